@@ -1,8 +1,12 @@
-# quorvel_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [QT_TEST] [RESOURCE_LOCK ...]
-#                  [TIMEOUT s] [ENV ...])
+# quorvel_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [QT_TEST] [TSAN]
+#                  [RESOURCE_LOCK ...] [TIMEOUT s] [ENV ...])
 # One test program per area; GoogleTest unless QT_TEST. Widgets run offscreen.
+# TSAN tests (song-model library only) also run in the ThreadSanitizer tree.
 function(quorvel_add_test name)
-  cmake_parse_arguments(ARG "QT_TEST" "LABEL;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QT_TEST;TSAN" "LABEL;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;ENV" ${ARGN})
+  if(QUORVEL_TSAN AND NOT ARG_TSAN)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   if(ARG_QT_TEST)
@@ -32,4 +36,22 @@ function(quorvel_add_bench name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
   quorvel_warnings(${name})
+endfunction()
+
+# quorvel_add_fuzz(<name> SOURCES ... [LIBS ...] [SECONDS n]): a libFuzzer target,
+# built only in the clang tree, run as a test for a bounded time.
+function(quorvel_add_fuzz name)
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  add_test(NAME ${name}
+    COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 ${corpus} ${CMAKE_CURRENT_SOURCE_DIR}/seeds)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${ARG_SECONDS}0
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
