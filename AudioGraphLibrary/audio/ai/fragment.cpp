@@ -1,0 +1,55 @@
+#include "audio/ai/fragment.h"
+
+#include <glog/logging.h>
+
+#include <cstdlib>
+
+#include "media/codec/ffmpeg_audio_decoder.h"
+
+namespace audio {
+
+namespace {
+
+// Short ramps at both ends keep a fragment from clicking where it starts and
+// stops; they are separate from the pattern's cross-fades.
+constexpr int64_t kEdgeFadeLength = 2048;
+
+int32_t ToSamples(int sampleRate, double seconds) {
+  return static_cast<int32_t>(sampleRate * seconds);
+}
+
+void ApplyEdgeFades(float* samples, int64_t count) {
+  if (count <= kEdgeFadeLength) return;
+  for (int64_t i = 0; i < kEdgeFadeLength; ++i) {
+    samples[i] *= static_cast<float>(i) / kEdgeFadeLength;
+    const int64_t j = count - kEdgeFadeLength + i;
+    samples[j] *= static_cast<float>(count - j) / kEdgeFadeLength;
+  }
+}
+
+}  // namespace
+
+Fragment::Fragment(const void* data, int64_t size, double startSec, double endSec,
+                   double fadeInStartSec, double fadeInEndSec, double fadeOutStartSec,
+                   double fadeOutEndSec, int sampleRate)
+    : start(ToSamples(sampleRate, startSec)),
+      fadeInStart(ToSamples(sampleRate, fadeInStartSec)),
+      fadeInEnd(ToSamples(sampleRate, fadeInEndSec)),
+      fadeOutStart(ToSamples(sampleRate, fadeOutStartSec)),
+      fadeOutEnd(ToSamples(sampleRate, fadeOutEndSec)) {
+  media::FFmpegAudioDecoder decoder;
+  const AudioFormat mono{1, sampleRate, 3};
+  if (!decoder.openMemory(data, size, &mono)) {
+    LOG(ERROR) << "Open failed";
+    return;
+  }
+  sampleCount = decoder.decode(&samples, endSec - startSec);
+  if (!samples) sampleCount = 0;
+  end = start + static_cast<int32_t>(sampleCount);
+  ApplyEdgeFades(samples, sampleCount);
+  decoder.close();
+}
+
+Fragment::~Fragment() { std::free(samples); }
+
+}  // namespace audio

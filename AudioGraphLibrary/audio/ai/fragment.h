@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace audio {
+
+// One rendered piece of singing: decoded mono samples at the engine rate and
+// its place in the pattern. Every position counts samples from the content
+// start of the pattern that holds it. Immutable once built; shared read-only
+// with the audio thread. Build it with std::make_shared; its address is the
+// fragment id.
+class Fragment {
+ public:
+  // Decodes the encoded wave (only read here; the caller keeps it) from
+  // startSec to endSec. Undecodable bytes give an empty fragment.
+  Fragment(const void* data, int64_t size, double startSec, double endSec, double fadeInStartSec,
+           double fadeInEndSec, double fadeOutStartSec, double fadeOutEndSec, int sampleRate);
+  ~Fragment();
+  Fragment(const Fragment&) = delete;
+  Fragment& operator=(const Fragment&) = delete;
+
+  float* samples = nullptr;  // C allocator; null when nothing was decoded
+  int64_t sampleCount = 0;
+  int32_t start = 0;
+  int32_t end = 0;  // start + sampleCount, exclusive; 0 when nothing was decoded
+  // A region whose start and end are both 0 or below is absent.
+  int32_t fadeInStart = 0;
+  int32_t fadeInEnd = 0;
+  int32_t fadeOutStart = 0;
+  int32_t fadeOutEnd = 0;
+};
+
+}  // namespace audio

@@ -1,0 +1,304 @@
+#include "media/codec/ffmpeg_audio_decoder.h"
+
+#include <glog/logging.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
+#include <libswresample/swresample.h>
+}
+
+namespace media {
+
+namespace {
+
+// Larger requests cannot be met anyway; this keeps the sample arithmetic
+// clear of overflow for absurd durations.
+constexpr double kMaxFrames = 1e12;
+
+}  // namespace
+
+std::shared_ptr<FFmpegAudioDecoder> FFmpegAudioDecoder::create() {
+  return std::make_shared<FFmpegAudioDecoder>();
+}
+
+FFmpegAudioDecoder::~FFmpegAudioDecoder() { close(); }
+
+int FFmpegAudioDecoder::ReadMemory(void* opaque, uint8_t* buffer, int size) {
+  auto* self = static_cast<FFmpegAudioDecoder*>(opaque);
+  if (self->memoryRemaining <= 0 || size <= 0) return AVERROR_EOF;
+  const int64_t count = std::min<int64_t>(size, self->memoryRemaining);
+  std::memcpy(buffer, self->memoryData, static_cast<size_t>(count));
+  self->memoryData += count;
+  self->memoryRemaining -= count;
+  return static_cast<int>(count);
+}
+
+bool FFmpegAudioDecoder::openMemory(const void* data, int64_t size, const AudioFormat* format) {
+  close();
+  memoryData = static_cast<const uint8_t*>(data);
+  memoryRemaining = data ? std::max<int64_t>(size, 0) : 0;
+
+  formatContext = avformat_alloc_context();
+  if (!formatContext) {
+    LOG(ERROR) << "Alloc AVFormatContext failed";
+    return false;
+  }
+  ioBuffer = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(bufferSize)));
+  if (!ioBuffer) {
+    LOG(ERROR) << "Alloc buffer failed";
+    close();
+    return false;
+  }
+  ioContext = avio_alloc_context(ioBuffer, static_cast<int>(bufferSize), 0, this,
+                                 &FFmpegAudioDecoder::ReadMemory, nullptr, nullptr);
+  if (!ioContext) {
+    close();
+    return false;
+  }
+  formatContext->pb = ioContext;
+  formatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+  // On failure avformat_open_input frees the context (but not our reader).
+  if (avformat_open_input(&formatContext, nullptr, nullptr, nullptr) < 0) {
+    LOG(ERROR) << "Could not open input";
+    close();
+    return false;
+  }
+  return openStream(format, 44100);
+}
+
+bool FFmpegAudioDecoder::openFile(const std::string& path, int sampleRate) {
+  close();
+  if (avformat_open_input(&formatContext, path.c_str(), nullptr, nullptr) < 0) {
+    LOG(ERROR) << "Could not open source file";
+    close();
+    return false;
+  }
+  return openStream(nullptr, sampleRate);
+}
+
+bool FFmpegAudioDecoder::openFile(const std::string& path) { return openFile(path, 44100); }
+
+bool FFmpegAudioDecoder::openStream(const AudioFormat* format, int defaultRate) {
+  auto fail = [this](const char* message) {
+    LOG(ERROR) << message;
+    close();
+    return false;
+  };
+  if (avformat_find_stream_info(formatContext, nullptr) < 0)
+    return fail("Could not find stream information");
+  const int index = av_find_best_stream(formatContext, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  if (index < 0 || !codec) return fail("Could not find stream in input file");
+  streamIndex = index;
+  AVStream* stream = formatContext->streams[streamIndex];
+  codecContext = avcodec_alloc_context3(codec);
+  if (!codecContext) return fail("Failed to allocate the codec context");
+  codecContext->pkt_timebase = stream->time_base;
+  if (avcodec_parameters_to_context(codecContext, stream->codecpar) < 0)
+    return fail("Failed to copy codec parameters to decoder context");
+  if (avcodec_open2(codecContext, codec, nullptr) < 0) return fail("Failed to open codec");
+
+  outputFormat = format ? *format
+                        : AudioFormat{codecContext->ch_layout.nb_channels, defaultRate,
+                                      AV_SAMPLE_FMT_FLT};
+  // decode() hands out floats, so nothing but interleaved float is offered.
+  if (outputFormat.channels <= 0 || outputFormat.sampleRate <= 0 ||
+      outputFormat.sampleFormat != AV_SAMPLE_FMT_FLT)
+    return fail("Unsupported output format");
+
+  const AudioFormat decoded{codecContext->ch_layout.nb_channels, codecContext->sample_rate,
+                            codecContext->sample_fmt};
+  if (decoded != outputFormat && !createResampler(decoded)) {
+    close();
+    return false;
+  }
+  frame = av_frame_alloc();
+  if (!frame) return fail("Error allocating an audio frame");
+  packet = av_packet_alloc();
+  if (!packet) return fail("Error allocating an audio packet");
+  return true;
+}
+
+bool FFmpegAudioDecoder::createResampler(const AudioFormat& input) {
+  swr_free(&resampler);
+  AVChannelLayout inLayout;
+  AVChannelLayout outLayout;
+  av_channel_layout_default(&inLayout, input.channels);
+  av_channel_layout_default(&outLayout, outputFormat.channels);
+  const int ret = swr_alloc_set_opts2(
+      &resampler, &outLayout, static_cast<AVSampleFormat>(outputFormat.sampleFormat),
+      outputFormat.sampleRate, &inLayout, static_cast<AVSampleFormat>(input.sampleFormat),
+      input.sampleRate, 0, nullptr);
+  av_channel_layout_uninit(&inLayout);
+  av_channel_layout_uninit(&outLayout);
+  if (ret < 0 || !resampler) {
+    LOG(ERROR) << "Could not allocate resample context";
+    return false;
+  }
+  if (swr_init(resampler) < 0) {
+    LOG(ERROR) << "Could not init SwrContext";
+    swr_free(&resampler);
+    return false;
+  }
+  resamplerInput = input;
+  return true;
+}
+
+bool FFmpegAudioDecoder::reserveConversion(int64_t frames) {
+  if (frames <= conversionCapacity) return true;
+  const size_t bytes = static_cast<size_t>(frames) * static_cast<size_t>(outputFormat.channels) *
+                       sizeof(float);
+  auto* grown = static_cast<float*>(std::realloc(conversionBuffer, bytes));
+  if (!grown) return false;
+  conversionBuffer = grown;
+  conversionCapacity = frames;
+  return true;
+}
+
+int FFmpegAudioDecoder::convertFrame(const float** samples) {
+  const AudioFormat input{frame->ch_layout.nb_channels, frame->sample_rate, frame->format};
+  if (!resampler && input == outputFormat) {
+    *samples = reinterpret_cast<const float*>(frame->data[0]);
+    return frame->nb_samples;
+  }
+  // A stream may change its shape midway; follow it rather than misread it.
+  if ((!resampler || input != resamplerInput) && !createResampler(input)) return -1;
+  const int64_t room =
+      av_rescale_rnd(swr_get_delay(resampler, input.sampleRate) + frame->nb_samples,
+                     outputFormat.sampleRate, input.sampleRate, AV_ROUND_UP);
+  if (!reserveConversion(room)) {
+    LOG(ERROR) << "Malloc temp buffer failed";
+    return -1;
+  }
+  uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(conversionBuffer)};
+  const int converted =
+      swr_convert(resampler, planes, static_cast<int>(room),
+                  const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+  *samples = conversionBuffer;
+  return converted;
+}
+
+bool FFmpegAudioDecoder::drainFrames(float* out, int64_t count, int64_t& written) {
+  while (true) {
+    const int ret = avcodec_receive_frame(codecContext, frame);
+    if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return true;
+    if (ret < 0) {
+      LOG(ERROR) << "Error during decoding";
+      return false;
+    }
+    const float* samples = nullptr;
+    const int length = convertFrame(&samples);
+    if (length > 0) {
+      const int64_t take =
+          std::min<int64_t>(static_cast<int64_t>(length) * outputFormat.channels, count - written);
+      std::memcpy(out + written, samples, static_cast<size_t>(take) * sizeof(float));
+      written += take;
+    }
+    av_frame_unref(frame);
+    if (written >= count) return false;
+  }
+}
+
+int64_t FFmpegAudioDecoder::decode(float** out, double seconds) {
+  *out = nullptr;
+  if (!codecContext || !frame || !packet) return 0;
+  const double frames = std::trunc(outputFormat.sampleRate * seconds);
+  // Whole frames only, so every channel gets the same number of samples.
+  const int64_t count = std::isfinite(frames) && frames < kMaxFrames
+                            ? static_cast<int64_t>(frames) * outputFormat.channels
+                            : -1;
+  if (count == 0) return 0;
+  if (count > 0) *out = static_cast<float*>(std::calloc(static_cast<size_t>(count), sizeof(float)));
+  if (!*out) {
+    LOG(ERROR) << "Calloc " << count << " size buffer failed";
+    return 0;
+  }
+  if (resampler && !reserveConversion(outputFormat.sampleRate)) {
+    LOG(ERROR) << "Malloc temp buffer failed";
+    std::free(*out);
+    *out = nullptr;
+    return 0;
+  }
+
+  int64_t written = 0;
+  while (av_read_frame(formatContext, packet) >= 0) {
+    if (packet->stream_index != streamIndex) {
+      av_packet_unref(packet);
+      continue;
+    }
+    const int ret = avcodec_send_packet(codecContext, packet);
+    av_packet_unref(packet);
+    if (ret < 0) {
+      LOG(INFO) << "Error submitting a packet for decoding";
+      continue;
+    }
+    if (!drainFrames(*out, count, written)) return count;
+  }
+  const int ret = avcodec_send_packet(codecContext, nullptr);
+  if (ret < 0) {
+    // A second decode after the end finds the decoder already drained.
+    if (ret != AVERROR_EOF) LOG(ERROR) << "Error submitting a packet for decoding";
+    return count;
+  }
+  drainFrames(*out, count, written);
+  return count;
+}
+
+int64_t FFmpegAudioDecoder::decodeAll(float** out) {
+  *out = nullptr;
+  if (!formatContext) return 0;
+  const double seconds = formatContext->duration == AV_NOPTS_VALUE
+                             ? -1.0
+                             : static_cast<double>(formatContext->duration) / 1000000.0;
+  return decode(out, seconds);
+}
+
+void FFmpegAudioDecoder::close() {
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avformat_close_input(&formatContext);
+  if (ioContext) {
+    // FFmpeg may have replaced the read buffer; free the one it holds now.
+    av_freep(&ioContext->buffer);
+    avio_context_free(&ioContext);
+    ioBuffer = nullptr;
+  }
+  av_freep(&ioBuffer);
+  avcodec_free_context(&codecContext);
+  swr_free(&resampler);
+  std::free(conversionBuffer);
+  conversionBuffer = nullptr;
+  conversionCapacity = 0;
+  codec = nullptr;
+  memoryData = nullptr;
+  memoryRemaining = 0;
+  streamIndex = -1;
+}
+
+int FFmpegAudioDecoder::channels() const {
+  return codecContext ? codecContext->ch_layout.nb_channels : 0;
+}
+
+}  // namespace media
+
+namespace audio {
+
+FileDataSource* DecodeAudioFile(const std::string& path, int sampleRate) {
+  media::FFmpegAudioDecoder decoder;
+  if (!decoder.openFile(path, sampleRate)) return nullptr;
+  const AudioFormat format{decoder.channels(), sampleRate, AV_SAMPLE_FMT_FLT};
+  float* data = nullptr;
+  const int64_t size = decoder.decodeAll(&data);
+  decoder.close();
+  return new FileDataSource(data, size, format);
+}
+
+}  // namespace audio

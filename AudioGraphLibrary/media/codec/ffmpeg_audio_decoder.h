@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "media/codec/audio_format.h"
+#include "media/codec/file_data_source.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVCodec;
+struct AVIOContext;
+struct AVPacket;
+struct AVFrame;
+struct SwrContext;
+
+namespace media {
+
+// Decodes any audio FFmpeg reads (a file, or encoded bytes in memory) into
+// interleaved 32-bit float at a requested channel count and sample rate.
+// One thread at a time; open, decode (repeatedly, continuing), close.
+class FFmpegAudioDecoder {
+ public:
+  static std::shared_ptr<FFmpegAudioDecoder> create();
+
+  FFmpegAudioDecoder() = default;
+  ~FFmpegAudioDecoder();
+  FFmpegAudioDecoder(const FFmpegAudioDecoder&) = delete;
+  FFmpegAudioDecoder& operator=(const FFmpegAudioDecoder&) = delete;
+
+  // The bytes must stay valid until close(). A null format means
+  // {stream channels, 44100, float}. Only float output (3) is offered.
+  bool openMemory(const void* data, int64_t size, const AudioFormat* format);
+  // Output: the stream's own channel count, sampleRate, float interleaved.
+  bool openFile(const std::string& path, int sampleRate);
+  bool openFile(const std::string& path);
+
+  // Decodes `seconds` from the current position into a new zeroed buffer
+  // (*out, freed by the caller with free()). Always returns the requested
+  // length in samples counting every channel; what the stream does not
+  // supply stays silent. *out is null when nothing could be allocated.
+  int64_t decode(float** out, double seconds);
+  // decode() for the container's whole duration.
+  int64_t decodeAll(float** out);
+
+  void close();
+
+  int channels() const;
+  AudioFormat getOutputFormat() const { return outputFormat; }
+  AVPacket* getPacket() const { return packet; }
+
+ private:
+  static int ReadMemory(void* opaque, uint8_t* buffer, int size);
+
+  // Shared tail of both opens: stream, decoder, resampler, frame, packet.
+  bool openStream(const AudioFormat* format, int defaultRate);
+  bool createResampler(const AudioFormat& input);
+  bool reserveConversion(int64_t frames);
+  // Converts the current frame; returns its length in output frames and
+  // points *samples at interleaved float, or -1 on a conversion error.
+  int convertFrame(const float** samples);
+  // Takes every frame the decoder has ready and appends it to out.
+  // Returns false when decoding must end (length reached or decode error).
+  bool drainFrames(float* out, int64_t count, int64_t& written);
+
+  AVFormatContext* formatContext = nullptr;
+  AVCodecContext* codecContext = nullptr;
+  SwrContext* resampler = nullptr;
+  const AVCodec* codec = nullptr;
+  AVIOContext* ioContext = nullptr;
+  const uint8_t* memoryData = nullptr;
+  int64_t memoryRemaining = 0;
+  uint8_t* ioBuffer = nullptr;
+  int64_t bufferSize = 4096;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  AudioFormat outputFormat{2, 44100, 3};
+  int streamIndex = -1;
+
+  AudioFormat resamplerInput{0, 0, -1};
+  float* conversionBuffer = nullptr;
+  int64_t conversionCapacity = 0;  // output frames
+};
+
+}  // namespace media
+
+namespace audio {
+
+// Decodes a whole file at sampleRate (its own channel count, float). Null
+// when the file cannot be opened. The caller owns the result.
+FileDataSource* DecodeAudioFile(const std::string& path, int sampleRate);
+
+}  // namespace audio
+
+namespace media {
+using audio::DecodeAudioFile;
+}  // namespace media
