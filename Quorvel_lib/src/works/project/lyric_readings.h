@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace quorvel {
+
+// The two pronunciation look-ups the imports use: per code point of a text, the
+// toneless reading read in context (empty for an unknown character), and the
+// reading of a text's first character. Tests give a small dictionary of their own.
+struct LyricReadings {
+    std::function<QList<QByteArray>(const QString&)> text_to_pinyin_list;
+    std::function<QByteArray(const QString&)> hanzi_to_pinyin;
+
+    // The program's pinyin dictionary.
+    static LyricReadings Dictionary();
+};
+
+}  // namespace quorvel
