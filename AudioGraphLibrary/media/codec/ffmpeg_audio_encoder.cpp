@@ -1,0 +1,374 @@
+#include "media/codec/ffmpeg_audio_encoder.h"
+
+#include <glog/logging.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "media/codec/ffmpeg_error.h"
+#include "media/codec/temporary_path.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace media {
+
+namespace {
+
+bool Supports(const AVCodec* codec, AVSampleFormat format) {
+  if (!codec->sample_fmts) return true;
+  for (const AVSampleFormat* f = codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
+    if (*f == format) return true;
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<FFmpegAudioEncoder> FFmpegAudioEncoder::create() {
+  return std::make_shared<FFmpegAudioEncoder>();
+}
+
+FFmpegAudioEncoder::~FFmpegAudioEncoder() { stop(); }
+
+bool FFmpegAudioEncoder::open(const std::string& path, const AudioFormat& input,
+                              const AudioFormat& output) {
+  stop();
+  inputFormat = input;
+  outputFormat = output;
+  targetPath = path;
+  temporaryPath = TemporaryPathFor(path);
+  const size_t dot = path.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+
+  AVIOContext* io = nullptr;
+  int ret = avio_open(&io, temporaryPath.c_str(), AVIO_FLAG_WRITE);
+  if (ret < 0) {
+    LOG(ERROR) << "Could not open output file " << path << ", error " << ret;
+    temporaryPath.clear();
+    return false;
+  }
+  formatContext = avformat_alloc_context();
+  if (!formatContext) {
+    LOG(ERROR) << "Could not allocate output format context";
+    avio_closep(&io);
+    fail();
+    return false;
+  }
+  formatContext->pb = io;
+  formatContext->oformat = av_guess_format(nullptr, path.c_str(), nullptr);
+  if (!formatContext->oformat) {
+    LOG(ERROR) << "Could not find output file format";
+    fail();
+    return false;
+  }
+  formatContext->url = av_strdup(path.c_str());
+  if (!formatContext->url) {
+    LOG(ERROR) << "Could not allocate url";
+    fail();
+    return false;
+  }
+  if (!chooseEncoder(extension)) {
+    fail();
+    return false;
+  }
+
+  stream = avformat_new_stream(formatContext, nullptr);
+  if (!stream) {
+    LOG(ERROR) << "Could not create new stream";
+    fail();
+    return false;
+  }
+  codecContext = avcodec_alloc_context3(codec);
+  if (!codecContext) {
+    LOG(ERROR) << "Could not allocate an encoding context";
+    fail();
+    return false;
+  }
+  av_channel_layout_default(&codecContext->ch_layout, outputFormat.channels);
+  codecContext->sample_rate = outputFormat.sampleRate;
+  codecContext->sample_fmt = static_cast<AVSampleFormat>(outputFormat.sampleFormat);
+  codecContext->bit_rate = bitRate;
+  codecContext->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+  codecContext->time_base = AVRational{1, outputFormat.sampleRate};
+  stream->time_base = codecContext->time_base;
+  if (formatContext->oformat->flags & AVFMT_GLOBALHEADER)
+    codecContext->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+  // Without a codec (an unsupported WAV sample format, an unknown
+  // extension) the open fails here.
+  ret = codec ? avcodec_open2(codecContext, codec, nullptr) : AVERROR(EINVAL);
+  if (ret < 0) {
+    LOG(ERROR) << "Could not open output codec, error " << ret;
+    fail();
+    return false;
+  }
+  ret = avcodec_parameters_from_context(stream->codecpar, codecContext);
+  if (ret < 0) {
+    LOG(ERROR) << "Could not initialize stream parameters, error " << ret;
+    fail();
+    return false;
+  }
+
+  AVChannelLayout inputLayout;
+  av_channel_layout_default(&inputLayout, inputFormat.channels);
+  ret = swr_alloc_set_opts2(&resampler, &codecContext->ch_layout, codecContext->sample_fmt,
+                            codecContext->sample_rate, &inputLayout,
+                            static_cast<AVSampleFormat>(inputFormat.sampleFormat),
+                            inputFormat.sampleRate, 0, nullptr);
+  av_channel_layout_uninit(&inputLayout);
+  if (ret >= 0) ret = swr_init(resampler);
+  if (ret < 0) {
+    LOG(ERROR) << "Failed to initialize the resample context, error " << ret;
+    fail();
+    return false;
+  }
+
+  ret = avformat_write_header(formatContext, nullptr);
+  if (ret < 0) {
+    LOG(ERROR) << "error occurred when opening output file, error " << ret;
+    fail();
+    return false;
+  }
+
+  fifo = av_audio_fifo_alloc(codecContext->sample_fmt, codecContext->ch_layout.nb_channels, 1);
+  if (!fifo) {
+    std::cerr << "Could not allocate FIFO" << std::endl;
+    LOG(ERROR) << "Init fifo failed";
+    fail();
+    return false;
+  }
+  nextPts = 0;
+  trailerWritten = false;
+  av_dump_format(formatContext, 0, path.c_str(), 1);
+  opened = true;
+  return true;
+}
+
+bool FFmpegAudioEncoder::chooseEncoder(const std::string& extension) {
+  codec = nullptr;
+  if (extension == "wav") {
+    AVCodecID id = AV_CODEC_ID_NONE;
+    switch (outputFormat.sampleFormat) {
+      case AV_SAMPLE_FMT_FLT: id = AV_CODEC_ID_PCM_F32LE; break;
+      case AV_SAMPLE_FMT_S16: id = AV_CODEC_ID_PCM_S16LE; break;
+      case AV_SAMPLE_FMT_S32: id = AV_CODEC_ID_PCM_S24LE; break;  // fed with 32-bit samples
+      default: return true;
+    }
+    codec = avcodec_find_encoder(id);
+    if (!codec) {
+      LOG(ERROR) << "Could not find pcm encoder";
+      return false;
+    }
+    return true;
+  }
+  if (extension != "mp3" && extension != "m4a") return true;
+  const bool mp3 = extension == "mp3";
+  codec = avcodec_find_encoder(mp3 ? AV_CODEC_ID_MP3 : AV_CODEC_ID_AAC);
+  if (!codec) {
+    LOG(ERROR) << (mp3 ? "Could not find an mp3 encoder" : "Could not find an AAC encoder");
+    return false;
+  }
+  // Mono exports ask for packed float, which the AAC encoder (planar only)
+  // would refuse just like the MP3 encoder; both take their own format then.
+  const auto format = static_cast<AVSampleFormat>(outputFormat.sampleFormat);
+  if (!Supports(codec, format)) {
+    LOG(ERROR) << "Could not support sampleFormat " << outputFormat.sampleFormat;
+    outputFormat.sampleFormat = codec->sample_fmts[0];
+  }
+  return true;
+}
+
+void FFmpegAudioEncoder::write(const juce::AudioBuffer<float>& block, bool flush) {
+  const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(inputFormat.sampleFormat));
+  const int needed = planar ? inputFormat.channels : 1;
+  if (opened && block.getNumChannels() < needed) {
+    LOG(ERROR) << "Block has " << block.getNumChannels() << " channels, " << needed
+               << " expected";
+    return;
+  }
+  write(block.getArrayOfReadPointers(), block.getNumSamples(), flush);
+}
+
+void FFmpegAudioEncoder::write(const float* const* data, int numSamples, bool flush) {
+  if (!opened) return;
+  if (numSamples > 0) {
+    const int needed = static_cast<int>(
+        av_rescale_rnd(swr_get_delay(resampler, inputFormat.sampleRate) + numSamples,
+                       outputFormat.sampleRate, inputFormat.sampleRate, AV_ROUND_UP));
+    if (!allocateConversion(needed)) return;
+    const int converted =
+        swr_convert(resampler, conversionBuffer, conversionCapacity,
+                    reinterpret_cast<const uint8_t**>(const_cast<const float**>(data)), numSamples);
+    if (converted < 0) {
+      LOG(ERROR) << "Error while converting, ret " << converted;
+      return;
+    }
+    if (av_audio_fifo_realloc(fifo, av_audio_fifo_size(fifo) + converted) < 0) {
+      std::cerr << "Could not reallocate FIFO" << std::endl;
+      return;
+    }
+    if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(conversionBuffer), converted) <
+        converted) {
+      std::cerr << "Could not write data to FIFO" << std::endl;
+      return;
+    }
+  }
+  const int length = codecContext->frame_size > 0 ? codecContext->frame_size : 1024;
+  while (true) {
+    const int available = av_audio_fifo_size(fifo);
+    if (available < length) {
+      if (!flush) return;
+      if (available == 0) {
+        this->flush();
+        return;
+      }
+    }
+    if (!encodeFrame(std::min(length, available))) break;
+  }
+  if (flush) this->flush();
+}
+
+bool FFmpegAudioEncoder::allocateConversion(int samples) {
+  if (conversionBuffer && conversionCapacity >= samples) return true;
+  freeConversion();
+  const int ret = av_samples_alloc_array_and_samples(&conversionBuffer, nullptr,
+                                                     codecContext->ch_layout.nb_channels,
+                                                     samples, codecContext->sample_fmt, 1);
+  if (ret < 0) {
+    LOG(ERROR) << "Could not allocate converted input samples, error " << ret;
+    conversionBuffer = nullptr;
+    return false;
+  }
+  conversionCapacity = samples;
+  return true;
+}
+
+void FFmpegAudioEncoder::freeConversion() {
+  if (conversionBuffer) av_freep(&conversionBuffer[0]);
+  av_freep(&conversionBuffer);
+  conversionCapacity = 0;
+}
+
+bool FFmpegAudioEncoder::encodeFrame(int samples) {
+  AVFrame* frame = av_frame_alloc();
+  if (!frame) {
+    std::cerr << "Could not allocate output frame" << std::endl;
+    return false;
+  }
+  frame->nb_samples = samples;
+  av_channel_layout_copy(&frame->ch_layout, &codecContext->ch_layout);
+  frame->format = codecContext->sample_fmt;
+  frame->sample_rate = codecContext->sample_rate;
+  bool ok = av_frame_get_buffer(frame, 0) >= 0;
+  if (!ok) std::cerr << "Could not allocate output frame samples" << std::endl;
+  if (ok && av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), samples) < samples) {
+    std::cerr << "Could not read data from FIFO" << std::endl;
+    ok = false;
+  }
+  if (ok) {
+    frame->pts = nextPts;
+    nextPts += frame->nb_samples;
+    const int ret = avcodec_send_frame(codecContext, frame);
+    if (ret < 0) {
+      LOG(ERROR) << "Error sending a frame to the encoder " << FFmpegErrorText(ret);
+      ok = false;
+    }
+  }
+  av_frame_free(&frame);
+  return ok && writePackets();
+}
+
+bool FFmpegAudioEncoder::writePackets() {
+  AVPacket* packet = av_packet_alloc();
+  if (!packet) {
+    std::cerr << "Could not allocate packet" << std::endl;
+    return false;
+  }
+  bool ok = true;
+  while (true) {
+    const int ret = avcodec_receive_packet(codecContext, packet);
+    if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) break;
+    if (ret < 0) {
+      LOG(ERROR) << "Error encoding a frame";
+      ok = false;
+      break;
+    }
+    av_packet_rescale_ts(packet, codecContext->time_base, stream->time_base);
+    packet->stream_index = stream->index;
+    if (av_interleaved_write_frame(formatContext, packet) < 0) {
+      LOG(ERROR) << "Error while writing output packet";
+      ok = false;
+      break;
+    }
+  }
+  av_packet_free(&packet);
+  return ok;
+}
+
+void FFmpegAudioEncoder::flush() {
+  if (!opened) return;
+  const int ret = avcodec_send_frame(codecContext, nullptr);
+  // A second flush finds the encoder already at its end.
+  if (ret < 0 && ret != AVERROR_EOF) {
+    LOG(ERROR) << "Error sending a frame to the encoder " << FFmpegErrorText(ret);
+    return;
+  }
+  writePackets();
+}
+
+bool FFmpegAudioEncoder::writeTrailer() {
+  if (trailerWritten) return true;
+  LOG(ERROR) << "FFmpegAudioEncoder::stop() av_writer_trailer";
+  trailerWritten = av_write_trailer(formatContext) >= 0;
+  if (!trailerWritten) LOG(ERROR) << "Could not write the trailer of " << targetPath;
+  return trailerWritten;
+}
+
+void FFmpegAudioEncoder::finish() {
+  if (opened && !cancelled) writeTrailer();
+  freeConversion();
+}
+
+void FFmpegAudioEncoder::stop() {
+  const bool complete = opened && !cancelled && writeTrailer();
+  freeConversion();
+  opened = false;
+  av_audio_fifo_free(fifo);
+  fifo = nullptr;
+  avcodec_free_context(&codecContext);
+  swr_free(&resampler);
+  if (formatContext && !(formatContext->oformat && (formatContext->oformat->flags & AVFMT_NOFILE)))
+    avio_closep(&formatContext->pb);
+  avformat_free_context(formatContext);
+  formatContext = nullptr;
+  stream = nullptr;
+  codec = nullptr;
+  if (!temporaryPath.empty()) {
+    // Only a complete file replaces the target; anything else is removed.
+    if (!complete || std::rename(temporaryPath.c_str(), targetPath.c_str()) != 0) {
+      if (complete) LOG(ERROR) << "Could not move " << temporaryPath << " to " << targetPath;
+      std::remove(temporaryPath.c_str());
+    }
+    temporaryPath.clear();
+  }
+  trailerWritten = false;
+  cancelled = false;
+}
+
+void FFmpegAudioEncoder::fail() { stop(); }
+
+int FFmpegAudioEncoder::frameSize() const {
+  if (!codecContext) return 1024;
+  if (codec && (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) return 1024;
+  return codecContext->frame_size;
+}
+
+}  // namespace media

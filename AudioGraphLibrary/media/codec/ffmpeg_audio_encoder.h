@@ -1,0 +1,88 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "media/codec/audio_format.h"
+
+namespace juce {
+template <typename>
+class AudioBuffer;
+}
+
+struct AVFormatContext;
+struct AVStream;
+struct AVCodec;
+struct AVCodecContext;
+struct AVAudioFifo;
+struct AVFrame;
+struct SwrContext;
+
+namespace media {
+
+// Writes an export file: WAV (PCM 16/24-bit or float), MP3 or M4A (AAC),
+// chosen by the path's extension. Takes planar or interleaved float blocks,
+// resamples them to the output format and cuts them into codec frames.
+// The file is written under a temporary name beside the target and renamed
+// into place by stop(); a cancelled or failed export leaves nothing behind.
+class FFmpegAudioEncoder {
+ public:
+  static std::shared_ptr<FFmpegAudioEncoder> create();
+
+  FFmpegAudioEncoder() = default;
+  ~FFmpegAudioEncoder();
+  FFmpegAudioEncoder(const FFmpegAudioEncoder&) = delete;
+  FFmpegAudioEncoder& operator=(const FFmpegAudioEncoder&) = delete;
+
+  bool open(const std::string& path, const AudioFormat& input, const AudioFormat& output);
+  // One pointer per channel for planar input, data[0] for interleaved input.
+  // With flush, also the last partial frame and the encoder's delayed packets.
+  void write(const float* const* data, int numSamples, bool flush);
+  void write(const juce::AudioBuffer<float>& block, bool flush);
+  void flush();
+  // Trailer (unless cancelled), release, and move the file into place.
+  void stop();
+  // Trailer only; the contexts stay until stop().
+  void finish();
+  int frameSize() const;
+  bool isOpened() const { return opened; }
+
+  // Set by the owner before open (MP3, M4A).
+  int bitRate = 192000;
+  // Set by the owner when the export is cancelled: no trailer, no file.
+  std::atomic<bool> cancelled{false};
+  // Tags for the file; written later by the export dialog, not here.
+  std::map<std::string, std::string> metadata;
+
+ private:
+  bool chooseEncoder(const std::string& extension);
+  bool allocateConversion(int samples);
+  void freeConversion();
+  bool encodeFrame(int samples);
+  // Writes every packet the encoder has ready; false on a failure.
+  bool writePackets();
+  bool writeTrailer();
+  void fail();
+
+  AVFormatContext* formatContext = nullptr;
+  SwrContext* resampler = nullptr;
+  AVStream* stream = nullptr;
+  const AVCodec* codec = nullptr;
+  AVCodecContext* codecContext = nullptr;
+  bool opened = false;
+  AudioFormat inputFormat{2, 44100, 3};
+  AudioFormat outputFormat{2, 44100, 3};
+  AVAudioFifo* fifo = nullptr;
+  uint8_t** conversionBuffer = nullptr;
+  int conversionCapacity = 0;
+  int64_t nextPts = 0;
+
+  std::string targetPath;
+  std::string temporaryPath;
+  bool trailerWritten = false;
+};
+
+}  // namespace media

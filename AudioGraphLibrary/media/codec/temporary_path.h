@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace media {
+
+// "tmp_" + the file's name, in the file's folder (split at the last "/" or
+// "\"). Files are written there and renamed over the target once complete,
+// so the target is never left half-written.
+std::string TemporaryPathFor(const std::string& path);
+
+}  // namespace media
