@@ -1,0 +1,30 @@
+#pragma once
+
+namespace audio::dsp {
+
+// Second-order all-pass: flat magnitude, a phase turn of 2 pi centred on its
+// frequency; used to decorrelate the two sides of the early reflections.
+class BiquadAllpass {
+ public:
+  // bandwidthOctaves sets how wide the phase turn is spread around the centre.
+  void Set(double centreHz, double bandwidthOctaves, double sampleRate);
+
+  float Process(float x) {
+    const float y = b0_ * x + b1_ * x1_ + x2_ - b1_ * y1_ - b0_ * y2_;
+    x2_ = x1_;
+    x1_ = x;
+    y2_ = y1_;
+    y1_ = y;
+    return y;
+  }
+
+  void Mute() { x1_ = x2_ = y1_ = y2_ = 0.0f; }
+
+ private:
+  // An all-pass has b2 = 1 and a1 = b1, a2 = b0 after normalisation.
+  float b0_ = 0.0f;
+  float b1_ = 0.0f;
+  float x1_ = 0.0f, x2_ = 0.0f, y1_ = 0.0f, y2_ = 0.0f;
+};
+
+}  // namespace audio::dsp

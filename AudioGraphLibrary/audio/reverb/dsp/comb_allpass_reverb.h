@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "audio/reverb/dsp/delay_line.h"
+#include "audio/reverb/dsp/first_order_filter.h"
+#include "audio/reverb/dsp/reverb_block.h"
+#include "audio/reverb/dsp/schroeder_allpass.h"
+
+namespace audio::dsp {
+
+// The delay layout of a comb/all-pass reverb, in ms at any rate.
+struct CombAllpassLayout {
+  std::vector<float> combMs;          // parallel damped combs
+  std::vector<float> allpassMs;       // series all-passes after the combs
+  std::vector<float> sideAllpassMsL;  // per-side all-passes after the damping stage
+  std::vector<float> sideAllpassMsR;
+  float stereoSpreadMs;  // extra length of the right comb bank; 0 means one mono bank
+};
+
+// Schroeder/Moorer reverb: parallel feedback combs with a low-pass in their
+// loops, series all-passes, a damping low-pass stage and per-side all-passes
+// that give the two outputs their own colour.
+class CombAllpassReverb : public ReverbBlock {
+ public:
+  static constexpr float kMaxPreDelayMs = 500.0f;
+
+  explicit CombAllpassReverb(CombAllpassLayout layout);
+
+  void SetRt60(float seconds);
+  float Rt60() const { return rt60_; }
+  void SetPreDelay(float ms);
+  // Low-pass inside the comb loops, 0 (none) .. 0.95.
+  void SetDamp(float damp);
+  // The damping stage: lpf <- damp2 * lpf + (1 - damp2) * x.
+  void SetDamp2(float damp2);
+
+  void Mute() override;
+  void Process(const float* inL, const float* inR, float* outL, float* outR, int frames) override;
+
+ protected:
+  void OnSampleRateChanged() override;
+
+  // One side's damping stage; a variant may filter the state further.
+  virtual float DampingStage(int side, float x) {
+    dampState_[side] = damp2_ * dampState_[side] + damp2One_ * x;
+    return dampState_[side];
+  }
+
+  float damp2_ = 0.2f;
+  float damp2One_ = 0.8f;
+  std::array<float, 2> dampState_{};
+
+ private:
+  struct Comb {
+    DelayLine line;
+    float feedback = 0.0f;
+    float filter = 0.0f;
+  };
+
+  float RunBank(std::vector<Comb>& bank, float input);
+  void UpdateFeedback();
+
+  CombAllpassLayout layout_;
+  std::vector<Comb> combsL_, combsR_;
+  std::vector<SchroederAllpass> allpassL_, allpassR_, sideAllpassL_, sideAllpassR_;
+  DelayLine preDelayL_, preDelayR_;
+  FirstOrderFilter inputDcCutL_, inputDcCutR_, outputDcCutL_, outputDcCutR_;
+  float rt60_ = 1.0f;
+  float preDelayMs_ = 0.0f;
+  float damp_ = 0.3f;
+  float combScale_ = 0.25f;
+};
+
+}  // namespace audio::dsp

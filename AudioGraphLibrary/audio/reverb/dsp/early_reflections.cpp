@@ -1,0 +1,149 @@
+#include "audio/reverb/dsp/early_reflections.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace audio::dsp {
+namespace {
+
+constexpr float kCrossBleed = 0.25f;
+constexpr float kMaxLRDelayMs = 10.0f;
+
+}  // namespace
+
+const EarlyReflections::Pattern EarlyReflections::kPatterns[2][2] = {
+    {{{{2.9f, 0.70f}, {4.7f, -0.58f}, {6.1f, 0.52f}, {8.3f, -0.44f},
+       {10.9f, 0.40f}, {13.3f, -0.33f}, {15.8f, 0.29f}, {18.7f, -0.25f},
+       {21.1f, 0.21f}, {24.6f, -0.18f}, {27.9f, 0.15f}, {31.3f, -0.13f},
+       {35.2f, 0.11f}, {39.4f, -0.09f}, {43.9f, 0.07f}, {48.1f, -0.06f}}},
+     {{{3.4f, 0.68f}, {5.2f, -0.55f}, {6.9f, 0.50f}, {9.1f, -0.43f},
+       {11.6f, 0.38f}, {14.2f, -0.32f}, {16.9f, 0.28f}, {19.6f, -0.24f},
+       {22.5f, 0.20f}, {25.7f, -0.17f}, {29.2f, 0.15f}, {32.8f, -0.12f},
+       {36.9f, 0.10f}, {41.0f, -0.09f}, {45.6f, 0.07f}, {50.3f, -0.05f}}}},
+    {{{{4.3f, 0.84f}, {7.9f, -0.71f}, {11.2f, 0.66f}, {15.7f, 0.58f},
+       {19.1f, -0.52f}, {23.8f, 0.47f}, {28.4f, -0.41f}, {33.1f, 0.37f},
+       {38.9f, 0.33f}, {44.6f, -0.29f}, {51.2f, 0.26f}, {58.7f, -0.22f},
+       {66.3f, 0.19f}, {74.9f, 0.16f}, {83.1f, -0.13f}, {92.4f, 0.11f}}},
+     {{{5.1f, 0.81f}, {8.6f, 0.69f}, {12.9f, -0.64f}, {16.4f, 0.57f},
+       {21.3f, 0.50f}, {25.2f, -0.46f}, {30.7f, 0.40f}, {35.8f, -0.36f},
+       {40.6f, 0.32f}, {47.3f, 0.28f}, {53.9f, -0.25f}, {61.2f, 0.21f},
+       {69.8f, -0.18f}, {77.4f, 0.15f}, {86.5f, 0.12f}, {95.1f, -0.10f}}}},
+};
+
+EarlyReflections::EarlyReflections()
+    : patternL_(&kPatterns[1][0]), patternR_(&kPatterns[1][1]) {
+  OnSampleRateChanged();
+}
+
+void EarlyReflections::LoadPattern(int pattern) {
+  if (pattern < 0 || pattern > 1) return;
+  patternL_ = &kPatterns[pattern][0];
+  patternR_ = &kPatterns[pattern][1];
+  UpdateTaps();
+}
+
+void EarlyReflections::SetRSFactor(float size) {
+  size_ = std::clamp(size, 0.1f, kMaxSize);
+  UpdateTaps();
+  MuteIfWanted();
+}
+
+void EarlyReflections::SetLRDelay(float ms) {
+  lrDelayMs_ = std::clamp(ms, 0.0f, kMaxLRDelayMs);
+  lrDelay_.SetLength(std::max(MsToSamples(lrDelayMs_), 1));
+}
+
+void EarlyReflections::SetLRCrossApFreq(float hz, float bandwidthOctaves) {
+  crossHz_ = hz;
+  crossBandwidth_ = bandwidthOctaves;
+  crossL_.Set(crossHz_, crossBandwidth_, SampleRate());
+  // A slightly different centre per side keeps the bleed decorrelated.
+  crossR_.Set(crossHz_ * 1.13, crossBandwidth_, SampleRate());
+}
+
+void EarlyReflections::SetDiffusionApFreq(float hz, float bandwidthOctaves) {
+  diffusionHz_ = hz;
+  diffusionBandwidth_ = bandwidthOctaves;
+  diffuseL_.Set(diffusionHz_, diffusionBandwidth_, SampleRate());
+  diffuseR_.Set(diffusionHz_ * 1.17, diffusionBandwidth_, SampleRate());
+}
+
+void EarlyReflections::SetOutputLpf(float hz) {
+  lpfHz_ = hz;
+  lpfL_.SetLowPass(hz, SampleRate());
+  lpfR_.SetLowPass(hz, SampleRate());
+}
+
+void EarlyReflections::SetOutputHpf(float hz) {
+  hpfHz_ = hz;
+  hpfL_.SetHighPass(hz, SampleRate());
+  hpfR_.SetHighPass(hz, SampleRate());
+}
+
+void EarlyReflections::OnSampleRateChanged() {
+  float longest = 0.0f;
+  for (const auto* pattern : {&kPatterns[0][0], &kPatterns[0][1], &kPatterns[1][0], &kPatterns[1][1]})
+    for (const auto& reflection : *pattern) longest = std::max(longest, reflection.ms);
+  const int capacity = MsToSamples(longest * kMaxSize) + 2;
+  lineL_.Allocate(capacity);
+  lineR_.Allocate(capacity);
+  lineL_.SetLength(capacity);
+  lineR_.SetLength(capacity);
+  lrDelay_.Allocate(MsToSamples(kMaxLRDelayMs) + 2);
+  SetLRDelay(lrDelayMs_);
+  SetLRCrossApFreq(crossHz_, crossBandwidth_);
+  SetDiffusionApFreq(diffusionHz_, diffusionBandwidth_);
+  SetOutputLpf(lpfHz_);
+  SetOutputHpf(hpfHz_);
+  UpdateTaps();
+  Mute();
+}
+
+void EarlyReflections::UpdateTaps() {
+  const int longest = lineL_.Length();
+  for (int i = 0; i < kTaps; ++i) {
+    delayL_[i] = std::clamp(MsToSamples((*patternL_)[i].ms * size_), 1, longest);
+    delayR_[i] = std::clamp(MsToSamples((*patternR_)[i].ms * size_), 1, longest);
+  }
+}
+
+void EarlyReflections::Mute() {
+  lineL_.Clear();
+  lineR_.Clear();
+  lrDelay_.Clear();
+  crossL_.Mute();
+  crossR_.Mute();
+  diffuseL_.Mute();
+  diffuseR_.Mute();
+  lpfL_.Mute();
+  lpfR_.Mute();
+  hpfL_.Mute();
+  hpfR_.Mute();
+}
+
+void EarlyReflections::Process(const float* inL, const float* inR, float* outL, float* outR,
+                               int frames) {
+  const Pattern& patternL = *patternL_;
+  const Pattern& patternR = *patternR_;
+  for (int n = 0; n < frames; ++n) {
+    const float dryL = inL[n];
+    const float dryR = inR[n];
+    lineL_.Push(dryL);
+    lineR_.Push(dryR);
+    float refL = 0.0f;
+    float refR = 0.0f;
+    for (int i = 0; i < kTaps; ++i) {
+      refL += patternL[i].gain * lineL_.Tap(delayL_[i]);
+      refR += patternR[i].gain * lineR_.Tap(delayR_[i]);
+    }
+    float l = refL + kCrossBleed * crossL_.Process(refR);
+    float r = refR + kCrossBleed * crossR_.Process(refL);
+    l = diffuseL_.Process(l);
+    r = lrDelay_.Push(diffuseR_.Process(r));
+    l = lpfL_.Process(hpfL_.Process(l));
+    r = lpfR_.Process(hpfR_.Process(r));
+    Mix(l, r, dryL, dryR, outL[n], outR[n]);
+  }
+}
+
+}  // namespace audio::dsp

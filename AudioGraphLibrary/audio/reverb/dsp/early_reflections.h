@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+
+#include "audio/reverb/dsp/biquad_allpass.h"
+#include "audio/reverb/dsp/delay_line.h"
+#include "audio/reverb/dsp/first_order_filter.h"
+#include "audio/reverb/dsp/reverb_block.h"
+
+namespace audio::dsp {
+
+// Early reflections: a tapped delay line per side whose taps follow a fixed
+// reflection pattern scaled by the room size, a little phase-shifted bleed
+// between the sides, a diffusing all-pass and output band limits.
+class EarlyReflections : public ReverbBlock {
+ public:
+  static constexpr int kTaps = 16;
+  static constexpr float kMaxSize = 5.0f;
+
+  EarlyReflections();
+
+  // 0 a short, sparse pattern; 1 the dense vocal pattern. Others are ignored.
+  void LoadPattern(int pattern);
+  // Scales every reflection time; clamped to [0.1, kMaxSize].
+  void SetRSFactor(float size);
+  float RSFactor() const { return size_; }
+  // Delay of the right side against the left, in ms (at most 10).
+  void SetLRDelay(float ms);
+  void SetLRCrossApFreq(float hz, float bandwidthOctaves);
+  void SetDiffusionApFreq(float hz, float bandwidthOctaves);
+  void SetOutputLpf(float hz);
+  void SetOutputHpf(float hz);
+
+  void Mute() override;
+  void Process(const float* inL, const float* inR, float* outL, float* outR, int frames) override;
+
+ protected:
+  void OnSampleRateChanged() override;
+
+ private:
+  struct Reflection {
+    float ms;
+    float gain;
+  };
+  using Pattern = std::array<Reflection, kTaps>;
+
+  // [pattern][side]: reflection times grow roughly geometrically, gains fall
+  // off with distance and alternate in sign as walls invert the wave.
+  static const Pattern kPatterns[2][2];
+
+  void UpdateTaps();
+
+  const Pattern* patternL_;
+  const Pattern* patternR_;
+  std::array<int, kTaps> delayL_{};
+  std::array<int, kTaps> delayR_{};
+  DelayLine lineL_, lineR_, lrDelay_;
+  BiquadAllpass crossL_, crossR_, diffuseL_, diffuseR_;
+  FirstOrderFilter lpfL_, lpfR_, hpfL_, hpfR_;
+  float size_ = 1.0f;
+  float lrDelayMs_ = 0.0f;
+  float crossHz_ = 750.0f, crossBandwidth_ = 4.0f;
+  float diffusionHz_ = 150.0f, diffusionBandwidth_ = 4.0f;
+  float lpfHz_ = 20000.0f, hpfHz_ = 4.0f;
+};
+
+}  // namespace audio::dsp

@@ -1,0 +1,255 @@
+#include "audio/reverb/dsp/hall_late_reverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/reverb/dsp/denormal.h"
+
+namespace audio::dsp {
+namespace {
+
+// Mutually prime-ish lengths in ms at size 1, so no two lines ring together.
+constexpr std::array<float, HallLateReverb::kLines> kLineMs = {
+    97.3f, 109.1f, 121.7f, 134.3f, 147.9f, 161.1f, 173.7f, 187.3f};
+constexpr std::array<float, HallLateReverb::kLines> kLineAllpassMs = {
+    11.3f, 13.1f, 7.9f, 9.7f, 14.9f, 8.3f, 12.1f, 10.7f};
+constexpr std::array<float, 4> kDiffuserMsL = {4.77f, 3.59f, 12.73f, 9.31f};
+constexpr std::array<float, 4> kDiffuserMsR = {4.93f, 3.71f, 13.07f, 9.59f};
+// Signs with which the lines reach each output side.
+constexpr std::array<float, HallLateReverb::kLines> kOutSignL = {1, -1, 1, 1, -1, 1, -1, -1};
+constexpr std::array<float, HallLateReverb::kLines> kOutSignR = {1, 1, -1, 1, 1, -1, -1, 1};
+constexpr float kMaxExcursionSamplesAt44k = 40.0f;
+constexpr float kMinSize = 0.05f;
+
+// In-place fast Walsh-Hadamard transform of eight values, scaled to keep the
+// energy, so the feedback matrix is orthogonal (lossless).
+void Hadamard8(std::array<float, 8>& v) {
+  for (int span = 1; span < 8; span <<= 1)
+    for (int i = 0; i < 8; i += span << 1)
+      for (int j = i; j < i + span; ++j) {
+        const float a = v[j];
+        const float b = v[j + span];
+        v[j] = a + b;
+        v[j + span] = a - b;
+      }
+  constexpr float kScale = 0.35355339f;  // 1 / sqrt(8)
+  for (float& x : v) x *= kScale;
+}
+
+}  // namespace
+
+HallLateReverb::HallLateReverb() {
+  OnSampleRateChanged();
+}
+
+void HallLateReverb::OnSampleRateChanged() {
+  const double rate = SampleRate();
+  const int excursion = static_cast<int>(std::ceil(kMaxExcursionSamplesAt44k * rate / 44100.0));
+  for (int i = 0; i < kLines; ++i) {
+    Line& line = lines_[i];
+    line.delay.Allocate(MsToSamples(kLineMs[i] * kMaxSize) + excursion + 4);
+    line.allpass.Allocate(MsToSamples(kLineAllpassMs[i] * kMaxSize) + 2);
+    line.lfo.SetPhase(2.0 * M_PI * i / kLines);
+  }
+  for (int i = 0; i < 4; ++i) {
+    diffuserL_[i].Allocate(MsToSamples(kDiffuserMsL[i]) + 2);
+    diffuserR_[i].Allocate(MsToSamples(kDiffuserMsR[i]) + 2);
+    diffuserL_[i].SetLength(MsToSamples(kDiffuserMsL[i]));
+    diffuserR_[i].SetLength(MsToSamples(kDiffuserMsR[i]));
+  }
+  preDelayL_.Allocate(MsToSamples(kMaxPreDelayMs) + 2);
+  preDelayR_.Allocate(MsToSamples(kMaxPreDelayMs) + 2);
+  SetPreDelay(preDelayMs_);
+  SetInputDiffusion(inputDiffusion_);
+  SetApFeedback(apFeedback_);
+  SetOutputLpf(lpfHz_);
+  SetOutputHpf(hpfHz_);
+  UpdateLengths();  // also the crossovers, decay and modulation
+  Mute();
+}
+
+void HallLateReverb::SetRSFactor(float size) {
+  size_ = std::clamp(size, kMinSize, kMaxSize);
+  UpdateLengths();
+  MuteIfWanted();
+}
+
+void HallLateReverb::SetPreDelay(float ms) {
+  preDelayMs_ = std::clamp(ms, 0.0f, kMaxPreDelayMs);
+  preDelayL_.SetLength(MsToSamples(preDelayMs_));
+  preDelayR_.SetLength(MsToSamples(preDelayMs_));
+}
+
+void HallLateReverb::SetInputDiffusion(float g) {
+  inputDiffusion_ = std::clamp(g, 0.0f, 0.95f);
+  for (int i = 0; i < 4; ++i) {
+    diffuserL_[i].SetFeedback(inputDiffusion_);
+    diffuserR_[i].SetFeedback(inputDiffusion_);
+  }
+}
+
+void HallLateReverb::SetApFeedback(float g) {
+  apFeedback_ = std::clamp(g, 0.0f, 0.95f);
+  for (Line& line : lines_) line.allpass.SetFeedback(apFeedback_);
+}
+
+void HallLateReverb::SetXoverLow(float hz) {
+  xoverLow_ = hz;
+  for (Line& line : lines_) line.lowSplit.SetLowPass(xoverLow_, SampleRate());
+}
+
+void HallLateReverb::SetXoverHigh(float hz) {
+  xoverHigh_ = hz;
+  for (Line& line : lines_) line.highSplit.SetLowPass(xoverHigh_, SampleRate());
+}
+
+void HallLateReverb::SetRt60(float seconds) {
+  rt60_ = std::max(seconds, 0.01f);
+  UpdateDecay();
+}
+
+void HallLateReverb::SetRt60FactorLow(float factor) {
+  rt60FactorLow_ = std::max(factor, 0.01f);
+  UpdateDecay();
+}
+
+void HallLateReverb::SetRt60FactorHigh(float factor) {
+  rt60FactorHigh_ = std::max(factor, 0.01f);
+  UpdateDecay();
+}
+
+void HallLateReverb::SetSpin(float hz) {
+  spin_ = std::max(hz, 0.0f);
+  UpdateModulation();
+}
+
+void HallLateReverb::SetWander(float wander) {
+  wander_ = std::max(wander, 0.0f);
+}
+
+void HallLateReverb::SetSpinFactor(float factor) {
+  spinFactor_ = std::max(factor, 0.0f);
+  UpdateModulation();
+}
+
+void HallLateReverb::SetLfoFactor(float factor) {
+  lfoFactor_ = std::max(factor, 0.0f);
+}
+
+void HallLateReverb::SetOutputLpf(float hz) {
+  lpfHz_ = hz;
+  lpfL_.SetLowPass(hz, SampleRate());
+  lpfR_.SetLowPass(hz, SampleRate());
+}
+
+void HallLateReverb::SetOutputHpf(float hz) {
+  hpfHz_ = hz;
+  hpfL_.SetHighPass(hz, SampleRate());
+  hpfR_.SetHighPass(hz, SampleRate());
+}
+
+void HallLateReverb::UpdateLengths() {
+  for (int i = 0; i < kLines; ++i) {
+    Line& line = lines_[i];
+    const int excursion = static_cast<int>(std::ceil(kMaxExcursionSamplesAt44k * SampleRate() / 44100.0));
+    const int nominal = std::max(MsToSamples(kLineMs[i] * size_), excursion + 2);
+    line.delay.SetLength(nominal + excursion + 2);
+    line.nominal = static_cast<float>(nominal);
+    line.allpass.SetLength(std::max(MsToSamples(kLineAllpassMs[i] * size_), 1));
+  }
+  SetXoverLow(xoverLow_);
+  SetXoverHigh(xoverHigh_);
+  UpdateDecay();
+  UpdateModulation();
+}
+
+void HallLateReverb::UpdateDecay() {
+  // A line of length T seconds must lose 60 dB in RT60 seconds: g = 10^(-3 T / RT60).
+  // The high band never rings longer than the middle one, which keeps the
+  // two shelf filters below unity together.
+  const float rtLow = rt60_ * rt60FactorLow_;
+  const float rtMid = rt60_;
+  const float rtHigh = rt60_ * std::min(rt60FactorHigh_, 1.0f);
+  for (int i = 0; i < kLines; ++i) {
+    Line& line = lines_[i];
+    const double seconds = (line.nominal + MsToSamples(kLineAllpassMs[i] * size_)) / SampleRate();
+    auto gain = [seconds](float rt) {
+      return static_cast<float>(std::min(std::pow(10.0, -3.0 * seconds / rt), 0.9999));
+    };
+    line.gainLow = gain(rtLow);
+    line.gainMid = gain(rtMid);
+    line.gainHighRatio = gain(rtHigh) / line.gainMid;
+  }
+}
+
+void HallLateReverb::UpdateModulation() {
+  for (int i = 0; i < kLines; ++i)
+    lines_[i].lfo.SetFrequency(spin_ * spinFactor_ * (1.0f + 0.137f * i), SampleRate());
+}
+
+float HallLateReverb::ModulationDepth() const {
+  const float limit = kMaxExcursionSamplesAt44k;
+  return std::min(wander_ * lfoFactor_, limit) * static_cast<float>(SampleRate() / 44100.0);
+}
+
+void HallLateReverb::Mute() {
+  for (Line& line : lines_) {
+    line.delay.Clear();
+    line.allpass.Clear();
+    line.lowSplit.Mute();
+    line.highSplit.Mute();
+    line.state = 0.0f;
+  }
+  preDelayL_.Clear();
+  preDelayR_.Clear();
+  for (int i = 0; i < 4; ++i) {
+    diffuserL_[i].Clear();
+    diffuserR_[i].Clear();
+  }
+  lpfL_.Mute();
+  lpfR_.Mute();
+  hpfL_.Mute();
+  hpfR_.Mute();
+}
+
+void HallLateReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
+                             int frames) {
+  const float depth = ModulationDepth();
+  std::array<float, kLines> feedback;
+  for (int n = 0; n < frames; ++n) {
+    const float dryL = inL[n];
+    const float dryR = inR[n];
+    float l = preDelayL_.Push(dryL);
+    float r = preDelayR_.Push(dryR);
+    for (int i = 0; i < 4; ++i) {
+      l = diffuserL_[i].Process(l);
+      r = diffuserR_[i].Process(r);
+    }
+
+    for (int i = 0; i < kLines; ++i) feedback[i] = lines_[i].state;
+    Hadamard8(feedback);
+
+    float wetL = 0.0f;
+    float wetR = 0.0f;
+    for (int i = 0; i < kLines; ++i) {
+      Line& line = lines_[i];
+      const float input = feedback[i] + ((i & 1) ? r : l);
+      const float delayed = line.delay.TapFractional(line.nominal + depth * line.lfo.Next());
+      line.delay.Push(input);
+      const float diffused = line.allpass.Process(delayed);
+      // Three-band decay as two shelves: bass below the low crossover keeps
+      // gainLow, the top above the high crossover is scaled by gainHighRatio.
+      const float low = line.lowSplit.Process(diffused);
+      const float shelved = line.gainMid * diffused + (line.gainLow - line.gainMid) * low;
+      const float top = shelved - line.highSplit.Process(shelved);
+      line.state = FlushDenormal(shelved + (line.gainHighRatio - 1.0f) * top);
+      wetL += kOutSignL[i] * line.state;
+      wetR += kOutSignR[i] * line.state;
+    }
+    wetL = lpfL_.Process(hpfL_.Process(wetL * 0.35355339f));
+    wetR = lpfR_.Process(hpfR_.Process(wetR * 0.35355339f));
+    Mix(wetL, wetR, dryL, dryR, outL[n], outR[n]);
+  }
+}
+
+}  // namespace audio::dsp

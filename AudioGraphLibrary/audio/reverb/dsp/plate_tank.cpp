@@ -1,0 +1,140 @@
+#include "audio/reverb/dsp/plate_tank.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/reverb/dsp/denormal.h"
+
+namespace audio::dsp {
+namespace {
+
+// Dattorro's delay lengths (given in samples at 29761 Hz) converted to ms.
+constexpr double kRefRate = 29761.0;
+constexpr float Ms(double samples) { return static_cast<float>(samples * 1000.0 / kRefRate); }
+
+constexpr std::array<float, 4> kDiffuserMs = {Ms(142), Ms(107), Ms(379), Ms(277)};
+constexpr std::array<float, 4> kDiffuserFeedback = {0.75f, 0.75f, 0.625f, 0.625f};
+constexpr TankHalf::Layout kHalfA = {Ms(672), Ms(4453), Ms(1800), Ms(3720)};
+constexpr TankHalf::Layout kHalfB = {Ms(908), Ms(4217), Ms(2656), Ms(3163)};
+constexpr float kDecayDiffusion1 = 0.7f;
+constexpr float kDecayDiffusion2 = 0.5f;
+constexpr double kExcursionAtRef = 2.0;  // samples at 29761 Hz
+constexpr float kOutputGain = 0.6f;
+
+}  // namespace
+
+PlateTank::PlateTank() {
+  OnSampleRateChanged();
+}
+
+void PlateTank::OnSampleRateChanged() {
+  const double rate = SampleRate();
+  const int excursion = static_cast<int>(std::ceil(kExcursionAtRef * rate / kRefRate)) + 1;
+  excursion_ = static_cast<float>(kExcursionAtRef * rate / kRefRate);
+  halves_[0].Allocate(kHalfA, rate, 1.0f, excursion);
+  halves_[1].Allocate(kHalfB, rate, 1.0f, excursion);
+  for (TankHalf& half : halves_) half.SetDiffusion(-kDecayDiffusion1, kDecayDiffusion2);
+  for (int i = 0; i < 4; ++i) {
+    const int length = std::max(MsToSamples(kDiffuserMs[i]), 1);
+    diffusers_[i].Allocate(length);
+    diffusers_[i].SetLength(length);
+    diffusers_[i].SetFeedback(kDiffuserFeedback[i]);
+  }
+  preDelay_.Allocate(MsToSamples(kMaxPreDelayMs) + 2);
+  SetPreDelay(preDelayMs_);
+  SetDamp(dampHz_);
+  SetOutputDamp(outputDampHz_);
+  SetDcCut(dcCutHz_);
+  UpdateSpin();
+  UpdateDecay();
+  Mute();
+}
+
+void PlateTank::SetRt60(float seconds) {
+  rt60_ = std::max(seconds, 0.01f);
+  UpdateDecay();
+}
+
+void PlateTank::SetPreDelay(float ms) {
+  preDelayMs_ = std::clamp(ms, 0.0f, kMaxPreDelayMs);
+  preDelay_.SetLength(std::max(MsToSamples(preDelayMs_), 1));
+  MuteIfWanted();
+}
+
+void PlateTank::SetDamp(float hz) {
+  dampHz_ = hz;
+  for (TankHalf& half : halves_) half.SetDamping(hz);
+}
+
+void PlateTank::SetOutputDamp(float hz) {
+  outputDampHz_ = hz;
+  outputDampL_.SetLowPass(hz, SampleRate());
+  outputDampR_.SetLowPass(hz, SampleRate());
+}
+
+void PlateTank::SetDcCut(float hz) {
+  dcCutHz_ = hz;
+  dcCut_.SetHighPass(hz, SampleRate());
+}
+
+void PlateTank::SetSpin(float hz) {
+  spin_ = std::max(hz, 0.0f);
+  UpdateSpin();
+}
+
+void PlateTank::SetSpinDifference(float relative) {
+  spinDifference_ = relative;
+  UpdateSpin();
+}
+
+void PlateTank::UpdateSpin() {
+  lfoA_.SetFrequency(spin_, SampleRate());
+  lfoB_.SetFrequency(spin_ * (1.0f + spinDifference_), SampleRate());
+}
+
+void PlateTank::UpdateDecay() {
+  // A full circuit passes both halves and four decay gains.
+  const double circuit = halves_[0].LoopSeconds() + halves_[1].LoopSeconds();
+  const float decay = static_cast<float>(std::pow(10.0, -3.0 * circuit / (4.0 * rt60_)));
+  for (TankHalf& half : halves_) half.SetDecay(std::min(decay, 0.9999f));
+}
+
+void PlateTank::Mute() {
+  for (TankHalf& half : halves_) half.Clear();
+  for (SchroederAllpass& diffuser : diffusers_) diffuser.Clear();
+  preDelay_.Clear();
+  dcCut_.Mute();
+  outputDampL_.Mute();
+  outputDampR_.Mute();
+  feedbackA_ = feedbackB_ = 0.0f;
+}
+
+void PlateTank::Process(const float* inL, const float* inR, float* outL, float* outR, int frames) {
+  TankHalf& a = halves_[0];
+  TankHalf& b = halves_[1];
+  for (int n = 0; n < frames; ++n) {
+    const float dryL = inL[n];
+    const float dryR = inR[n];
+    float x = dcCut_.Process(preDelay_.Push(0.5f * (dryL + dryR)));
+    for (SchroederAllpass& diffuser : diffusers_) x = diffuser.Process(x);
+
+    const float outA = a.Process(x + feedbackA_, excursion_ * lfoA_.Next());
+    const float outB = b.Process(x + feedbackB_, excursion_ * lfoB_.Next());
+    feedbackB_ = outA;
+    feedbackA_ = outB;
+
+    // Dattorro's output taps (ms at 29761 Hz): each side reads mostly from
+    // the half the other side's input went through.
+    float l = b.TapDelay1(Ms(266)) + b.TapDelay1(Ms(2974)) - b.TapAllpass(Ms(1913)) +
+              b.TapDelay2(Ms(1996)) - a.TapDelay1(Ms(1990)) - a.TapAllpass(Ms(187)) -
+              a.TapDelay2(Ms(1066));
+    float r = a.TapDelay1(Ms(353)) + a.TapDelay1(Ms(3627)) - a.TapAllpass(Ms(1228)) +
+              a.TapDelay2(Ms(2673)) - b.TapDelay1(Ms(2111)) - b.TapAllpass(Ms(335)) -
+              b.TapDelay2(Ms(121));
+    l = outputDampL_.Process(l * kOutputGain);
+    r = outputDampR_.Process(r * kOutputGain);
+    Mix(l, r, dryL, dryR, outL[n], outR[n]);
+  }
+}
+
+}  // namespace audio::dsp

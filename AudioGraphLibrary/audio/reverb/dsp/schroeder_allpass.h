@@ -1,0 +1,43 @@
+#pragma once
+
+#include "audio/reverb/dsp/delay_line.h"
+
+namespace audio::dsp {
+
+// Schroeder's all-pass section: a delay with feedforward and feedback gain g.
+// The optional modulation reads the delay at a moving fractional position,
+// which breaks up the metallic ringing of a static tank.
+class SchroederAllpass {
+ public:
+  // Storage for `capacity` samples plus `maxExcursion` of modulation.
+  void Allocate(int capacity, int maxExcursion = 0);
+  void SetLength(int length);
+  void SetFeedback(float g) { feedback_ = g; }
+  float Feedback() const { return feedback_; }
+
+  float Process(float x) {
+    const float delayed = line_.Oldest();
+    const float v = x + feedback_ * delayed;
+    line_.Push(v);
+    return delayed - feedback_ * v;
+  }
+
+  // `offset` in samples, within ±maxExcursion.
+  float ProcessModulated(float x, float offset) {
+    const float delayed = line_.TapFractional(static_cast<float>(length_) + offset);
+    const float v = x + feedback_ * delayed;
+    line_.Push(v);
+    return delayed - feedback_ * v;
+  }
+
+  float Tap(int delay) const { return line_.Tap(delay); }
+  void Clear() { line_.Clear(); }
+
+ private:
+  DelayLine line_;
+  float feedback_ = 0.5f;
+  int length_ = 1;
+  int excursion_ = 0;
+};
+
+}  // namespace audio::dsp
