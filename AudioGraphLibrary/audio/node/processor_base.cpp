@@ -1,0 +1,39 @@
+#include "audio/node/processor_base.h"
+
+namespace audio {
+
+ProcessorBase::ProcessorBase() : ProcessorBase(StereoBuses()) {}
+
+ProcessorBase::ProcessorBase(const BusesProperties& buses) : juce::AudioProcessor(buses) {}
+
+juce::AudioProcessor::BusesProperties ProcessorBase::StereoBuses() {
+    return BusesProperties()
+        .withInput("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+void ProcessorBase::prepareToPlay(double sample_rate, int) {
+    sampleRate.store(static_cast<int>(sample_rate), std::memory_order_relaxed);
+}
+
+void ProcessorBase::processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+
+void ProcessorBase::seek(double seconds) {
+    position.store(static_cast<int>(getSampleRate() * seconds), std::memory_order_relaxed);
+}
+
+int ProcessorBase::getPosition() { return position.load(std::memory_order_relaxed); }
+
+void ProcessorBase::setPosition(int samples) { position.store(samples, std::memory_order_relaxed); }
+
+void ProcessorBase::start() { playing.store(true, std::memory_order_relaxed); }
+
+void ProcessorBase::stop() { playing.store(false, std::memory_order_relaxed); }
+
+void ProcessorBase::setNodeId(int id) { nodeId.store(id, std::memory_order_relaxed); }
+
+void ProcessorBase::setMeterId(int id) { meterId.store(id, std::memory_order_relaxed); }
+
+void ProcessorBase::setSampleRate(int rate) { sampleRate.store(rate, std::memory_order_relaxed); }
+
+}  // namespace audio

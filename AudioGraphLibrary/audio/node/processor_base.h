@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace audio {
+
+// Base of every node of the engine's graph: a JUCE processor with a small transport
+// state (playing flag, timeline position in samples, meter ids, sample rate). The
+// transport operations come from the message thread while the device thread renders,
+// so the state is atomic and a change takes effect from the next block.
+class ProcessorBase : public juce::AudioProcessor {
+public:
+    ProcessorBase();
+    explicit ProcessorBase(const BusesProperties& buses);
+
+    const juce::String getName() const override { return {}; }
+    void prepareToPlay(double sample_rate, int maximum_block_size) override;
+    void releaseResources() override {}
+    void reset() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+
+    virtual void seek(double seconds);
+    virtual int getPosition();
+    virtual void setPosition(int samples);
+    virtual void start();
+    virtual void stop();
+    virtual void setNodeId(int id);
+    virtual void setMeterId(int id);
+    virtual void setSampleRate(int rate);
+
+    bool isPlaying() const { return playing.load(std::memory_order_relaxed); }
+    int getNodeId() const { return nodeId.load(std::memory_order_relaxed); }
+    int getMeterId() const { return meterId.load(std::memory_order_relaxed); }
+    int getSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
+
+protected:
+    static BusesProperties StereoBuses();
+
+    std::atomic<int> position{0};
+    std::atomic<bool> playing{false};
+    std::atomic<int> nodeId{0};
+    std::atomic<int> meterId{0};
+    std::atomic<int> sampleRate{44100};
+};
+
+}  // namespace audio
