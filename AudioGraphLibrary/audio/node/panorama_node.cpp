@@ -1,6 +1,10 @@
 #include "audio/node/panorama_node.h"
 
 #include "audio/engine_hooks.h"
+#include "audio/node/export_format.h"
+#include "media/codec/ffmpeg_audio_encoder.h"
+
+#include <glog/logging.h>
 
 #include <algorithm>
 
@@ -10,6 +14,37 @@ PanoramaNode::PanoramaNode()
     : rmsWindowBlocks(static_cast<int>(getSampleRate() * 0.3 * 0.00390625)),
       leftWindow(rmsWindowBlocks),
       rightWindow(rmsWindowBlocks) {}
+
+PanoramaNode::~PanoramaNode() { closeTrackEncoder(); }
+
+bool PanoramaNode::openTrackEncoder(const std::string& path, const std::map<std::string, std::string>& tags,
+                                    int channels, int sample_rate, int bits, int engine_rate) {
+    encoder = media::FFmpegAudioEncoder::create();
+    for (const auto& [key, value] : tags) {
+        encoder->metadata[key] = value;
+    }
+    const media::AudioFormat input{2, engine_rate > 0 ? engine_rate : getSampleRate(), 8};
+    const int format = ExportSampleFormat(path, channels, bits);
+    if (ExportTakesBitRate(path)) {
+        encoder->bitRate = bits;
+    }
+    const media::AudioFormat output{channels, sample_rate, format};
+    if (format == -1 || !encoder->open(path, input, output)) {
+        LOG(ERROR) << "Open " << path << " failed";
+        encoderActive.store(false);
+        return false;
+    }
+    encoderActive.store(true);
+    return true;
+}
+
+void PanoramaNode::closeTrackEncoder() {
+    if (!encoderActive.exchange(false)) {
+        return;
+    }
+    encoder->write(nullptr, 0, true);
+    encoder->stop();
+}
 
 void PanoramaNode::setPan(float pan) {
     pan = std::clamp(pan, -10.0f, 10.0f);
@@ -52,6 +87,10 @@ void PanoramaNode::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuff
     if (isMuted()) {
         buffer.clear();
         buffer.setNotClear();
+    }
+    // Export only (the writer thread renders then): a muted track writes silence.
+    if (encoderActive.load(std::memory_order_acquire)) {
+        encoder->write(buffer, false);
     }
 }
 

@@ -1,7 +1,10 @@
 #include "audio/engine_hooks.h"
 #include "audio/node/gain_node.h"
 #include "audio/node/mixer.h"
+#include "audio/node/export_format.h"
 #include "audio/node/panorama_node.h"
+
+#include "../media/media_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +148,58 @@ TEST_F(PanoramaMeterTest, NegativeMeterIdReportsNothing) {
     juce::MidiBuffer midi;
     node.processBlock(buffer, midi);
     EXPECT_EQ(reading.count, 0);
+}
+
+TEST(PanoramaEncoderTest, RefusedFormatsFailAndTheNodeKeepsRendering) {
+    media_test::TempDir dir;
+    media_test::LogCapture log;
+    audio::PanoramaNode node;
+    const std::string flac = dir.File("track.flac");
+    EXPECT_FALSE(node.openTrackEncoder(flac, {}, 2, 44100, 16));
+    EXPECT_TRUE(log.Contains("Open " + flac + " failed", google::GLOG_ERROR));
+    EXPECT_FALSE(node.openTrackEncoder(dir.File("track.wav"), {}, 2, 44100, 8));
+    auto buffer = Constant(2, 64, 0.5f);
+    juce::MidiBuffer midi;
+    node.processBlock(buffer, midi);
+    EXPECT_FLOAT_EQ(buffer.getSample(0, 10), 0.5f);
+    node.closeTrackEncoder();
+}
+
+TEST(PanoramaEncoderTest, MutedTrackExportsSilence) {
+    media_test::TempDir dir;
+    const std::string path = dir.File("track.wav");
+    {
+        audio::PanoramaNode node;
+        ASSERT_TRUE(node.openTrackEncoder(path, {{"title", "x"}}, 2, 44100, 24));
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 100; ++block) {
+            node.setMute(block >= 50);
+            auto buffer = Constant(2, 256, 0.5f);
+            node.processBlock(buffer, midi);
+        }
+        node.closeTrackEncoder();
+    }
+    EXPECT_EQ(media_test::Probe(path, "stream=codec_name"), "pcm_s24le");
+    const auto samples = media_test::ReferenceSamples(path, 44100, 2);
+    ASSERT_EQ(samples.size(), 2u * 100 * 256);
+    EXPECT_NEAR(samples[2 * 1000], 0.5f, 1e-4);
+    EXPECT_EQ(media_test::Rms(samples.data(), 2 * 50 * 256, 2 * 100 * 256), 0.0);
+}
+
+TEST(ExportFormatTest, SampleFormatByExtension) {
+    struct Case {
+        const char* path;
+        int channels;
+        int bits;
+        int format;
+    };
+    for (const Case& c : {Case{"a.wav", 2, 16, 1}, Case{"a.wav", 2, 24, 2}, Case{"a.wav", 1, 32, 3},
+                          Case{"a.wav", 2, 8, -1}, Case{"a.WAV", 2, 24, -1}, Case{"a.mp3", 2, 192000, 8},
+                          Case{"a.m4a", 1, 128000, 3}, Case{"a.flac", 2, 16, -1}, Case{"wav", 2, 16, 1}}) {
+        EXPECT_EQ(audio::ExportSampleFormat(c.path, c.channels, c.bits), c.format) << c.path << " " << c.bits;
+    }
+    EXPECT_TRUE(audio::ExportTakesBitRate("x.mp3"));
+    EXPECT_FALSE(audio::ExportTakesBitRate("x.wav"));
 }
 
 }  // namespace
