@@ -1,0 +1,118 @@
+#include "synthesis_standin.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+
+#include <sys/prctl.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace quorvel::standin {
+
+namespace {
+constexpr int kStartTimeoutMs = 10000;
+constexpr int kStopTimeoutMs = 5000;
+constexpr char kIdleTimeoutSeconds[] = "300";
+}  // namespace
+
+SynthesisStandin::SynthesisStandin() = default;
+
+SynthesisStandin::~SynthesisStandin() { Stop(); }
+
+QString SynthesisStandin::ProgramPath() { return QStringLiteral(QUORVEL_SYNTHESIS_STANDIN_PATH); }
+
+bool SynthesisStandin::Start(const QStringList& extra_arguments) {
+    Stop();
+    folder_ = std::make_unique<QTemporaryDir>();
+    if (!folder_->isValid()) {
+        std::fprintf(stderr, "SynthesisStandin: no temporary folder\n");
+        return false;
+    }
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    QStringList arguments = {"--port", "0", "--record", RecordPath(), "--idle-timeout", kIdleTimeoutSeconds};
+    process_->start(ProgramPath(), arguments + extra_arguments);
+    if (!process_->waitForStarted(kStartTimeoutMs)) {
+        std::fprintf(stderr, "SynthesisStandin: cannot run %s\n", qPrintable(ProgramPath()));
+        process_.reset();
+        return false;
+    }
+    while (!process_->canReadLine()) {
+        if (!process_->waitForReadyRead(kStartTimeoutMs)) {
+            std::fprintf(stderr, "SynthesisStandin: no port printed\n");
+            Stop();
+            return false;
+        }
+    }
+    bool ok = false;
+    port_ = process_->readLine().trimmed().toInt(&ok);
+    if (!ok || port_ <= 0) {
+        std::fprintf(stderr, "SynthesisStandin: unexpected output instead of a port\n");
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void SynthesisStandin::Stop() {
+    if (process_) {
+        if (process_->state() != QProcess::NotRunning) {
+            process_->terminate();
+            if (!process_->waitForFinished(kStopTimeoutMs)) {
+                process_->kill();
+                process_->waitForFinished(kStopTimeoutMs);
+            }
+        }
+        process_.reset();
+    }
+    port_ = 0;
+}
+
+bool SynthesisStandin::WaitForExit(int timeout_ms) {
+    return !process_ || process_->state() == QProcess::NotRunning || process_->waitForFinished(timeout_ms);
+}
+
+std::string SynthesisStandin::Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+std::shared_ptr<grpc::Channel> SynthesisStandin::NewChannel() const {
+    return grpc::CreateChannel(Address(), grpc::InsecureChannelCredentials());
+}
+
+QString SynthesisStandin::RecordPath() const {
+    return folder_ ? folder_->filePath(QStringLiteral("calls.jsonl")) : QString();
+}
+
+QList<QJsonObject> SynthesisStandin::Calls() const {
+    QList<QJsonObject> calls;
+    QFile file(RecordPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return calls;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QJsonDocument call = QJsonDocument::fromJson(line);
+        if (call.isObject()) {
+            calls.append(call.object());
+        }
+    }
+    return calls;
+}
+
+QList<QJsonObject> SynthesisStandin::CallsTo(const QString& method) const {
+    const QString path = QStringLiteral("/QV.Singing.FastspeechSinging/") + method;
+    QList<QJsonObject> matching;
+    for (const QJsonObject& call : Calls()) {
+        if (call.value(QStringLiteral("method")).toString() == path) {
+            matching.append(call);
+        }
+    }
+    return matching;
+}
+
+}  // namespace quorvel::standin

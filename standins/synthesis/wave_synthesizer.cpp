@@ -1,0 +1,132 @@
+#include "wave_synthesizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace quorvel::standin {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFrameSeconds = 0.005;
+constexpr double kHighestHarmonicHz = 5000.0;
+constexpr double kOutputGain = 0.5;
+constexpr float kDefaultEnergy = 0.6f;
+
+// Three resonances of an open "a": centre and width in Hz, relative gain.
+struct Formant {
+    double centre, width, gain;
+};
+constexpr Formant kVowel[] = {{730, 90, 1.0}, {1090, 110, 0.5}, {2440, 170, 0.25}};
+
+double VowelGain(double hz) {
+    double gain = 0.08;  // a floor so that no harmonic vanishes completely
+    for (const Formant& f : kVowel) {
+        const double off = (hz - f.centre) / f.width;
+        gain += f.gain / (1.0 + off * off);
+    }
+    return gain;
+}
+
+void PutLe(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    }
+}
+
+}  // namespace
+
+WaveSynthesizer::WaveSynthesizer(int sample_rate) : sample_rate_(sample_rate) {}
+
+std::string WaveSynthesizer::WaveFile(const std::vector<int16_t>& samples, int sample_rate) {
+    const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
+    std::string out;
+    out.reserve(44 + data_bytes);
+    out += "RIFF";
+    PutLe(out, 36 + data_bytes, 4);
+    out += "WAVEfmt ";
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);  // PCM
+    PutLe(out, 1, 2);  // mono
+    PutLe(out, sample_rate, 4);
+    PutLe(out, sample_rate * 2, 4);
+    PutLe(out, 2, 2);
+    PutLe(out, 16, 2);
+    out += "data";
+    PutLe(out, data_bytes, 4);
+    for (int16_t s : samples) {
+        PutLe(out, static_cast<uint16_t>(s), 2);
+    }
+    return out;
+}
+
+std::string WaveSynthesizer::Sing(const QV::Singing::SingingParameter& param) const {
+    int frames = param.framecount();
+    frames = std::max(frames, std::max(param.orif0_size(), param.logf0_size()));
+    std::vector<double> hz(frames, 0.0);
+    std::vector<double> level(frames, 0.0);
+    for (int i = 0; i < frames; ++i) {
+        if (i < param.orif0_size()) {
+            hz[i] = param.orif0(i);
+        } else if (i < param.logf0_size() && std::isfinite(param.logf0(i))) {
+            hz[i] = std::exp(param.logf0(i));
+        }
+        if (!(hz[i] > 0) || !std::isfinite(hz[i])) {
+            hz[i] = 0;
+            continue;
+        }
+        const float energy = i < param.energyvalue_size() ? param.energyvalue(i) : kDefaultEnergy;
+        level[i] = std::clamp(static_cast<double>(energy), 0.0, 1.0);
+    }
+
+    const double per_frame = sample_rate_ * kFrameSeconds;
+    const size_t total = static_cast<size_t>(std::llround(frames * per_frame));
+    std::vector<int16_t> samples(total, 0);
+    std::vector<double> harmonic_gain;
+    double phase = 0;
+    for (int f = 0; f < frames; ++f) {
+        if (hz[f] <= 0) {
+            continue;
+        }
+        const size_t first = static_cast<size_t>(std::llround(f * per_frame));
+        const size_t last = std::min(total, static_cast<size_t>(std::llround((f + 1) * per_frame)));
+        const double pitch = hz[f];
+        // A sung run starts from and ends in silence within its first and last
+        // frame, so that onsets and ends do not click.
+        const double from = (f > 0 && hz[f - 1] > 0) ? level[f] : 0.0;
+        const double to = (f + 1 < frames && hz[f + 1] > 0) ? level[f + 1] : 0.0;
+        const int harmonics = std::max(1, static_cast<int>(std::min(kHighestHarmonicHz, 0.45 * sample_rate_) / pitch));
+        harmonic_gain.assign(harmonics, 0.0);
+        double sum = 0;
+        for (int k = 1; k <= harmonics; ++k) {
+            harmonic_gain[k - 1] = VowelGain(k * pitch) / k;
+            sum += harmonic_gain[k - 1];
+        }
+        const double step = 2 * kPi * pitch / sample_rate_;
+        const double span = static_cast<double>(last - first);
+        for (size_t n = first; n < last; ++n) {
+            const double at = span > 0 ? (n - first) / span : 0.0;
+            const double amplitude = kOutputGain * (from + (to - from) * at) / sum;
+            // sin(k*phase) by the Chebyshev recurrence: one sine and cosine a sample.
+            const double s1 = std::sin(phase);
+            const double c2 = 2 * std::cos(phase);
+            double prev = 0;
+            double cur = s1;
+            double value = 0;
+            for (int k = 0; k < harmonics; ++k) {
+                value += harmonic_gain[k] * cur;
+                const double next = c2 * cur - prev;
+                prev = cur;
+                cur = next;
+            }
+            const double sample = std::clamp(amplitude * value, -1.0, 1.0);
+            samples[n] = static_cast<int16_t>(std::lround(sample * 32767.0));
+            phase = std::fmod(phase + step, 2 * kPi);
+        }
+    }
+    return WaveFile(samples, sample_rate_);
+}
+
+}  // namespace quorvel::standin
