@@ -106,14 +106,18 @@ std::string WaveSynthesizer::Sing(const QV::Singing::SingingParameter& param) co
         }
         const double step = 2 * kPi * pitch / sample_rate_;
         const double span = static_cast<double>(last - first);
+        // The fundamental turns as a unit phasor, exact at each frame's start, so a
+        // sample costs no sine; sin(k*phase) follows by the Chebyshev recurrence.
+        double re = std::cos(phase);
+        double im = std::sin(phase);
+        const double turn_re = std::cos(step);
+        const double turn_im = std::sin(step);
         for (size_t n = first; n < last; ++n) {
             const double at = span > 0 ? (n - first) / span : 0.0;
             const double amplitude = kOutputGain * (from + (to - from) * at) / sum;
-            // sin(k*phase) by the Chebyshev recurrence: one sine and cosine a sample.
-            const double s1 = std::sin(phase);
-            const double c2 = 2 * std::cos(phase);
+            const double c2 = 2 * re;
             double prev = 0;
-            double cur = s1;
+            double cur = im;
             double value = 0;
             for (int k = 0; k < harmonics; ++k) {
                 value += harmonic_gain[k] * cur;
@@ -123,8 +127,11 @@ std::string WaveSynthesizer::Sing(const QV::Singing::SingingParameter& param) co
             }
             const double sample = std::clamp(amplitude * value, -1.0, 1.0);
             samples[n] = static_cast<int16_t>(std::lround(sample * 32767.0));
-            phase = std::fmod(phase + step, 2 * kPi);
+            const double next_re = re * turn_re - im * turn_im;
+            im = re * turn_im + im * turn_re;
+            re = next_re;
         }
+        phase = std::fmod(phase + step * span, 2 * kPi);
     }
     return WaveFile(samples, sample_rate_);
 }
