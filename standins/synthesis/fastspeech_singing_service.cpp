@@ -129,7 +129,7 @@ grpc::Status FastspeechSingingService::Serve(const char* method, grpc::ServerCon
                             "injected status " + std::to_string(fault.status));
     }
     if (!answer(request, reply)) {
-        return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "request holds no score");
+        return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "request holds no score, or an unusable one");
     }
     if constexpr (std::is_same_v<Reply, QV::Singing::WaveReply>) {
         if (fault.bad_wave) {
@@ -166,8 +166,10 @@ grpc::Status FastspeechSingingService::FetchWave(grpc::ServerContext* context,
                                                  QV::Singing::WaveReply* reply) {
     return Serve("FetchWave", context, *request, reply,
                  [this](const QV::Singing::SingingRequest& wave, QV::Singing::WaveReply* out) {
-                     if (wave.singingparam().framecount() <= 0 && wave.singingparam().orif0_size() == 0 &&
-                         wave.singingparam().logf0_size() == 0) {
+                     const auto& param = wave.singingparam();
+                     const int frames =
+                         std::max(param.framecount(), std::max(param.orif0_size(), param.logf0_size()));
+                     if (frames <= 0 || frames > SingingPredictor::kMaxFrames) {
                          return false;
                      }
                      out->set_wavedata(synthesizer_.Sing(wave.singingparam()));

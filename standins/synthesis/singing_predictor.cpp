@@ -30,9 +30,14 @@ struct Span {
 
 bool IsSilentPhone(int id) { return id == kSilencePhone || id == kBreathPhone; }
 
+// Frame count of the fragment plus the three extra values every array holds; -1
+// when the times are not usable.
 int FrameLength(float first_start, float last_start) {
-    // Frame count of the fragment, plus the three extra values every array holds.
-    return static_cast<int>(std::lround(last_start - first_start + kTailFrames)) + 1 + kExtraFrames;
+    const double length = static_cast<double>(last_start) - first_start + kTailFrames;
+    if (!std::isfinite(length) || length < 0 || length > SingingPredictor::kMaxFrames) {
+        return -1;
+    }
+    return static_cast<int>(std::lround(length)) + 1 + kExtraFrames;
 }
 
 void AddPhone(int id, float seconds, google::protobuf::RepeatedPtrField<QV::Singing::PredictedPhone>* phones) {
@@ -122,11 +127,14 @@ bool SingingPredictor::PredictBase(const QV::Singing::SingingBaseMetadataRequest
     spans.back().end = spans.back().start + kTailFrames;
 
     const float origin = spans.front().start;
+    const int values = FrameLength(origin, spans.back().start);
+    if (values < 0) {
+        return false;
+    }
     PredictPhones(spans, origin, reply->mutable_predictedphones());
 
     // The last syllable is the tail silence: nothing is sung from its start on.
     const float silent_from = spans.size() > 1 ? spans.back().start : spans.back().end;
-    const int values = FrameLength(origin, spans.back().start);
     size_t voice = 0;
     for (int i = 0; i < values; ++i) {
         const float frame = origin + i;
@@ -204,11 +212,14 @@ bool SingingPredictor::PredictRap(const QV::Singing::RapMetadataRequest& request
     spans.push_back(tail);
     controls.emplace_back();
 
+    const int values = FrameLength(origin, tail.start);
+    if (values < 0) {
+        return false;
+    }
     PredictPhones(spans, origin, reply->mutable_predictedphones());
     for (const auto& control : controls) {
         *reply->add_ctrlinfos() = control;
     }
-    const int values = FrameLength(origin, tail.start);
     size_t contour = 0;
     for (int i = 0; i < values; ++i) {
         const float frame = origin + i;
@@ -230,7 +241,7 @@ bool SingingPredictor::PredictAddition(const QV::Singing::SingingAdditionMetadat
                                        QV::Singing::MetadataReply* reply) {
     const auto& param = request.param();
     const int values = param.framecount() > 0 ? param.framecount() : param.f0_size();
-    if (values <= 0) {
+    if (values <= 0 || values > kMaxFrames) {
         return false;
     }
     // Frames inside a breath phone, which lasts until the next phone starts.

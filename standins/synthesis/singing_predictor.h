@@ -12,7 +12,8 @@ namespace quorvel::standin {
 // for a sung one.
 class SingingPredictor {
 public:
-    // False when the request holds no score to predict from.
+    // False when the request holds no score to predict from, or one with times
+    // that are not finite or span more than kMaxFrames.
     static bool PredictBase(const QV::Singing::SingingBaseMetadataRequest& request,
                             QV::Singing::MetadataReply* reply);
     static bool PredictRap(const QV::Singing::RapMetadataRequest& request,
@@ -21,6 +22,10 @@ public:
                                 QV::Singing::MetadataReply* reply);
 
     static float KeyToHz(float key);
+
+    // Longest fragment answered, in frames: ten minutes. Anything longer is
+    // refused rather than allocated.
+    static constexpr int kMaxFrames = 200 * 600;
 };
 
 }  // namespace quorvel::standin

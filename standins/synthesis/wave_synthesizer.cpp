@@ -14,6 +14,7 @@ constexpr double kFrameSeconds = 0.005;
 constexpr double kHighestHarmonicHz = 5000.0;
 constexpr double kOutputGain = 0.5;
 constexpr float kDefaultEnergy = 0.6f;
+constexpr double kLowestHz = 20.0;  // below this nothing is sung
 
 // Three resonances of an open "a": centre and width in Hz, relative gain.
 struct Formant {
@@ -73,7 +74,7 @@ std::string WaveSynthesizer::Sing(const QV::Singing::SingingParameter& param) co
         } else if (i < param.logf0_size() && std::isfinite(param.logf0(i))) {
             hz[i] = std::exp(param.logf0(i));
         }
-        if (!(hz[i] > 0) || !std::isfinite(hz[i])) {
+        if (!(hz[i] >= kLowestHz) || !std::isfinite(hz[i])) {
             hz[i] = 0;
             continue;
         }

@@ -292,12 +292,23 @@ TEST_F(SynthesisStandinTest, MalformedWaveDoesNotDecode) {
     EXPECT_TRUE(DecodeWithFfmpeg(wave.wavedata(), kRate).empty());
 }
 
-TEST_F(SynthesisStandinTest, RequestWithoutAScoreIsRefused) {
+TEST_F(SynthesisStandinTest, RefusesRequestsWithoutAUsableScore) {
     Start();
     QV::Singing::MetadataReply reply;
-    const grpc::Status status =
-        stub_->FetchBaseMetadataInput(Context().get(), QV::Singing::SingingBaseMetadataRequest(), &reply);
-    EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+    const std::vector<QV::Singing::SingingBaseMetadataRequest> bad = {
+        QV::Singing::SingingBaseMetadataRequest(),                           // no score
+        BaseRequest(MakeFragment(0, {{160, 69, {20, 30, 0}}}, 1000000000)),  // far too long
+    };
+    for (const auto& request : bad) {
+        EXPECT_EQ(stub_->FetchBaseMetadataInput(Context().get(), request, &reply).error_code(),
+                  grpc::StatusCode::INVALID_ARGUMENT);
+    }
+    QV::Singing::SingingRequest huge;
+    huge.mutable_singingparam()->set_framecount(2000000000);
+    QV::Singing::WaveReply wave;
+    EXPECT_EQ(stub_->FetchWave(Context().get(), huge, &wave).error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+    // The stand-in is still there for the next call.
+    EXPECT_TRUE(Base(&reply).ok());
 }
 
 TEST_F(SynthesisStandinTest, StopsAfterItsIdleTimeOut) {
