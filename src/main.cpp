@@ -1,20 +1,25 @@
-#include <QWidget>
-
 #include <cstdlib>
 
+#include "platform/crash_records.h"
+#include "platform/platform_integration.h"
 #include "quorvel_application.h"
-#include "util/app_identity.h"
+#include "util/data_paths.h"
 
 int main(int argc, char* argv[]) {
     // gRPC must resolve names through the system resolver; set before any gRPC use.
     ::setenv("GRPC_DNS_RESOLVER", "native", 1);
 
-    quorvel::QuorvelApplication app(argc, argv);
-
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Quorvel %1").arg(QString::fromUtf8(quorvel::app_identity::kApplicationVersion)));
-    window.resize(1280, 800);
-    window.show();
-
-    return app.exec();
+    auto* app = new quorvel::QuorvelApplication(argc, argv);
+    if (!app->InitQuorvel(argc, argv)) {
+        delete app;
+        return 0;
+    }
+    quorvel::PlatformIntegration& platform = quorvel::PlatformIntegration::Instance();
+    const QString dump_dir = quorvel::DataPaths::SubDir(QStringLiteral("win"));
+    quorvel::RecordPreviousCrash(platform, dump_dir);
+    platform.InstallCrashHandler(dump_dir);
+    const int result = app->exec();
+    platform.RemoveCrashHandler();
+    delete app;
+    return result;
 }

@@ -1,8 +1,56 @@
 #include "quorvel_application.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QLockFile>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
+
+#include "models/log/log_line.h"
+#include "models/log/rendering_log_message_handler.h"
+#include "models/provider/model_provider.h"
+#include "models/server/server_env_provider.h"
+#include "models/service/create_module_service.h"
+#include "models/service/home_module_service.h"
+#include "models/service/module_registry.h"
+#include "models/service/singer_module_service.h"
+#include "models/service/tools_module_service.h"
+#include "models/startup/open_file_center.h"
+#include "models/startup/startup_seams.h"
+#include "platform/platform_integration.h"
 #include "util/app_identity.h"
+#include "util/data_paths.h"
+#include "util/singleton.h"
+#include "view/home/home_manager.h"
+#include "view/home/home_widget.h"
+#include "view/monitor/app_monitor_control.h"
 
 namespace quorvel {
+
+namespace {
+
+QString FirstArgument(int argc, char** argv) {
+    return argc >= 2 && argv[1] != nullptr ? QString::fromLocal8Bit(argv[1]) : QString();
+}
+
+// A handed-over path comes from another process: only an existing project file is
+// acted on.
+bool IsProjectFile(const QString& path) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    return info.isFile() && (suffix == QLatin1String("qvp3") || suffix == QLatin1String("qvp"));
+}
+
+void Probe(const QByteArray& line) {
+    std::fprintf(stdout, "%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+}  // namespace
 
 QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QString::fromUtf8(app_identity::kOrganizationName));
@@ -10,6 +58,168 @@ QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(ar
     setApplicationName(QString::fromUtf8(app_identity::kApplicationName));
     setDesktopFileName(QString::fromUtf8(app_identity::kDesktopFileName));
     setApplicationVersion(QString::fromUtf8(app_identity::kApplicationVersion));
+}
+
+// The lock is kept until the process ends; the operating system drops it then.
+QuorvelApplication::~QuorvelApplication() = default;
+
+bool QuorvelApplication::IsUsablePathText(const QString& text) {
+    return !text.isNull() && text.size() > 2;
+}
+
+bool QuorvelApplication::InitQuorvel(int argc, char** argv) {
+    auto* lock = new QLockFile(OpenFileCenter::InstanceDir() + QStringLiteral("/quorvel.lock"));
+    // Only a lock whose owner has ended is stale, however long the owner has run.
+    lock->setStaleLockTime(0);
+    const bool locked = lock->tryLock(0);
+    const bool several_allowed = QString::fromUtf8(app_identity::kApplicationVersion).contains(QLatin1String("internal"));
+    if (!locked && !several_allowed) {
+        delete lock;
+        const QString path = FirstArgument(argc, argv);
+        if (IsUsablePathText(path)) {
+            Singleton<OpenFileCenter>::Instance()->WriteFile(path);
+        }
+        QV_CRITICAL(LOG_CAT_APP) << "warn! warn! warn! ---------studio is running--------------";
+        return false;
+    }
+    instance_lock_ = locked ? lock : nullptr;
+    if (!locked) {
+        delete lock;
+    }
+    argc_ = argc;
+    argv_ = argv;
+
+    ModelProvider* bus = Singleton<ModelProvider>::Instance();
+    bus->CreateProvider(kLocalProvider, false);
+    Singleton<ServerEnvProvider>::Instance()->Reset();
+    // Connected before the provider exists: it reports ready as soon as its thread runs.
+    stage_trigger_ = connect(bus, &ModelProvider::SnNetworkInitSuccess, this, &QuorvelApplication::StartInitGrpc);
+    bus->CreateProvider(kNetworkProvider, true);
+    return true;
+}
+
+void QuorvelApplication::StartInitGrpc() {
+    disconnect(stage_trigger_);
+    ModelProvider* bus = Singleton<ModelProvider>::Instance();
+    stage_trigger_ = connect(bus, &ModelProvider::SnGrpcInitSuccess, this, &QuorvelApplication::StartInitBase);
+    bus->CreateProvider(kRenderingProvider, true);
+}
+
+void QuorvelApplication::StartInitBase() {
+    disconnect(stage_trigger_);
+    InitBaseServices();
+    InitBaseModules();
+    const QString path = FirstArgument(argc_, argv_);
+    if (IsUsablePathText(path)) {
+        emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(path);
+    }
+}
+
+void QuorvelApplication::InitBaseServices() {
+    Singleton<ModelProvider>::Instance()->CreateBaseProviders();
+    InstallRenderingLogMessageHandler();
+    Singleton<AppMonitorControl>::Instance();
+    StartupSeams::Get().create_singer_handle();
+    StartupSeams::Get().open_new_work();
+}
+
+void QuorvelApplication::InitBaseModules() {
+    RegisterProjectFileAssociation();
+    Init3rdParty();
+    ModuleRegistry::Register(QByteArray(HomeManager::staticMetaObject.className()), &HomeManager::Create);
+    Singleton<HomeModuleService>::Instance();
+    Singleton<CreateModuleService>::Instance();
+    Singleton<SingerModuleService>::Instance();
+    Singleton<ToolsModuleService>::Instance();
+    RemoveReadmeFiles();
+
+    HomeManager* home = ModuleRegistry::Get<HomeManager>();
+    auto* widget = new HomeWidget();
+    home->SetWidget(widget);
+    ConnectStartupProbe();
+    emit Singleton<HomeModuleService>::Instance()->SnShowHomePageByHomeService();
+
+    Singleton<OpenFileCenter>::Instance()->RemoveFile();
+    hand_over_timer_ = new QTimer(this);
+    hand_over_timer_->setInterval(500);
+    connect(hand_over_timer_, &QTimer::timeout, this, &QuorvelApplication::PollHandOverFile);
+    hand_over_timer_->start();
+}
+
+void QuorvelApplication::Init3rdParty() {
+    // Copied here: the hook must not be read from the pool thread while start-up
+    // may still set hooks on this one.
+    std::function<void()> load = StartupSeams::Get().load_pronunciation;
+    (void)QtConcurrent::run([load] { load(); });
+}
+
+void QuorvelApplication::RemoveReadmeFiles() {
+    for (const char* name : {"README.txt", "GPL-V3.txt", "LGPL-v3.txt"}) {
+        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+        if (QFileInfo(path).isFile()) {
+            QFile::remove(path);
+        }
+    }
+}
+
+void QuorvelApplication::RegisterProjectFileAssociation() {
+    ModelProvider* bus = Singleton<ModelProvider>::Instance();
+    if (bus->GetIntSetting("preferences", "file_type_5", 0) != 0) {
+        return;
+    }
+    const QString icon = QCoreApplication::applicationDirPath() + QStringLiteral("/qvp_win.ico");
+    if (PlatformIntegration::Instance().RegisterFileAssociation(QCoreApplication::applicationFilePath(), icon)) {
+        bus->SetSetting("preferences", "file_type_5", 1);
+    }
+}
+
+void QuorvelApplication::PollHandOverFile() {
+    OpenFileCenter* center = Singleton<OpenFileCenter>::Instance();
+    if (!center->FileExists()) {
+        return;
+    }
+    const QString text = center->ReadFile();
+    if (!IsUsablePathText(text)) {
+        return;
+    }
+    center->RemoveFile();
+    if (IsProjectFile(text)) {
+        emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(text);
+    }
+}
+
+bool QuorvelApplication::event(QEvent* event) {
+    if (event->type() == QEvent::FileOpen) {
+        const QString name = static_cast<QFileOpenEvent*>(event)->file();
+        if (IsUsablePathText(name)) {
+            emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(name);
+        }
+    }
+    return QApplication::event(event);
+}
+
+void QuorvelApplication::QuitApplication() {
+    emit Singleton<ModelProvider>::Instance()->SnRelease();
+    StartupSeams::Get().stop_audio_engine();
+    QCoreApplication::exit(0);
+}
+
+void QuorvelApplication::ConnectStartupProbe() {
+    // QUORVEL_STARTUP_PROBE reports start-up milestones on standard output (the
+    // debug log is off by then): "1" reports, "exit" also quits after the first show.
+    const QByteArray probe = qgetenv("QUORVEL_STARTUP_PROBE");
+    if (probe.isEmpty()) {
+        return;
+    }
+    HomeWidget* widget = ModuleRegistry::Get<HomeManager>()->Widget();
+    connect(widget, &HomeWidget::SnFirstShown, this, [probe] {
+        Probe("quorvel: first window shown");
+        if (probe == "exit") {
+            QTimer::singleShot(0, [] { QuitApplication(); });
+        }
+    });
+    connect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnOpenProgramWorkPath, this,
+            [](const QString& path) { Probe("quorvel: open " + path.toUtf8()); });
 }
 
 }  // namespace quorvel

@@ -24,7 +24,7 @@ struct CombAllpassLayout {
 // that give the two outputs their own colour.
 class CombAllpassReverb : public ReverbBlock {
  public:
-  static constexpr float kMaxPreDelayMs = 200.0f;
+  static constexpr float kMaxPreDelayMs = 500.0f;
 
   explicit CombAllpassReverb(CombAllpassLayout layout);
 

@@ -17,7 +17,7 @@ class HallLateReverb : public ReverbBlock {
  public:
   static constexpr int kLines = 8;
   static constexpr float kMaxSize = 1.0f;
-  static constexpr float kMaxPreDelayMs = 200.0f;
+  static constexpr float kMaxPreDelayMs = 500.0f;
 
   HallLateReverb();
 

@@ -17,7 +17,7 @@ namespace audio::dsp {
 // output is a fixed set of taps from inside both halves.
 class PlateTank : public ReverbBlock {
  public:
-  static constexpr float kMaxPreDelayMs = 200.0f;
+  static constexpr float kMaxPreDelayMs = 500.0f;
 
   PlateTank();
 

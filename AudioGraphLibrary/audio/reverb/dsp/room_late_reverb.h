@@ -19,7 +19,7 @@ namespace audio::dsp {
 class RoomLateReverb : public ReverbBlock {
  public:
   static constexpr float kMaxSize = 4.0f;
-  static constexpr float kMaxPreDelayMs = 200.0f;
+  static constexpr float kMaxPreDelayMs = 500.0f;
 
   RoomLateReverb();
 

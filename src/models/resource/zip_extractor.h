@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+// Unpacks a zip archive strictly inside one folder. Entries with absolute paths,
+// ".." parts or links are refused (zip-slip), and the unpacked total is bounded so
+// a crafted archive cannot fill the disk. Entry names are read as UTF-8.
+class ZipExtractor {
+public:
+    struct Result {
+        bool opened = false;
+        int extracted = 0;
+        QStringList refused;     // entry names that were not unpacked
+        bool size_limit_hit = false;
+    };
+
+    static constexpr qint64 kDefaultMaxTotalBytes = 1024LL * 1024 * 1024;
+
+    static Result Extract(const QString& archive_path, const QString& target_dir,
+                          qint64 max_total_bytes = kDefaultMaxTotalBytes);
+
+    // The cleaned relative path an entry may be written to, or empty when the
+    // entry name must be refused.
+    static QString SafeRelativePath(const QString& entry_name);
+};
+
+}  // namespace quorvel

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QObject>
+
+namespace quorvel {
+
+// A module hub without signals of its own yet.
+class SingerModuleService : public QObject {
+    Q_OBJECT
+};
+
+}  // namespace quorvel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStringList>
+
+#include "platform/platform_integration.h"
+
+namespace quorvel {
+
+// Records what the program asked of the platform, for tests.
+class RecordingPlatformIntegration : public PlatformIntegration {
+public:
+    bool RegisterFileAssociation(const QString& program_path, const QString& icon_path) override {
+        calls.append(QStringLiteral("associate %1 %2").arg(program_path, icon_path));
+        return true;
+    }
+    std::optional<CrashRecord> TakePreviousCrash(const QString&) override {
+        std::optional<CrashRecord> taken = previous_crash;
+        previous_crash.reset();
+        return taken;
+    }
+    void InstallCrashHandler(const QString& dump_dir) override { calls.append(QStringLiteral("install ") + dump_dir); }
+    void RemoveCrashHandler() override { calls.append(QStringLiteral("remove")); }
+    void SetCurrentWorkId(int work_id) override { current_work_id = work_id; }
+
+    QStringList calls;
+    std::optional<CrashRecord> previous_crash;
+    int current_work_id = -1;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,22 @@
+#include "view/monitor/app_monitor_control.h"
+
+#include "view/monitor/app_log_monitor_widget.h"
+
+namespace quorvel {
+
+AppMonitorControl::AppMonitorControl() {
+    windows_.insert(kLogMonitor, new AppLogMonitorWidget());
+    connect(this, &AppMonitorControl::notifyWidgetMsg, this, &AppMonitorControl::receiveWidgetMsg);
+}
+
+AppMonitorControl::~AppMonitorControl() {
+    qDeleteAll(windows_);
+}
+
+void AppMonitorControl::receiveWidgetMsg(MONITOR_TYPE type, QString msg) {
+    if (AppLogMonitorWidget* window = windows_.value(type, nullptr)) {
+        window->AppendLine(msg);
+    }
+}
+
+}  // namespace quorvel

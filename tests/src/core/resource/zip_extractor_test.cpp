@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "models/resource/zip_extractor.h"
+#include "zip_writer.h"
+
+namespace quorvel {
+namespace {
+
+TEST(ZipExtractorTest, RefusesEntriesThatLeaveTheTarget) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("a.zip"));
+    {
+        test::ZipWriter zip(archive);
+        zip.Add(QStringLiteral("fine/a.txt"), "a");
+        zip.Add(QStringLiteral("../evil.txt"), "x");
+        zip.Add(QStringLiteral("fine/../../evil2.txt"), "x");
+        zip.Add(QStringLiteral("/abs.txt"), "x");
+        zip.Add(QStringLiteral("C:/win.txt"), "x");
+        zip.Add(QStringLiteral("..\\back.txt"), "x");
+        zip.Add(QStringLiteral("fine/link"), "/etc/passwd", true);
+        zip.Add(QStringLiteral("fine/歌.txt"), "utf8");
+    }
+    const QString target = dir.filePath(QStringLiteral("out"));
+    const ZipExtractor::Result result = ZipExtractor::Extract(archive, target);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.extracted, 2);
+    EXPECT_EQ(result.refused.size(), 6);
+    EXPECT_TRUE(QFile::exists(target + QStringLiteral("/fine/a.txt")));
+    EXPECT_TRUE(QFile::exists(target + QStringLiteral("/fine/歌.txt")));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/fine/link")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("evil.txt"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("evil2.txt"))));
+}
+
+TEST(ZipExtractorTest, StopsAtTheSizeBound) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("big.zip"));
+    {
+        test::ZipWriter zip(archive);
+        zip.Add(QStringLiteral("a.bin"), QByteArray(600, 'a'));
+        zip.Add(QStringLiteral("b.bin"), QByteArray(600, 'b'));
+        zip.Add(QStringLiteral("c.bin"), QByteArray(600, 'c'));
+    }
+    const ZipExtractor::Result result = ZipExtractor::Extract(archive, dir.filePath(QStringLiteral("out")), 1000);
+    EXPECT_TRUE(result.size_limit_hit);
+    EXPECT_EQ(result.extracted, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/b.bin"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/c.bin"))));
+}
+
+TEST(ZipExtractorTest, UnreadableArchiveIsReported) {
+    QTemporaryDir dir;
+    QFile junk(dir.filePath(QStringLiteral("junk.zip")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a zip");
+    junk.close();
+    EXPECT_FALSE(ZipExtractor::Extract(junk.fileName(), dir.filePath(QStringLiteral("out"))).opened);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+namespace quorvel::test {
+
+// Runs the event loop until `done` holds or the time is up; returns `done()`.
+inline bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return done();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Points the per-user data and runtime folders into a fresh temporary folder for
+// the life of the object.
+class ScopedDataRoot {
+public:
+    ScopedDataRoot() {
+        qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/share")).toUtf8());
+        qputenv("XDG_RUNTIME_DIR", (dir_.path() + QStringLiteral("/run")).toUtf8());
+        QDir().mkpath(dir_.path() + QStringLiteral("/run"));
+        QFile::setPermissions(dir_.path() + QStringLiteral("/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString Path() const { return dir_.path(); }
+    QString DataRoot() const { return dir_.path() + QStringLiteral("/share/Brisel/Quorvel3"); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace quorvel::test
