@@ -15,6 +15,10 @@
 #include "util/data_paths.h"
 #include "util/singleton.h"
 
+// The resources live in this static library and nothing else references them, so
+// they are registered explicitly (outside any namespace, as the macro requires).
+static void InitAppResources() { Q_INIT_RESOURCE(app_resources); }
+
 namespace quorvel {
 
 namespace {
@@ -35,7 +39,9 @@ QStringList TextList(const QJsonValue& value) {
 }  // namespace
 
 ResourceProvider::ResourceProvider()
-    : ResourceProvider(QString::fromLatin1(kTemplateArchiveResource), QString::fromLatin1(kTagAudioResource)) {}
+    : ResourceProvider(QString::fromLatin1(kTemplateArchiveResource), QString::fromLatin1(kTagAudioResource)) {
+    InitAppResources();
+}
 
 ResourceProvider::ResourceProvider(QString archive_source, QString tag_audio_source)
     : archive_source_(std::move(archive_source)), tag_audio_source_(std::move(tag_audio_source)) {}

@@ -135,3 +135,17 @@ TEST(TemplateCatalogueTest, BrokenCatalogueFails) {
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(BuiltInResourcesTest, TagClipIsAnMp3) {
+    ResourceProvider provider;  // registers the resources
+    QFile clip(QString::fromLatin1(ResourceProvider::kTagAudioResource));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray head = clip.read(3);
+    EXPECT_TRUE(head == "ID3" || static_cast<unsigned char>(head[0]) == 0xFF);
+}
+
+}  // namespace
+}  // namespace quorvel
