@@ -25,10 +25,10 @@ void Shell(const std::string& command) {
 // Fixture files made once per run in a temporary folder.
 struct Fixture {
   Fixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
     dir = mkdtemp(pattern.data());
-    const std::string tone =
-        "0.3*sin(440*2*PI*t)+0.2*sin(659*2*PI*t)+0.05*(random(0)-0.5)";
+    const std::string tone = "0.3*sin(440*2*PI*t)+0.2*sin(659*2*PI*t)+0.05*(random(0)-0.5)";
     Shell("ffmpeg -v error -y -f lavfi -i 'aevalsrc=" + tone + "|" + tone +
           ":s=44100:d=" + std::to_string(kSeconds) + "' -c:a pcm_f32le " + File("song.wav"));
     Shell("ffmpeg -v error -y -i " + File("song.wav") + " -f f32le " + File("song.f32"));
@@ -64,8 +64,8 @@ void BM_DecodeMp3(benchmark::State& state) {
 }
 
 void BM_FfmpegCliDecodeMp3(benchmark::State& state) {
-  const std::string command = "ffmpeg -v error -y -i " + Files().File("song.mp3") +
-                              " -f f32le -ar 44100 -ac 2 /dev/null";
+  const std::string command =
+      "ffmpeg -v error -y -i " + Files().File("song.mp3") + " -f f32le -ar 44100 -ac 2 /dev/null";
   for (auto _ : state) Shell(command);
 }
 

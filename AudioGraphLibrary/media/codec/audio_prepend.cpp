@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "media/codec/ffmpeg_error.h"
+#include "media/codec/sample_buffer.h"
 #include "media/codec/temporary_path.h"
 
 extern "C" {
@@ -128,7 +129,6 @@ class Prepender {
 
   ~Prepender() {
     av_audio_fifo_free(fifo);
-    FreeConversion();
     avcodec_free_context(&encoder);
     CloseOutput();
     if (temporaryCreated) std::remove(temporaryPath.c_str());
@@ -253,8 +253,7 @@ class Prepender {
     encoder->bit_rate = bitRate > 0 ? bitRate : 128000;
     if (id == AV_CODEC_ID_AAC) encoder->frame_size = 1024;
     encoder->time_base = AVRational{1, decoded->sample_rate};
-    if (output->oformat->flags & AVFMT_GLOBALHEADER)
-      encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (output->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     if (id == AV_CODEC_ID_MP3) av_dict_set(&options, "strict", "experimental", 0);
     int ret = avcodec_open2(encoder, codec, &options);
@@ -269,8 +268,8 @@ class Prepender {
       return false;
     }
     stream->time_base = encoder->time_base;
-    const bool anySize = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) ||
-                         encoder->frame_size <= 0;
+    const bool anySize =
+        (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || encoder->frame_size <= 0;
     frameLength = anySize ? 1024 : encoder->frame_size;
     return true;
   }
@@ -299,8 +298,8 @@ class Prepender {
 
   bool TakeFrames(Source& source, AVFrame* frame) {
     while (avcodec_receive_frame(source.decoder, frame) >= 0) {
-      const bool ok = Convert(source, const_cast<const uint8_t**>(frame->extended_data),
-                              frame->nb_samples);
+      const bool ok =
+          Convert(source, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
       av_frame_unref(frame);
       if (!ok) return false;
     }
@@ -315,36 +314,20 @@ class Prepender {
           av_rescale_rnd(swr_get_delay(source.resampler, source.decoder->sample_rate) + count,
                          encoder->sample_rate, source.decoder->sample_rate, AV_ROUND_UP));
       if (room <= 0) return true;
-      if (!ReserveConversion(room)) return false;
-      const int converted = swr_convert(source.resampler, conversion, room, samples, count);
+      if (!conversion.Reserve(encoder->ch_layout.nb_channels, room, encoder->sample_fmt))
+        return false;
+      const int converted =
+          swr_convert(source.resampler, conversion.planes(), room, samples, count);
       if (converted < 0) {
         Report("swr_convert_frame failed: ", converted);
         return true;  // a single bad frame is skipped
       }
-      if (converted > 0 &&
-          av_audio_fifo_write(fifo, reinterpret_cast<void**>(conversion), converted) < converted)
+      if (converted > 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(conversion.planes()),
+                                               converted) < converted)
         return false;
       if (!EncodeWholeFrames(false)) return false;
       if (samples || converted == 0) return true;
     }
-  }
-
-  bool ReserveConversion(int samples) {
-    if (conversion && conversionCapacity >= samples) return true;
-    FreeConversion();
-    if (av_samples_alloc_array_and_samples(&conversion, nullptr, encoder->ch_layout.nb_channels,
-                                           samples, encoder->sample_fmt, 1) < 0) {
-      conversion = nullptr;
-      return false;
-    }
-    conversionCapacity = samples;
-    return true;
-  }
-
-  void FreeConversion() {
-    if (conversion) av_freep(&conversion[0]);
-    av_freep(&conversion);
-    conversionCapacity = 0;
   }
 
   // Encodes frames of frameLength; with last, also the shorter remainder.
@@ -423,8 +406,7 @@ class Prepender {
   AVCodecContext* encoder = nullptr;
   AVAudioFifo* fifo = nullptr;
   int frameLength = 1024;
-  uint8_t** conversion = nullptr;
-  int conversionCapacity = 0;
+  SampleBuffer conversion;
   int64_t nextPts = 0;
 };
 

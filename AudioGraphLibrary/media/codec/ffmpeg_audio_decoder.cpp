@@ -106,9 +106,9 @@ bool FFmpegAudioDecoder::openStream(const AudioFormat* format, int defaultRate) 
     return fail("Failed to copy codec parameters to decoder context");
   if (avcodec_open2(codecContext, codec, nullptr) < 0) return fail("Failed to open codec");
 
-  outputFormat = format ? *format
-                        : AudioFormat{codecContext->ch_layout.nb_channels, defaultRate,
-                                      AV_SAMPLE_FMT_FLT};
+  outputFormat =
+      format ? *format
+             : AudioFormat{codecContext->ch_layout.nb_channels, defaultRate, AV_SAMPLE_FMT_FLT};
   // decode() hands out floats, so nothing but interleaved float is offered.
   if (outputFormat.channels <= 0 || outputFormat.sampleRate <= 0 ||
       outputFormat.sampleFormat != AV_SAMPLE_FMT_FLT)
@@ -154,8 +154,8 @@ bool FFmpegAudioDecoder::createResampler(const AudioFormat& input) {
 
 bool FFmpegAudioDecoder::reserveConversion(int64_t frames) {
   if (frames <= conversionCapacity) return true;
-  const size_t bytes = static_cast<size_t>(frames) * static_cast<size_t>(outputFormat.channels) *
-                       sizeof(float);
+  const size_t bytes =
+      static_cast<size_t>(frames) * static_cast<size_t>(outputFormat.channels) * sizeof(float);
   auto* grown = static_cast<float*>(std::realloc(conversionBuffer, bytes));
   if (!grown) return false;
   conversionBuffer = grown;

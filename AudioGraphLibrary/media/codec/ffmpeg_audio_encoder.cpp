@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "media/codec/ffmpeg_error.h"
 #include "media/codec/temporary_path.h"
@@ -57,41 +58,20 @@ bool FFmpegAudioEncoder::open(const std::string& path, const AudioFormat& input,
   }
   formatContext = avformat_alloc_context();
   if (!formatContext) {
-    LOG(ERROR) << "Could not allocate output format context";
     avio_closep(&io);
-    fail();
-    return false;
+    return fail("Could not allocate output format context");
   }
   formatContext->pb = io;
   formatContext->oformat = av_guess_format(nullptr, path.c_str(), nullptr);
-  if (!formatContext->oformat) {
-    LOG(ERROR) << "Could not find output file format";
-    fail();
-    return false;
-  }
+  if (!formatContext->oformat) return fail("Could not find output file format");
   formatContext->url = av_strdup(path.c_str());
-  if (!formatContext->url) {
-    LOG(ERROR) << "Could not allocate url";
-    fail();
-    return false;
-  }
-  if (!chooseEncoder(extension)) {
-    fail();
-    return false;
-  }
+  if (!formatContext->url) return fail("Could not allocate url");
+  if (!chooseEncoder(extension)) return fail("");
 
   stream = avformat_new_stream(formatContext, nullptr);
-  if (!stream) {
-    LOG(ERROR) << "Could not create new stream";
-    fail();
-    return false;
-  }
+  if (!stream) return fail("Could not create new stream");
   codecContext = avcodec_alloc_context3(codec);
-  if (!codecContext) {
-    LOG(ERROR) << "Could not allocate an encoding context";
-    fail();
-    return false;
-  }
+  if (!codecContext) return fail("Could not allocate an encoding context");
   av_channel_layout_default(&codecContext->ch_layout, outputFormat.channels);
   codecContext->sample_rate = outputFormat.sampleRate;
   codecContext->sample_fmt = static_cast<AVSampleFormat>(outputFormat.sampleFormat);
@@ -105,17 +85,9 @@ bool FFmpegAudioEncoder::open(const std::string& path, const AudioFormat& input,
   // Without a codec (an unsupported WAV sample format, an unknown
   // extension) the open fails here.
   ret = codec ? avcodec_open2(codecContext, codec, nullptr) : AVERROR(EINVAL);
-  if (ret < 0) {
-    LOG(ERROR) << "Could not open output codec, error " << ret;
-    fail();
-    return false;
-  }
+  if (ret < 0) return fail("Could not open output codec, error " + std::to_string(ret));
   ret = avcodec_parameters_from_context(stream->codecpar, codecContext);
-  if (ret < 0) {
-    LOG(ERROR) << "Could not initialize stream parameters, error " << ret;
-    fail();
-    return false;
-  }
+  if (ret < 0) return fail("Could not initialize stream parameters, error " + std::to_string(ret));
 
   AVChannelLayout inputLayout;
   av_channel_layout_default(&inputLayout, inputFormat.channels);
@@ -125,25 +97,16 @@ bool FFmpegAudioEncoder::open(const std::string& path, const AudioFormat& input,
                             inputFormat.sampleRate, 0, nullptr);
   av_channel_layout_uninit(&inputLayout);
   if (ret >= 0) ret = swr_init(resampler);
-  if (ret < 0) {
-    LOG(ERROR) << "Failed to initialize the resample context, error " << ret;
-    fail();
-    return false;
-  }
+  if (ret < 0)
+    return fail("Failed to initialize the resample context, error " + std::to_string(ret));
 
   ret = avformat_write_header(formatContext, nullptr);
-  if (ret < 0) {
-    LOG(ERROR) << "error occurred when opening output file, error " << ret;
-    fail();
-    return false;
-  }
+  if (ret < 0) return fail("error occurred when opening output file, error " + std::to_string(ret));
 
   fifo = av_audio_fifo_alloc(codecContext->sample_fmt, codecContext->ch_layout.nb_channels, 1);
   if (!fifo) {
     std::cerr << "Could not allocate FIFO" << std::endl;
-    LOG(ERROR) << "Init fifo failed";
-    fail();
-    return false;
+    return fail("Init fifo failed");
   }
   nextPts = 0;
   trailerWritten = false;
@@ -157,10 +120,17 @@ bool FFmpegAudioEncoder::chooseEncoder(const std::string& extension) {
   if (extension == "wav") {
     AVCodecID id = AV_CODEC_ID_NONE;
     switch (outputFormat.sampleFormat) {
-      case AV_SAMPLE_FMT_FLT: id = AV_CODEC_ID_PCM_F32LE; break;
-      case AV_SAMPLE_FMT_S16: id = AV_CODEC_ID_PCM_S16LE; break;
-      case AV_SAMPLE_FMT_S32: id = AV_CODEC_ID_PCM_S24LE; break;  // fed with 32-bit samples
-      default: return true;
+      case AV_SAMPLE_FMT_FLT:
+        id = AV_CODEC_ID_PCM_F32LE;
+        break;
+      case AV_SAMPLE_FMT_S16:
+        id = AV_CODEC_ID_PCM_S16LE;
+        break;
+      case AV_SAMPLE_FMT_S32:
+        id = AV_CODEC_ID_PCM_S24LE;
+        break;  // fed with 32-bit samples
+      default:
+        return true;
     }
     codec = avcodec_find_encoder(id);
     if (!codec) {
@@ -187,11 +157,11 @@ bool FFmpegAudioEncoder::chooseEncoder(const std::string& extension) {
 }
 
 void FFmpegAudioEncoder::write(const juce::AudioBuffer<float>& block, bool flush) {
-  const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(inputFormat.sampleFormat));
+  const bool planar =
+      av_sample_fmt_is_planar(static_cast<AVSampleFormat>(inputFormat.sampleFormat));
   const int needed = planar ? inputFormat.channels : 1;
   if (opened && block.getNumChannels() < needed) {
-    LOG(ERROR) << "Block has " << block.getNumChannels() << " channels, " << needed
-               << " expected";
+    LOG(ERROR) << "Block has " << block.getNumChannels() << " channels, " << needed << " expected";
     return;
   }
   write(block.getArrayOfReadPointers(), block.getNumSamples(), flush);
@@ -203,9 +173,13 @@ void FFmpegAudioEncoder::write(const float* const* data, int numSamples, bool fl
     const int needed = static_cast<int>(
         av_rescale_rnd(swr_get_delay(resampler, inputFormat.sampleRate) + numSamples,
                        outputFormat.sampleRate, inputFormat.sampleRate, AV_ROUND_UP));
-    if (!allocateConversion(needed)) return;
+    if (!conversionBuffer.Reserve(codecContext->ch_layout.nb_channels, needed,
+                                  codecContext->sample_fmt)) {
+      LOG(ERROR) << "Could not allocate converted input samples";
+      return;
+    }
     const int converted =
-        swr_convert(resampler, conversionBuffer, conversionCapacity,
+        swr_convert(resampler, conversionBuffer.planes(), conversionBuffer.capacity(),
                     reinterpret_cast<const uint8_t**>(const_cast<const float**>(data)), numSamples);
     if (converted < 0) {
       LOG(ERROR) << "Error while converting, ret " << converted;
@@ -215,7 +189,7 @@ void FFmpegAudioEncoder::write(const float* const* data, int numSamples, bool fl
       std::cerr << "Could not reallocate FIFO" << std::endl;
       return;
     }
-    if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(conversionBuffer), converted) <
+    if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(conversionBuffer.planes()), converted) <
         converted) {
       std::cerr << "Could not write data to FIFO" << std::endl;
       return;
@@ -234,27 +208,6 @@ void FFmpegAudioEncoder::write(const float* const* data, int numSamples, bool fl
     if (!encodeFrame(std::min(length, available))) break;
   }
   if (flush) this->flush();
-}
-
-bool FFmpegAudioEncoder::allocateConversion(int samples) {
-  if (conversionBuffer && conversionCapacity >= samples) return true;
-  freeConversion();
-  const int ret = av_samples_alloc_array_and_samples(&conversionBuffer, nullptr,
-                                                     codecContext->ch_layout.nb_channels,
-                                                     samples, codecContext->sample_fmt, 1);
-  if (ret < 0) {
-    LOG(ERROR) << "Could not allocate converted input samples, error " << ret;
-    conversionBuffer = nullptr;
-    return false;
-  }
-  conversionCapacity = samples;
-  return true;
-}
-
-void FFmpegAudioEncoder::freeConversion() {
-  if (conversionBuffer) av_freep(&conversionBuffer[0]);
-  av_freep(&conversionBuffer);
-  conversionCapacity = 0;
 }
 
 bool FFmpegAudioEncoder::encodeFrame(int samples) {
@@ -334,12 +287,12 @@ bool FFmpegAudioEncoder::writeTrailer() {
 
 void FFmpegAudioEncoder::finish() {
   if (opened && !cancelled) writeTrailer();
-  freeConversion();
+  conversionBuffer.Free();
 }
 
 void FFmpegAudioEncoder::stop() {
   const bool complete = opened && !cancelled && writeTrailer();
-  freeConversion();
+  conversionBuffer.Free();
   opened = false;
   av_audio_fifo_free(fifo);
   fifo = nullptr;
@@ -363,7 +316,11 @@ void FFmpegAudioEncoder::stop() {
   cancelled = false;
 }
 
-void FFmpegAudioEncoder::fail() { stop(); }
+bool FFmpegAudioEncoder::fail(const std::string& message) {
+  if (!message.empty()) LOG(ERROR) << message;
+  stop();
+  return false;
+}
 
 int FFmpegAudioEncoder::frameSize() const {
   if (!codecContext) return 1024;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media/codec/audio_format.h"
+#include "media/codec/sample_buffer.h"
 
 namespace juce {
 template <typename>
@@ -59,13 +60,12 @@ class FFmpegAudioEncoder {
 
  private:
   bool chooseEncoder(const std::string& extension);
-  bool allocateConversion(int samples);
-  void freeConversion();
   bool encodeFrame(int samples);
   // Writes every packet the encoder has ready; false on a failure.
   bool writePackets();
   bool writeTrailer();
-  void fail();
+  // Logs the message (when there is one), releases what open set up.
+  bool fail(const std::string& message);
 
   AVFormatContext* formatContext = nullptr;
   SwrContext* resampler = nullptr;
@@ -76,8 +76,7 @@ class FFmpegAudioEncoder {
   AudioFormat inputFormat{2, 44100, 3};
   AudioFormat outputFormat{2, 44100, 3};
   AVAudioFifo* fifo = nullptr;
-  uint8_t** conversionBuffer = nullptr;
-  int conversionCapacity = 0;
+  SampleBuffer conversionBuffer;
   int64_t nextPts = 0;
 
   std::string targetPath;

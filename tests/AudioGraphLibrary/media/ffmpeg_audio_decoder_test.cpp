@@ -101,9 +101,10 @@ TEST(FFmpegAudioDecoderTest, DecodesMonoMp3FromMemory) {
 TEST(FFmpegAudioDecoderTest, DecodesTheAudioStreamOfAVideo) {
   TempDir dir;
   const std::string path = dir.File("video.mkv");
-  media_test::Run("ffmpeg -v error -y -f lavfi -i testsrc=size=64x64:rate=10:d=1 -f lavfi -i "
-                  "'sine=frequency=440:sample_rate=44100:d=1' -c:v mpeg4 -c:a pcm_s16le " +
-                  media_test::Quote(path));
+  media_test::Run(
+      "ffmpeg -v error -y -f lavfi -i testsrc=size=64x64:rate=10:d=1 -f lavfi -i "
+      "'sine=frequency=440:sample_rate=44100:d=1' -c:v mpeg4 -c:a pcm_s16le " +
+      media_test::Quote(path));
   FFmpegAudioDecoder decoder;
   ASSERT_TRUE(decoder.openFile(path, 44100));
   Samples out;

@@ -34,9 +34,9 @@ std::vector<float> Decoded(const std::vector<uint8_t>& bytes, int rate, double s
 
 std::shared_ptr<audio::Fragment> MakeFragment(const std::vector<uint8_t>& bytes, double start,
                                               double end, int rate) {
-  return std::make_shared<audio::Fragment>(bytes.data(), static_cast<int64_t>(bytes.size()),
-                                           start, end, start + 0.5, start + 0.75, end - 0.25,
-                                           end - 0.125, rate);
+  return std::make_shared<audio::Fragment>(bytes.data(), static_cast<int64_t>(bytes.size()), start,
+                                           end, start + 0.5, start + 0.75, end - 0.25, end - 0.125,
+                                           rate);
 }
 
 TEST(FragmentTest, PlacesAndFadesTheDecodedWave) {
@@ -80,8 +80,8 @@ TEST(FragmentTest, ShortFragmentKeepsItsSamples) {
 TEST(FragmentTest, GarbageBytesGiveAnEmptyFragment) {
   media_test::LogCapture log;
   const std::string garbage(3000, '\x5a');
-  audio::Fragment fragment(garbage.data(), static_cast<int64_t>(garbage.size()), 1.0, 2.0, 0,
-                           0, 0, 0, 44100);
+  audio::Fragment fragment(garbage.data(), static_cast<int64_t>(garbage.size()), 1.0, 2.0, 0, 0, 0,
+                           0, 44100);
   EXPECT_TRUE(log.Contains("Open failed", google::GLOG_ERROR));
   EXPECT_EQ(fragment.samples, nullptr);
   EXPECT_EQ(fragment.sampleCount, 0);

@@ -111,8 +111,8 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
 inline std::vector<float> ReferenceSamples(const std::string& path, int rate, int channels) {
   TempDir dir;
   const std::string raw = dir.File("reference.f32");
-  Run("ffmpeg -v error -y -i " + Quote(path) + " -f f32le -ar " + std::to_string(rate) +
-      " -ac " + std::to_string(channels) + " " + Quote(raw));
+  Run("ffmpeg -v error -y -i " + Quote(path) + " -f f32le -ar " + std::to_string(rate) + " -ac " +
+      std::to_string(channels) + " " + Quote(raw));
   const std::vector<uint8_t> bytes = ReadBytes(raw);
   std::vector<float> samples(bytes.size() / sizeof(float));
   std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));

@@ -1,0 +1,28 @@
+#include "media/codec/sample_buffer.h"
+
+extern "C" {
+#include <libavutil/mem.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace media {
+
+bool SampleBuffer::Reserve(int channels, int samples, int sampleFormat) {
+  if (data && samplesPerChannel >= samples) return true;
+  Free();
+  if (av_samples_alloc_array_and_samples(&data, nullptr, channels, samples,
+                                         static_cast<AVSampleFormat>(sampleFormat), 1) < 0) {
+    data = nullptr;
+    return false;
+  }
+  samplesPerChannel = samples;
+  return true;
+}
+
+void SampleBuffer::Free() {
+  if (data) av_freep(&data[0]);
+  av_freep(&data);
+  samplesPerChannel = 0;
+}
+
+}  // namespace media
