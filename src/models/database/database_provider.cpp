@@ -94,20 +94,27 @@ void DatabaseProvider::CreateWorkInfoTable() {
     }
 }
 
+bool DatabaseProvider::BeginInsertBatch(QSqlQuery& query) {
+    if (!database_.transaction()) {
+        RecordDbError(database_.lastError(), QStringLiteral("开启事务失败"));
+        return false;
+    }
+    if (!query.prepare(InsertStatement())) {
+        RecordDbError(query.lastError(), query.lastQuery());
+        database_.rollback();
+        return false;
+    }
+    return true;
+}
+
 void DatabaseProvider::MigrateRecentProjects() {
     Config config;
     const Config::RecentProjects* recent = config.Load();
     if (recent == nullptr || recent->empty()) {
         return;
     }
-    if (!database_.transaction()) {
-        RecordDbError(database_.lastError(), QStringLiteral("开启事务失败"));
-        return;
-    }
     QSqlQuery query(database_);
-    if (!query.prepare(InsertStatement())) {
-        RecordDbError(query.lastError(), query.lastQuery());
-        database_.rollback();
+    if (!BeginInsertBatch(query)) {
         return;
     }
     ModelProvider* bus = Singleton<ModelProvider>::Instance();
@@ -182,14 +189,8 @@ void DatabaseProvider::SlInsertWorkInfoList(QList<std::shared_ptr<UserWorkInfo>>
     if (work_info_list.isEmpty()) {
         return;
     }
-    if (!database_.transaction()) {
-        RecordDbError(database_.lastError(), QStringLiteral("开启事务失败"));
-        return;
-    }
     QSqlQuery query(database_);
-    if (!query.prepare(InsertStatement())) {
-        RecordDbError(query.lastError(), query.lastQuery());
-        database_.rollback();
+    if (!BeginInsertBatch(query)) {
         return;
     }
     QList<int> ids;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ private:
     void OpenDatabase();
     void CreateWorkInfoTable();
     void MigrateRecentProjects();
+    // Begins a transaction and prepares the insert; false (logged, rolled back)
+    // when either fails.
+    bool BeginInsertBatch(QSqlQuery& query);
     void RecordDbError(const QSqlError& error, const QString& statement);
 
     QString connection_name_;

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
 #include "models/server/server_env_provider.h"
 #include "util/singleton.h"
@@ -60,10 +61,10 @@ void DiagnosisCenter::RunPing(const QString& host) {
         }
         output = QString::fromLocal8Bit(ping.readAll());
     }
+    QV_DEBUG(LOG_CAT_NETWORK) << "------------ping start--------------\n" << output
+                              << "\n------------ping end--------------";
+    // Nothing reads the report; the diagnosis ends with it emptied.
     QMutexLocker guard(&mutex_);
-    report_ += QStringLiteral("------------ping start--------------\n") + output +
-               QStringLiteral("\n------------ping end--------------");
-    // The report has no reader yet; it is emptied like the run's other scratch text.
     report_.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "../support/core_test_support.h"
 #include "models/log/log_center.h"
 #include "models/log/log_line.h"
 #include "models/log/mask_secret.h"
@@ -15,10 +16,7 @@
 namespace quorvel {
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::ReadAll;
 
 TEST(LogCenterTest, StampsEachLineWithTheClockAndAppendsAcrossRuns) {
     QTemporaryDir dir;

@@ -15,10 +15,7 @@
 namespace quorvel {
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::ReadAll;
 
 TEST(LinuxPlatformTest, AssociationWritesMimeTypeAndDesktopEntry) {
     test::ScopedDataRoot root;

@@ -2,12 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <functional>
 
 namespace quorvel::test {
+
+inline QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Runs the event loop until `done` holds or the time is up; returns `done()`.
 inline bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
