@@ -2,21 +2,15 @@
 
 #include <QJsonValue>
 
+#include "util/file_util.h"
+
 namespace quorvel {
 namespace {
 
 // The service names its images by the MD5 of their content, so the file stem of
 // an image address is both the image id and the checksum of the local copy.
 QString ImageIdFromUrl(const QString& url) {
-    const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0 || slash == url.size() - 1) {
-        return url;
-    }
-    const qsizetype dot = url.lastIndexOf(QLatin1Char('.'));
-    if (dot < slash) {
-        return url.mid(slash + 1);
-    }
-    return url.mid(slash + 1, dot - slash - 1);
+    return FileUtil::StemFromPath(url);
 }
 
 QString StringOr(const QJsonObject& object, const QString& key, const QString& fallback) {
