@@ -1,5 +1,6 @@
-// Conversions racing the start-up load: every conversion made after the load
-// was started must see the complete tables. Runs under ThreadSanitizer too.
+// Conversions racing the start-up load: every conversion, even one that comes
+// before the start-up task has run, must see the complete tables. Runs under
+// ThreadSanitizer too.
 
 #include <atomic>
 #include <string>

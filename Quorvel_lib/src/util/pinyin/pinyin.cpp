@@ -1,6 +1,5 @@
 #include "util/pinyin/pinyin.h"
 
-#include <atomic>
 #include <mutex>
 
 #include <QDir>
@@ -27,8 +26,8 @@ const QString kDictionaryResource = QStringLiteral(":/dict/ZhCNDictFile");
 const QString kPhoneMapResource = QStringLiteral(":/dict/sr_phone2tts.xml");
 const QString kPhoneSetResource = QStringLiteral(":/dict/phone_set.xml");
 
-// Latch between the start-up load and the first conversions.
-std::atomic<bool> startup_load_requested{false};
+// The one start-up load. Whoever needs the tables first runs it (the start-up
+// task or an early conversion); everyone else waits for it to finish.
 std::once_flag startup_load_once;
 
 void RunStartupLoadOnce() {
@@ -41,13 +40,10 @@ void RunStartupLoadOnce() {
     });
 }
 
-// The tables as they are once a requested start-up load has finished. When the
-// pool has not picked the load up yet, the caller runs it, so a pool thread
-// that converts cannot wait on a load queued behind it.
+// The tables once the start-up load has finished, so that no conversion sees
+// them empty or partly loaded, whichever thread asks first.
 PronunciationTables::Snapshot ReadTables() {
-    if (startup_load_requested.load(std::memory_order_acquire)) {
-        RunStartupLoadOnce();
-    }
+    RunStartupLoadOnce();
     return PronunciationTables::Instance().Read();
 }
 
@@ -159,7 +155,6 @@ void LoadPronunciationTables() {
 }
 
 QFuture<void> StartLoadingPronunciationTables() {
-    startup_load_requested.store(true, std::memory_order_release);
     return QtConcurrent::run(&RunStartupLoadOnce);
 }
 

@@ -3,11 +3,12 @@
 // Lyric text to toneless pinyin and pinyin to the phone ids of the synthesis
 // service, from the built-in dictionaries.
 //
-// Start-up calls StartLoadingPronunciationTables() once. Every conversion made
-// after that call waits until the tables are complete (or completes them itself
-// when the pool has not started the load yet), so no conversion ever reads a
-// table that is still being filled. Lookups never fail loudly: unknown
-// characters give "", unknown syllables or phone names give id 0.
+// The tables are loaded once per process from the built-in resources, by the
+// start-up task (LoadPronunciationTables on a pool thread) or, should a
+// conversion come first, by that conversion; every other conversion waits for
+// the load to finish, so none reads a table that is still being filled.
+// Lookups never fail loudly: unknown characters give "", unknown syllables or
+// phone names give id 0.
 
 #include <array>
 #include <cstdint>
@@ -46,10 +47,10 @@ PhoneIds PinyinToPhoneIds(const QString& text);
 bool LoadPinyinDictionary();
 
 // The start-up load: the syllable map, the phone set and the dictionary from
-// the built-in resources. Runs at most once per process.
+// the built-in resources, in this order. Runs at most once per process; later
+// calls return when that run has finished.
 void LoadPronunciationTables();
-// Runs LoadPronunciationTables on Qt's global pool. From this call on,
-// conversions wait for the load to finish.
+// Runs LoadPronunciationTables on Qt's global pool.
 QFuture<void> StartLoadingPronunciationTables();
 
 }  // namespace quorvel
