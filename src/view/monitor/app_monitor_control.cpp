@@ -1,5 +1,7 @@
 #include "view/monitor/app_monitor_control.h"
 
+#include <QApplication>
+
 #include "view/monitor/app_log_monitor_widget.h"
 
 namespace quorvel {
@@ -7,6 +9,12 @@ namespace quorvel {
 AppMonitorControl::AppMonitorControl() {
     windows_.insert(kLogMonitor, new AppLogMonitorWidget());
     connect(this, &AppMonitorControl::notifyWidgetMsg, this, &AppMonitorControl::receiveWidgetMsg);
+    // The control is a process-wide singleton that outlives the application
+    // object; its windows must go while the application still exists.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        qDeleteAll(windows_);
+        windows_.clear();
+    });
 }
 
 AppMonitorControl::~AppMonitorControl() {
