@@ -1,11 +1,15 @@
 #include "works/project/load_limits.h"
 
+#include "util/constants.h"
+
+#include <algorithm>
+
 namespace quorvel {
 
 bool LoadLimits::IsTimeSignature(qint64 bar, qint64 numerator, qint64 denominator) {
-    const bool denominator_ok = denominator == 1 || denominator == 2 || denominator == 4 ||
-                                denominator == 8 || denominator == 16;
-    return denominator_ok && numerator >= 1 && numerator <= 32 && bar >= 0 && bar <= kMaxBar;
+    const int clamped_denominator = static_cast<int>(std::clamp<qint64>(denominator, 0, 64));
+    return beat_denominators.contains(clamped_denominator) && numerator >= 1 && numerator <= 32 && bar >= 0 &&
+           bar <= kMaxBar;
 }
 
 bool LoadLimits::TakePattern(qint64 real_dur) {

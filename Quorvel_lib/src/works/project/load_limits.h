@@ -11,9 +11,10 @@ class LoadLimits {
 public:
     // Any tick position or length: 2^28 ticks, about 77 hours at 120 bpm.
     static constexpr qint64 kMaxTicks = qint64(1) << 28;
-    // A singing pattern's content length and the sum over one load.
-    static constexpr qint64 kMaxPatternTicks = qint64(1) << 24;
-    static constexpr qint64 kMaxLoadCurveTicks = qint64(1) << 25;
+    // A singing pattern's content length (2^22 ticks, 73 minutes at 120 bpm) and
+    // the sum over one load.
+    static constexpr qint64 kMaxPatternTicks = qint64(1) << 22;
+    static constexpr qint64 kMaxLoadCurveTicks = qint64(1) << 24;
     // Bar indices of time signatures and keys.
     static constexpr qint64 kMaxBar = qint64(1) << 14;
     static constexpr float kMinBpm = 30.0f;
