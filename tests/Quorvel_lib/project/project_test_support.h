@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace quorvel::testing {
 
@@ -48,24 +50,24 @@ struct FakeReadings {
             return List(text);
         };
         readings.hanzi_to_pinyin = [](const QString& text) {
-            const QList<QByteArray> list = List(text);
-            return list.isEmpty() ? QByteArray() : list.first();
+            const std::vector<std::string> list = List(text);
+            return list.empty() ? std::string() : list.front();
         };
         return readings;
     }
 
-    static QList<QByteArray> List(const QString& text) {
-        static const QHash<uint, QByteArray> kChars = {
+    static std::vector<std::string> List(const QString& text) {
+        static const QHash<uint, std::string> kChars = {
             {U'你', "ni"}, {U'好', "hao"}, {U'行', "xing"}, {U'银', "yin"}, {U'啦', "la"}, {U'我', "wo"},
         };
         const QList<uint> points = text.toUcs4();
-        QList<QByteArray> out;
+        std::vector<std::string> out;
         for (qsizetype i = 0; i < points.size(); ++i) {
             if (points[i] == U'银' && i + 1 < points.size() && points[i + 1] == U'行') {
-                out << "yin" << "hang";
+                out.insert(out.end(), {"yin", "hang"});
                 ++i;
             } else {
-                out << kChars.value(points[i]);
+                out.push_back(kChars.value(points[i]));
             }
         }
         return out;

@@ -9,6 +9,7 @@
 #include "works/bean/work.h"
 #include "works/project/json_score_importer.h"
 #include "works/project/old_project_importer.h"
+#include "works/project/project_file_manager.h"
 #include "works/project/qnrbf/qnrbf_stream.h"
 #include "works/project/qnrbf/qv_other_track.h"
 #include "works/project/qnrbf/qv_singing_track.h"
@@ -232,6 +233,16 @@ TEST_F(JsonScoreImportTest, OneNoteScoreBuildsTheWork) {
     EXPECT_EQ(pattern->real_dur(), 1440);
     EXPECT_EQ(pattern->play_dur(), 1440);
     EXPECT_EQ(work->duration(), 1920);
+}
+
+// The program's own dictionary fills the reading through the public entry point.
+TEST(JsonScoreDictionary, FillsMissingPinyin) {
+    WorksParseError error(-7);
+    const auto work = quorvel::ProjectFileManager::ImportJsonScore(
+        R"({"utterances":[[{"position":4,"duration":4,"pitch":"A4","text":"你"}]]})", &error);
+    ASSERT_TRUE(work);
+    EXPECT_EQ(error.error_code, 0);
+    EXPECT_EQ(OnlyPattern(work)->NoteRef(0)->pronouncing(), QStringLiteral("ni"));
 }
 
 TEST_F(JsonScoreImportTest, FailuresGiveTheirCodes) {

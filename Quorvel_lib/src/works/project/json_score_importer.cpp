@@ -184,11 +184,11 @@ std::shared_ptr<Work> JsonScoreImporter::Build(const QByteArray& bytes) const {
         for (const RecordedLyric& entry : recorded) {
             text += entry.lyric;
         }
-        const QList<QByteArray> readings = readings_.text_to_pinyin_list(text);
-        if (readings.size() == static_cast<qsizetype>(recorded.size())) {
+        const std::vector<std::string> readings = readings_.text_to_pinyin_list(text);
+        if (readings.size() == recorded.size()) {
             for (size_t i = 0; i < recorded.size(); ++i) {
                 if (recorded[i].note->pronouncing() == QLatin1String("la")) {
-                    recorded[i].note->set_pronouncing(QString::fromUtf8(readings[static_cast<qsizetype>(i)]));
+                    recorded[i].note->set_pronouncing(QString::fromStdString(readings[i]));
                 }
             }
         }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace quorvel {
 
@@ -12,8 +12,8 @@ namespace quorvel {
 // toneless reading read in context (empty for an unknown character), and the
 // reading of a text's first character. Tests give a small dictionary of their own.
 struct LyricReadings {
-    std::function<QList<QByteArray>(const QString&)> text_to_pinyin_list;
-    std::function<QByteArray(const QString&)> hanzi_to_pinyin;
+    std::function<std::vector<std::string>(const QString&)> text_to_pinyin_list;
+    std::function<std::string(const QString&)> hanzi_to_pinyin;
 
     // The program's pinyin dictionary.
     static LyricReadings Dictionary();

@@ -140,15 +140,15 @@ std::shared_ptr<Work> OldProjectImporter::Import(const QByteArray& bytes, WorksP
             } else {
                 const QString lyric = HanOnly(old_note.lyric);
                 note->set_lyric(lyric);
-                note->set_pronouncing(QString::fromUtf8(readings_.hanzi_to_pinyin(lyric)));
+                note->set_pronouncing(QString::fromStdString(readings_.hanzi_to_pinyin(lyric)));
             }
             pattern->AddNote(note);
         }
         if (pattern->note_count() > 0) {
-            const QList<QByteArray> readings = readings_.text_to_pinyin_list(pattern->LyricsText(0, false));
-            if (readings.size() == pattern->note_count()) {
+            const std::vector<std::string> readings = readings_.text_to_pinyin_list(pattern->LyricsText(0, false));
+            if (readings.size() == static_cast<size_t>(pattern->note_count())) {
                 for (int i = 0; i < pattern->note_count(); ++i) {
-                    pattern->NoteRef(i)->set_pronouncing(QString::fromUtf8(readings[i]));
+                    pattern->NoteRef(i)->set_pronouncing(QString::fromStdString(readings[static_cast<size_t>(i)]));
                 }
             }
         }
