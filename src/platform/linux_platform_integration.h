@@ -20,7 +20,7 @@ public:
     void RemoveCrashHandler() override;
     void SetCurrentWorkId(int work_id) override;
 
-    // The desktop entry's Exec value for a program path (quoted per the spec of
+    // The desktop entry's Exec value for a program path (quoted by the rules of
     // desktop entries, so blanks and quotes survive).
     static QString ExecLine(const QString& program_path);
 

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include "../support/core_test_support.h"
 #include "editor_process.h"
@@ -74,12 +75,22 @@ TEST_F(SingleInstanceTest, ShortArgumentIsIgnoredAndProjectArgumentIsOpened) {
 }
 
 TEST_F(SingleInstanceTest, StartUpQuitsCleanlyAndLeavesItsDatabase) {
+    const QString program_dir = QFileInfo(QStringLiteral(QUORVEL_BINARY)).absolutePath();
+    const QStringList readmes{"README.txt", "GPL-V3.txt", "LGPL-v3.txt"};
+    for (const QString& name : readmes + QStringList{"keep.txt"}) {
+        QFile file(program_dir + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     test::EditorProcess editor(root_, {}, "exit");
     ASSERT_TRUE(editor.WaitForLine("quorvel: first window shown"));
     ASSERT_TRUE(editor.Process().waitForFinished(10000));
     EXPECT_EQ(editor.Process().exitCode(), 0);
     EXPECT_TRUE(QFile::exists(root_.DataRoot() + QStringLiteral("/db/quorvel_local.db")));
     EXPECT_TRUE(QFile::exists(root_.DataRoot() + QStringLiteral("/Config/setting.ini")));
+    for (const QString& name : readmes) {
+        EXPECT_FALSE(QFile::exists(program_dir + QLatin1Char('/') + name)) << name.toStdString();
+    }
+    EXPECT_TRUE(QFile::remove(program_dir + QStringLiteral("/keep.txt")));
 }
 
 }  // namespace
