@@ -8,6 +8,8 @@
 #include "models/provider/model_provider.h"
 #include "models/resource/resource_provider.h"
 #include "util/singleton.h"
+#include "works/bean/work.h"
+#include "works/project/project_file_manager.h"
 #include "zip_writer.h"
 
 namespace quorvel {
@@ -138,6 +140,30 @@ TEST(TemplateCatalogueTest, BrokenCatalogueFails) {
 
 namespace quorvel {
 namespace {
+
+TEST(BuiltInResourcesTest, TemplateArchiveUnpacksIntoLoadableWorks) {
+    test::ScopedDataRoot root;
+    ModelProvider* bus = Singleton<ModelProvider>::Instance();
+    bus->CreateProvider(kResourceProvider, true);
+    QPointer<ModelProviderInterface> provider = bus->Provider(kResourceProvider);
+    test::WaitUntil([] { return false; }, 100);
+    QSignalSpy spy(bus, &ModelProvider::SnRepLoadTemplateWorksSuccessByResource);
+    emit bus->SnReqLoadTemplateWorksByResource();
+    ASSERT_TRUE(test::WaitUntil([&] { return !spy.isEmpty(); }));
+    const auto templates = spy.first().first().value<QList<std::shared_ptr<TemplateWorkInfo>>>();
+    ASSERT_EQ(templates.size(), 8);
+    for (qsizetype i = 0; i < templates.size(); ++i) {
+        EXPECT_EQ(templates[i]->sort, static_cast<int>(i) + 1);
+        EXPECT_GT(templates[i]->duration, 0);
+        WorksParseError error;
+        const std::shared_ptr<Work> work = ProjectFileManager::Load(templates[i]->path, &error);
+        EXPECT_NE(work, nullptr) << templates[i]->path.toStdString();
+        EXPECT_EQ(error.error_code, 0);
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return QFile::exists(root.DataRoot() + QStringLiteral("/ai_tag/ai_tag_audio.mp3")); }));
+    emit bus->SnRelease();
+    test::WaitUntil([&] { return provider.isNull(); });
+}
 
 TEST(BuiltInResourcesTest, TagClipIsAnMp3) {
     ResourceProvider provider;  // registers the resources
