@@ -18,6 +18,8 @@ public:
     AudioPattern(QString audio_file_path, QString name, int real_pos, int real_dur, int play_pos, int play_dur);
 
     int type() const override { return kAudio; }
+    // Keeps the file, shift, times and waveforms; the copy is not loaded yet.
+    std::shared_ptr<Pattern> Clone() const override;
 
     const QString& audio_file_path() const { return audio_file_path_; }
     void set_audio_file_path(const QString& path) { audio_file_path_ = path; }

@@ -6,4 +6,10 @@ AudioTrack::AudioTrack() : PatternTrack(kAudio) {
     set_color(QStringLiteral("#50B9FA"));
 }
 
+std::shared_ptr<Track> AudioTrack::Clone() const {
+    auto clone = std::make_shared<AudioTrack>();
+    CopyPatternTrackTo(*clone);
+    return clone;
+}
+
 }  // namespace quorvel

@@ -10,6 +10,7 @@ public:
     AudioTrack();
 
     int type() const override { return kAudio; }
+    std::shared_ptr<Track> Clone() const override;
 };
 
 }  // namespace quorvel

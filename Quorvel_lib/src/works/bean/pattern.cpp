@@ -19,6 +19,12 @@ const QString& Pattern::name() const {
     return name_.isEmpty() ? untitled_pattern_name : name_;
 }
 
+void Pattern::CopyPatternFieldsTo(Pattern& clone) const {
+    clone.name_ = name_;
+    clone.is_mute_ = is_mute_;
+    clone.track_index_ = track_index_;
+}
+
 void Pattern::set_real_pos(int real_pos) {
     real_pos_ = real_pos;
     geometry_changed_.exchange(true);

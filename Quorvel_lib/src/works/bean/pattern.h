@@ -3,6 +3,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "works/bean/pattern_id.h"
 
@@ -24,6 +25,9 @@ public:
     Pattern& operator=(const Pattern&) = delete;
 
     virtual int type() const = 0;
+    // A deep copy with a new identity, on no track and not in the audio engine
+    // (PatternID as for a new pattern), marked for rendering.
+    virtual std::shared_ptr<Pattern> Clone() const = 0;
 
     // Unique for the life of the process, never reused; what id.pattern_id holds
     // once the pattern is on a track.
@@ -58,6 +62,10 @@ public:
     // and by the pipeline's threads, hence atomic.
     std::atomic<bool> is_dirty{true};
     PatternID id;
+
+protected:
+    // Copies what every kind of pattern shares into a clone.
+    void CopyPatternFieldsTo(Pattern& clone) const;
 
 private:
     std::int64_t identity_;

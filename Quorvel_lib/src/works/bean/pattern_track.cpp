@@ -17,6 +17,13 @@ void PatternTrack::AddPattern(const std::shared_ptr<Pattern>& pattern) {
 
 void PatternTrack::AdoptPattern(Pattern&) {}
 
+void PatternTrack::CopyPatternTrackTo(PatternTrack& clone) const {
+    CopyTrackFieldsTo(clone);
+    for (const std::shared_ptr<Pattern>& pattern : patterns_) {
+        clone.AddPattern(pattern->Clone());
+    }
+}
+
 std::shared_ptr<Pattern> PatternTrack::GetPattern(int index) const {
     if (index < 0 || index >= patterns_.size()) {
         return nullptr;

@@ -34,6 +34,8 @@ public:
     void set_monitor_note(const std::shared_ptr<Note>& note) { monitor_note_ = note; }
 
 protected:
+    // Copies the track fields and adds a clone of every pattern to the clone.
+    void CopyPatternTrackTo(PatternTrack& clone) const;
     // What a kind of track does to a pattern it takes in, after the identities.
     virtual void AdoptPattern(Pattern& pattern);
 

@@ -35,6 +35,20 @@ SingPattern::SingPattern(QString name, int real_pos, int real_dur, int play_pos,
 
 SingPattern::SingPattern(int real_pos, int real_dur) : SingPattern(QString(), real_pos, real_dur, 0, real_dur) {}
 
+std::shared_ptr<Pattern> SingPattern::Clone() const {
+    auto clone = std::make_shared<SingPattern>(QString(), real_pos(), real_dur(), play_pos(), play_dur());
+    CopyPatternFieldsTo(*clone);
+    clone->singer_id_ = singer_id_;
+    for (const std::shared_ptr<Note>& note : notes_) {
+        clone->notes_.append(note->Clone());
+    }
+    clone->curves_ = std::make_shared<CurveContainer>(curves_);
+    clone->visible_area_ = visible_area_;
+    clone->rap_type_ = rap_type_;
+    clone->sing_method_id_ = sing_method_id_;
+    return clone;
+}
+
 void SingPattern::set_real_dur(int real_dur) {
     LOG(INFO) << "quorvel::SingPattern::set_real_dur" << ", dur " << real_dur;
     Pattern::set_real_dur(real_dur);

@@ -31,6 +31,8 @@ public:
     SingPattern(int real_pos, int real_dur);
 
     int type() const override { return kSing; }
+    // Notes and curves are copied deeply; the rendering progress is not.
+    std::shared_ptr<Pattern> Clone() const override;
     // Also fits the curves to real_dur + 1 values; grown values are unset.
     void set_real_dur(int real_dur) override;
 

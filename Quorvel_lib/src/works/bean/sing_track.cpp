@@ -10,6 +10,16 @@ SingTrack::SingTrack(const QString& color, const QString& singer_id) : PatternTr
     set_color(color);
 }
 
+std::shared_ptr<Track> SingTrack::Clone() const {
+    auto clone = std::make_shared<SingTrack>(color(), ai_singer_id_);
+    clone->is_reverb_open_ = is_reverb_open_;
+    clone->reverb_type_ = reverb_type_;
+    clone->reverb_db_ = reverb_db_;
+    clone->is_rap_track_ = is_rap_track_;
+    CopyPatternTrackTo(*clone);
+    return clone;
+}
+
 void SingTrack::set_ai_singer_id(const QString& singer_id) {
     ai_singer_id_ = singer_id;
     for (const std::shared_ptr<Pattern>& pattern : patterns()) {

@@ -13,6 +13,7 @@ public:
     SingTrack(const QString& color, const QString& singer_id);
 
     int type() const override { return kSing; }
+    std::shared_ptr<Track> Clone() const override;
 
     const QString& ai_singer_id() const { return ai_singer_id_; }
     // Hands the singer to every pattern, which marks each one for rendering again

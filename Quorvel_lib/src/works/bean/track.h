@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace quorvel {
 
@@ -18,6 +19,9 @@ public:
     Track& operator=(const Track&) = delete;
 
     virtual int type() const = 0;
+    // A deep copy with new identities for the track and its patterns, not in the
+    // audio engine.
+    virtual std::shared_ptr<Track> Clone() const = 0;
 
     // Unique for the life of the process, never reused; the track_id that the
     // track's patterns carry in their PatternID.
@@ -44,6 +48,8 @@ public:
 protected:
     // track_type is the kind code, as for type().
     explicit Track(int track_type);
+    // Copies the mixer fields, name, colour and kind code into a clone.
+    void CopyTrackFieldsTo(Track& clone) const;
 
 private:
     std::int64_t identity_;

@@ -102,6 +102,53 @@ Work::Work()
     beat_index_.Clear();
 }
 
+std::shared_ptr<Work> Work::Clone() const {
+    auto clone = std::make_shared<Work>();
+    for (const std::shared_ptr<Track>& track : tracks_) {
+        clone->tracks_.append(track->Clone());
+    }
+    for (const std::shared_ptr<Tempo>& tempo : tempos_) {
+        auto copy = std::make_shared<Tempo>(tempo->pos(), tempo->bpm());
+        copy->start_time_ = tempo->start_time_;
+        clone->tempos_.append(copy);
+    }
+    for (const std::shared_ptr<Tone>& tone : tones_) {
+        clone->tones_.append(std::make_shared<Tone>(tone->pos(), tone->text()));
+    }
+    for (const std::shared_ptr<Beat>& beat : beats_) {
+        clone->beats_.append(std::make_shared<Beat>(beat->pos(), beat->numerator(), beat->denominator()));
+    }
+    for (const std::shared_ptr<SongMark>& mark : marks_) {
+        clone->marks_.append(std::make_shared<SongMark>(mark->pos(), mark->text()));
+    }
+    // The copies keep the order and start times as they stand, sorted or not.
+    clone->AfterTempoSort();
+    clone->beat_index_.Rebuild(clone->beats_);
+    clone->tone_edits_at_sort_ = EditCounter<Tone>::Read();
+    if (!TemposIndexed()) {
+        clone->tempo_edits_at_sort_ = ~std::uint64_t{0};
+    }
+    if (!beat_index_.IsFresh()) {
+        clone->beat_index_ = BeatStartIndex();
+    }
+    if (!TonesIndexed()) {
+        clone->tone_edits_at_sort_ = ~std::uint64_t{0};
+    }
+    clone->project_file_path_ = project_file_path_;
+    clone->version_ = version_;
+    clone->work_id_ = work_id_;
+    clone->master_ = master_;
+    clone->duration_ = duration_;
+    clone->piano_cells_ = piano_cells_;
+    clone->loop_start_ = loop_start_;
+    clone->loop_end_ = loop_end_;
+    clone->is_loop_ = is_loop_;
+    clone->is_last_play_ = is_last_play_;
+    clone->is_open_adsorb_ = is_open_adsorb_;
+    clone->is_triplets_ = is_triplets_;
+    return clone;
+}
+
 void Work::set_project_file_path(const QString& path) {
     project_file_path_ = QDir::toNativeSeparators(path);
 }

@@ -39,6 +39,11 @@ public:
     Work(const Work&) = delete;
     Work& operator=(const Work&) = delete;
 
+    // A deep copy for backups and other readers off the GUI thread: new list
+    // entries, tracks, patterns and notes (with new identities, none of them in the
+    // audio engine), the same attributes, work id included.
+    std::shared_ptr<Work> Clone() const;
+
     // --- Attributes ---
     int duration() const { return duration_; }  // ticks
     void set_duration(int duration) { duration_ = duration; }
