@@ -5,6 +5,9 @@
 function(quorvel_add_test name)
   cmake_parse_arguments(ARG "QT_TEST;TSAN" "LABEL;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;ENV" ${ARGN})
   if(QUORVEL_TSAN AND NOT ARG_TSAN)
+    # Declared but never built in the ThreadSanitizer tree, so the caller's own
+    # target_* calls still find the target.
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
