@@ -83,11 +83,8 @@ void AISingerNode::setSourceVolume(float volume) {
 }
 
 void AISingerNode::rescaleSampleRate(int new_rate) {
-    const int old_rate = std::max(getSampleRate(), 1);
-    position.store(static_cast<int>(static_cast<int64_t>(position.load()) * new_rate / old_rate));
-    for (const auto& pattern : patterns.Patterns()) {
-        pattern->setSampleRate(new_rate);
-    }
+    RescalePosition(new_rate);
+    patterns.RescaleAll(new_rate);
 }
 
 void AISingerNode::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {

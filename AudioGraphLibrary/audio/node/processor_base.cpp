@@ -1,5 +1,8 @@
 #include "audio/node/processor_base.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace audio {
 
 ProcessorBase::ProcessorBase() : ProcessorBase(StereoBuses()) {}
@@ -33,6 +36,11 @@ void ProcessorBase::stop() { playing.store(false, std::memory_order_relaxed); }
 void ProcessorBase::setNodeId(int id) { nodeId.store(id, std::memory_order_relaxed); }
 
 void ProcessorBase::setMeterId(int id) { meterId.store(id, std::memory_order_relaxed); }
+
+void ProcessorBase::RescalePosition(int new_rate) {
+    const int64_t old_rate = std::max(getSampleRate(), 1);
+    position.store(static_cast<int>(static_cast<int64_t>(position.load()) * new_rate / old_rate));
+}
 
 void ProcessorBase::setSampleRate(int rate) { sampleRate.store(rate, std::memory_order_relaxed); }
 

@@ -50,6 +50,8 @@ public:
 
 protected:
     static BusesProperties StereoBuses();
+    // Keeps the position at the same time when the rate changes to `new_rate`.
+    void RescalePosition(int new_rate);
 
     std::atomic<int> position{0};
     std::atomic<bool> playing{false};

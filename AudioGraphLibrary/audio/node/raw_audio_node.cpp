@@ -68,11 +68,8 @@ std::vector<std::vector<float>> RawAudioNode::getWaveData(int64_t key, double& d
 }
 
 void RawAudioNode::rescaleSampleRate(int new_rate) {
-    const int old_rate = std::max(getSampleRate(), 1);
-    position.store(static_cast<int>(static_cast<int64_t>(position.load()) * new_rate / old_rate));
-    for (const auto& pattern : patterns.Patterns()) {
-        pattern->setSampleRate(new_rate);
-    }
+    RescalePosition(new_rate);
+    patterns.RescaleAll(new_rate);
 }
 
 void RawAudioNode::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {

@@ -90,6 +90,13 @@ public:
         return pending_;
     }
 
+    // Converts every pattern to a new rate, outside the mutex (it may decode files).
+    void RescaleAll(int new_rate) {
+        for (const auto& pattern : Patterns()) {
+            pattern->setSampleRate(new_rate);
+        }
+    }
+
     // Re-sorts and republishes after windows changed.
     void Refresh() {
         std::lock_guard<std::mutex> lock(mutex_);
