@@ -17,7 +17,7 @@ namespace audio {
 // the pattern's rate; fragment and curve positions count from the content start.
 class AISingerPattern {
 public:
-    // Scratch length; longer blocks are rendered in pieces of this size.
+    // Scratch length; longer blocks are rendered in parts of this size.
     static constexpr int kChunk = 4096;
 
     AISingerPattern(double real_start, double real_end, double play_start, double play_end, int sample_rate);

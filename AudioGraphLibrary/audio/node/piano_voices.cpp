@@ -25,10 +25,10 @@ PianoVoices::PianoVoices() {
 }
 
 void PianoVoices::Prepare(double sample_rate, int maximum_block_size) {
-    const juce::dsp::ProcessSpec spec{sample_rate, static_cast<juce::uint32>(std::max(maximum_block_size, 1)), 2};
+    const juce::dsp::ProcessSpec setup{sample_rate, static_cast<juce::uint32>(std::max(maximum_block_size, 1)), 2};
     for (Voice& voice : voices_) {
         const float frequency = voice.oscillator.getFrequency();
-        voice.oscillator.prepare(spec);
+        voice.oscillator.prepare(setup);
         voice.oscillator.setFrequency(frequency, true);
         voice.envelope.setSampleRate(sample_rate);
         voice.envelope.setParameters(kVoiceEnvelope);
