@@ -832,4 +832,58 @@ void Work::SortMarks() {
     SortByPos(marks_);
 }
 
+// ---------------------------------------------------------------- rendered curves
+
+void Work::ResetParams() {
+    rendered_curves_.ResetParams(*this);
+}
+
+void Work::MergeFragmentPitch(const std::shared_ptr<FragmentFeature>& fragment) {
+    if (fragment != nullptr) {
+        rendered_curves_.MergeFragmentPitch(*this, *fragment);
+    }
+}
+
+void Work::MergeFragmentEnergy(const std::shared_ptr<FragmentFeature>& fragment) {
+    if (fragment != nullptr) {
+        rendered_curves_.MergeFragmentEnergy(*this, *fragment);
+    }
+}
+
+void Work::ClearFragmentPitchTail(const std::shared_ptr<FragmentFeature>& fragment) {
+    if (fragment != nullptr) {
+        rendered_curves_.ClearFragmentPitchTail(*this, *fragment);
+    }
+}
+
+void Work::ClearFragmentEnergyTail(const std::shared_ptr<FragmentFeature>& fragment) {
+    if (fragment != nullptr) {
+        rendered_curves_.ClearFragmentEnergyTail(*this, *fragment);
+    }
+}
+
+void Work::ResetPitchCache(const PatternID& id) {
+    rendered_curves_.ResetPitchCache(id);
+}
+
+float Work::CachedCurveValue(const PatternID& id, int type, int index) const {
+    return rendered_curves_.CachedCurveValue(id, type, index);
+}
+
+int Work::CachedCurveLength(const PatternID& id, int type) const {
+    return rendered_curves_.CachedCurveLength(id, type);
+}
+
+void Work::ApplyCachedConsonants(const std::shared_ptr<SingPattern>& pattern) {
+    if (pattern != nullptr) {
+        rendered_curves_.ApplyCachedConsonants(*pattern);
+    }
+}
+
+void Work::ApplyCachedNoteValues(const std::shared_ptr<SingPattern>& pattern) {
+    if (pattern != nullptr) {
+        rendered_curves_.ApplyCachedNoteValues(*pattern);
+    }
+}
+
 }  // namespace quorvel

@@ -14,6 +14,7 @@
 #include "works/bean/note.h"
 #include "works/bean/pattern.h"
 #include "works/bean/pattern_id.h"
+#include "works/bean/rendered_curve_caches.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/song_mark.h"
 #include "works/bean/tempo.h"
@@ -21,6 +22,8 @@
 #include "works/bean/track.h"
 
 namespace quorvel {
+
+class FragmentFeature;
 
 // One song: its tracks, the song-wide tempo, key, time-signature and marker lists
 // and the song's attributes. Ticks are 480 per quarter note; tempo and marker
@@ -176,6 +179,19 @@ public:
     int mark_count() const { return static_cast<int>(marks_.size()); }
     void SortMarks();
 
+    // --- Rendered-curve caches (see RenderedCurveCaches; safe across threads) ---
+    void ResetParams();
+    void MergeFragmentPitch(const std::shared_ptr<FragmentFeature>& fragment);
+    void MergeFragmentEnergy(const std::shared_ptr<FragmentFeature>& fragment);
+    void ClearFragmentPitchTail(const std::shared_ptr<FragmentFeature>& fragment);
+    void ClearFragmentEnergyTail(const std::shared_ptr<FragmentFeature>& fragment);
+    void ResetPitchCache(const PatternID& id);
+    // type 0 pitch (as a curve value), 1 energy; -1 where nothing is known.
+    float CachedCurveValue(const PatternID& id, int type, int index) const;
+    int CachedCurveLength(const PatternID& id, int type) const;
+    void ApplyCachedConsonants(const std::shared_ptr<SingPattern>& pattern);
+    void ApplyCachedNoteValues(const std::shared_ptr<SingPattern>& pattern);
+
 private:
     // Positions of the lists are binary-searched while no entry was edited behind
     // the work's back since the last sort; otherwise they are scanned.
@@ -205,6 +221,7 @@ private:
     bool is_open_adsorb_ = true;
     bool is_triplets_ = false;
 
+    RenderedCurveCaches rendered_curves_;
     BeatStartIndex beat_index_;
     std::uint64_t tempo_edits_at_sort_ = 0;
     bool tempo_times_ascending_ = true;
