@@ -292,41 +292,45 @@ int RenderedCurveCaches::CachedCurveLength(const PatternID& id, int type) const 
     return list == nullptr ? 0 : static_cast<int>(list->size());
 }
 
+// The values are looked up under the lock: a copy of the table would share its
+// data with the cache, and a writer's next insert could then change it in place
+// while it is read here.
 void RenderedCurveCaches::ApplyCachedConsonants(SingPattern& pattern) const {
-    NoteValues table;
+    const QList<std::shared_ptr<Note>>& notes = pattern.notes();
+    std::vector<int> values;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto found = consonant_cache_.find(pattern.id.pattern_id);
-        if (found == consonant_cache_.end()) {
+        if (found == consonant_cache_.end() || found->second.isEmpty()) {
             return;
         }
-        table = found->second;  // shares the data; the copy happens on the next write
+        values.reserve(notes.size());
+        for (const std::shared_ptr<Note>& note : notes) {
+            values.push_back(found->second.value(note->identity(), 0));
+        }
     }
-    if (table.isEmpty()) {
-        return;
-    }
-    for (const std::shared_ptr<Note>& note : pattern.notes()) {
-        note->set_consonant_len(table.value(note->identity(), 0));
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        notes[i]->set_consonant_len(values[i]);
     }
 }
 
 void RenderedCurveCaches::ApplyCachedNoteValues(SingPattern& pattern) const {
-    NotePitches table;
+    const QList<std::shared_ptr<Note>>& notes = pattern.notes();
+    std::vector<std::pair<float, float>> values;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto found = rap_pitch_cache_.find(pattern.id.pattern_id);
-        if (found == rap_pitch_cache_.end()) {
+        if (found == rap_pitch_cache_.end() || found->second.isEmpty()) {
             return;
         }
-        table = found->second;
+        values.reserve(notes.size());
+        for (const std::shared_ptr<Note>& note : notes) {
+            values.push_back(found->second.value(note->identity(), {0.0f, 0.0f}));
+        }
     }
-    if (table.isEmpty()) {
-        return;
-    }
-    for (const std::shared_ptr<Note>& note : pattern.notes()) {
-        const std::pair<float, float> pitches = table.value(note->identity(), {0.0f, 0.0f});
-        note->predicted_left_pitch = pitches.first;
-        note->predicted_right_pitch = pitches.second;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        notes[i]->predicted_left_pitch = values[i].first;
+        notes[i]->predicted_right_pitch = values[i].second;
     }
 }
 
