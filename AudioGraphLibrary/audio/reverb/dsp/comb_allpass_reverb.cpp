@@ -51,9 +51,7 @@ void CombAllpassReverb::OnSampleRateChanged() {
   sizeAllpasses(allpassR_, layout_.allpassMs, spread * 0.5f, kAllpassFeedback);
   sizeAllpasses(sideAllpassL_, layout_.sideAllpassMsL, 0.0f, kSideAllpassFeedback);
   sizeAllpasses(sideAllpassR_, layout_.sideAllpassMsR, 0.0f, kSideAllpassFeedback);
-  preDelayL_.Allocate(MsToSamples(kMaxPreDelayMs) + 2);
-  preDelayR_.Allocate(MsToSamples(kMaxPreDelayMs) + 2);
-  SetPreDelay(preDelayMs_);
+  preDelay_.Allocate(SampleRate());
   inputDcCutL_.SetHighPass(kDcCutHz, SampleRate());
   inputDcCutR_.SetHighPass(kDcCutHz, SampleRate());
   outputDcCutL_.SetHighPass(kDcCutHz, SampleRate());
@@ -68,9 +66,7 @@ void CombAllpassReverb::SetRt60(float seconds) {
 }
 
 void CombAllpassReverb::SetPreDelay(float ms) {
-  preDelayMs_ = std::clamp(ms, 0.0f, kMaxPreDelayMs);
-  preDelayL_.SetLength(std::max(MsToSamples(preDelayMs_), 1));
-  preDelayR_.SetLength(std::max(MsToSamples(preDelayMs_), 1));
+  preDelay_.SetDelayMs(ms);
 }
 
 void CombAllpassReverb::SetDamp(float damp) {
@@ -98,8 +94,7 @@ void CombAllpassReverb::Mute() {
     }
   for (auto* chain : {&allpassL_, &allpassR_, &sideAllpassL_, &sideAllpassR_})
     for (SchroederAllpass& allpass : *chain) allpass.Clear();
-  preDelayL_.Clear();
-  preDelayR_.Clear();
+  preDelay_.Clear();
   inputDcCutL_.Mute();
   inputDcCutR_.Mute();
   outputDcCutL_.Mute();
@@ -127,15 +122,15 @@ void CombAllpassReverb::Process(const float* inL, const float* inR, float* outL,
     float l;
     float r;
     if (stereo) {
-      l = inputDcCutL_.Process(preDelayL_.Push(dryL)) * combScale_;
-      r = inputDcCutR_.Process(preDelayR_.Push(dryR)) * combScale_;
+      l = inputDcCutL_.Process(preDelay_.PushLeft(dryL)) * combScale_;
+      r = inputDcCutR_.Process(preDelay_.PushRight(dryR)) * combScale_;
       l = RunBank(combsL_, l);
       r = RunBank(combsR_, r);
       for (auto& allpass : allpassL_) l = allpass.Process(l);
       for (auto& allpass : allpassR_) r = allpass.Process(r);
     } else {
       const float mono =
-          inputDcCutL_.Process(preDelayL_.Push(0.5f * (dryL + dryR))) * combScale_;
+          inputDcCutL_.Process(preDelay_.PushLeft(0.5f * (dryL + dryR))) * combScale_;
       l = RunBank(combsL_, mono);
       for (auto& allpass : allpassL_) l = allpass.Process(l);
       r = l;

@@ -7,6 +7,7 @@
 #include "audio/reverb/dsp/first_order_filter.h"
 #include "audio/reverb/dsp/reverb_block.h"
 #include "audio/reverb/dsp/schroeder_allpass.h"
+#include "audio/reverb/dsp/stereo_pre_delay.h"
 
 namespace audio::dsp {
 
@@ -24,7 +25,6 @@ struct CombAllpassLayout {
 // that give the two outputs their own colour.
 class CombAllpassReverb : public ReverbBlock {
  public:
-  static constexpr float kMaxPreDelayMs = 500.0f;
 
   explicit CombAllpassReverb(CombAllpassLayout layout);
 
@@ -65,10 +65,9 @@ class CombAllpassReverb : public ReverbBlock {
   CombAllpassLayout layout_;
   std::vector<Comb> combsL_, combsR_;
   std::vector<SchroederAllpass> allpassL_, allpassR_, sideAllpassL_, sideAllpassR_;
-  DelayLine preDelayL_, preDelayR_;
+  StereoPreDelay preDelay_;
   FirstOrderFilter inputDcCutL_, inputDcCutR_, outputDcCutL_, outputDcCutR_;
   float rt60_ = 1.0f;
-  float preDelayMs_ = 0.0f;
   float damp_ = 0.3f;
   float combScale_ = 0.25f;
 };

@@ -70,14 +70,12 @@ void EarlyReflections::SetDiffusionApFreq(float hz, float bandwidthOctaves) {
 
 void EarlyReflections::SetOutputLpf(float hz) {
   lpfHz_ = hz;
-  lpfL_.SetLowPass(hz, SampleRate());
-  lpfR_.SetLowPass(hz, SampleRate());
+  output_.SetHighCut(hz, SampleRate());
 }
 
 void EarlyReflections::SetOutputHpf(float hz) {
   hpfHz_ = hz;
-  hpfL_.SetHighPass(hz, SampleRate());
-  hpfR_.SetHighPass(hz, SampleRate());
+  output_.SetLowCut(hz, SampleRate());
 }
 
 void EarlyReflections::OnSampleRateChanged() {
@@ -115,10 +113,7 @@ void EarlyReflections::Mute() {
   crossR_.Mute();
   diffuseL_.Mute();
   diffuseR_.Mute();
-  lpfL_.Mute();
-  lpfR_.Mute();
-  hpfL_.Mute();
-  hpfR_.Mute();
+  output_.Mute();
 }
 
 void EarlyReflections::Process(const float* inL, const float* inR, float* outL, float* outR,
@@ -140,8 +135,7 @@ void EarlyReflections::Process(const float* inL, const float* inR, float* outL, 
     float r = refR + kCrossBleed * crossR_.Process(refL);
     l = diffuseL_.Process(l);
     r = lrDelay_.Push(diffuseR_.Process(r));
-    l = lpfL_.Process(hpfL_.Process(l));
-    r = lpfR_.Process(hpfR_.Process(r));
+    output_.ProcessFrame(l, r);
     Mix(l, r, dryL, dryR, outL[n], outR[n]);
   }
 }

@@ -6,6 +6,7 @@
 #include "audio/reverb/dsp/delay_line.h"
 #include "audio/reverb/dsp/first_order_filter.h"
 #include "audio/reverb/dsp/reverb_block.h"
+#include "audio/reverb/dsp/stereo_band_limit.h"
 
 namespace audio::dsp {
 
@@ -56,7 +57,7 @@ class EarlyReflections : public ReverbBlock {
   std::array<int, kTaps> delayR_{};
   DelayLine lineL_, lineR_, lrDelay_;
   BiquadAllpass crossL_, crossR_, diffuseL_, diffuseR_;
-  FirstOrderFilter lpfL_, lpfR_, hpfL_, hpfR_;
+  StereoBandLimit output_;
   float size_ = 1.0f;
   float lrDelayMs_ = 0.0f;
   float crossHz_ = 750.0f, crossBandwidth_ = 4.0f;

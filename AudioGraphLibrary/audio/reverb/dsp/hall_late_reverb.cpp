@@ -57,9 +57,7 @@ void HallLateReverb::OnSampleRateChanged() {
     diffuserL_[i].SetLength(MsToSamples(kDiffuserMsL[i]));
     diffuserR_[i].SetLength(MsToSamples(kDiffuserMsR[i]));
   }
-  preDelayL_.Allocate(MsToSamples(kMaxPreDelayMs) + 2);
-  preDelayR_.Allocate(MsToSamples(kMaxPreDelayMs) + 2);
-  SetPreDelay(preDelayMs_);
+  preDelay_.Allocate(SampleRate());
   SetInputDiffusion(inputDiffusion_);
   SetApFeedback(apFeedback_);
   SetOutputLpf(lpfHz_);
@@ -75,9 +73,7 @@ void HallLateReverb::SetRSFactor(float size) {
 }
 
 void HallLateReverb::SetPreDelay(float ms) {
-  preDelayMs_ = std::clamp(ms, 0.0f, kMaxPreDelayMs);
-  preDelayL_.SetLength(MsToSamples(preDelayMs_));
-  preDelayR_.SetLength(MsToSamples(preDelayMs_));
+  preDelay_.SetDelayMs(ms);
 }
 
 void HallLateReverb::SetInputDiffusion(float g) {
@@ -138,14 +134,12 @@ void HallLateReverb::SetLfoFactor(float factor) {
 
 void HallLateReverb::SetOutputLpf(float hz) {
   lpfHz_ = hz;
-  lpfL_.SetLowPass(hz, SampleRate());
-  lpfR_.SetLowPass(hz, SampleRate());
+  output_.SetHighCut(hz, SampleRate());
 }
 
 void HallLateReverb::SetOutputHpf(float hz) {
   hpfHz_ = hz;
-  hpfL_.SetHighPass(hz, SampleRate());
-  hpfR_.SetHighPass(hz, SampleRate());
+  output_.SetLowCut(hz, SampleRate());
 }
 
 void HallLateReverb::UpdateLengths() {
@@ -200,16 +194,12 @@ void HallLateReverb::Mute() {
     line.highSplit.Mute();
     line.state = 0.0f;
   }
-  preDelayL_.Clear();
-  preDelayR_.Clear();
+  preDelay_.Clear();
   for (int i = 0; i < 4; ++i) {
     diffuserL_[i].Clear();
     diffuserR_[i].Clear();
   }
-  lpfL_.Mute();
-  lpfR_.Mute();
-  hpfL_.Mute();
-  hpfR_.Mute();
+  output_.Mute();
 }
 
 void HallLateReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
@@ -219,8 +209,8 @@ void HallLateReverb::Process(const float* inL, const float* inR, float* outL, fl
   for (int n = 0; n < frames; ++n) {
     const float dryL = inL[n];
     const float dryR = inR[n];
-    float l = preDelayL_.Push(dryL);
-    float r = preDelayR_.Push(dryR);
+    float l = preDelay_.PushLeft(dryL);
+    float r = preDelay_.PushRight(dryR);
     for (int i = 0; i < 4; ++i) {
       l = diffuserL_[i].Process(l);
       r = diffuserR_[i].Process(r);
@@ -246,8 +236,9 @@ void HallLateReverb::Process(const float* inL, const float* inR, float* outL, fl
       wetL += kOutSignL[i] * line.state;
       wetR += kOutSignR[i] * line.state;
     }
-    wetL = lpfL_.Process(hpfL_.Process(wetL * 0.35355339f));
-    wetR = lpfR_.Process(hpfR_.Process(wetR * 0.35355339f));
+    wetL *= 0.35355339f;  // 1 / sqrt(8): the eight lines add up
+    wetR *= 0.35355339f;
+    output_.ProcessFrame(wetL, wetR);
     Mix(wetL, wetR, dryL, dryR, outL[n], outR[n]);
   }
 }

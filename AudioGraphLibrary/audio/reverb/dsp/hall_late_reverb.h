@@ -5,7 +5,9 @@
 #include "audio/reverb/dsp/delay_line.h"
 #include "audio/reverb/dsp/first_order_filter.h"
 #include "audio/reverb/dsp/reverb_block.h"
+#include "audio/reverb/dsp/stereo_band_limit.h"
 #include "audio/reverb/dsp/schroeder_allpass.h"
+#include "audio/reverb/dsp/stereo_pre_delay.h"
 #include "audio/reverb/dsp/sine_lfo.h"
 
 namespace audio::dsp {
@@ -17,7 +19,6 @@ class HallLateReverb : public ReverbBlock {
  public:
   static constexpr int kLines = 8;
   static constexpr float kMaxSize = 1.0f;
-  static constexpr float kMaxPreDelayMs = 500.0f;
 
   HallLateReverb();
 
@@ -67,11 +68,10 @@ class HallLateReverb : public ReverbBlock {
   float ModulationDepth() const;
 
   std::array<Line, kLines> lines_;
-  DelayLine preDelayL_, preDelayR_;
+  StereoPreDelay preDelay_;
   std::array<SchroederAllpass, 4> diffuserL_, diffuserR_;
-  FirstOrderFilter lpfL_, lpfR_, hpfL_, hpfR_;
+  StereoBandLimit output_;
   float size_ = 0.5f;
-  float preDelayMs_ = 0.0f;
   float inputDiffusion_ = 0.6f;
   float apFeedback_ = 0.6f;
   float xoverLow_ = 500.0f, xoverHigh_ = 5000.0f;

@@ -7,6 +7,7 @@
 #include "audio/reverb/dsp/reverb_block.h"
 #include "audio/reverb/dsp/schroeder_allpass.h"
 #include "audio/reverb/dsp/sine_lfo.h"
+#include "audio/reverb/dsp/stereo_pre_delay.h"
 #include "audio/reverb/dsp/tank_half.h"
 
 namespace audio::dsp {
@@ -17,7 +18,7 @@ namespace audio::dsp {
 // output is a fixed set of taps from inside both halves.
 class PlateTank : public ReverbBlock {
  public:
-  static constexpr float kMaxPreDelayMs = 500.0f;
+  static constexpr float kMaxPreDelayMs = StereoPreDelay::kMaxMs;
 
   PlateTank();
 

@@ -38,10 +38,8 @@ void RoomLateReverb::OnSampleRateChanged() {
   sizeChain(diffuserR_, kDiffuserMsR);
   sizeChain(outDiffuserL_, kOutDiffuserMsL);
   sizeChain(outDiffuserR_, kOutDiffuserMsR);
-  preDelayL_.Allocate(MsToSamples(kMaxPreDelayMs) + 2);
-  preDelayR_.Allocate(MsToSamples(kMaxPreDelayMs) + 2);
+  preDelay_.Allocate(SampleRate());
   UpdateLengths();
-  SetPreDelay(preDelayMs_);
   SetInputDiffusion(inputDiffusion_);
   SetOutputDiffusion(outputDiffusion_);
   for (TankHalf& half : halves_) half.SetDiffusion(kTankDiffusion1, kTankDiffusion2);
@@ -73,9 +71,7 @@ void RoomLateReverb::SetRSFactor(float size) {
 }
 
 void RoomLateReverb::SetPreDelay(float ms) {
-  preDelayMs_ = std::clamp(ms, 0.0f, kMaxPreDelayMs);
-  preDelayL_.SetLength(std::max(MsToSamples(preDelayMs_), 1));
-  preDelayR_.SetLength(std::max(MsToSamples(preDelayMs_), 1));
+  preDelay_.SetDelayMs(ms);
 }
 
 void RoomLateReverb::SetRt60(float seconds) {
@@ -151,8 +147,7 @@ void RoomLateReverb::Mute() {
     for (SchroederAllpass& allpass : *chain) allpass.Clear();
   for (auto* chain : {&outDiffuserL_, &outDiffuserR_})
     for (SchroederAllpass& allpass : *chain) allpass.Clear();
-  preDelayL_.Clear();
-  preDelayR_.Clear();
+  preDelay_.Clear();
   bassBandL_.Mute();
   bassBandR_.Mute();
   outputDampL_.Mute();
@@ -170,8 +165,8 @@ void RoomLateReverb::Process(const float* inL, const float* inR, float* outL, fl
   for (int n = 0; n < frames; ++n) {
     const float dryL = inL[n];
     const float dryR = inR[n];
-    float l = preDelayL_.Push(dryL);
-    float r = preDelayR_.Push(dryR);
+    float l = preDelay_.PushLeft(dryL);
+    float r = preDelay_.PushRight(dryR);
     l += bassBoost_ * bassBandL_.Process(l);
     r += bassBoost_ * bassBandR_.Process(r);
     for (auto& diffuser : diffuserL_) l = diffuser.Process(l);

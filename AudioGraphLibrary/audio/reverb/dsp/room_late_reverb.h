@@ -6,6 +6,7 @@
 #include "audio/reverb/dsp/first_order_filter.h"
 #include "audio/reverb/dsp/reverb_block.h"
 #include "audio/reverb/dsp/schroeder_allpass.h"
+#include "audio/reverb/dsp/stereo_pre_delay.h"
 #include "audio/reverb/dsp/sine_lfo.h"
 #include "audio/reverb/dsp/tank_half.h"
 
@@ -19,7 +20,6 @@ namespace audio::dsp {
 class RoomLateReverb : public ReverbBlock {
  public:
   static constexpr float kMaxSize = 4.0f;
-  static constexpr float kMaxPreDelayMs = 500.0f;
 
   RoomLateReverb();
 
@@ -56,12 +56,11 @@ class RoomLateReverb : public ReverbBlock {
   std::array<TankHalf, 2> halves_;
   std::array<SchroederAllpass, 3> diffuserL_, diffuserR_;
   std::array<SchroederAllpass, 2> outDiffuserL_, outDiffuserR_;
-  DelayLine preDelayL_, preDelayR_;
+  StereoPreDelay preDelay_;
   FirstOrderFilter bassBandL_, bassBandR_, outputDampL_, outputDampR_;
   SineLfo lfo1_, lfo2_;
   float feedbackA_ = 0.0f, feedbackB_ = 0.0f;
   float size_ = 1.0f;
-  float preDelayMs_ = 0.0f;
   float rt60_ = 1.0f;
   float inputDiffusion_ = 0.7f, outputDiffusion_ = 0.7f;
   float spin_ = 1.0f, spin2_ = 1.0f, wander_ = 0.2f, wander2_ = 0.2f;

@@ -43,12 +43,8 @@ void PlateDSP::setSampleRate(double sampleRate) {
 }
 
 void PlateDSP::ConfigureInputFilters() {
-  const float highCut = parameter(kHighCut);
-  const float lowCut = parameter(kLowCut);
-  lowPassL_.SetLowPass(highCut, sampleRate_);
-  lowPassR_.SetLowPass(highCut, sampleRate_);
-  highPassL_.SetHighPass(lowCut, sampleRate_);
-  highPassR_.SetHighPass(lowCut, sampleRate_);
+  input_.SetHighCut(parameter(kHighCut), sampleRate_);
+  input_.SetLowCut(parameter(kLowCut), sampleRate_);
 }
 
 dsp::ReverbBlock& PlateDSP::Current() {
@@ -90,12 +86,10 @@ void PlateDSP::ApplyParameter(size_t index, float v) {
       nrevb_.SetRt60(v);
       break;
     case 6:
-      highPassL_.SetHighPass(v, sampleRate_);
-      highPassR_.SetHighPass(v, sampleRate_);
+      input_.SetLowCut(v, sampleRate_);
       break;
     case 7:
-      lowPassL_.SetLowPass(v, sampleRate_);
-      lowPassR_.SetLowPass(v, sampleRate_);
+      input_.SetHighCut(v, sampleRate_);
       break;
     case 8:
       nrev_.setDampLpf(v);
@@ -110,10 +104,7 @@ void PlateDSP::ApplyParameter(size_t index, float v) {
 void PlateDSP::RenderChunk(const float* inL, const float* inR, float* outL, float* outR,
                            unsigned frames) {
   const int n = static_cast<int>(frames);
-  for (int i = 0; i < n; ++i) {
-    inputL_[i] = lowPassL_.Process(highPassL_.Process(inL[i]));
-    inputR_[i] = lowPassR_.Process(highPassR_.Process(inR[i]));
-  }
+  input_.Process(inL, inR, inputL_.data(), inputR_.data(), n);
   Current().Process(inputL_.data(), inputR_.data(), modelL_.data(), modelR_.data(), n);
   for (int i = 0; i < n; ++i) {
     outL[i] = dry_ * inL[i] + wet_ * modelL_[i];

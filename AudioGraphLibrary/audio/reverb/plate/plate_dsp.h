@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "audio/reverb/dsp/first_order_filter.h"
+#include "audio/reverb/dsp/stereo_band_limit.h"
 #include "audio/reverb/dsp/plate_tank.h"
 #include "audio/reverb/plate/nrev.h"
 #include "audio/reverb/plate/nrevb.h"
@@ -43,7 +43,7 @@ class PlateDSP : public PresetDSP<9> {
   NRevB nrevb_;
   dsp::PlateTank strev_;
   Model model_ = Model::kNRevB;
-  dsp::FirstOrderFilter highPassL_, highPassR_, lowPassL_, lowPassR_;
+  dsp::StereoBandLimit input_;
   float dry_ = 0.0f, wet_ = 0.0f;
   Buffer inputL_{}, inputR_{}, modelL_{}, modelR_{};
 };

@@ -37,12 +37,8 @@ void RoomDSP::setSampleRate(double sampleRate) {
 }
 
 void RoomDSP::ConfigureInputFilters() {
-  const float highCut = parameter(kHighCut);
-  const float lowCut = parameter(kLowCut);
-  lowPassL_.SetLowPass(highCut, sampleRate_);
-  lowPassR_.SetLowPass(highCut, sampleRate_);
-  highPassL_.SetHighPass(lowCut, sampleRate_);
-  highPassR_.SetHighPass(lowCut, sampleRate_);
+  input_.SetHighCut(parameter(kHighCut), sampleRate_);
+  input_.SetLowCut(parameter(kLowCut), sampleRate_);
 }
 
 void RoomDSP::UpdateBassBoost() {
@@ -85,8 +81,7 @@ void RoomDSP::ApplyParameter(size_t index, float v) {
       lateBlock_.SetWander2(v / 200.0f + 0.1f);
       break;
     case 11:
-      lowPassL_.SetLowPass(v, sampleRate_);
-      lowPassR_.SetLowPass(v, sampleRate_);
+      input_.SetHighCut(v, sampleRate_);
       break;
     case 12: earlyBlock_.SetOutputLpf(v); break;
     case 13:
@@ -96,8 +91,7 @@ void RoomDSP::ApplyParameter(size_t index, float v) {
     case 14: UpdateBassBoost(); break;
     case 15: lateBlock_.SetDamp2(v); break;
     case 16:
-      highPassL_.SetHighPass(v, sampleRate_);
-      highPassR_.SetHighPass(v, sampleRate_);
+      input_.SetLowCut(v, sampleRate_);
       break;
     default: break;
   }
@@ -106,10 +100,7 @@ void RoomDSP::ApplyParameter(size_t index, float v) {
 void RoomDSP::RenderChunk(const float* inL, const float* inR, float* outL, float* outR,
                           unsigned frames) {
   const int n = static_cast<int>(frames);
-  for (int i = 0; i < n; ++i) {
-    inputL_[i] = lowPassL_.Process(highPassL_.Process(inL[i]));
-    inputR_[i] = lowPassR_.Process(highPassR_.Process(inR[i]));
-  }
+  input_.Process(inL, inR, inputL_.data(), inputR_.data(), n);
   earlyBlock_.Process(inputL_.data(), inputR_.data(), earlyL_.data(), earlyR_.data(), n);
   for (int i = 0; i < n; ++i) {
     lateInL_[i] = earlySend_ * earlyL_[i] + inputL_[i];

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "audio/reverb/dsp/early_reflections.h"
-#include "audio/reverb/dsp/first_order_filter.h"
+#include "audio/reverb/dsp/stereo_band_limit.h"
 #include "audio/reverb/dsp/room_late_reverb.h"
 #include "audio/reverb/preset_dsp.h"
 
@@ -36,7 +36,7 @@ class RoomDSP : public PresetDSP<17> {
   double sampleRate_;
   dsp::EarlyReflections earlyBlock_;
   dsp::RoomLateReverb lateBlock_;
-  dsp::FirstOrderFilter lowPassL_, lowPassR_, highPassL_, highPassR_;
+  dsp::StereoBandLimit input_;
   float dry_ = 0.0f, early_ = 0.0f, earlySend_ = 0.2f, late_ = 0.0f;
   Buffer inputL_{}, inputR_{}, earlyL_{}, earlyR_{}, lateInL_{}, lateInR_{}, lateL_{}, lateR_{};
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "audio/node/processor_base.h"
+#include "audio/reverb/hall/hall_dsp.h"
+#include "audio/reverb/plate/plate_dsp.h"
+#include "audio/reverb/room/room_dsp.h"
+
+namespace audio {
+
+// The reverb of a singing track: dry signal plus one of six preset reverbs
+// (two hall, two plate, two room) scaled by the track's wet ratio.
+class PresetReverbNode : public ProcessorBase {
+ public:
+  static constexpr int kPresetCount = 6;
+  static constexpr int kDryFrames = 4096;
+
+  explicit PresetReverbNode(float sampleRate);
+  ~PresetReverbNode() override;
+
+  const juce::String getName() const override { return "PresetReverb"; }
+  void prepareToPlay(double, int) override {}
+  void reset() override {}
+  void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+  void setOn(int on);
+  // type 0..5, wet level in dB; applied by the audio thread at the next block
+  // in which the reverb is on. Other types are ignored there.
+  void setPreset(int type, float decibels);
+  // The processors for the new rate are built here, off the audio thread, and
+  // handed over at the start of the next block; the old ones are freed on a
+  // later call or with the node, never while the audio thread may use them.
+  void setSampleRate(int sampleRate) override;
+
+  int presetType() const { return presetType_.load(); }
+  float wetRatio() const { return wetRatio_.load(); }
+
+ private:
+  // One processor of each kind and the one in use, all at one rate.
+  struct Processors {
+    explicit Processors(double rate);
+    std::shared_ptr<hall::HallDSP> hall;
+    std::shared_ptr<plate::PlateDSP> plate;
+    std::shared_ptr<room::RoomDSP> room;
+    AbstractDSP* current;
+    int loadedType = 0;
+    void Load(int type);
+  };
+
+  void AdoptPendingProcessors();
+  void FreeRetiredProcessors();
+  void Render(float* left, float* right, int frames);
+
+  std::atomic<int> on_{0};
+  std::atomic<int> presetType_{0};
+  std::atomic<float> wetRatio_{0.0f};
+  std::atomic<bool> presetChanged_{false};
+  // The last valid preset the audio thread applied; new processors start with it.
+  std::atomic<int> appliedType_{0};
+
+  std::unique_ptr<Processors> active_;  // touched by the audio thread only
+  std::atomic<Processors*> pending_{nullptr};
+  std::atomic<Processors*> retired_{nullptr};
+  std::array<float, 2 * kDryFrames> dry_{};
+};
+
+}  // namespace audio
