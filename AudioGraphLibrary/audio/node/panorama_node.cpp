@@ -46,6 +46,13 @@ void PanoramaNode::closeTrackEncoder() {
     encoder->stop();
 }
 
+void PanoramaNode::cancelTrackEncoder() {
+    if (encoderActive.load()) {
+        encoder->cancelled.store(true);
+    }
+    closeTrackEncoder();
+}
+
 void PanoramaNode::setPan(float pan) {
     pan = std::clamp(pan, -10.0f, 10.0f);
     if (pan >= 0.0f) {

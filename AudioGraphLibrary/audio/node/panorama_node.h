@@ -36,6 +36,8 @@ public:
                           int channels, int sample_rate, int bits, int engine_rate = 0);
     // Drains the encoder and closes its file; nothing without an open encoder.
     void closeTrackEncoder();
+    // Drops this track's export file unfinished (a cancelled export).
+    void cancelTrackEncoder();
 
 private:
     std::atomic<float> panLeft{1.0f};

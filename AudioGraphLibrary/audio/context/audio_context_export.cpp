@@ -1,0 +1,169 @@
+// Offline export of the mix or of single tracks.
+#include "audio/context/audio_context.h"
+
+#include "audio/engine_hooks.h"
+#include "audio/limiter/peak_limiter_node.h"
+#include "audio/node/export_format.h"
+#include "audio/node/panorama_node.h"
+
+#include <glog/logging.h>
+
+namespace audio {
+
+namespace {
+
+constexpr double kLongestExportSeconds = 3600.0;
+
+}  // namespace
+
+bool AudioContext::exportTracksSeparately(const std::vector<int>& track_ids, const std::vector<std::string>& paths,
+                                          const std::map<std::string, std::string>& tags, int channels,
+                                          int sample_rate, int bits, double start, double duration) {
+    LOG(INFO) << "Export audio " << "Channel count " << channels << ", sample rate " << sample_rate << ", bits "
+              << bits << ", start " << start << ", duration " << duration;
+    if (duration < 0.0 || duration > kLongestExportSeconds || start < 0.0 || start > kLongestExportSeconds) {
+        return false;
+    }
+    if (track_ids.empty() || paths.empty()) {
+        LOG(ERROR) << "Export audio failed: no track to export";
+        return false;
+    }
+    if (track_ids.size() == 1 && track_ids[0] == getMasterNodeId()) {
+        return exportAudio(paths[0], tags, channels, sample_rate, bits, start, duration, true);
+    }
+    if (exporting) {
+        // Opening the tracks' files now would cut into the running export.
+        LOG(ERROR) << "Export audio failed";
+        return false;
+    }
+    int opened = 0;
+    for (size_t i = 0; i < track_ids.size() && i < paths.size(); ++i) {
+        PanoramaNode* node = FindPanorama(aiSingerTracks, track_ids[i]);
+        if (node == nullptr) {
+            node = FindPanorama(rawAudioTracks, track_ids[i]);
+        }
+        if (node != nullptr &&
+            node->openTrackEncoder(paths[i], tags, channels, sample_rate, bits, engineFormat.sampleRate)) {
+            ++opened;
+        }
+    }
+    if (opened == 0) {
+        LOG(ERROR) << "Export audio failed: no track to export";
+        return false;
+    }
+    return exportAudio(paths[0], tags, channels, sample_rate, bits, start, duration, false);
+}
+
+bool AudioContext::exportAudio(const std::string& path, const std::map<std::string, std::string>& tags,
+                               int channels, int sample_rate, int bits, double start, double duration,
+                               bool write_mix) {
+    if (!(duration > 0.0)) {
+        return false;
+    }
+    start = std::max(start, 0.0);
+    const int sample_format = ExportSampleFormat(path, channels, bits);
+    LOG(INFO) << "audio::AudioContext::exportAudio" << ", path " << path << ", channel count " << channels
+              << ", sample rate " << sample_rate << ", sample format " << sample_format << ", start " << start
+              << ", duration " << duration;
+    if (exporting || graph == nullptr || getLimiter() == nullptr) {
+        LOG(ERROR) << "Export audio failed";
+        return false;
+    }
+    exporting = true;
+    ++exportGeneration;
+    playingBeforeExport = playing;
+    positionBeforeExport = getPlayPosition();
+    metronomeOnBeforeExport = getMetronome()->isEnabled();
+    if (playing) {
+        stopBeat();
+    }
+    stop();
+    getLimiter()->resetLimiterStages();
+
+    exportWriter->setGraph(graph.get());
+    exportWriter->setEncode(write_mix);
+    if (write_mix) {
+        exportWriter->setOutputFormat({channels, sample_rate, sample_format});
+        if (ExportTakesBitRate(path)) {
+            exportWriter->setBitRate(bits);
+        }
+        exportWriter->setTags(tags);
+        if (!exportWriter->prepare(path)) {
+            LOG(ERROR) << "Export audio failed";
+            exportEnd();
+            return false;
+        }
+    }
+    seek(start);
+    exportWriter->setEnd(start + duration);
+    startBeat();
+    stopMetronome();
+    // The engine is put back on the message thread, where every other engine
+    // change happens, once the writer has written the last block.
+    const int generation = exportGeneration;
+    exportWriter->setOnFinished([generation] {
+        juce::MessageManager::callAsync([generation] {
+            if (!AudioContext::Exists()) {
+                return;
+            }
+            AudioContext* context = AudioContext::GetInstance();
+            if (context->exportGeneration != generation) {
+                return;
+            }
+            if (context->exporting) {
+                context->exportEnd();
+            }
+            if (ExportEndCallback) ExportEndCallback();
+        });
+    });
+    if (!exportWriter->start()) {
+        LOG(ERROR) << "Export audio failed";
+        cancelExport();
+        return false;
+    }
+    return true;
+}
+
+void AudioContext::cancelExport() {
+    LOG(INFO) << "audio::AudioContext::cancelExport";
+    if (!exporting) {
+        return;
+    }
+    exportWriter->cancel();
+    // A cancelled export leaves no partial files behind.
+    exportWriter->stop();
+    for (std::map<int, TrackEntry>* tracks : {&aiSingerTracks, &rawAudioTracks}) {
+        for (auto& [id, entry] : *tracks) {
+            dynamic_cast<PanoramaNode*>(entry.chain.back()->getProcessor())->cancelTrackEncoder();
+        }
+    }
+    exportEnd();
+}
+
+void AudioContext::exportEnd() {
+    LOG(INFO) << "audio::AudioContext::exportEnd";
+    exporting = false;
+    if (graph == nullptr) {
+        return;
+    }
+    stopBeat();
+    exportWriter->stop();
+    for (std::map<int, TrackEntry>* tracks : {&aiSingerTracks, &rawAudioTracks}) {
+        for (auto& [id, entry] : *tracks) {
+            dynamic_cast<PanoramaNode*>(entry.chain.back()->getProcessor())->closeTrackEncoder();
+        }
+    }
+    getLimiter()->resetLimiterStages();
+    if (!started) {
+        attachToDevice();
+    }
+    if (metronomeOnBeforeExport) {
+        startMetronome();
+    }
+    if (playingBeforeExport) {
+        seek(positionBeforeExport);
+        startBeat();
+    }
+}
+
+}  // namespace audio

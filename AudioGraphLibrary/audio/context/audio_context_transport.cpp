@@ -1,0 +1,264 @@
+// Transport, metronome, MIDI input, live notes and the piano of the audio context.
+#include "audio/context/audio_context.h"
+
+#include "audio/engine_hooks.h"
+#include "audio/limiter/peak_limiter_node.h"
+#include "audio/node/ai_singer_node.h"
+#include "audio/node/piano_node.h"
+#include "media/codec/ffmpeg_audio_decoder.h"
+
+#include <glog/logging.h>
+
+#include <cstdio>
+
+namespace audio {
+
+namespace {
+
+bool Decodes(const std::vector<uint8_t>& bytes, int rate) {
+    if (bytes.empty()) {
+        return false;
+    }
+    media::FFmpegAudioDecoder decoder;
+    const media::AudioFormat format{2, rate, 3};
+    const bool opened = decoder.openMemory(bytes.data(), static_cast<int64_t>(bytes.size()), &format);
+    decoder.close();
+    return opened;
+}
+
+}  // namespace
+
+void AudioContext::ForEachHead(const std::function<void(juce::AudioProcessor&)>& action) {
+    for (std::map<int, TrackEntry>* tracks : {&aiSingerTracks, &rawAudioTracks}) {
+        for (auto& [id, entry] : *tracks) {
+            if (graph->getNodeForId(entry.chain[0]->nodeID) != nullptr) {
+                action(*entry.chain[0]->getProcessor());
+            }
+        }
+    }
+}
+
+void AudioContext::startBeat() {
+    LOG(INFO) << "audio::AudioContext::startBeat";
+    if (graph == nullptr) {
+        return;
+    }
+    ForEachHead([](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).start(); });
+    if (!exporting && getLimiter() != nullptr) {
+        // While exporting the writer drives the graph and the clock stays put.
+        getLimiter()->start();
+    }
+    if (getMetronome() != nullptr) {
+        getMetronome()->start();
+    }
+    playing = true;
+}
+
+void AudioContext::stopBeat() {
+    LOG(INFO) << "audio::AudioContext::stopBeat";
+    if (graph == nullptr) {
+        return;
+    }
+    ForEachHead([](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).stop(); });
+    if (getLimiter() != nullptr) {
+        getLimiter()->stop();
+    }
+    if (getMetronome() != nullptr) {
+        getMetronome()->stop();
+    }
+    playing = false;
+}
+
+void AudioContext::seek(double seconds) {
+    LOG(INFO) << "audio::AudioContext::seek" << " " << seconds;
+    if (graph == nullptr) {
+        return;
+    }
+    ForEachHead([seconds](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).seek(seconds); });
+    if (exporting) {
+        exportWriter->seek(seconds);
+    } else if (getLimiter() != nullptr) {
+        getLimiter()->seek(seconds);
+    }
+    if (getMetronome() != nullptr) {
+        getMetronome()->seek(seconds);
+    }
+}
+
+double AudioContext::getPlayPosition() {
+    PeakLimiterNode* node = getLimiter();
+    return node != nullptr ? node->getPositionSeconds() : 0.0;
+}
+
+void AudioContext::startMetronome() {
+    LOG(INFO) << "audio::AudioContext::startMetronome";
+    if (MetronomeNode* node = getMetronome()) {
+        node->seek(getPlayPosition());
+        node->enable();
+    }
+}
+
+void AudioContext::stopMetronome() {
+    LOG(INFO) << "audio::AudioContext::stopMetronome";
+    if (MetronomeNode* node = getMetronome()) {
+        node->disable();
+    }
+}
+
+void AudioContext::SetSongTempos(TempoList tempos) {
+    std::string text;
+    char number[64];
+    for (const auto& [start, bpm] : tempos) {
+        std::snprintf(number, sizeof number, "[%f, ", start);
+        text += number;
+        std::snprintf(number, sizeof number, "%f], ", bpm);
+        text += number;
+    }
+    if (text.size() >= 2) {
+        text.resize(text.size() - 2);
+    }
+    LOG(INFO) << "audio::AudioContext::SetSongTempos" << ": " << text;
+    if (MetronomeNode* node = getMetronome()) {
+        std::vector<MetronomeTempo> list;
+        list.reserve(tempos.size());
+        for (const auto& [start, bpm] : tempos) {
+            list.push_back({start, bpm});
+        }
+        node->setTempos(std::move(list));
+    }
+}
+
+void AudioContext::SetMetronomeSignatures(SignatureList signatures) {
+    if (MetronomeNode* node = getMetronome()) {
+        node->setSignatures(std::move(signatures));
+    }
+}
+
+void AudioContext::refreshMidiInputList() {
+    const juce::Array<juce::MidiDeviceInfo> available = juce::MidiInput::getAvailableDevices();
+    bool changed = available.size() != midiInputs.size();
+    for (int i = 0; !changed && i < available.size(); ++i) {
+        changed = !(midiInputs[i]->deviceInfo == available[i]);
+    }
+    if (!changed) {
+        return;
+    }
+    for (int i = midiInputs.size(); --i >= 0;) {
+        if (!available.contains(midiInputs[i]->deviceInfo)) {
+            midiInputs.remove(i);  // the entry stops and closes its input
+        }
+    }
+    juce::ReferenceCountedArray<MidiDeviceListEntry> rebuilt;
+    for (const juce::MidiDeviceInfo& info : available) {
+        MidiDeviceListEntry::Ptr reused;
+        for (MidiDeviceListEntry* entry : midiInputs) {
+            if (entry->deviceInfo == info) {
+                reused = entry;
+                break;
+            }
+        }
+        rebuilt.add(reused != nullptr ? reused : MidiDeviceListEntry::Ptr(new MidiDeviceListEntry(info)));
+    }
+    midiInputs = rebuilt;
+}
+
+std::vector<std::string> AudioContext::getMidiInputNames() {
+    std::vector<std::string> names;
+    for (const juce::MidiDeviceInfo& info : juce::MidiInput::getAvailableDevices()) {
+        names.push_back(info.name.toStdString());
+    }
+    return names;
+}
+
+void AudioContext::SetMIDIInput(int index) {
+    LOG(INFO) << "audio::AudioContext::SetMIDIInput" << ", index " << index;
+    const juce::Array<juce::MidiDeviceInfo> available = juce::MidiInput::getAvailableDevices();
+    if (index < 0 || index >= available.size() || index >= midiInputs.size()) {
+        return;
+    }
+    MidiDeviceListEntry::Ptr entry = midiInputs[index];
+    if (entry->inDevice != nullptr) {
+        entry->inDevice->stop();
+    }
+    entry->inDevice = juce::MidiInput::openDevice(entry->deviceInfo.identifier, this);
+    if (entry->inDevice != nullptr) {
+        entry->inDevice->start();
+    }
+}
+
+void AudioContext::handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage& message) {
+    keyboardState.processNextMidiEvent(message);
+    const juce::uint8* data = message.getRawData();
+    if (message.getRawDataSize() >= 6 && data[0] == 0xF0 && data[1] == 0x7F && data[3] == 0x06) {
+        const int command = data[4];
+        LOG(INFO) << "Midi machine control " << command;
+        if (MidiMachineControlCallback) MidiMachineControlCallback(command);
+    }
+}
+
+void AudioContext::handleNoteOn(juce::MidiKeyboardState*, int, int note, float) {
+    if (MidiNoteCallback) MidiNoteCallback(note, true);
+}
+
+void AudioContext::handleNoteOff(juce::MidiKeyboardState*, int, int note, float) {
+    if (MidiNoteCallback) MidiNoteCallback(note, false);
+}
+
+void AudioContext::stopAllNotes() {
+    for (auto& [id, entry] : aiSingerTracks) {
+        dynamic_cast<AISingerNode*>(entry.chain[0]->getProcessor())->allNotesOff();
+    }
+    if (PianoNode* node = getPiano()) {
+        node->allNotesOff();
+    }
+}
+
+void AudioContext::LiveNoteOn(int track_id, int note) {
+    if (note < 0 || note > 127) {
+        return;
+    }
+    if (AISingerNode* node = FindSingerNode(track_id)) {
+        node->noteOn(note);
+    } else if (PianoNode* piano_node = getPiano()) {
+        piano_node->noteOn(note);
+    }
+}
+
+void AudioContext::LiveNoteOff(int track_id, int note) {
+    if (note < 0 || note > 127) {
+        return;
+    }
+    if (AISingerNode* node = FindSingerNode(track_id)) {
+        node->noteOff(note);
+    } else if (PianoNode* piano_node = getPiano()) {
+        piano_node->noteOff(note);
+    }
+}
+
+void AudioContext::SetMidiRecordMode(int mode) {
+    for (auto& [id, entry] : aiSingerTracks) {
+        dynamic_cast<AISingerNode*>(entry.chain[0]->getProcessor())->setMidiRecordMode(mode);
+    }
+}
+
+void AudioContext::PreviewPianoKey(int key) {
+    if (PianoNode* node = getPiano()) {
+        node->previewKey(key);
+    }
+}
+
+bool AudioContext::LoadPianoSample(const std::vector<uint8_t>& bytes, int note) {
+    PianoNode* node = getPiano();
+    if (node == nullptr) {
+        return false;
+    }
+    const bool in_range = note >= PianoNode::kFirstSampledNote && note <= PianoNode::kLastSampledNote;
+    if (in_range && !Decodes(bytes, node->getSampleRate())) {
+        // The piano would keep silence for the key; tell the caller instead.
+        LOG(ERROR) << "Piano sample for note " << note << " does not decode";
+        return false;
+    }
+    return node->LoadPitch(bytes.data(), static_cast<int64_t>(bytes.size()), note);
+}
+
+}  // namespace audio

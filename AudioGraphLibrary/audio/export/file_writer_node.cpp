@@ -1,0 +1,142 @@
+#include "audio/export/file_writer_node.h"
+
+#include "audio/engine_hooks.h"
+#include "media/codec/ffmpeg_audio_encoder.h"
+
+#include <glog/logging.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace audio {
+
+FileWriterNode::FileWriterNode() : encoder(media::FFmpegAudioEncoder::create()) {}
+
+FileWriterNode::~FileWriterNode() {
+    cancelled.store(true);
+    if (thread.joinable()) {
+        thread.join();
+    }
+}
+
+bool FileWriterNode::prepare(const std::string& path) {
+    if (!encode) {
+        return false;
+    }
+    // A fresh encoder per export: the last one may have been cancelled.
+    encoder = media::FFmpegAudioEncoder::create();
+    encoder->bitRate = bitRate;
+    for (const auto& [key, value] : tags) {
+        encoder->metadata[key] = value;
+    }
+    if (!encoder->open(path, inputFormat, outputFormat)) {
+        LOG(ERROR) << "FFmpeg open audio file " << path << " failed";
+        return false;
+    }
+    const int frame_size = encoder->frameSize();
+    LOG(ERROR) << "Burst frames length " << (frame_size > 0 ? frame_size : 1024);
+    return true;
+}
+
+void FileWriterNode::JoinFinishedThread() {
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) {
+        thread.join();
+    }
+}
+
+bool FileWriterNode::start() {
+    LOG(INFO) << "audio::FileWriterNode::start";
+    const int current = state.load();
+    if (current == kStarting || current == kRunning) {
+        return true;
+    }
+    state.store(kStarting);
+    cancelled.store(false);
+    begin = written.load();
+    if (graph != nullptr) {
+        graph->setPlayConfigDetails(0, 2, inputFormat.sampleRate, kBlockSize);
+        graph->prepareToPlay(inputFormat.sampleRate, kBlockSize);
+    }
+    JoinFinishedThread();
+    try {
+        thread = std::thread([this] { run(); });
+    } catch (const std::system_error& error) {
+        LOG(ERROR) << "Export thread could not start: " << error.what();
+        if (graph != nullptr) {
+            graph->releaseResources();
+        }
+        state.store(kIdle);
+        return false;
+    }
+    // The thread checks the state only after this store is visible: it waits for it.
+    state.store(kRunning);
+    return true;
+}
+
+void FileWriterNode::run() {
+    while (state.load() == kStarting) {
+        std::this_thread::yield();
+    }
+    for (;;) {
+        if (cancelled.load()) {
+            return;
+        }
+        if (state.load() != kRunning) {
+            LOG(INFO) << "Exit";
+            return;
+        }
+        const int64_t position = written.load();
+        const int64_t stop_at = end.load();
+        const int count = static_cast<int>(std::clamp<int64_t>(stop_at - position, 1, kBlockSize));
+        block.setSize(2, count, false, false, true);
+        block.clear();
+        if (graph != nullptr) {
+            graph->processBlock(block, midi);
+        }
+        const bool done = position + count >= stop_at;
+        if (encode) {
+            encoder->write(block.getArrayOfReadPointers(), count, done);
+        }
+        written.store(position + count);
+        if (ExportProgressCallback) {
+            const double span = static_cast<double>(stop_at - begin);
+            const double progress = span > 0 ? static_cast<double>(position + count - begin) / span : 1.0;
+            ExportProgressCallback(std::clamp(progress, 0.0, 1.0));
+        }
+        if (done) {
+            if (onFinished) {
+                onFinished();
+            }
+            return;
+        }
+    }
+}
+
+void FileWriterNode::stop() {
+    LOG(INFO) << "audio::FileWriterNode::stop";
+    const int current = state.load();
+    if (current == kStopping || current == kStopped) {
+        return;
+    }
+    cancelled.store(true);
+    state.store(kStopping);
+    JoinFinishedThread();
+    if (graph != nullptr) {
+        graph->releaseResources();
+    }
+    if (encode && encoder->isOpened()) {
+        encoder->stop();
+    }
+    written.store(0);
+    end.store(0);
+    state.store(kStopped);
+}
+
+void FileWriterNode::cancel() {
+    cancelled.store(true);
+    if (encode) {
+        encoder->cancelled.store(true);
+    }
+}
+
+}  // namespace audio

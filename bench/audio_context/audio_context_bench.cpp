@@ -1,0 +1,112 @@
+// Export speed of a three-minute song of eight tracks (four singing tracks with
+// rendered fragments, four audio tracks) as a multiple of real time. Needs an output
+// device: run it under scripts/with-jack.
+#include "audio/ai/fragment.h"
+#include "audio/context/audio_context.h"
+#include "audio/context/message_dispatch.h"
+#include "audio/engine_hooks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kSongSeconds = 180.0;
+constexpr double kFragmentSeconds = 10.0;
+
+std::filesystem::path WorkFolder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-export-bench-XXXXXX").string();
+        return std::filesystem::path(mkdtemp(pattern.data()));
+    }();
+    return folder;
+}
+
+void MakeTone(const std::string& path, double seconds, int channels, int frequency) {
+    std::string wave = "0.3*sin(" + std::to_string(frequency) + "*2*PI*t)";
+    std::string expression = wave;
+    for (int c = 1; c < channels; ++c) expression += "|" + wave;
+    const std::string command = "ffmpeg -v error -y -f lavfi -i 'aevalsrc=" + expression +
+                                ":s=44100:d=" + std::to_string(seconds) + "' '" + path + "'";
+    if (std::system(command.c_str()) != 0) std::abort();
+}
+
+std::vector<int> singingTracks;
+
+// The engine with the song loaded, built once for every run.
+audio::AudioContext* Engine() {
+    static audio::AudioContext* context = [] {
+        audio::AudioContext::SetPreferredDeviceType("JACK");
+        audio::AudioContext* engine = audio::AudioContext::GetInstance();
+        if (!engine->create() || !engine->start()) std::abort();
+        const std::string accompaniment = (WorkFolder() / "accompaniment.wav").string();
+        const std::string voice = (WorkFolder() / "voice.wav").string();
+        MakeTone(accompaniment, kSongSeconds, 2, 220);
+        MakeTone(voice, kFragmentSeconds, 1, 440);
+        std::ifstream in(voice, std::ios::binary);
+        const std::vector<char> wave((std::istreambuf_iterator<char>(in)), {});
+        for (int t = 0; t < 4; ++t) {
+            const int track = engine->addTrack(0);
+            singingTracks.push_back(track);
+            const int64_t pattern = engine->addAISingerPattern(track, 0, kSongSeconds, 0, kSongSeconds);
+            for (double start = 0; start < kSongSeconds; start += kFragmentSeconds) {
+                engine->addAISingerFragment(
+                    track, pattern,
+                    std::make_shared<audio::Fragment>(wave.data(), static_cast<int64_t>(wave.size()), start,
+                                                      start + kFragmentSeconds, start, start + 0.05,
+                                                      start + kFragmentSeconds - 0.05, start + kFragmentSeconds,
+                                                      44100));
+            }
+        }
+        for (int t = 0; t < 4; ++t) {
+            const int track = engine->addTrack(1);
+            engine->addRawAudioPattern(track, 0, kSongSeconds, 0, kSongSeconds, accompaniment);
+        }
+        return engine;
+    }();
+    return context;
+}
+
+// Argument: 1 turns the singing tracks' hall reverb on.
+void ExportMix(benchmark::State& state, const std::string& name, int bits) {
+    audio::AudioContext* engine = Engine();
+    for (int track : singingTracks) {
+        engine->SetPresetReverbSwitch(track, state.range(0) != 0);
+    }
+    std::atomic<bool> ended{false};
+    audio::ExportEndCallback = [&ended] { ended.store(true); };
+    const std::string path = (WorkFolder() / name).string();
+    double exported_seconds = 0;
+    for (auto _ : state) {
+        ended.store(false);
+        if (!engine->exportTracksSeparately({engine->getMasterNodeId()}, {path}, {}, 2, 44100, bits, 0.0,
+                                            kSongSeconds)) {
+            state.SkipWithError("export refused");
+            break;
+        }
+        while (!ended.load()) {
+            audio::DispatchEngineMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        exported_seconds += kSongSeconds;
+    }
+    audio::ExportEndCallback = nullptr;
+    state.counters["x_realtime"] = benchmark::Counter(exported_seconds, benchmark::Counter::kIsRate);
+}
+
+void BM_ExportMixWav(benchmark::State& state) { ExportMix(state, "mix.wav", 16); }
+void BM_ExportMixMp3(benchmark::State& state) { ExportMix(state, "mix.mp3", 192000); }
+
+BENCHMARK(BM_ExportMixWav)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportMixMp3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
