@@ -21,6 +21,13 @@ public:
     // The built-in picture of a singer without a head image.
     static QString DefaultAvatarPath();
 
+    // Local copies of the singer's pictures in the head-image folder, named by
+    // their image ids with the suffix "png". Empty when an id is no plain file
+    // name, so an odd address never points outside the folder.
+    QString TrackImagePath() const;
+    QString BackgroundImagePath() const;
+    QString OriginalImagePath() const;
+
     const QString& id() const { return id_; }
     void set_id(const QString& id) { id_ = id; }
     const QString& font() const { return font_; }

@@ -97,4 +97,15 @@ QString SingerRegistry::MethodFont(const QString& singer_id, const QString& sing
     return methods.constFirst()->id();
 }
 
+QString SingerRegistry::AvatarPath(const QString& singer_id) const {
+    const std::shared_ptr<AISinger> singer = FindSinger(singer_id);
+    const QString path = singer == nullptr ? QString() : singer->TrackImagePath();
+    return path.isEmpty() ? AISinger::DefaultAvatarPath() : path;
+}
+
+QString SingerRegistry::BackgroundImagePath(const QString& singer_id) const {
+    const std::shared_ptr<AISinger> singer = FindSinger(singer_id);
+    return singer == nullptr ? QStringLiteral("") : singer->BackgroundImagePath();
+}
+
 }  // namespace quorvel

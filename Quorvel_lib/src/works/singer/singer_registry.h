@@ -35,6 +35,11 @@ public:
     // main font.
     QString MethodFont(const QString& singer_id, const QString& sing_method_id) const;
 
+    // The local head image of a known singer, else the built-in default picture.
+    QString AvatarPath(const QString& singer_id) const;
+    // The local track background of a known singer, else "".
+    QString BackgroundImagePath(const QString& singer_id) const;
+
 private:
     std::shared_ptr<AISinger> FindLocked(const QString& id) const;
     QString AltFontOr(const QString& singer_id, const QString& (AISinger::*alt_font)() const) const;

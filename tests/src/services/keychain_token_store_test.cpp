@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+
+#include "../core/support/core_test_support.h"
+#include "models/account/keychain_token_store.h"
+#include "services_test_support.h"
+
+namespace quorvel {
+namespace {
+
+// Every file below the folder that holds the text.
+QStringList FilesContaining(const QString& folder, const QByteArray& text) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (test::ReadAll(path).contains(text)) {
+            found.append(path);
+        }
+    }
+    return found;
+}
+
+TEST(KeychainTokenStoreTest, WithoutACredentialServiceSecretsStayInMemoryOnly) {
+    test::ScopedDataRoot root;
+    qputenv("XDG_CONFIG_HOME", (root.Path() + QStringLiteral("/config")).toUtf8());
+    qputenv("HOME", root.Path().toUtf8());
+    test::MessageCapture capture;
+    const QByteArray secret = "refresh-secret-for-the-keychain-test";
+
+    KeychainTokenStore store(QStringLiteral("Quorvel3-test"), 3000);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(store.Write(QStringLiteral("account_1/account_corvane_refresh_token"), QString::fromLatin1(secret)));
+    EXPECT_TRUE(store.IsInMemory());
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(store.Read(QStringLiteral("account_1/account_corvane_refresh_token")), QString::fromLatin1(secret));
+    EXPECT_TRUE(store.Write(QStringLiteral("account_1/account_corvane_refresh_token"), QString()));
+    EXPECT_TRUE(store.Read(QStringLiteral("account_1/account_corvane_refresh_token")).isEmpty());
+
+    // One warning, without the secret; nothing written to disk.
+    EXPECT_EQ(test::MessageCapture::All().count(QStringLiteral("kept in memory")), 1);
+    EXPECT_FALSE(test::MessageCapture::All().contains(QString::fromLatin1(secret)));
+    EXPECT_TRUE(FilesContaining(root.Path(), secret).isEmpty());
+}
+
+}  // namespace
+}  // namespace quorvel
