@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "models/account/user_account.h"
 #include "models/log/log_line.h"
 #include "models/log/rendering_log_message_handler.h"
 #include "models/provider/model_provider.h"
@@ -19,8 +20,10 @@
 #include "models/service/module_registry.h"
 #include "models/service/singer_module_service.h"
 #include "models/service/tools_module_service.h"
+#include "models/singer/singer_handle.h"
 #include "models/startup/open_file_center.h"
 #include "models/startup/startup_seams.h"
+#include "models/works/user_work_center.h"
 #include "platform/platform_integration.h"
 #include "util/app_identity.h"
 #include "util/data_paths.h"
@@ -119,8 +122,9 @@ void QuorvelApplication::InitBaseServices() {
     Singleton<ModelProvider>::Instance()->CreateBaseProviders();
     InstallRenderingLogMessageHandler();
     Singleton<AppMonitorControl>::Instance();
-    StartupSeams::Get().create_singer_handle();
-    StartupSeams::Get().open_new_work();
+    Singleton<SingerHandle>::Instance();
+    Singleton<UserAccount>::Instance();
+    Singleton<UserWorkCenter>::Instance()->OpenWork(UserWorkCenter::WorkOpenType::New, -1, QString());
 }
 
 void QuorvelApplication::InitBaseModules() {

@@ -6,8 +6,6 @@ namespace quorvel {
 
 StartupSeams& StartupSeams::Get() {
     static StartupSeams seams{
-        [] {},
-        [] {},
         [] { LoadPronunciationTables(); },
         [] { return true; },
         [] {},

@@ -4,14 +4,10 @@
 
 namespace quorvel {
 
-// Start-up reaches a few services that are built elsewhere (the work centre, the
-// singer handle, the audio facade, the pronunciation loaders). Each is one hook
-// here, set by the service when it exists; the defaults keep start-up going.
+// Start-up reaches a few services that are built elsewhere (the audio facade, the
+// pronunciation loaders). Each is one hook here, set by the service when it
+// exists; the defaults keep start-up going.
 struct StartupSeams {
-    // Stage 3: prepare a new work on a pool thread (UserWorkCenter::OpenWork).
-    std::function<void()> open_new_work;
-    // Stage 3: create the singer handle singleton.
-    std::function<void()> create_singer_handle;
     // Stage 3, on a pool thread: load the phone map, the phone set and the
     // character dictionary.
     std::function<void()> load_pronunciation;
