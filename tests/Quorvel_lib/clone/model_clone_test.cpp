@@ -130,6 +130,7 @@ class OddTrack : public Track {
 public:
     OddTrack() : Track(7) {}
     int type() const override { return 7; }
+    std::shared_ptr<Track> Clone() const override { return nullptr; }
 };
 
 TEST(ModelCloneTest, UnknownKindsAndNullSourcesGiveNull) {
