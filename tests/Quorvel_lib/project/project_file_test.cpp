@@ -114,6 +114,45 @@ TEST_F(ProjectFileTest, SavedFileIsAPlainAppModelThatProtocDecodes) {
     EXPECT_TRUE(decoded.contains(QStringLiteral("version: \"3.0.3\""))) << decoded.toStdString();
 }
 
+// The writer emits the big repeated fields by hand; its bytes must be exactly
+// what the protobuf library writes for the same messages.
+TEST_F(ProjectFileTest, SavedBytesEqualTheLibrarySerialisation) {
+    auto work = BasicWork();
+    work->AddMark(0, QStringLiteral("m"));
+    auto pattern = AddSingPattern(work, -50, 2000);
+    pattern->AddNote(std::make_shared<Note>(0, 480, 60));
+    for (int k = 0; k < 2000; k += 3) {
+        pattern->GetCurve(0)->replace(k, 40.0f + k * 0.01f);
+        pattern->GetCurve(1)->replace(k + 1, k % 2 ? 0.0f : -0.0f);
+        pattern->GetCurve(2)->replace(k, k % 7 * 0.3f);
+    }
+    auto audio = std::make_shared<AudioTrack>();
+    audio->AddPattern(std::make_shared<AudioPattern>(QStringLiteral("/a.wav"), QString(), 0, 10, 0, 10));
+    work->AddTrack(audio);
+
+    proto::AppModel model;
+    ProjectFileManager::WorkToModel(work, Path("s.qvp3").toStdString(), &model);
+    ASSERT_EQ(model.track_list_size(), 2);
+    proto::SingingTrack sing;
+    ASSERT_TRUE(model.track_list(0).UnpackTo(&sing));
+    EXPECT_EQ(model.track_list(0).type_url(), "type.googleapis.com/quorvel.proto.SingingTrack");
+    EXPECT_EQ(model.track_list(0).value(), sing.SerializeAsString());
+    proto::AudioTrack audio_message;
+    ASSERT_TRUE(model.track_list(1).UnpackTo(&audio_message));
+    EXPECT_EQ(model.track_list(1).value(), audio_message.SerializeAsString());
+
+    // The message-based line writer gives the same lines.
+    proto::SingingPattern lines;
+    lines.set_real_pos(-50);
+    ProjectFileManager::SaveCurves(pattern, &lines);
+    EXPECT_EQ(lines.edited_pitch_line_size(), sing.pattern_list(0).edited_pitch_line_size());
+    EXPECT_EQ(lines.edited_energy_value_line().size(), sing.pattern_list(0).edited_energy_value_line().size());
+    EXPECT_EQ(lines.edited_volume_line().size(), sing.pattern_list(0).edited_volume_line().size());
+
+    ASSERT_TRUE(ProjectFileManager::Save(work, Path("s.qvp3")));
+    EXPECT_EQ(ReadBytes(Path("s.qvp3")).toStdString(), model.SerializeAsString());
+}
+
 TEST_F(ProjectFileTest, TempoIsStoredInHundredthsTruncated) {
     auto work = BasicWork();
     work->AddTempo(1920, 93.335f);

@@ -9,11 +9,14 @@
 #include "works/bean/sing_track.h"
 #include "works/bean/work.h"
 #include "works/project/audio_relinker.h"
+#include "works/project/curve_lines.h"
 #include "works/project/json_score_importer.h"
 #include "works/project/load_limits.h"
 #include "works/project/lyric_readings.h"
 #include "works/project/old_project_importer.h"
 #include "works/project/project_version_upgrade.h"
+#include "works/project/track_record_encoder.h"
+#include "works/project/wire_bytes.h"
 
 #include <QDebug>
 #include <QFile>
@@ -27,9 +30,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kPitchCurve = 0;
-constexpr int kStrengthCurve = 1;
-constexpr int kVolumeCurve = 2;
 
 void Report(WorksParseError* error, int code) {
     if (error != nullptr) {
@@ -46,51 +46,6 @@ std::string ToUtf8(const QString& text) { return text.toStdString(); }
 void CheckTick(qint64 tick) {
     if (!LoadLimits::IsTick(tick)) {
         Fail(WorksParseError::kProtoParseFailed);
-    }
-}
-
-// Which values of a curve are written as nodes, and which unset value after a
-// run gets the closing node, by curve type.
-bool IsStoredValue(int curve_type, float value) {
-    switch (curve_type) {
-    case kPitchCurve: return value > 0.0f;
-    case kStrengthCurve: return value >= 0.0f && value <= 1.0f;
-    default: return value > -1.0f;
-    }
-}
-
-bool ClosesRun(int curve_type, float value, float previous) {
-    switch (curve_type) {
-    // A pitch of 0 is not a pitch: it ends a run like an unset value.
-    case kPitchCurve: return value <= 0.0f && previous > 0.0f;
-    case kStrengthCurve: return value < 0.0f && previous >= 0.0f;
-    default: return previous > -1.0f;
-    }
-}
-
-// The value of a node standing at the tick being read: strength and volume may be
-// 0, a pitch must be positive; a closing node (-1) sets nothing.
-bool IsNodeValue(int curve_type, float value) {
-    return curve_type == kPitchCurve ? value > 0.0f : value >= 0.0f;
-}
-
-void SaveCurve(const QList<float>& curve, int real_pos, int curve_type, ProjectFileManager::LineNodes* line) {
-    const qsizetype size = curve.size();
-    line->Reserve(static_cast<int>(std::min<qsizetype>(size, std::numeric_limits<int>::max())));
-    const float* values = curve.constData();
-    for (qsizetype k = 0; k < size; ++k) {
-        const float value = values[k];
-        float stored;
-        if (IsStoredValue(curve_type, value)) {
-            stored = value;
-        } else if (k > 0 && ClosesRun(curve_type, value, values[k - 1])) {
-            stored = -1.0f;
-        } else {
-            continue;
-        }
-        proto::LineParamNode* node = line->Add();
-        node->set_pos(static_cast<int>(real_pos + k));
-        node->set_value(stored);
     }
 }
 
@@ -142,9 +97,9 @@ std::shared_ptr<Track> ReadSingingTrack(const proto::SingingTrack& message, Work
         for (const proto::Note& note : stored.note_list()) {
             ReadNote(note, pattern);
         }
-        ProjectFileManager::LoadCurve(stored.edited_pitch_line(), pattern, kPitchCurve);
-        ProjectFileManager::LoadCurve(stored.edited_energy_value_line(), pattern, kStrengthCurve);
-        ProjectFileManager::LoadCurve(stored.edited_volume_line(), pattern, kVolumeCurve);
+        ProjectFileManager::LoadCurve(stored.edited_pitch_line(), pattern, CurveLines::kPitch);
+        ProjectFileManager::LoadCurve(stored.edited_energy_value_line(), pattern, CurveLines::kStrength);
+        ProjectFileManager::LoadCurve(stored.edited_volume_line(), pattern, CurveLines::kVolume);
         track->AddPattern(pattern);
         work->ValidateNotes(pattern);
     }
@@ -268,70 +223,82 @@ std::shared_ptr<Work> ConvertModel(const proto::AppModel& model, const QString& 
     return work;
 }
 
-void WriteSingingTrack(const SingTrack& track, proto::SingingTrack* message) {
-    message->set_volume(track.volume());
-    message->set_pan(track.pan());
-    message->set_mute(track.mute());
-    message->set_name(ToUtf8(track.name()));
-    message->set_solo(track.solo());
-    message->set_color(ToUtf8(track.color()));
-    message->set_type(proto::Singing_Track);
-    message->set_ai_singer_id(ToUtf8(track.ai_singer_id()));
-    message->set_is_reverb_open(track.is_reverb_open());
-    message->set_reverb_type(track.reverb_type());
-    message->set_reverb_db(track.reverb_db());
-    message->set_is_rap_track(track.is_rap_track());
-    for (int i = 0; i < track.pattern_count(); ++i) {
-        auto pattern = std::static_pointer_cast<SingPattern>(track.GetPattern(i));
-        proto::SingingPattern* stored = message->add_pattern_list();
-        stored->set_name(ToUtf8(pattern->name()));
-        stored->set_type(proto::Singing_Pattern);
-        stored->set_real_pos(pattern->real_pos());
-        stored->set_real_dur(pattern->real_dur());
-        stored->set_play_pos(pattern->play_pos());
-        stored->set_play_dur(pattern->play_dur());
-        stored->set_is_mute(pattern->is_mute());
-        stored->set_rap_type(pattern->rap_type());
-        stored->set_sing_method_id(ToUtf8(pattern->sing_method_id()));
-        for (int n = 0; n < pattern->note_count(); ++n) {
-            const std::shared_ptr<Note>& note = pattern->NoteRef(n);
-            proto::Note* out = stored->add_note_list();
-            out->set_start_pos(note->start());
-            out->set_width_pos(note->width());
-            out->set_key_index(note->key_index());
-            out->set_lyric(ToUtf8(note->GetLyric()));
-            out->set_pronouncing(ToUtf8(note->pronouncing()));
-            out->set_user_consonant_len(note->user_consonant_len());
-            out->set_user_sp_len(note->user_sp_len());
-            out->set_tone(note->tone());
-            out->set_left_pitch(note->left_pitch);
-            out->set_right_pitch(note->right_pitch);
-        }
-        ProjectFileManager::SaveCurves(pattern, stored);
+// Everything of the root message but the track list.
+void FillSongFields(const Work& work, const std::string& path, proto::AppModel* model) {
+    model->set_version(project_version.toString().toStdString());
+    model->set_project_file_path(path);
+    model->set_duration(work.duration());
+    model->mutable_master()->set_volume(work.master().volume());
+    model->set_piano_cells(work.piano_cells());
+    model->set_loop_start(work.loop_start());
+    model->set_loop_end(work.loop_end());
+    model->set_is_open_adsorb(work.is_open_adsorb());
+    model->set_is_triplets(work.is_triplets());
+    model->set_is_loop(work.is_loop());
+    model->set_is_last_play(work.is_last_play());
+    for (int i = 0; i < work.mark_count(); ++i) {
+        proto::SongMark* mark = model->add_mark_list();
+        mark->set_pos(work.GetMark(i)->pos());
+        mark->set_mark(ToUtf8(work.GetMark(i)->text()));
+    }
+    for (int i = 0; i < work.tempo_count(); ++i) {
+        proto::SongTempo* tempo = model->add_tempo_list();
+        tempo->set_pos(work.GetTempo(i)->pos());
+        tempo->set_tempo(static_cast<int>(work.GetTempo(i)->bpm() * 100.0f));
+    }
+    for (int i = 0; i < work.beat_count(); ++i) {
+        proto::SongBeat* beat = model->add_beat_list();
+        beat->set_pos(work.GetBeat(i)->pos());
+        beat->mutable_beat_size()->set_numerator(work.GetBeat(i)->numerator());
+        beat->mutable_beat_size()->set_denominator(work.GetBeat(i)->denominator());
+    }
+    for (int i = 0; i < work.tone_count(); ++i) {
+        proto::SongTone* tone = model->add_tone_list();
+        tone->set_pos(work.GetTone(i)->pos());
+        tone->set_tone(ToUtf8(work.GetTone(i)->text()));
     }
 }
 
-void WriteAudioTrack(const AudioTrack& track, proto::AudioTrack* message) {
-    message->set_volume(track.volume());
-    message->set_pan(track.pan());
-    message->set_mute(track.mute());
-    message->set_name(ToUtf8(track.name()));
-    message->set_solo(track.solo());
-    message->set_color(ToUtf8(track.color()));
-    message->set_type(proto::Audio_Track);
-    for (int i = 0; i < track.pattern_count(); ++i) {
-        auto pattern = std::static_pointer_cast<AudioPattern>(track.GetPattern(i));
-        proto::AudioPattern* stored = message->add_pattern_list();
-        stored->set_name(ToUtf8(pattern->name()));
-        stored->set_type(proto::Audio_Pattern);
-        stored->set_real_pos(pattern->real_pos());
-        stored->set_real_dur(pattern->real_dur());
-        stored->set_play_pos(pattern->play_pos());
-        stored->set_play_dur(pattern->play_dur());
-        stored->set_is_mute(pattern->is_mute());
-        stored->set_rising_falling_tone(pattern->rising_falling_tone());
-        stored->set_audio_file_path(ToUtf8(pattern->audio_file_path()));
+// The root message's bytes with the tracks (field 6) streamed in between fields
+// 1-5 and 7-18, one track in memory at a time.
+bool WriteProject(const Work& work, const std::string& path, QIODevice* out) {
+    proto::AppModel head;
+    FillSongFields(work, path, &head);
+    proto::AppModel tail = head;
+    tail.clear_project_file_path();
+    tail.clear_version();
+    tail.clear_duration();
+    tail.clear_tempo_list();
+    tail.clear_beat_list();
+    head.clear_master();
+    head.clear_piano_cells();
+    head.clear_loop_start();
+    head.clear_loop_end();
+    head.clear_is_open_adsorb();
+    head.clear_is_triplets();
+    head.clear_is_loop();
+    head.clear_is_last_play();
+    head.clear_tone_list();
+    head.clear_mark_list();
+    auto write = [out](const std::string& bytes) {
+        return out->write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    };
+    if (!write(head.SerializeAsString())) {
+        return false;
     }
+    for (int i = 0; i < work.track_count(); ++i) {
+        const Track& track = *work.GetTrack(i);
+        const std::string url = TrackRecordEncoder::TypeUrl(track);
+        const std::string value = TrackRecordEncoder::Encode(track);
+        // google.protobuf.Any: 1 type_url, 2 value.
+        const std::string url_field = WireBytes::LengthDelimitedHeader(1, url.size()) + url;
+        const std::string value_header = WireBytes::LengthDelimitedHeader(2, value.size());
+        const size_t any_size = url_field.size() + value_header.size() + value.size();
+        if (!write(WireBytes::LengthDelimitedHeader(6, any_size) + url_field + value_header) || !write(value)) {
+            return false;
+        }
+    }
+    return write(tail.SerializeAsString());
 }
 
 }  // namespace
@@ -418,14 +385,8 @@ void ProjectFileManager::HandleVersionDiff(const std::shared_ptr<Work>& work) {
 }
 
 bool ProjectFileManager::Save(const std::shared_ptr<Work>& work, const QString& path) {
-    google::protobuf::Arena arena;
-    auto* model = google::protobuf::Arena::CreateMessage<proto::AppModel>(&arena);
-    WorkToModel(work, path.toStdString(), model);
-    std::string bytes;
     QSaveFile file(path);
-    const bool written = model->SerializeToString(&bytes) && file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                             static_cast<qint64>(bytes.size()) &&
+    const bool written = file.open(QIODevice::WriteOnly) && WriteProject(*work, path.toStdString(), &file) &&
                          file.commit();
     if (!written) {
         LOG(WARNING) << "Failed to serialize to ostream: " << path.toStdString();
@@ -435,62 +396,30 @@ bool ProjectFileManager::Save(const std::shared_ptr<Work>& work, const QString& 
 
 void ProjectFileManager::WorkToModel(const std::shared_ptr<Work>& work, const std::string& path,
                                      proto::AppModel* model) {
-    model->set_version(project_version.toString().toStdString());
-    model->set_project_file_path(path);
-    model->set_duration(work->duration());
-    model->mutable_master()->set_volume(work->master().volume());
-    model->set_piano_cells(work->piano_cells());
-    model->set_loop_start(work->loop_start());
-    model->set_loop_end(work->loop_end());
-    model->set_is_open_adsorb(work->is_open_adsorb());
-    model->set_is_triplets(work->is_triplets());
-    model->set_is_loop(work->is_loop());
-    model->set_is_last_play(work->is_last_play());
-    for (int i = 0; i < work->mark_count(); ++i) {
-        proto::SongMark* mark = model->add_mark_list();
-        mark->set_pos(work->GetMark(i)->pos());
-        mark->set_mark(ToUtf8(work->GetMark(i)->text()));
-    }
-    for (int i = 0; i < work->tempo_count(); ++i) {
-        proto::SongTempo* tempo = model->add_tempo_list();
-        tempo->set_pos(work->GetTempo(i)->pos());
-        tempo->set_tempo(static_cast<int>(work->GetTempo(i)->bpm() * 100.0f));
-    }
-    for (int i = 0; i < work->beat_count(); ++i) {
-        proto::SongBeat* beat = model->add_beat_list();
-        beat->set_pos(work->GetBeat(i)->pos());
-        beat->mutable_beat_size()->set_numerator(work->GetBeat(i)->numerator());
-        beat->mutable_beat_size()->set_denominator(work->GetBeat(i)->denominator());
-    }
-    for (int i = 0; i < work->tone_count(); ++i) {
-        proto::SongTone* tone = model->add_tone_list();
-        tone->set_pos(work->GetTone(i)->pos());
-        tone->set_tone(ToUtf8(work->GetTone(i)->text()));
-    }
+    FillSongFields(*work, path, model);
     for (int i = 0; i < work->track_count(); ++i) {
-        const std::shared_ptr<Track> track = work->GetTrack(i);
+        const Track& track = *work->GetTrack(i);
         google::protobuf::Any* packed = model->add_track_list();
-        // Each track is built on a short-lived arena of its own: only its packed
-        // bytes stay in the model.
-        google::protobuf::Arena arena;
-        if (track->type() == 1) {
-            auto* message = google::protobuf::Arena::CreateMessage<proto::SingingTrack>(&arena);
-            WriteSingingTrack(static_cast<const SingTrack&>(*track), message);
-            packed->PackFrom(*message);
-        } else {
-            auto* message = google::protobuf::Arena::CreateMessage<proto::AudioTrack>(&arena);
-            WriteAudioTrack(static_cast<const AudioTrack&>(*track), message);
-            packed->PackFrom(*message);
-        }
+        packed->set_type_url(TrackRecordEncoder::TypeUrl(track));
+        packed->set_value(TrackRecordEncoder::Encode(track));
     }
 }
 
 void ProjectFileManager::SaveCurves(const std::shared_ptr<SingPattern>& pattern, proto::SingingPattern* message) {
     const int real_pos = message->real_pos();
-    SaveCurve(*pattern->GetCurve(kPitchCurve), real_pos, kPitchCurve, message->mutable_edited_pitch_line());
-    SaveCurve(*pattern->GetCurve(kStrengthCurve), real_pos, kStrengthCurve,
-              message->mutable_edited_energy_value_line());
-    SaveCurve(*pattern->GetCurve(kVolumeCurve), real_pos, kVolumeCurve, message->mutable_edited_volume_line());
+    const std::pair<int, LineNodes*> lines[] = {
+        {CurveLines::kPitch, message->mutable_edited_pitch_line()},
+        {CurveLines::kStrength, message->mutable_edited_energy_value_line()},
+        {CurveLines::kVolume, message->mutable_edited_volume_line()},
+    };
+    for (const auto& entry : lines) {
+        LineNodes* line = entry.second;
+        CurveLines::ForEachNode(*pattern->GetCurve(entry.first), real_pos, entry.first, [line](int pos, float value) {
+            proto::LineParamNode* node = line->Add();
+            node->set_pos(pos);
+            node->set_value(value);
+        });
+    }
 }
 
 void ProjectFileManager::LoadCurve(const LineNodes& nodes, const std::shared_ptr<SingPattern>& pattern,
@@ -513,7 +442,7 @@ void ProjectFileManager::LoadCurve(const LineNodes& nodes, const std::shared_ptr
         }
         if (tick == first.pos() || tick == last.pos()) {
             const proto::LineParamNode& edge = tick == first.pos() ? first : last;
-            if (IsNodeValue(curve_type, edge.value())) {
+            if (CurveLines::IsNodeValue(curve_type, edge.value())) {
                 values[k] = edge.value();
             }
             continue;
@@ -528,7 +457,7 @@ void ProjectFileManager::LoadCurve(const LineNodes& nodes, const std::shared_ptr
         // A node at the tick itself is that tick's value, also when it opens a run
         // right after a closing node.
         if (after.pos() == tick) {
-            if (IsNodeValue(curve_type, after.value())) {
+            if (CurveLines::IsNodeValue(curve_type, after.value())) {
                 values[k] = after.value();
             }
             continue;
