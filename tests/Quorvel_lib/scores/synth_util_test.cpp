@@ -13,21 +13,21 @@ namespace {
 
 using testing::GlogCapture;
 
-struct SyllableSpec {
+struct SyllableRow {
     int frame;
     std::vector<int> phone_ids;
     int consonant_frames = 0;
 };
 
-std::shared_ptr<FragmentFeature> FragmentOf(const std::vector<SyllableSpec>& specs) {
+std::shared_ptr<FragmentFeature> FragmentOf(const std::vector<SyllableRow>& rows) {
     auto fragment = std::make_shared<FragmentFeature>();
-    for (const SyllableSpec& spec : specs) {
+    for (const SyllableRow& row : rows) {
         auto syllable = MakeSyllableFeature();
-        auto note = std::make_shared<NoteFeature>(spec.frame, spec.phone_ids[0] <= 4 ? 0 : 60);
-        note->lyric = spec.phone_ids[0] <= 4 ? "" : "a";
+        auto note = std::make_shared<NoteFeature>(row.frame, row.phone_ids[0] <= 4 ? 0 : 60);
+        note->lyric = row.phone_ids[0] <= 4 ? "" : "a";
         syllable->notes.push_back(note);
-        syllable->phone_ids = spec.phone_ids;
-        syllable->consonant_frames = spec.consonant_frames;
+        syllable->phone_ids = row.phone_ids;
+        syllable->consonant_frames = row.consonant_frames;
         fragment->syllables.push_back(syllable);
     }
     fragment->font_slots = {"align", "pitch", "energy", "", "wave"};
