@@ -4,7 +4,8 @@
 
 namespace media {
 
-// "tmp_" + the file's name, in the file's folder (split at the last "/" or
+// "tmp_" + the file's name (or "tmp_<n>_" + it, when that name is taken by
+// another file), in the file's folder (split at the last "/" or
 // "\"). Files are written there and renamed over the target once complete,
 // so the target is never left half-written.
 std::string TemporaryPathFor(const std::string& path);

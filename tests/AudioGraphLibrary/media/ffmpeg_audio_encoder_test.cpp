@@ -185,3 +185,14 @@ TEST(FFmpegAudioEncoderTest, FinishedExportReplacesTheOldFile) {
 }
 
 }  // namespace
+
+TEST(FFmpegAudioEncoderTest, AUserFileNamedLikeTheTemporaryIsNotOverwritten) {
+  TempDir dir;
+  const std::string path = dir.File("song.wav");
+  const std::string users_file = dir.File("tmp_song.wav");
+  media_test::MakeTone(users_file, 0.2, kRate, 2);
+  const std::vector<uint8_t> before = media_test::ReadBytes(users_file);
+  ASSERT_TRUE(Export(path, {2, kRate, 1}, 1.0));
+  EXPECT_EQ(media_test::ReadBytes(users_file), before);
+  EXPECT_NEAR(media_test::ProbeDuration(path), 1.0, 0.01);
+}
