@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "ai/engine/fragment_feature.h"
+#include "fastspeech_singing_v3.grpc.pb.h"
+#include "models/rendering/plugins/reply_cache.h"
 #include "works/bean/pattern_id.h"
 
 namespace quorvel {
@@ -32,6 +38,40 @@ public:
 
 private:
     QString name_;
+};
+
+using StubPtr = std::shared_ptr<QV::Singing::FastspeechSinging::Stub>;
+// Entry name ("wr_request_base_meta_data_plugin", …) to the stub its calls use.
+using StubTable = std::map<QByteArray, StubPtr>;
+// Step name to the step; filled once before the scheduler starts.
+using PluginTable = std::map<QByteArray, std::unique_ptr<WRPluginInterface>>;
+
+// A step by name, cast to its class; null when absent or of another class.
+template <class Plugin>
+Plugin* FindPlugin(const PluginTable& plugins, const char* name) {
+    auto it = plugins.find(QByteArray(name));
+    return it == plugins.end() ? nullptr : dynamic_cast<Plugin*>(it->second.get());
+}
+
+// What the rendering provider's handlers, scheduler and tasks share. `lock`
+// guards the stub table, the fragment table, the queues, the running sets and
+// the cache; the flags are read without it; `wake` has the scheduler as its only
+// waiter. The plugin table is written once before the scheduler starts and read
+// without the lock afterwards.
+struct RenderingState {
+    StubTable stubs;
+    PluginTable plugins;
+    std::mutex lock;
+    std::condition_variable wake;
+    FragmentTable fragments;
+    WaitingQueues waiting;
+    RunningSets running;
+    ReplyCache cache{ReplyCache::kDefaultCapacity};
+    std::atomic_bool shutdown{false};
+    std::atomic_bool release{false};
+    // The current request's id, sent as the trace id of every call; written by the
+    // singing and parameter handlers under `lock`.
+    QString request_id;
 };
 
 }  // namespace quorvel
