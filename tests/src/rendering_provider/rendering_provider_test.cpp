@@ -39,7 +39,16 @@ TEST(WorkRenderingProviderTest, StartsOnItsThreadAnnouncesReadyOnceAndEndsOnRele
     {
         RenderingState& state = provider->State();
         std::lock_guard<std::mutex> guard(state.lock);
-        ASSERT_EQ(state.plugins.size(), 14u);  // the cached step joins with the song-model link
+        const char* steps[] = {"wr_quantified_plugin", "wr_split_plugin", "wr_cleaning_pattern_group_plugin",
+                               "wr_merge_fragment_plugin", "wr_pattern_info_plugin", "wr_cached_plugin",
+                               "wr_enqueue_task_plugin", "wr_request_base_meta_data_plugin",
+                               "wr_request_rap_meta_data_plugin", "wr_request_addition_meta_data_plugin",
+                               "wr_request_wave_data_plugin", "wr_sort_fragment_plugin", "wr_delivery_task_plugin",
+                               "wr_shutdown_plugin", "wr_statistics_plugin"};
+        EXPECT_EQ(state.plugins.size(), std::size(steps));
+        for (const char* step : steps) {
+            EXPECT_EQ(state.plugins.count(QByteArray(step)), 1u) << step;
+        }
         ASSERT_EQ(state.stubs.size(), 3u);
         const StubPtr base = state.stubs.at(WRRequestBaseMetaDataPlugin::kName);
         EXPECT_EQ(state.stubs.at(WRRequestAdditionMetaDataPlugin::kName), base);
