@@ -9,6 +9,7 @@
 #include "models/rendering/grpc_channel_credentials.h"
 #include "models/rendering/plugins/audio_engine_link.h"
 #include "models/rendering/plugins/song_model_link.h"
+#include "models/rendering/plugins/wr_cached_plugin.h"
 #include "models/rendering/plugins/wr_cleaning_pattern_group_plugin.h"
 #include "models/rendering/plugins/wr_delivery_task_plugin.h"
 #include "models/rendering/plugins/wr_enqueue_task_plugin.h"
@@ -129,6 +130,7 @@ void WorkRenderingProvider::InitPlugins() {
     AddPlugin<WRCleaningPatternGroupPlugin>(plugins);
     AddPlugin<WRMergeFragmentPlugin>(plugins, engine_.get(), model_.get());
     AddPlugin<WRPatternInfoPlugin>(plugins);
+    AddPlugin<WRCachedPlugin>(plugins, engine_.get(), model_.get());
     AddPlugin<WREnqueueTaskPlugin>(plugins);
     AddPlugin<WRRequestBaseMetaDataPlugin>(plugins);
     AddPlugin<WRRequestRapMetaDataPlugin>(plugins);

@@ -3,8 +3,6 @@
 #include <QUuid>
 #include <thread>
 
-#include "ai/engine/score_util.h"
-#include "ai/engine/split_util.h"
 #include "models/account/user_account.h"
 #include "models/export/app_config_center.h"
 #include "models/log/log_line.h"
@@ -16,7 +14,9 @@
 #include "models/rendering/plugins/wr_enqueue_task_plugin.h"
 #include "models/rendering/plugins/wr_merge_fragment_plugin.h"
 #include "models/rendering/plugins/wr_pattern_info_plugin.h"
+#include "models/rendering/plugins/wr_quantified_plugin.h"
 #include "models/rendering/plugins/wr_sort_plugin.h"
+#include "models/rendering/plugins/wr_split_plugin.h"
 #include "models/rendering/plugins/wr_statistics_plugin.h"
 #include "models/rendering/work_snapshot_param.h"
 #include "util/singleton.h"
@@ -41,16 +41,6 @@ bool IsEmptyTask(int type, const WaitingQueues& waiting, const RunningSets& runn
     const auto queue = waiting.find(type);
     const auto set = running.find(type);
     return (queue == waiting.end() || queue->second.isEmpty()) && (set == running.end() || set->second.empty());
-}
-
-FragmentList SplitPattern(const std::shared_ptr<Work>& timing, const std::shared_ptr<SingPattern>& pattern) {
-    const std::shared_ptr<QuantifiedScore> score = BuildQuantifiedScore(timing, pattern);
-    FragmentList fragments;
-    for (const std::shared_ptr<FragmentFeature>& fragment :
-         BuildFragmentFeatures(score, SplitQuantifiedScore(score))) {
-        fragments.append(fragment);
-    }
-    return fragments;
 }
 
 }  // namespace
@@ -111,6 +101,8 @@ void WRPatternRequestHandler::handle(const QVariantMap& params, RenderingState& 
     state.work_snapshot = snapshot;
 
     const PluginTable& plugins = state.plugins;
+    auto* quantify = FindPlugin<WRQuantifiedPlugin>(plugins, WRQuantifiedPlugin::kName);
+    auto* split = FindPlugin<WRSplitPlugin>(plugins, WRSplitPlugin::kName);
     auto* cleaning = FindPlugin<WRCleaningPatternGroupPlugin>(plugins, WRCleaningPatternGroupPlugin::kName);
     auto* merge = FindPlugin<WRMergeFragmentPlugin>(plugins, WRMergeFragmentPlugin::kName);
     auto* pattern_info = FindPlugin<WRPatternInfoPlugin>(plugins, WRPatternInfoPlugin::kName);
@@ -150,7 +142,12 @@ void WRPatternRequestHandler::handle(const QVariantMap& params, RenderingState& 
             std::lock_guard<std::mutex> guard(state.lock);
             state.request_id = request_id;
         }
-        Group group{SplitPattern(snapshot->timing(), pattern), true};
+        Group group{{}, true};
+        if (quantify != nullptr && split != nullptr) {
+            for (const FragmentPtr& fragment : split->Split(quantify->Quantified(snapshot->timing(), pattern))) {
+                group.fragments.append(fragment);
+            }
+        }
         QV_DEBUG(LOG_CAT_RENDERING) << stage << ".3 Pattern " << id.pattern_id
                                     << " 分片完成，数量：" << group.fragments.size();
         groups[id] = std::move(group);
