@@ -25,17 +25,13 @@ void WRParameterTask::run() {
     if (IsInterrupted() || delivery == nullptr) {
         return;
     }
-    bool delivered = false;
     bool all_done = false;
+    // The parameter delivery has no failing part.
+    int unused_error = 0;
+    const bool delivered = Deliver(*delivery, unused_error, all_done);
     std::int64_t audio_fragment_id = -1;
     {
         std::lock_guard<std::mutex> guard(state_.lock);
-        auto& running = state_.running[kTaskType];
-        // The parameter delivery has no failing part.
-        int unused_error = 0;
-        delivered = delivery->DeliveryTask(kTaskType, state_.fragments, running, state_.cache, *fragment_,
-                                           unused_error);
-        all_done = state_.waiting[kTaskType].isEmpty() && running.empty();
         audio_fragment_id = fragment_->AudioFragmentId();
     }
     QV_DEBUG(LOG_CAT_RENDERING) << "7.4 Fragment " << fragment_->HashId() << " 参数交付完成，Audio Id："

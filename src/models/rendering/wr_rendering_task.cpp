@@ -1,6 +1,7 @@
 #include "models/rendering/wr_rendering_task.h"
 
 #include "models/provider/model_provider.h"
+#include "models/rendering/plugins/wr_delivery_task_plugin.h"
 #include "models/rendering/plugins/wr_request_addition_meta_data_plugin.h"
 #include "models/rendering/plugins/wr_request_base_meta_data_plugin.h"
 #include "models/rendering/plugins/wr_request_rap_meta_data_plugin.h"
@@ -88,6 +89,15 @@ WorkRenderingResponseEvent WRRenderingTask::FragmentResponse(int type) const {
     response.pattern = fragment_->PatternId();
     response.fragment_id = static_cast<std::int64_t>(fragment_->HashId());
     return response;
+}
+
+bool WRRenderingTask::Deliver(WRDeliveryTaskPlugin& delivery, int& error_code, bool& all_done) {
+    std::lock_guard<std::mutex> guard(state_.lock);
+    auto& running = state_.running[task_type_];
+    const bool delivered =
+        delivery.DeliveryTask(task_type_, state_.fragments, running, state_.cache, *fragment_, error_code);
+    all_done = state_.waiting[task_type_].isEmpty() && running.empty();
+    return delivered;
 }
 
 void WRRenderingTask::Announce(bool delivered, int fragment_response, bool all_done, int all_done_response) {

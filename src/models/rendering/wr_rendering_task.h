@@ -7,6 +7,7 @@
 
 namespace quorvel {
 
+class WRDeliveryTaskPlugin;
 struct WorkRenderingResponseEvent;
 
 // What the two task types share: one fragment carried through the synthesis
@@ -33,6 +34,9 @@ protected:
     bool RequestMetaData(RunValues& values);
     StubPtr CopyStub(const char* entry) const;
     QString CopyRequestId() const;
+    // Delivers the fragment under the provider lock; `all_done` tells whether
+    // nothing of this type waits or runs any more. Returns whether it delivered.
+    bool Deliver(WRDeliveryTaskPlugin& delivery, int& error_code, bool& all_done);
     // Wakes the scheduler, sends the per-fragment answer `fragment_response`, then
     // `all_done_response` when nothing of this type is left.
     void Announce(bool delivered, int fragment_response, bool all_done, int all_done_response);

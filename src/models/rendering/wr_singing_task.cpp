@@ -36,15 +36,8 @@ void WRSingingTask::run() {
     if (IsInterrupted() || delivery == nullptr) {
         return;
     }
-    bool delivered = false;
     bool all_done = false;
-    {
-        std::lock_guard<std::mutex> guard(state_.lock);
-        auto& running = state_.running[kTaskType];
-        delivered = delivery->DeliveryTask(kTaskType, state_.fragments, running, state_.cache, *fragment_,
-                                           values.error_code);
-        all_done = state_.waiting[kTaskType].isEmpty() && running.empty();
-    }
+    const bool delivered = Deliver(*delivery, values.error_code, all_done);
     if (IsInterrupted() || !ReportError(values)) {
         return;
     }
