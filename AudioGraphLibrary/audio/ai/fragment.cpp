@@ -39,7 +39,7 @@ Fragment::Fragment(const void* data, int64_t size, double startSec, double endSe
       fadeOutEnd(ToSamples(sampleRate, fadeOutEndSec)) {
   media::FFmpegAudioDecoder decoder;
   const AudioFormat mono{1, sampleRate, 3};
-  if (!decoder.openMemory(data, size, &mono)) {
+  if (!decoder.openAllowedMemory(data, size, &mono)) {
     LOG(ERROR) << "Open failed";
     return;
   }

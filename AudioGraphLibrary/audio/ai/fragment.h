@@ -12,7 +12,8 @@ namespace audio {
 class Fragment {
  public:
   // Decodes the encoded wave (only read here; the caller keeps it) from
-  // startSec to endSec. Undecodable bytes give an empty fragment.
+  // startSec to endSec. Undecodable bytes, and bytes in a container outside
+  // media::AudioContainerAllowList, give an empty fragment.
   Fragment(const void* data, int64_t size, double startSec, double endSec, double fadeInStartSec,
            double fadeInEndSec, double fadeOutStartSec, double fadeOutEndSec, int sampleRate);
   ~Fragment();

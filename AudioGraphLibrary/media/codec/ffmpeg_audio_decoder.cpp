@@ -1,5 +1,7 @@
 #include "media/codec/ffmpeg_audio_decoder.h"
 
+#include "media/codec/audio_container_allow_list.h"
+
 #include <glog/logging.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -23,6 +26,12 @@ namespace {
 // clear of overflow for absurd durations.
 constexpr double kMaxFrames = 1e12;
 
+// Playlist-like demuxers open the files their input names; bytes from the
+// network get no such reach.
+int RefuseNestedInput(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+  return AVERROR(EPERM);
+}
+
 }  // namespace
 
 std::shared_ptr<FFmpegAudioDecoder> FFmpegAudioDecoder::create() {
@@ -33,18 +42,56 @@ FFmpegAudioDecoder::~FFmpegAudioDecoder() { close(); }
 
 int FFmpegAudioDecoder::ReadMemory(void* opaque, uint8_t* buffer, int size) {
   auto* self = static_cast<FFmpegAudioDecoder*>(opaque);
-  if (self->memoryRemaining <= 0 || size <= 0) return AVERROR_EOF;
-  const int64_t count = std::min<int64_t>(size, self->memoryRemaining);
-  std::memcpy(buffer, self->memoryData, static_cast<size_t>(count));
-  self->memoryData += count;
-  self->memoryRemaining -= count;
+  const int64_t remaining = self->memorySize - self->memoryPosition;
+  if (remaining <= 0 || size <= 0) return AVERROR_EOF;
+  const int64_t count = std::min<int64_t>(size, remaining);
+  std::memcpy(buffer, self->memoryData + self->memoryPosition, static_cast<size_t>(count));
+  self->memoryPosition += count;
   return static_cast<int>(count);
 }
 
+// An MP4 whose index follows its audio is only readable by seeking back.
+int64_t FFmpegAudioDecoder::SeekMemory(void* opaque, int64_t offset, int whence) {
+  auto* self = static_cast<FFmpegAudioDecoder*>(opaque);
+  whence &= ~AVSEEK_FORCE;
+  if (whence == AVSEEK_SIZE) return self->memorySize;
+  int64_t base = 0;
+  if (whence == SEEK_CUR) {
+    base = self->memoryPosition;
+  } else if (whence == SEEK_END) {
+    base = self->memorySize;
+  } else if (whence != SEEK_SET) {
+    return AVERROR(EINVAL);
+  }
+  if (offset < -base || offset > self->memorySize - base) return AVERROR(EINVAL);
+  self->memoryPosition = base + offset;
+  return self->memoryPosition;
+}
+
 bool FFmpegAudioDecoder::openMemory(const void* data, int64_t size, const AudioFormat* format) {
+  return openMemoryInput(data, size, format, nullptr);
+}
+
+bool FFmpegAudioDecoder::openAllowedMemory(const void* data, int64_t size, const AudioFormat* format) {
+  close();
+  if (size > AudioContainerAllowList::kMaxBytes) {
+    LOG(ERROR) << "Audio data of " << size << " bytes exceeds " << AudioContainerAllowList::kMaxBytes;
+    return false;
+  }
+  const char* demuxer = AudioContainerAllowList::DemuxerFor(data, size);
+  if (demuxer == nullptr) {
+    LOG(ERROR) << "Audio data is in no allowed container";
+    return false;
+  }
+  return openMemoryInput(data, size, format, demuxer);
+}
+
+bool FFmpegAudioDecoder::openMemoryInput(const void* data, int64_t size, const AudioFormat* format,
+                                         const char* demuxer) {
   close();
   memoryData = static_cast<const uint8_t*>(data);
-  memoryRemaining = data ? std::max<int64_t>(size, 0) : 0;
+  memorySize = data ? std::max<int64_t>(size, 0) : 0;
+  memoryPosition = 0;
 
   formatContext = avformat_alloc_context();
   if (!formatContext) {
@@ -58,7 +105,8 @@ bool FFmpegAudioDecoder::openMemory(const void* data, int64_t size, const AudioF
     return false;
   }
   ioContext = avio_alloc_context(ioBuffer, static_cast<int>(bufferSize), 0, this,
-                                 &FFmpegAudioDecoder::ReadMemory, nullptr, nullptr);
+                                 &FFmpegAudioDecoder::ReadMemory, nullptr,
+                                 &FFmpegAudioDecoder::SeekMemory);
   if (!ioContext) {
     close();
     return false;
@@ -66,8 +114,19 @@ bool FFmpegAudioDecoder::openMemory(const void* data, int64_t size, const AudioF
   formatContext->pb = ioContext;
   formatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
 
+  const AVInputFormat* input = nullptr;
+  if (demuxer != nullptr) {
+    input = av_find_input_format(demuxer);
+    if (input == nullptr || av_opt_set(formatContext, "format_whitelist", demuxer, 0) < 0) {
+      LOG(ERROR) << "Demuxer " << demuxer << " unavailable";
+      close();
+      return false;
+    }
+    formatContext->io_open = &RefuseNestedInput;
+  }
+
   // On failure avformat_open_input frees the context (but not our reader).
-  if (avformat_open_input(&formatContext, nullptr, nullptr, nullptr) < 0) {
+  if (avformat_open_input(&formatContext, nullptr, input, nullptr) < 0) {
     LOG(ERROR) << "Could not open input";
     close();
     return false;
@@ -279,7 +338,8 @@ void FFmpegAudioDecoder::close() {
   conversionCapacity = 0;
   codec = nullptr;
   memoryData = nullptr;
-  memoryRemaining = 0;
+  memorySize = 0;
+  memoryPosition = 0;
   streamIndex = -1;
 }
 

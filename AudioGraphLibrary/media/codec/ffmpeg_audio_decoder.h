@@ -32,6 +32,10 @@ class FFmpegAudioDecoder {
   // The bytes must stay valid until close(). A null format means
   // {stream channels, 44100, float}. Only float output (3) is offered.
   bool openMemory(const void* data, int64_t size, const AudioFormat* format);
+  // openMemory for bytes from the network: only the containers of
+  // AudioContainerAllowList, chosen from the leading bytes rather than probed,
+  // at most its size cap, and the demuxer may open no further input.
+  bool openAllowedMemory(const void* data, int64_t size, const AudioFormat* format);
   // Output: the stream's own channel count, sampleRate, float interleaved.
   bool openFile(const std::string& path, int sampleRate);
   bool openFile(const std::string& path);
@@ -52,6 +56,9 @@ class FFmpegAudioDecoder {
 
  private:
   static int ReadMemory(void* opaque, uint8_t* buffer, int size);
+  static int64_t SeekMemory(void* opaque, int64_t offset, int whence);
+  // A null demuxer lets FFmpeg probe every format it knows.
+  bool openMemoryInput(const void* data, int64_t size, const AudioFormat* format, const char* demuxer);
 
   // Shared tail of both opens: stream, decoder, resampler, frame, packet.
   bool openStream(const AudioFormat* format, int defaultRate);
@@ -70,7 +77,8 @@ class FFmpegAudioDecoder {
   const AVCodec* codec = nullptr;
   AVIOContext* ioContext = nullptr;
   const uint8_t* memoryData = nullptr;
-  int64_t memoryRemaining = 0;
+  int64_t memorySize = 0;
+  int64_t memoryPosition = 0;
   uint8_t* ioBuffer = nullptr;
   int64_t bufferSize = 4096;
   AVPacket* packet = nullptr;

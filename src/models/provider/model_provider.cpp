@@ -7,7 +7,7 @@
 #include "models/database/database_provider.h"
 #include "models/network/network_provider.h"
 #include "models/provider/proto_provider.h"
-#include "models/provider/rendering_provider_seam.h"
+#include "models/rendering/work_rendering_provider.h"
 #include "models/resource/resource_provider.h"
 #include "models/settings/local_provider.h"
 
@@ -24,7 +24,7 @@ constexpr int kProviderTypes = 6;
 
 std::array<ModelProvider::Factory, kProviderTypes>& Factories() {
     static std::array<ModelProvider::Factory, kProviderTypes> factories = {
-        &Make<RenderingProviderSeam>, &Make<NetworkProvider>, &Make<LocalProvider>,
+        &Make<WorkRenderingProvider>, &Make<NetworkProvider>, &Make<LocalProvider>,
         &Make<ProtoProvider>,         &Make<ResourceProvider>, &Make<DatabaseProvider>,
     };
     return factories;

@@ -37,6 +37,12 @@ std::shared_ptr<Note> Note::Clone() const {
     return copy;
 }
 
+std::shared_ptr<Note> Note::SnapshotCopy() const {
+    std::shared_ptr<Note> copy = Clone();
+    copy->identity_ = identity_;
+    return copy;
+}
+
 void Note::SetUserConsonantLen(int len) {
     user_consonant_len_ = len;
     predicted_left_pitch = -1.0f;

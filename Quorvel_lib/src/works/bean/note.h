@@ -31,6 +31,9 @@ public:
 
     // A new note (new identity, own Vibrato) with every field of this one.
     std::shared_ptr<Note> Clone() const;
+    // A copy that keeps this note's identity, for a read-only snapshot handed to
+    // another thread: what is computed from it is keyed like the note itself.
+    std::shared_ptr<Note> SnapshotCopy() const;
 
     // Unique for the life of the process, never reused.
     std::int64_t identity() const { return identity_; }

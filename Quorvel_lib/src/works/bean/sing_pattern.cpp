@@ -49,6 +49,22 @@ std::shared_ptr<Pattern> SingPattern::Clone() const {
     return clone;
 }
 
+std::shared_ptr<SingPattern> SingPattern::SnapshotCopy() const {
+    auto copy = std::make_shared<SingPattern>(name(), real_pos(), real_dur(), play_pos(), play_dur());
+    CopyPatternFieldsTo(*copy);
+    copy->id = id;
+    copy->is_dirty = is_dirty.load();
+    copy->singer_id_ = singer_id_;
+    copy->notes_.reserve(notes_.size());
+    for (const std::shared_ptr<Note>& note : notes_) {
+        copy->notes_.append(note->SnapshotCopy());
+    }
+    copy->curves_ = std::make_shared<CurveContainer>(curves_);
+    copy->rap_type_ = rap_type_;
+    copy->sing_method_id_ = sing_method_id_;
+    return copy;
+}
+
 void SingPattern::set_real_dur(int real_dur) {
     LOG(INFO) << "quorvel::SingPattern::set_real_dur" << ", dur " << real_dur;
     Pattern::set_real_dur(real_dur);

@@ -33,6 +33,9 @@ public:
     int type() const override { return kSing; }
     // Notes and curves are copied deeply; the rendering progress is not.
     std::shared_ptr<Pattern> Clone() const override;
+    // A copy for a read-only snapshot: the same PatternID and dirty flag, notes
+    // keeping their identities, no fragment states.
+    std::shared_ptr<SingPattern> SnapshotCopy() const;
     // Also fits the curves to real_dur + 1 values; grown values are unset.
     void set_real_dur(int real_dur) override;
 

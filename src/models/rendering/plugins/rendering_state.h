@@ -15,6 +15,7 @@
 #include "fastspeech_singing_v3.grpc.pb.h"
 #include "models/rendering/plugins/reply_cache.h"
 #include "works/bean/pattern_id.h"
+#include "works/snapshot/work_snapshot.h"
 
 namespace quorvel {
 
@@ -72,6 +73,9 @@ struct RenderingState {
     // The current request's id, sent as the trace id of every call; written by the
     // singing and parameter handlers under `lock`.
     QString request_id;
+    // The work as the last singing or parameter request saw it; read on the
+    // rendering thread only (the singer of a failed fragment's track).
+    WorkSnapshotPtr work_snapshot;
 };
 
 }  // namespace quorvel

@@ -78,6 +78,10 @@ void WRMergeFragmentPlugin::MergeFragment(const PatternID& pattern, FragmentTabl
     }
 }
 
+int WRMergeFragmentPlugin::IdSampleRate() const {
+    return HashSampleRate(engine_);
+}
+
 void WRMergeFragmentPlugin::DropFragmentAddition(FragmentFeature& fragment) {
     if (model_ != nullptr) {
         model_->ClearFragmentEnergyTail(fragment);

@@ -17,6 +17,10 @@ public:
 
     void MergeFragment(const PatternID& pattern, FragmentTable& table, const FragmentList& new_fragments);
 
+    // The sample rate the fragment ids are computed with, so ids stored by the
+    // handlers compare equal to the ones worked out here.
+    int IdSampleRate() const;
+
     void DropFragmentAddition(FragmentFeature& fragment);
     void DropFragmentWave(FragmentFeature& fragment);
 

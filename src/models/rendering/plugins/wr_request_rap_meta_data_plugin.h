@@ -1,0 +1,21 @@
+#pragma once
+
+#include "models/rendering/plugins/rendering_state.h"
+
+namespace quorvel {
+
+// The rap metadata call: predicted phones, pitch and timing of a rap fragment.
+class WRRequestRapMetaDataPlugin : public WRPluginInterface {
+public:
+    static constexpr const char* kName = "wr_request_rap_meta_data_plugin";
+    static constexpr int kBuildFailure = 21;
+    static constexpr int kCallFailure = 22;
+    WRRequestRapMetaDataPlugin() : WRPluginInterface(kName) {}
+
+    // Does nothing when the fragment already holds the reply. The out-values are
+    // written only on failure.
+    void RequestRapMetaData(const QString& request_id, StubPtr stub, const FragmentPtr& fragment, int& error_code,
+             int& grpc_code, QString& error_text);
+};
+
+}  // namespace quorvel

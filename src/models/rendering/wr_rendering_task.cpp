@@ -1,0 +1,107 @@
+#include "models/rendering/wr_rendering_task.h"
+
+#include "models/provider/model_provider.h"
+#include "models/rendering/plugins/wr_request_addition_meta_data_plugin.h"
+#include "models/rendering/plugins/wr_request_base_meta_data_plugin.h"
+#include "models/rendering/plugins/wr_request_rap_meta_data_plugin.h"
+#include "models/rendering/work_rendering_request_event.h"
+#include "models/rendering/work_rendering_response_event.h"
+#include "util/singleton.h"
+
+namespace quorvel {
+
+namespace {
+constexpr int kFailureRequest = 4;
+}
+
+WRRenderingTask::WRRenderingTask(RenderingState& state, int task_type, FragmentPtr fragment)
+    : state_(state), task_type_(task_type), fragment_(std::move(fragment)) {}
+
+bool WRRenderingTask::IsInterrupted() const {
+    return state_.shutdown.load() || state_.release.load();
+}
+
+StubPtr WRRenderingTask::CopyStub(const char* entry) const {
+    std::lock_guard<std::mutex> guard(state_.lock);
+    const auto it = state_.stubs.find(QByteArray(entry));
+    return it == state_.stubs.end() ? nullptr : it->second;
+}
+
+QString WRRenderingTask::CopyRequestId() const {
+    std::lock_guard<std::mutex> guard(state_.lock);
+    return state_.request_id;
+}
+
+bool WRRenderingTask::RequestMetaData(RunValues& values) {
+    const char* base_entry = WRRequestBaseMetaDataPlugin::kName;
+    if (fragment_->is_rap) {
+        auto* step = FindPlugin<WRRequestRapMetaDataPlugin>(state_.plugins, WRRequestRapMetaDataPlugin::kName);
+        if (IsInterrupted() || step == nullptr) {
+            return false;
+        }
+        step->RequestRapMetaData(CopyRequestId(), CopyStub(base_entry), fragment_, values.error_code,
+                                 values.grpc_code, values.error_text);
+    } else {
+        auto* step = FindPlugin<WRRequestBaseMetaDataPlugin>(state_.plugins, base_entry);
+        if (IsInterrupted() || step == nullptr) {
+            return false;
+        }
+        step->RequestBaseMetaData(CopyRequestId(), CopyStub(base_entry), fragment_, values.error_code,
+                                  values.grpc_code, values.error_text);
+    }
+    if (!ReportError(values)) {
+        return false;
+    }
+    auto* addition =
+        FindPlugin<WRRequestAdditionMetaDataPlugin>(state_.plugins, WRRequestAdditionMetaDataPlugin::kName);
+    if (IsInterrupted() || addition == nullptr) {
+        return false;
+    }
+    addition->RequestAdditionMetaData(CopyRequestId(), CopyStub(WRRequestAdditionMetaDataPlugin::kName), fragment_,
+                                      values.error_code, values.grpc_code, values.error_text);
+    return ReportError(values);
+}
+
+bool WRRenderingTask::ReportError(const RunValues& values) {
+    if (values.error_code == 0) {
+        return true;
+    }
+    WorkRenderingRequestEvent event;
+    event.type = kFailureRequest;
+    {
+        // Handlers on the rendering thread may touch the same object meanwhile.
+        std::lock_guard<std::mutex> guard(state_.lock);
+        event.params.insert(QStringLiteral("target_fragment"), QVariant::fromValue(FragmentFeature(*fragment_)));
+    }
+    event.params.insert(QStringLiteral("wr_error_code"), values.error_code);
+    if (values.grpc_code != 0) {
+        event.params.insert(QStringLiteral("wr_grpc_code"), values.grpc_code);
+    }
+    event.params.insert(QStringLiteral("sys_error_info"), values.error_text);
+    emit Singleton<ModelProvider>::Instance()->SnReqRenderingByWorkRendering(event);
+    return false;
+}
+
+WorkRenderingResponseEvent WRRenderingTask::FragmentResponse(int type) const {
+    WorkRenderingResponseEvent response;
+    response.type = type;
+    response.pattern = fragment_->PatternId();
+    response.fragment_id = static_cast<std::int64_t>(fragment_->HashId());
+    return response;
+}
+
+void WRRenderingTask::Announce(bool delivered, int fragment_response, bool all_done, int all_done_response) {
+    state_.wake.notify_all();
+    ModelProvider* bus = Singleton<ModelProvider>::Instance();
+    // A fragment replaced by a newer split while it ran is not announced.
+    if (delivered) {
+        emit bus->SnRepRenderingByWorkRendering(FragmentResponse(fragment_response));
+    }
+    if (all_done) {
+        WorkRenderingResponseEvent done = FragmentResponse(all_done_response);
+        done.fragment_id = 0;
+        emit bus->SnRepRenderingByWorkRendering(done);
+    }
+}
+
+}  // namespace quorvel

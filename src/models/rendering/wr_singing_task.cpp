@@ -1,0 +1,60 @@
+#include "models/rendering/wr_singing_task.h"
+
+#include "models/log/log_line.h"
+#include "models/rendering/plugins/wr_delivery_task_plugin.h"
+#include "models/rendering/plugins/wr_request_wave_data_plugin.h"
+#include "models/rendering/plugins/wr_statistics_plugin.h"
+
+namespace quorvel {
+
+namespace {
+constexpr int kFragmentSungResponse = 4;
+constexpr int kSingingDoneResponse = 6;
+}  // namespace
+
+WRSingingTask::WRSingingTask(RenderingState& state, FragmentPtr fragment)
+    : WRRenderingTask(state, kTaskType, std::move(fragment)) {}
+
+void WRSingingTask::run() {
+    if (IsInterrupted()) {
+        return;
+    }
+    RunValues values;
+    if (!RequestMetaData(values)) {
+        return;
+    }
+    auto* wave = FindPlugin<WRRequestWaveDataPlugin>(state_.plugins, WRRequestWaveDataPlugin::kName);
+    if (IsInterrupted() || wave == nullptr) {
+        return;
+    }
+    wave->RequestWaveData(CopyRequestId(), CopyStub(WRRequestWaveDataPlugin::kName), fragment_, values.error_code,
+                          values.grpc_code, values.error_text);
+    if (!ReportError(values)) {
+        return;
+    }
+    auto* delivery = FindPlugin<WRDeliveryTaskPlugin>(state_.plugins, WRDeliveryTaskPlugin::kName);
+    if (IsInterrupted() || delivery == nullptr) {
+        return;
+    }
+    bool delivered = false;
+    bool all_done = false;
+    {
+        std::lock_guard<std::mutex> guard(state_.lock);
+        auto& running = state_.running[kTaskType];
+        delivered = delivery->DeliveryTask(kTaskType, state_.fragments, running, state_.cache, *fragment_,
+                                           values.error_code);
+        all_done = state_.waiting[kTaskType].isEmpty() && running.empty();
+    }
+    if (IsInterrupted() || !ReportError(values)) {
+        return;
+    }
+    Announce(delivered, kFragmentSungResponse, all_done, kSingingDoneResponse);
+    if (all_done) {
+        QV_DEBUG(LOG_CAT_RENDERING) << "8.5 合成类型任务全部完成...";
+        if (auto* statistics = FindPlugin<WRStatisticsPlugin>(state_.plugins, WRStatisticsPlugin::kName)) {
+            statistics->StopAndReset();
+        }
+    }
+}
+
+}  // namespace quorvel
