@@ -82,6 +82,7 @@ AudioContext::AudioContext() {
     deviceManager = std::make_unique<juce::AudioDeviceManager>();
     exportWriter = std::make_unique<FileWriterNode>();
     engineFormat = {2, 44100, 3};
+    outputSampleRate.store(engineFormat.sampleRate);
     channelTable.Clear();
     deviceInitialised = initAudioDeviceManager(0, 2);
     outputDeviceNames = getOutputAudioDeviceNames();
@@ -198,6 +199,7 @@ bool AudioContext::create() {
         return false;
     }
     engineFormat = {2, static_cast<int>(device->getCurrentSampleRate()), 8};
+    outputSampleRate.store(engineFormat.sampleRate);
     currentDeviceName = device->getName().toStdString();
     {
         const juce::MessageManagerLock lock;
@@ -214,7 +216,7 @@ bool AudioContext::create() {
 void AudioContext::buildGraph() {
     // The loopback serves the limiter; it goes before the limiter does.
     loopback.reset();
-    aiSingerTracks.clear();
+    ClearSingerTracks();
     rawAudioTracks.clear();
     subMixers.clear();
     channelTable.Clear();
@@ -357,7 +359,7 @@ void AudioContext::destroy() {
         }
     }
     loopback.reset();
-    aiSingerTracks.clear();
+    ClearSingerTracks();
     rawAudioTracks.clear();
     subMixers.clear();
     metronome = piano = mainMixer = masterGain = limiter = output = nullptr;
@@ -445,6 +447,7 @@ void AudioContext::ApplyDeviceChange(const std::string& name, int rate) {
     LOG(INFO) << "Reset sample rate " << rate;
     if (SampleRateResetCallback) SampleRateResetCallback();
     engineFormat.sampleRate = rate;
+    outputSampleRate.store(rate);
     for (auto& [id, entry] : aiSingerTracks) {
         ProcessorOf<AISingerNode>(entry.chain[0])->rescaleSampleRate(rate);
         ProcessorOf<PresetReverbNode>(entry.chain[1])->setSampleRate(rate);

@@ -10,10 +10,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,7 +73,8 @@ public:
     std::vector<std::string> getOutputAudioDeviceNames();
     void setOutputAudioDevice(const std::string& name);
     std::string getCurrentOutputDeviceName();
-    int getSampleRate() const { return engineFormat.sampleRate; }
+    // Any thread.
+    int getSampleRate() const { return outputSampleRate.load(std::memory_order_relaxed); }
     int getMasterNodeId() const;
     bool isPlaying() const { return playing; }
     void EnablePeakLimiter();
@@ -100,7 +103,8 @@ public:
     bool setAISingerPatternRange(int track_id, int64_t pattern_id, double real_start, double real_end,
                                  double play_start, double play_end);
     void MuteAISingerPattern(int track_id, int64_t pattern_id, bool mute);
-    // Any thread (rendering delivery).
+    // Any thread (rendering delivery). The track's node stays alive for the call
+    // even when the GUI thread removes the track meanwhile.
     int64_t addAISingerFragment(int track_id, int64_t pattern_id, std::shared_ptr<Fragment> fragment);
     bool removeAISingerFragment(int track_id, int64_t pattern_id, int64_t fragment_id);
     void SetVolumeCurve(int track_id, int64_t pattern_id, int index, const std::vector<float>& curve);
@@ -182,6 +186,14 @@ private:
     PanoramaNode* FindPanorama(const std::map<int, TrackEntry>& tracks, int track_id) const;
     PresetReverbNode* FindReverb(int track_id) const;
     AISingerNode* FindSingerNode(int track_id) const;
+    // Any thread: a reference that keeps the head node of an AI-singer track alive;
+    // null when there is no such track.
+    NodePtr SingerNodeHandle(int track_id) const;
+    // GUI thread: every change of the AI-singer track map goes through these, so
+    // SingerNodeHandle never reads the map while it changes.
+    void StoreSingerTrack(int track_id, TrackEntry entry);
+    void EraseSingerTrack(int track_id);
+    void ClearSingerTracks();
     RawAudioNode* FindRawAudioNode(int track_id) const;
 
     std::unique_ptr<juce::AudioProcessorGraph> graph;
@@ -192,6 +204,10 @@ private:
     std::vector<NodePtr> subMixers;
     ChannelTable channelTable;
     std::map<int, TrackEntry> aiSingerTracks;  // keyed by head node id
+    // Guards aiSingerTracks against the rendering threads' lookups. Only the GUI
+    // thread changes the map, so its own reads go without it; the audio thread
+    // never touches either.
+    mutable std::mutex singerTracksMutex;
     std::map<int, TrackEntry> rawAudioTracks;
     std::unique_ptr<PluginLoopback> loopback;
 
@@ -207,6 +223,8 @@ private:
     bool keyboardListening = false;
     bool deviceListening = false;
     AudioFormat engineFormat{2, 44100, 3};
+    // engineFormat.sampleRate for readers on other threads.
+    std::atomic<int> outputSampleRate{44100};
     std::string currentDeviceName;
     std::vector<std::string> outputDeviceNames;
     juce::MidiKeyboardState keyboardState;

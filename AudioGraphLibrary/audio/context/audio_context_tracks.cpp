@@ -84,7 +84,11 @@ int AudioContext::addTrack(int type) {
         head->start();
     }
     head->setSampleRate(rate);
-    (type == 0 ? aiSingerTracks : rawAudioTracks)[track_id] = std::move(entry);
+    if (type == 0) {
+        StoreSingerTrack(track_id, std::move(entry));
+    } else {
+        rawAudioTracks[track_id] = std::move(entry);
+    }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     LOG(INFO) << "audio::AudioContext::addTrack" << ", " << "elapsed time in milliseconds: " << elapsed.count()
               << " ns";
@@ -118,8 +122,10 @@ bool AudioContext::removeTrack(int track_id) {
     channelTable.Release(entry.right);
     if (singer) {
         LOG(INFO) << "Track ID-" << track_id << ", Connection(" << entry.left << ", " << entry.right << ")";
+        EraseSingerTrack(track_id);
+    } else {
+        tracks.erase(found);
     }
-    tracks.erase(found);
     return true;
 }
 
@@ -148,6 +154,39 @@ PresetReverbNode* AudioContext::FindReverb(int track_id) const {
 }
 
 AISingerNode* AudioContext::FindSingerNode(int track_id) const { return NodeProcessor<AISingerNode>(graph.get(), track_id); }
+
+AudioContext::NodePtr AudioContext::SingerNodeHandle(int track_id) const {
+    std::lock_guard<std::mutex> lock(singerTracksMutex);
+    const auto found = aiSingerTracks.find(track_id);
+    return found != aiSingerTracks.end() ? found->second.chain[0] : nullptr;
+}
+
+void AudioContext::StoreSingerTrack(int track_id, TrackEntry entry) {
+    std::lock_guard<std::mutex> lock(singerTracksMutex);
+    aiSingerTracks[track_id] = std::move(entry);
+}
+
+void AudioContext::EraseSingerTrack(int track_id) {
+    TrackEntry gone;
+    {
+        std::lock_guard<std::mutex> lock(singerTracksMutex);
+        const auto found = aiSingerTracks.find(track_id);
+        if (found == aiSingerTracks.end()) {
+            return;
+        }
+        gone = std::move(found->second);
+        aiSingerTracks.erase(found);
+    }
+    // The nodes are released outside the lock; a rendering thread may still hold one.
+}
+
+void AudioContext::ClearSingerTracks() {
+    std::map<int, TrackEntry> gone;
+    {
+        std::lock_guard<std::mutex> lock(singerTracksMutex);
+        gone.swap(aiSingerTracks);
+    }
+}
 
 RawAudioNode* AudioContext::FindRawAudioNode(int track_id) const {
     return NodeProcessor<RawAudioNode>(graph.get(), track_id);
@@ -279,12 +318,14 @@ int64_t AudioContext::addAISingerFragment(int track_id, int64_t pattern_id, std:
     if (fragment == nullptr || track_id < 0 || pattern_id < 0) {
         return -1;
     }
-    AISingerNode* node = FindSingerNode(track_id);
+    const NodePtr handle = SingerNodeHandle(track_id);
+    auto* node = handle != nullptr ? dynamic_cast<AISingerNode*>(handle->getProcessor()) : nullptr;
     return node != nullptr ? node->addFragment(pattern_id, std::move(fragment)) : -1;
 }
 
 bool AudioContext::removeAISingerFragment(int track_id, int64_t pattern_id, int64_t fragment_id) {
-    AISingerNode* node = FindSingerNode(track_id);
+    const NodePtr handle = SingerNodeHandle(track_id);
+    auto* node = handle != nullptr ? dynamic_cast<AISingerNode*>(handle->getProcessor()) : nullptr;
     return node != nullptr && node->removeFragment(pattern_id, fragment_id);
 }
 

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "fragment_fixture.h"
 #include "log_capture.h"
 #include "models/rendering/plugins/fragment_hashes.h"
 #include "models/rendering/plugins/wr_cleaning_pattern_group_plugin.h"
 #include "models/rendering/plugins/wr_enqueue_task_plugin.h"
 #include "models/rendering/plugins/wr_merge_fragment_plugin.h"
+#include "models/rendering/plugins/wr_pattern_info_plugin.h"
 #include "models/rendering/plugins/wr_sort_plugin.h"
+#include "works/bean/sing_pattern.h"
+#include "works/bean/work.h"
 
 namespace quorvel {
 namespace {
@@ -248,6 +254,58 @@ TEST(SortPlugin, EmptyFragmentsAtThePlayPositionKeepAValidOrder) {
     for (size_t i = 1; i < sorted.size(); ++i) {
         EXPECT_FALSE(sort.Less(*sorted[i], *sorted[i - 1]));
     }
+}
+
+// Runs the pattern-info step over `spans` (start, end, HashId) the way the
+// handler does: states cleared, previous end 0, gap counter 0.
+QMap<quint64, FragmentSpan> PatternInfo(SingPattern& pattern, const Work& work,
+                                        const std::vector<std::tuple<double, double, std::uint64_t>>& spans) {
+    WRPatternInfoPlugin info;
+    pattern.ClearFragmentStates();
+    double previous_end = 0.0;
+    int gaps = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const auto [start, end, hash] = spans[i];
+        auto fragment = MakeSpanFragment(start, end);
+        fragment->SetHashId(hash);
+        info.UpdatePatternInfo(pattern, *fragment, previous_end, gaps, i + 1 == spans.size(), &work);
+    }
+    return pattern.fragment_states();
+}
+
+void ExpectSpan(const QMap<quint64, FragmentSpan>& states, quint64 key, double start, double end, bool done) {
+    ASSERT_TRUE(states.contains(key)) << key;
+    EXPECT_DOUBLE_EQ(states[key].start_time, start) << key;
+    EXPECT_DOUBLE_EQ(states[key].end_time, end) << key;
+    EXPECT_EQ(states[key].done, done) << key;
+}
+
+TEST(PatternInfoPlugin, RecordsSpansGapsAndTheTailOfThePattern) {
+    Work work;
+    work.AddTempo(0, 120.0f);        // 960 ticks per second
+    SingPattern pattern(960, 19200);  // 20 s of content
+    // A gap before the first, two that touch, one that overlaps its predecessor.
+    const auto states = PatternInfo(pattern, work, {{0.5, 6.0, 11}, {6.0, 12.0, 12}, {11.5, 18.0, 13}});
+    EXPECT_EQ(states.size(), 5);
+    ExpectSpan(states, 0, 0.0, 0.5, true);
+    ExpectSpan(states, 11, 0.5, 6.0, false);
+    ExpectSpan(states, 12, 6.0, 12.0, false);
+    ExpectSpan(states, 13, 12.0, 18.0, false);
+    ExpectSpan(states, 1, 18.0, 20.0, true);
+
+    WRPatternInfoPlugin info;
+    auto second = MakeSpanFragment(6.0, 12.0);
+    second->SetHashId(12);
+    info.FlagFragment(pattern, *second);
+    EXPECT_TRUE(pattern.fragment_states()[12].done);
+    second->SetHashId(99);
+    info.FlagFragment(pattern, *second);
+    EXPECT_FALSE(pattern.fragment_states().contains(99));
+
+    // Starting at 0 and filling the pattern leaves no gap at either end.
+    const auto whole = PatternInfo(pattern, work, {{0.0, 20.0, 21}});
+    EXPECT_EQ(whole.size(), 1);
+    ExpectSpan(whole, 21, 0.0, 20.0, false);
 }
 
 }  // namespace

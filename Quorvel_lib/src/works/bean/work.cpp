@@ -862,6 +862,22 @@ void Work::ClearFragmentEnergyTail(const std::shared_ptr<FragmentFeature>& fragm
     }
 }
 
+void Work::MergeFragmentPitch(const FragmentFeature& fragment) {
+    rendered_curves_.MergeFragmentPitch(*this, fragment);
+}
+
+void Work::MergeFragmentEnergy(const FragmentFeature& fragment) {
+    rendered_curves_.MergeFragmentEnergy(*this, fragment);
+}
+
+void Work::ClearFragmentPitchTail(const FragmentFeature& fragment) {
+    rendered_curves_.ClearFragmentPitchTail(*this, fragment);
+}
+
+void Work::ClearFragmentEnergyTail(const FragmentFeature& fragment) {
+    rendered_curves_.ClearFragmentEnergyTail(*this, fragment);
+}
+
 void Work::ResetPitchCache(const PatternID& id) {
     rendered_curves_.ResetPitchCache(id);
 }

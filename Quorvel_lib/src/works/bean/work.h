@@ -185,6 +185,11 @@ public:
     void MergeFragmentEnergy(const std::shared_ptr<FragmentFeature>& fragment);
     void ClearFragmentPitchTail(const std::shared_ptr<FragmentFeature>& fragment);
     void ClearFragmentEnergyTail(const std::shared_ptr<FragmentFeature>& fragment);
+    // The same for a fragment the caller holds by reference (the rendering threads).
+    void MergeFragmentPitch(const FragmentFeature& fragment);
+    void MergeFragmentEnergy(const FragmentFeature& fragment);
+    void ClearFragmentPitchTail(const FragmentFeature& fragment);
+    void ClearFragmentEnergyTail(const FragmentFeature& fragment);
     void ResetPitchCache(const PatternID& id);
     // type 0 pitch (as a curve value), 1 energy; -1 where nothing is known.
     float CachedCurveValue(const PatternID& id, int type, int index) const;
