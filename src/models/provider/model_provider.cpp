@@ -7,6 +7,8 @@
 #include "models/database/database_provider.h"
 #include "models/network/network_provider.h"
 #include "models/provider/proto_provider.h"
+#include "models/rendering/plugins/audio_context_engine_link.h"
+#include "models/rendering/plugins/current_work_model_link.h"
 #include "models/rendering/work_rendering_provider.h"
 #include "models/resource/resource_provider.h"
 #include "models/settings/local_provider.h"
@@ -20,11 +22,17 @@ ModelProviderInterface* Make() {
     return new T();
 }
 
+// The rendering pipeline reaches the process's audio engine and current work.
+ModelProviderInterface* MakeRenderingProvider() {
+    return new WorkRenderingProvider(std::make_unique<AudioContextEngineLink>(),
+                                     std::make_unique<CurrentWorkModelLink>());
+}
+
 constexpr int kProviderTypes = 6;
 
 std::array<ModelProvider::Factory, kProviderTypes>& Factories() {
     static std::array<ModelProvider::Factory, kProviderTypes> factories = {
-        &Make<WorkRenderingProvider>, &Make<NetworkProvider>, &Make<LocalProvider>,
+        &MakeRenderingProvider,        &Make<NetworkProvider>, &Make<LocalProvider>,
         &Make<ProtoProvider>,         &Make<ResourceProvider>, &Make<DatabaseProvider>,
     };
     return factories;
