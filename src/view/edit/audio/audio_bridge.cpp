@@ -76,11 +76,28 @@ bool AudioBridge::CreateAudioSdk() {
         context->EnablePeakLimiter();
     }
     pump_->Start();
-    (void)QtConcurrent::run(&AudioBridge::LoadPianoSamples);
+    RunEngineTask([this] { LoadPianoSamples(); });
     return true;
 }
 
+void AudioBridge::RunEngineTask(std::function<void()> task) {
+    engine_tasks_.removeIf([](const QFuture<void>& running) { return running.isFinished(); });
+    engine_tasks_.append(QtConcurrent::run(std::move(task)));
+}
+
+void AudioBridge::WaitForEngineTasks() {
+    for (QFuture<void>& task : engine_tasks_) {
+        task.waitForFinished();
+    }
+    engine_tasks_.clear();
+}
+
 void AudioBridge::DestroyAudioSdk() {
+    // An entry function called after the engine is gone would build a new one on
+    // the calling pool thread, so the running tasks end first.
+    engine_going_down_.store(true);
+    WaitForEngineTasks();
+    engine_going_down_.store(false);
     pump_->Stop();
     if (audio::AudioContext::Exists()) {
         audio::AudioContext* context = audio::AudioContext::GetInstance();
@@ -99,8 +116,7 @@ void AudioBridge::LoadPianoSamples() {
             file.close();
         }
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-        // The engine may have been destroyed while the samples were read.
-        if (audio::AudioEngineClosed.load()) {
+        if (engine_going_down_.load()) {
             return;
         }
         audio::LoadPianoSample(std::vector<std::uint8_t>(data, data + bytes.size()), key);
@@ -366,8 +382,8 @@ void AudioBridge::LoadAudioPatternWaveform(const std::shared_ptr<AudioPattern>& 
     // The engine's copy is read on the pool; the pattern, like all of the model, is
     // written on the GUI thread only, so the result is handed back before storing.
     QPointer<AudioBridge> self(this);
-    (void)QtConcurrent::run([self, pattern, engine_track_id, engine_pattern_id] {
-        if (audio::AudioEngineClosed.load()) {
+    RunEngineTask([this, self, pattern, engine_track_id, engine_pattern_id] {
+        if (engine_going_down_.load()) {
             return;
         }
         LOG(INFO) << "音频的真是长度 " << audio::getRawAudioPatternRealDuration(engine_track_id, engine_pattern_id);

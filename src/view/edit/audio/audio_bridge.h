@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QFuture>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "models/rendering/work_rendering_response_event.h"
@@ -83,10 +87,15 @@ private:
                          const PatternTimes& times);
     void LoadAudioPatternWaveform(const std::shared_ptr<AudioPattern>& pattern, int engine_track_id,
                                   qint64 engine_pattern_id);
-    static void LoadPianoSamples();
+    void LoadPianoSamples();
     static void MarkSingPatternsChanged();
+    // Pool tasks that call the engine; the engine is destroyed only after they end.
+    void RunEngineTask(std::function<void()> task);
+    void WaitForEngineTasks();
 
     QMetaObject::Connection init_works_connection_;
+    QList<QFuture<void>> engine_tasks_;
+    std::atomic<bool> engine_going_down_{false};
     class EngineMessagePump* pump_ = nullptr;
 };
 
