@@ -102,12 +102,20 @@ TEST_F(AudioControlTest, PlayStateSignalsChangesOnlyAndLetsTheMetersFallBack) {
     EXPECT_EQ(changed.count(), 2);
     EXPECT_TRUE(control->rms_enabled());  // for 4 s yet
 
+    // The engine reports its own nodes meanwhile; -42 is none of them.
     QSignalSpy levels(control, &AudioControl::RmsChanged);
-    FromEngineThread([] { audio::NotifyRms(7, 0.5f, 0.25f); });
+    auto reports_of_ours = [&] {
+        int count = 0;
+        for (const QList<QVariant>& call : levels) {
+            count += call.at(0).toInt() == -42 ? 1 : 0;
+        }
+        return count;
+    };
+    FromEngineThread([] { audio::NotifyRms(-42, 0.5f, 0.25f); });
     control->set_rms_enabled(false);
-    FromEngineThread([] { audio::NotifyRms(7, 0.5f, 0.25f); });
-    ASSERT_TRUE(test::WaitUntil([&] { return levels.count() == 1; }, 1000));
-    EXPECT_EQ(levels.first().at(0).toInt(), 7);
+    FromEngineThread([] { audio::NotifyRms(-42, 0.5f, 0.25f); });
+    test::WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(reports_of_ours(), 1);
 }
 
 TEST_F(AudioControlTest, LoopJumpsBackOnlyWhenThePlayheadWasBeforeTheLoopEnd) {
