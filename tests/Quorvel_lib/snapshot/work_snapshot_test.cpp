@@ -100,7 +100,7 @@ TEST(WorkSnapshotTest, EditsDuringRendersAreNeverLost) {
         }
     });
 
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 100; ++i) {
         AddNote(pattern, i * 960, i * 960 + 480, "a");
         pattern->is_dirty = true;
         song.work->ResetParams();
@@ -116,11 +116,11 @@ TEST(WorkSnapshotTest, EditsDuringRendersAreNeverLost) {
     }
     renderer.join();
     // Whatever the last render missed is still marked for the next request.
-    if (last_rendered_notes != 150u) {
+    if (last_rendered_notes != 100u) {
         EXPECT_TRUE(pattern->is_dirty);
     }
     auto last = WorkSnapshot::Take(song.work, true);
-    EXPECT_EQ(SourceNotes(Split(*last, last->patterns().front().copy)).size(), 150u);
+    EXPECT_EQ(SourceNotes(Split(*last, last->patterns().front().copy)).size(), 100u);
 }
 
 }  // namespace

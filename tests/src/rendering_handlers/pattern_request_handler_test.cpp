@@ -11,6 +11,8 @@
 #include "models/rendering/handlers/wr_parameter_handler.h"
 #include "models/rendering/handlers/wr_release_handler.h"
 #include "models/rendering/handlers/wr_singing_handler.h"
+#include "models/rendering/rendering_request_sender.h"
+#include "models/works/user_work_center.h"
 
 namespace quorvel {
 namespace {
@@ -132,6 +134,31 @@ TEST_F(PatternRequestHandlerTest, AfterAReleasePatternsRenderAgainWithoutTheirOl
     EXPECT_EQ(ResponseTypes(), (std::vector<int>{0, 1}));
     EXPECT_EQ(Waiting(0).size(), 2);
     EXPECT_FALSE(state.shutdown.load());
+}
+
+TEST_F(PatternRequestHandlerTest, SenderAttachesASnapshotAndOnlySingingTakesTheDirtyMarks) {
+    auto pattern = AddPattern(2);
+    Singleton<UserWorkCenter>::Instance()->SetCurrentWork(43, work);
+    std::vector<WorkRenderingRequestEvent> sent;
+    QObject::connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering, &receiver,
+                     [&](const WorkRenderingRequestEvent& event) { sent.push_back(event); });
+    SendRenderingRequest(1, {{"play_pos", 1.5}});
+    EXPECT_TRUE(pattern->is_dirty);
+    SendRenderingRequest(0);
+    EXPECT_FALSE(pattern->is_dirty);
+    SendRenderingRequest(2, {{"play_pos", 1.5}});
+    ASSERT_EQ(sent.size(), 3u);
+    for (int i : {0, 1}) {
+        const WorkSnapshotPtr snapshot = WorkSnapshotFromParams(sent[i].params);
+        ASSERT_NE(snapshot, nullptr);
+        ASSERT_NE(snapshot->Find(pattern->id), nullptr);
+        EXPECT_TRUE(snapshot->Find(pattern->id)->copy->is_dirty);
+    }
+    EXPECT_EQ(sent[0].params.value("play_pos").toDouble(), 1.5);
+    EXPECT_FALSE(sent[2].params.contains(kWorkSnapshotKey));
+    // The display caches were fitted to the pattern as it was sent.
+    EXPECT_EQ(work->CachedCurveLength(pattern->id, 0), pattern->real_dur() + 1);
+    Singleton<UserWorkCenter>::Instance()->SetCurrentWork(44, std::make_shared<Work>());
 }
 
 struct TokenCase {

@@ -11,6 +11,7 @@
 #include "models/rendering/rendering_url_table.h"
 #include "models/rendering/work_rendering_scheduler.h"
 #include "provider_fixture.h"
+#include "rendering_plugins/log_capture.h"
 
 namespace quorvel::testing {
 namespace {
@@ -80,6 +81,20 @@ TEST(WorkRenderingProviderTest, UnreachableServiceStillStartsAndPointsGrpcAtNoRo
     if (!roots_file.isNull()) {
         qputenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", roots_file);
     }
+    qunsetenv("QUORVEL_SYNTHESIS_URL");
+}
+
+TEST(WorkRenderingProviderTest, UnknownRequestTypeIsLoggedAndServedByNoHandler) {
+    qputenv("QUORVEL_SYNTHESIS_URL", "127.0.0.1:1");
+    WorkRenderingProvider provider;
+    provider.SlThreadInit();
+    LogCapture log;
+    WorkRenderingRequestEvent event;
+    event.type = 7;
+    provider.SlReqRendering(event);
+    EXPECT_EQ(log.Count(QStringLiteral("Request Work Rendering，任务类型：\"无\"")), 1);
+    EXPECT_EQ(provider.GetHandler(7), nullptr);
+    EXPECT_EQ(provider.GetHandler(-1), nullptr);
     qunsetenv("QUORVEL_SYNTHESIS_URL");
 }
 

@@ -42,6 +42,15 @@ TEST(GrpcChannelCredentialsTest, TrustedRootsAreBuiltIn) {
     EXPECT_TRUE(roots.contains("-----BEGIN CERTIFICATE-----"));
 }
 
+TEST(GrpcCallContextTest, CallsGiveUpAfterThirtySeconds) {
+    FragmentFeature fragment;
+    const auto before = std::chrono::system_clock::now();
+    auto context = BuildGrpcClientContext(QStringLiteral("r"), "wr_request_wave_data_plugin", fragment);
+    const auto left = context->deadline() - before;
+    EXPECT_GE(left, std::chrono::seconds(30));
+    EXPECT_LT(left, std::chrono::seconds(31));
+}
+
 class SynthesisCallsTest : public ::testing::Test {
 protected:
     void SetUp() override { Singleton<UserAccount>::Instance()->set_refresh_token(QStringLiteral("tok")); }
