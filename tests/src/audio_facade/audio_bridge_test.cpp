@@ -4,6 +4,7 @@
 #include "audio/node/ai_singer_node.h"
 #include "facade_fixture.h"
 #include "models/service/undo_module_service.h"
+#include "works/singer/singer_registry.h"
 
 namespace quorvel {
 namespace {
@@ -93,6 +94,19 @@ TEST_F(AudioBridgeTest, LevelsReachTheEngineAsLinearGains) {
     work->master().set_volume(-6.0f);
     bridge->ModifyMasterVolume();
     EXPECT_NEAR(context->getMasterGain()->getGain(), 0.501f, 0.001f);
+
+    // A known singer's own level comes on top, on the singer node.
+    auto singer = std::make_shared<AISinger>();
+    singer->set_id(QStringLiteral("bridge-quiet-singer"));
+    singer->set_metadata(std::make_shared<SingerMetadata>());
+    singer->metadata()->set_volume(-6.0f);
+    Singleton<SingerRegistry>::Instance()->AppendSingerIfNew(singer);
+    auto quiet = AddSingTrack(QStringLiteral("bridge-quiet-singer"));
+    bridge->AddTrack(quiet, true);
+    auto* node = dynamic_cast<audio::AISingerNode*>(
+        context->getGraph()->getNodeForId(juce::AudioProcessorGraph::NodeID(quiet->audio_track_id()))->getProcessor());
+    ASSERT_NE(node, nullptr);
+    EXPECT_NEAR(node->getSourceVolume(), 0.501f, 0.001f);
 }
 
 TEST_F(AudioBridgeTest, SoloSilencesTheOthersAndASoloedMutedTrackStaysSilent) {
