@@ -150,5 +150,22 @@ TEST(RenderedCurveCachesTest, ANewNoteGetsZeroRapPitchesOnceTheTableHasEntries) 
     EXPECT_EQ(song.note->predicted_right_pitch, -1.0f);
 }
 
+TEST(RenderedCurveCachesTest, AFragmentIsPlacedWithTheTempoItWasSplitWith) {
+    CacheFixture song;
+    auto fragment = FragmentOf(*song.pattern, 100, {}, 600);
+    fragment->SetFadeIn(0.4, 0.45);
+    fragment->addition_reply = std::make_shared<QV::Singing::MetadataReply>();
+    for (int k = 0; k < 300; ++k) {
+        fragment->addition_reply->add_energy(k * 0.001f);
+    }
+    fragment->timebase = song.work->Clone();
+    ASSERT_TRUE(song.work->ModifyTempo(0, 60.0f));  // the editor changes the tempo meanwhile
+
+    song.work->MergeFragmentEnergy(fragment);
+    const PatternID& id = song.pattern->id;
+    EXPECT_EQ(song.work->CachedCurveValue(id, kEnergy, 383), -1.0f);
+    EXPECT_FLOAT_EQ(song.work->CachedCurveValue(id, kEnergy, 384), 0.0f);
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -16,6 +16,8 @@
 
 namespace quorvel {
 
+class Work;
+
 // One fragment of a singing pattern as the rendering pipeline keeps it: its
 // syllables in frames, the singer's voice ids, the ids that key its requests and
 // cached replies, the replies received so far and how far they have been applied.
@@ -93,6 +95,10 @@ public:
     std::shared_ptr<QV::Singing::MetadataReply> addition_reply;
     std::shared_ptr<QV::Singing::WaveReply> wave_reply;
     std::shared_ptr<CurveContainer> curves;
+    // The tempo map the fragment was split with (a render's snapshot, never
+    // edited): delivery converts its times to ticks with it, so the rendering
+    // threads never read the editor's live tempo list. Null: the caller's work.
+    std::shared_ptr<const Work> timebase;
     double pattern_start = 0.0;  // project seconds of the content start
     int real_pos = 0;
     int real_dur = 0;

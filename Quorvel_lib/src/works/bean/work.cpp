@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ai/engine/fragment_feature.h"
 #include "util/constants.h"
 #include "works/bean/edit_counter.h"
 #include "works/bean/pattern_track.h"
@@ -840,42 +841,46 @@ void Work::ResetParams() {
 
 void Work::MergeFragmentPitch(const std::shared_ptr<FragmentFeature>& fragment) {
     if (fragment != nullptr) {
-        rendered_curves_.MergeFragmentPitch(*this, *fragment);
+        MergeFragmentPitch(*fragment);
     }
 }
 
 void Work::MergeFragmentEnergy(const std::shared_ptr<FragmentFeature>& fragment) {
     if (fragment != nullptr) {
-        rendered_curves_.MergeFragmentEnergy(*this, *fragment);
+        MergeFragmentEnergy(*fragment);
     }
 }
 
 void Work::ClearFragmentPitchTail(const std::shared_ptr<FragmentFeature>& fragment) {
     if (fragment != nullptr) {
-        rendered_curves_.ClearFragmentPitchTail(*this, *fragment);
+        ClearFragmentPitchTail(*fragment);
     }
 }
 
 void Work::ClearFragmentEnergyTail(const std::shared_ptr<FragmentFeature>& fragment) {
     if (fragment != nullptr) {
-        rendered_curves_.ClearFragmentEnergyTail(*this, *fragment);
+        ClearFragmentEnergyTail(*fragment);
     }
 }
 
+const Work& Work::TimebaseOf(const FragmentFeature& fragment) const {
+    return fragment.timebase != nullptr ? *fragment.timebase : *this;
+}
+
 void Work::MergeFragmentPitch(const FragmentFeature& fragment) {
-    rendered_curves_.MergeFragmentPitch(*this, fragment);
+    rendered_curves_.MergeFragmentPitch(TimebaseOf(fragment), fragment);
 }
 
 void Work::MergeFragmentEnergy(const FragmentFeature& fragment) {
-    rendered_curves_.MergeFragmentEnergy(*this, fragment);
+    rendered_curves_.MergeFragmentEnergy(TimebaseOf(fragment), fragment);
 }
 
 void Work::ClearFragmentPitchTail(const FragmentFeature& fragment) {
-    rendered_curves_.ClearFragmentPitchTail(*this, fragment);
+    rendered_curves_.ClearFragmentPitchTail(TimebaseOf(fragment), fragment);
 }
 
 void Work::ClearFragmentEnergyTail(const FragmentFeature& fragment) {
-    rendered_curves_.ClearFragmentEnergyTail(*this, fragment);
+    rendered_curves_.ClearFragmentEnergyTail(TimebaseOf(fragment), fragment);
 }
 
 void Work::ResetPitchCache(const PatternID& id) {

@@ -198,6 +198,8 @@ public:
     void ApplyCachedNoteValues(const std::shared_ptr<SingPattern>& pattern);
 
 private:
+    // The tempo map a fragment's times refer to: the one it was split with, else ours.
+    const Work& TimebaseOf(const FragmentFeature& fragment) const;
     // Positions of the lists are binary-searched while no entry was edited behind
     // the work's back since the last sort; otherwise they are scanned.
     bool TemposIndexed() const;

@@ -145,6 +145,7 @@ void WRPatternRequestHandler::handle(const QVariantMap& params, RenderingState& 
         Group group{{}, true};
         if (quantify != nullptr && split != nullptr) {
             for (const FragmentPtr& fragment : split->Split(quantify->Quantified(snapshot->timing(), pattern))) {
+                fragment->timebase = snapshot->timing();
                 group.fragments.append(fragment);
             }
         }
