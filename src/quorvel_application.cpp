@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include "audio/engine_entry.h"
+
 #include "models/account/user_account.h"
 #include "models/log/log_line.h"
 #include "models/log/rendering_log_message_handler.h"
@@ -28,6 +30,8 @@
 #include "util/app_identity.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
+#include "view/edit/audio/audio_bridge.h"
+#include "view/edit/audio/audio_control.h"
 #include "view/home/home_manager.h"
 #include "view/home/home_widget.h"
 #include "view/monitor/app_monitor_control.h"
@@ -125,6 +129,16 @@ void QuorvelApplication::InitBaseServices() {
     Singleton<SingerHandle>::Instance();
     Singleton<UserAccount>::Instance();
     Singleton<UserWorkCenter>::Instance()->OpenWork(UserWorkCenter::WorkOpenType::New, -1, QString());
+    InstallAudioFacade();
+}
+
+void QuorvelApplication::InstallAudioFacade() {
+    // Both halves set their engine hooks on creation, before the engine exists.
+    Singleton<AudioControl>::Instance();
+    AudioBridge* bridge = Singleton<AudioBridge>::Instance();
+    StartupSeams& seams = StartupSeams::Get();
+    seams.start_audio_engine = [bridge] { return bridge->CreateAudioSdk(); };
+    seams.stop_audio_engine = [bridge] { bridge->DestroyAudioSdk(); };
 }
 
 void QuorvelApplication::InitBaseModules() {
@@ -224,6 +238,14 @@ void QuorvelApplication::ConnectStartupProbe() {
     });
     connect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnOpenProgramWorkPath, this,
             [](const QString& path) { Probe("quorvel: open " + path.toUtf8()); });
+    StartupSeams& seams = StartupSeams::Get();
+    std::function<bool()> start_engine = seams.start_audio_engine;
+    seams.start_audio_engine = [start_engine] {
+        const bool started = start_engine();
+        Probe(started ? "quorvel: audio engine on " + QByteArray::fromStdString(audio::getCurrentOutputDeviceName())
+                      : QByteArray("quorvel: audio engine failed"));
+        return started;
+    };
 }
 
 }  // namespace quorvel

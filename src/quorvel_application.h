@@ -39,6 +39,7 @@ private slots:
 private:
     void InitBaseServices();
     void InitBaseModules();
+    void InstallAudioFacade();
     void Init3rdParty();
     void RemoveReadmeFiles();
     void RegisterProjectFileAssociation();

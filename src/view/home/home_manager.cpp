@@ -29,7 +29,8 @@ void HomeManager::SlShowHomePage() {
     }
     engine_started_ = true;
     if (!StartupSeams::Get().start_audio_engine()) {
-        QMessageBox::critical(widget_, QStringLiteral("Quorvel"), QStringLiteral("请连接音频输出设备后重新启动"));
+        QMessageBox::critical(widget_, QStringLiteral("错误信息"),
+                              QStringLiteral("AudioSDK加载失败！请检查是否接入音频输出设备"));
         QuorvelApplication::QuitApplication();
     }
 }

@@ -42,6 +42,16 @@ public:
             timeout_ms);
     }
 
+    // Waits until the audio engine has opened its output device.
+    bool WaitForEngine(int timeout_ms = 10000) {
+        return test::WaitUntil(
+            [&] {
+                output_ += process_.readAllStandardOutput();
+                return output_.contains("quorvel: audio engine on ");
+            },
+            timeout_ms);
+    }
+
     QProcess& Process() { return process_; }
     const QByteArray& Output() const { return output_; }
 

@@ -27,6 +27,8 @@ protected:
 TEST_F(SingleInstanceTest, SecondStartHandsItsProjectToTheRunningEditor) {
     test::EditorProcess first(root_, {});
     ASSERT_TRUE(first.WaitForLine("quorvel: first window shown")) << first.Output().constData();
+    // Start-up clears the hand-over file once the engine is up; hand over after that.
+    ASSERT_TRUE(first.WaitForEngine()) << first.Output().constData();
 
     const QString project = Project(QStringLiteral("song one.qvp3"));
     QProcess second;
@@ -48,6 +50,8 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsProjectToTheRunningEditor) {
 TEST_F(SingleInstanceTest, HandedOverTextThatIsNoProjectIsDropped) {
     test::EditorProcess first(root_, {});
     ASSERT_TRUE(first.WaitForLine("quorvel: first window shown"));
+    // Start-up clears the hand-over file once the engine is up; hand over after that.
+    ASSERT_TRUE(first.WaitForEngine());
     for (const QString& argument : {root_.Path() + QStringLiteral("/missing.qvp3"), Project(QStringLiteral("notes.txt"))}) {
         QProcess second;
         second.setProcessEnvironment(first.Process().processEnvironment());

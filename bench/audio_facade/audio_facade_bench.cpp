@@ -1,0 +1,188 @@
+// From play pressed on a freshly opened three-minute song (four singing patterns
+// and an accompaniment) to the engine's transport running with the singing under
+// the playhead rendered, the stand-in answering at once. The time includes the
+// stand-in's own work on the calls made meanwhile, so it bounds the editor's
+// share from above; the "wave_calls" counter says how many waves that took.
+// Needs an output device: run it under scripts/with-jack.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "audio/context/audio_context.h"
+#include "models/provider/model_provider.h"
+#include "models/provider/provider_type.h"
+#include "models/works/user_work_center.h"
+#include "synthesis_standin.h"
+#include "util/pinyin/pinyin.h"
+#include "util/singleton.h"
+#include "view/edit/audio/audio_bridge.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/edit/audio/playback_watcher.h"
+#include "works/bean/audio_pattern.h"
+#include "works/bean/audio_track.h"
+#include "works/bean/note.h"
+#include "works/bean/sing_pattern.h"
+#include "works/bean/sing_track.h"
+#include "works/bean/work.h"
+#include "works/singer/singer_registry.h"
+
+namespace {
+
+using namespace quorvel;
+
+constexpr int kTicksPerSecond = 960;  // at 120 bpm
+constexpr int kSongSeconds = 180;
+constexpr int kPatterns = 4;
+constexpr char kSinger[] = "bench-singer";
+
+bool WaitUntil(const std::function<bool()>& done, int timeout_ms) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return done();
+}
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+}
+
+// Each pattern sings 45 s of one-second notes with short rests.
+std::shared_ptr<Work> MakeSong(const QString& accompaniment) {
+    auto song = std::make_shared<Work>();
+    song->AddTempo(0, 120.0f);
+    song->AddBeat(0, 4, 4);
+    song->AddTone(0, QStringLiteral("-"));
+    song->set_duration(kSongSeconds * kTicksPerSecond);
+    auto voice = std::make_shared<SingTrack>(QStringLiteral("#4E7985"), QString::fromLatin1(kSinger));
+    song->AddTrack(voice);
+    const int pattern_seconds = kSongSeconds / kPatterns;
+    for (int p = 0; p < kPatterns; ++p) {
+        auto pattern = std::make_shared<SingPattern>(p * pattern_seconds * kTicksPerSecond,
+                                                     pattern_seconds * kTicksPerSecond);
+        for (int second = 0; second + 1 < pattern_seconds; ++second) {
+            auto note = std::make_shared<Note>(second * kTicksPerSecond, kTicksPerSecond * 4 / 5, 60 + second % 12);
+            note->set_lyric(QStringLiteral("a"));
+            pattern->AddNote(note);
+        }
+        voice->AddPattern(pattern);
+    }
+    auto band = std::make_shared<AudioTrack>();
+    song->AddTrack(band);
+    band->AddPattern(std::make_shared<AudioPattern>(accompaniment, QStringLiteral("伴奏"), 0,
+                                                    kSongSeconds * kTicksPerSecond, 0,
+                                                    kSongSeconds * kTicksPerSecond));
+    return song;
+}
+
+struct Setup {
+    QTemporaryDir folder;
+    QString accompaniment;
+    standin::SynthesisStandin standin;
+    QList<int> answers;
+    QObject receiver;
+};
+
+Setup& Environment() {
+    static Setup* setup = [] {
+        auto* made = new Setup();
+        made->accompaniment = made->folder.path() + QStringLiteral("/accompaniment.wav");
+        if (QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"),
+                                                       QStringLiteral("44100"), QStringLiteral("-c"),
+                                                       QStringLiteral("2"), made->accompaniment,
+                                                       QStringLiteral("synth"), QString::number(kSongSeconds),
+                                                       QStringLiteral("sine"), QStringLiteral("220")}) != 0) {
+            Fail("sox could not make the accompaniment");
+        }
+        LoadPronunciationTables();
+        auto singer = std::make_shared<AISinger>();
+        singer->set_id(QString::fromLatin1(kSinger));
+        singer->set_name(QStringLiteral("Bench"));
+        Singleton<SingerRegistry>::Instance()->AppendSingerIfNew(singer);
+        if (!made->standin.Start()) {
+            Fail("the synthesis stand-in did not start");
+        }
+        qputenv("QUORVEL_SYNTHESIS_URL", QByteArray::fromStdString(made->standin.Address()));
+        ModelProvider* bus = Singleton<ModelProvider>::Instance();
+        bool ready = false;
+        QObject::connect(bus, &ModelProvider::SnGrpcInitSuccess, &made->receiver, [&ready] { ready = true; });
+        QObject::connect(bus, &ModelProvider::SnRepRenderingByWorkRendering, &made->receiver,
+                         [made](const WorkRenderingResponseEvent& event) { made->answers.append(event.type); });
+        bus->CreateProvider(kRenderingProvider, true);
+        if (!WaitUntil([&ready] { return ready; }, 10000)) {
+            Fail("the rendering provider did not start");
+        }
+        audio::AudioContext::SetPreferredDeviceType("JACK");
+        if (!Singleton<AudioBridge>::Instance()->CreateAudioSdk()) {
+            Fail("the audio engine did not start");
+        }
+        return made;
+    }();
+    return *setup;
+}
+
+void PlayToFirstSungSample(benchmark::State& state) {
+    Setup& setup = Environment();
+    AudioBridge* bridge = Singleton<AudioBridge>::Instance();
+    AudioControl* control = Singleton<AudioControl>::Instance();
+    PlaybackWatcher watcher(control);
+    int work_id = 5000;
+    int waves = 0;
+    for (auto _ : state) {
+        // A freshly opened song, loaded into the engine with its parameters asked for.
+        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(work_id++, MakeSong(setup.accompaniment));
+        setup.answers.clear();
+        bridge->InitWorks();
+        if (!WaitUntil([&] { return setup.answers.contains(3) && control->params_ready(); }, 30000)) {
+            state.SkipWithError("the song did not load");
+            break;
+        }
+        const int waves_at_play = static_cast<int>(setup.standin.CallsTo(QStringLiteral("FetchWave")).size());
+
+        QElapsedTimer timer;
+        timer.start();
+        control->Play();
+        if (!WaitUntil([] { return audio::AudioContext::GetInstance()->isPlaying(); }, 30000)) {
+            state.SkipWithError("playback did not start");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        waves += static_cast<int>(setup.standin.CallsTo(QStringLiteral("FetchWave")).size()) - waves_at_play;
+
+        // Stop and let the rest of the song's rendering be interrupted.
+        control->Pause();
+        control->SetPlayState(false);
+        control->RequestRenderingShutdown();
+        WaitUntil([] { return false; }, 200);
+    }
+    state.counters["wave_calls"] =
+        benchmark::Counter(static_cast<double>(waves), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(PlayToFirstSungSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Auto-backups of the songs go to a folder of the run's own, not the user's.
+    QTemporaryDir data_home;
+    qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.5"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Singleton<ModelProvider>::Instance()->SlRelease();
+    WaitUntil([] { return false; }, 300);
+    Singleton<AudioBridge>::Instance()->DestroyAudioSdk();
+    return 0;
+}

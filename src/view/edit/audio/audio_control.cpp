@@ -1,0 +1,370 @@
+#include "view/edit/audio/audio_control.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <utility>
+
+#include "audio/context/audio_context.h"
+#include "audio/engine_entry.h"
+#include "audio/engine_hooks.h"
+#include "models/log/log_line.h"
+#include "models/provider/model_provider.h"
+#include "models/rendering/rendering_request_sender.h"
+#include "models/works/user_work_center.h"
+#include "util/singleton.h"
+#include "works/bean/sing_pattern.h"
+#include "works/bean/sing_track.h"
+#include "works/bean/work.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kSingingRequest = 0;
+constexpr int kParametersRequest = 1;
+constexpr int kSeekRequest = 2;
+constexpr int kInterruptRequest = 4;
+constexpr int kHandlerEndResponse = 1;
+constexpr int kFailedResponse = 8;
+constexpr int kRmsOffDelayMs = 4000;
+constexpr int kCountInTickMs = 350;
+
+}  // namespace
+
+AudioControl::AudioControl(QObject* parent) : QObject(parent) {
+    count_in_timer_ = new QTimer(this);
+    count_in_timer_->setInterval(kCountInTickMs);
+    connect(count_in_timer_, &QTimer::timeout, this, [this] { emit MidiRecordStatus(kCountInTick); });
+    connect(this, &AudioControl::MidiRecordStatus, this, [this](MidiRecordType type) {
+        if (type == kRecordingStarted && count_in_timer_->isActive()) {
+            count_in_timer_->stop();
+        }
+    });
+    InstallHooks();
+    connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, this,
+            [this](const WorkRenderingResponseEvent& event) { HandleRenderingResponse(event); });
+    rms_off_timer_ = new QTimer(this);
+    rms_off_timer_->setSingleShot(true);
+    rms_off_timer_->setInterval(kRmsOffDelayMs);
+    connect(rms_off_timer_, &QTimer::timeout, this, [this] { rms_enabled_.store(false); });
+}
+
+AudioControl::~AudioControl() = default;
+
+void AudioControl::InstallHooks() {
+    audio::PlayPositionCallback = [this](double seconds) {
+        engine_position_.store(seconds);
+        if (!position_queued_.exchange(true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    position_queued_.store(false);
+                    HandlePlayPosition(engine_position_.load());
+                },
+                Qt::QueuedConnection);
+        }
+    };
+    audio::SetRmsCallback([this](int id, float left, float right) {
+        if (rms_enabled_.load()) {
+            emit RmsChanged(id, left, right);
+        }
+    });
+    audio::ExportProgressCallback = [this](double progress) { emit ExportAudioProgress(progress); };
+    audio::SetExportEndCallback([this] { emit ExportAudioEnd(); });
+    audio::SetMidiNoteCallback([this](int note, bool on) { emit MidiInput(note, on); });
+    audio::SetAudioDeviceFailureCallback([this] { RunOnGuiThread([this] { HandleDeviceFailure(); }); });
+    audio::SetAudioDeviceListChangedCallback([this] { emit AudioDeviceChanged(); });
+    audio::SetMidiMachineControlCallback([this](int command) { emit MidiControl(command); });
+    audio::PluginConnectionCallback = [this](bool connected) {
+        RunOnGuiThread([this, connected] { HandlePluginConnection(connected); });
+    };
+    audio::PluginPlayCallback = [this] { RunOnGuiThread([this] { HandlePluginPlay(); }); };
+    audio::PluginStopCallback = [this] { RunOnGuiThread([this] { HandlePluginStop(); }); };
+    audio::PluginSeekCallback = [this](double seconds) {
+        RunOnGuiThread([this, seconds] { HandlePluginSeek(seconds); });
+    };
+}
+
+void AudioControl::Release() {
+    QV_DEBUG(LOG_CAT_CREATE) << "release audio control";
+    audio::PlayPositionCallback = nullptr;
+    audio::SetRmsCallback({});
+    audio::SetExportEndCallback({});
+    audio::ExportProgressCallback = nullptr;
+    audio::SetAudioDeviceListChangedCallback({});
+    audio::SetAudioDeviceFailureCallback({});
+    audio::SetMidiNoteCallback({});
+    audio::SetMidiMachineControlCallback({});
+}
+
+void AudioControl::RunOnGuiThread(std::function<void()> action) {
+    if (QThread::currentThread() == thread()) {
+        action();
+    } else {
+        QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+    }
+}
+
+std::shared_ptr<Work> AudioControl::Current() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
+
+bool AudioControl::EngineOpen() const { return audio::AudioContext::Exists() && !audio::AudioEngineClosed.load(); }
+
+bool AudioControl::AutoBreathSetting() {
+    return Singleton<ModelProvider>::Instance()->GetBoolSetting("preferences", "preferences_auto_breath", true);
+}
+
+// --- Transport ---
+
+void AudioControl::Play() {
+    if (!count_in_ && !recording_) {
+        params_ready_ = false;
+        const std::shared_ptr<Work> work = Current();
+        if (work != nullptr && AutoBreathSetting()) {
+            work->UpdateAutoBreaths();
+        }
+        SendRenderingRequest(kSingingRequest);
+        SetPlayState(true);
+        CheckLoopEnd();
+    } else {
+        SetPlayState(true);
+    }
+}
+
+void AudioControl::Pause() {
+    if (IsEnginePlaying()) {
+        audio::stopBeat();
+    }
+    StopMidiRecord();
+}
+
+void AudioControl::Stop() {
+    if (IsEnginePlaying()) {
+        audio::stopBeat();
+    }
+    StopMidiRecord();
+    const std::shared_ptr<Work> work = Current();
+    SetPlayPosition(work != nullptr ? work->TickToTime(0) : 0.0, false);
+    SetPlayState(false);
+}
+
+void AudioControl::StartBeat() {
+    if (EngineOpen() && !audio::isPlaying()) {
+        audio::startBeat();
+    }
+}
+
+bool AudioControl::IsEnginePlaying() const { return EngineOpen() && audio::isPlaying(); }
+
+void AudioControl::SetPlayState(bool playing) {
+    if (playing == is_playing_) {
+        return;
+    }
+    is_playing_ = playing;
+    if (playing) {
+        rms_enabled_.store(true);
+        if (rms_off_timer_->isActive()) {
+            rms_off_timer_->stop();
+        }
+    } else if (!rms_off_timer_->isActive()) {
+        rms_off_timer_->start();
+    }
+    emit PlayStateChanged(playing);
+}
+
+// --- Playhead and loop ---
+
+void AudioControl::SetPlayPosition(double seconds, bool force) {
+    if (!force && IsEditingBlocked()) {
+        return;
+    }
+    const std::shared_ptr<Work> work = Current();
+    double pos = std::max(0.0, seconds);
+    if (work != nullptr) {
+        pos = std::min(pos, work->TickToTime(work->duration()));
+    }
+    locate_pos_ = pos;
+    play_pos_ = pos;
+    emit PosChanged();
+    SendRenderingRequest(kSeekRequest, {{QStringLiteral("play_pos"), pos}});
+    if (EngineOpen()) {
+        audio::seek(pos);
+    }
+    CheckLoopEnd();
+}
+
+void AudioControl::LocateToTick(int tick) {
+    const std::shared_ptr<Work> work = Current();
+    if (work != nullptr) {
+        SetPlayPosition(work->TickToTime(tick), false);
+    }
+}
+
+void AudioControl::UpdatePosition(double seconds) {
+    play_pos_ = std::max(0.0, seconds);
+    emit PosChanged();
+}
+
+int AudioControl::CurrentTick() const {
+    const std::shared_ptr<Work> work = Current();
+    return work != nullptr ? work->TimeToTick(play_pos_) : 0;
+}
+
+void AudioControl::CheckLoopEnd() {
+    const std::shared_ptr<Work> work = Current();
+    if (work != nullptr && work->is_loop()) {
+        before_loop_end_ = play_pos_ < work->TickToTime(work->loop_end());
+    }
+}
+
+void AudioControl::HandlePlayPosition(double seconds) {
+    if (count_in_) {
+        if (seconds >= play_pos_) {
+            if (record_metronome_) {
+                if (EngineOpen()) {
+                    audio::stopMetronome();
+                }
+                metronome_on_ = false;
+                record_metronome_ = false;
+            }
+            count_in_ = false;
+            recording_ = true;
+            emit MidiRecordStatus(kRecordingStarted);
+        }
+        return;
+    }
+    play_pos_ = std::max(0.0, seconds);
+    emit PosChanged();
+    const std::shared_ptr<Work> work = Current();
+    if (!recording_ && work != nullptr && work->is_loop() && before_loop_end_ &&
+        work->TickToTime(work->loop_end()) < play_pos_) {
+        SetPlayPosition(work->TickToTime(work->loop_start()), false);
+    }
+}
+
+bool AudioControl::IsPlayPositionRendered() const {
+    if (plugin_connected_ && plugin_playing_) {
+        return true;
+    }
+    const std::shared_ptr<Work> work = Current();
+    if (work == nullptr) {
+        return true;
+    }
+    for (const std::shared_ptr<Pattern>& pattern : work->GetSingPatterns()) {
+        const auto* sing = static_cast<const SingPattern*>(pattern.get());
+        const double t0 = work->TickToTime(sing->real_pos());
+        for (const FragmentSpan& span : sing->fragment_states()) {
+            if (t0 + span.start_time <= play_pos_ && play_pos_ <= t0 + span.end_time && !span.done) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void AudioControl::SetLoop(bool loop) {
+    const std::shared_ptr<Work> work = Current();
+    if (work != nullptr) {
+        work->set_is_loop(loop);
+    }
+    CheckLoopEnd();
+    emit StateChanged();
+}
+
+void AudioControl::SetLastPlay(bool last_play) {
+    const std::shared_ptr<Work> work = Current();
+    if (work != nullptr) {
+        work->set_is_last_play(last_play);
+    }
+    emit StateChanged();
+}
+
+// --- Rendering requests and the editing gate ---
+
+void AudioControl::RequestParameters(bool with_auto_breath) {
+    const std::shared_ptr<Work> work = Current();
+    if (with_auto_breath && AutoBreathSetting() && work != nullptr) {
+        work->UpdateAutoBreaths();
+    }
+    params_ready_ = false;
+    SendRenderingRequest(kParametersRequest);
+}
+
+void AudioControl::RequestRenderingShutdown() {
+    SendRenderingRequest(kInterruptRequest, {{QStringLiteral("wr_error_code"), 1}});
+}
+
+void AudioControl::RequestExportRendering() {
+    SendRenderingRequest(kSingingRequest, {{QStringLiteral("export_audio"), true}});
+}
+
+void AudioControl::HandleRenderingResponse(const WorkRenderingResponseEvent& event) {
+    if (event.type == kHandlerEndResponse || event.type == kFailedResponse) {
+        params_ready_ = true;
+    }
+}
+
+bool AudioControl::IsEditingBlocked() const {
+    return !(params_ready_ && !count_in_ && !recording_ && !(plugin_connected_ && plugin_playing_));
+}
+
+// --- Metronome and tempo ---
+
+void AudioControl::SyncSongTempos() {
+    const std::shared_ptr<Work> work = Current();
+    if (work == nullptr || !EngineOpen()) {
+        return;
+    }
+    audio::TempoList tempos;
+    for (int i = 0; i < work->tempo_count(); ++i) {
+        const std::shared_ptr<Tempo> tempo = work->GetTempo(i);
+        tempos.emplace_back(work->TickToTime(tempo->pos()), static_cast<double>(tempo->bpm()));
+    }
+    audio::SetSongTempos(std::move(tempos));
+    audio::SignatureList signatures;
+    for (int i = 0; i < work->beat_count(); ++i) {
+        const std::shared_ptr<Beat> beat = work->GetBeat(i);
+        audio::MetronomeSignature signature;
+        signature.beatUnit = beat->denominator();
+        signature.beatsPerBar = beat->numerator();
+        signature.start = work->TickToTime(work->BeatStartTick(beat));
+        signatures.push_back(signature);
+    }
+    audio::SetMetronomeSignatures(std::move(signatures));
+}
+
+void AudioControl::SyncSongTemposAndNotify() {
+    SyncSongTempos();
+    emit StateChanged();
+}
+
+void AudioControl::StartMetronome() {
+    SyncSongTempos();
+    if (EngineOpen()) {
+        audio::startMetronome();
+    }
+    metronome_on_ = true;
+}
+
+void AudioControl::StopMetronome() {
+    if (EngineOpen()) {
+        audio::stopMetronome();
+    }
+    metronome_on_ = false;
+}
+
+// --- Export ---
+
+bool AudioControl::ExportAudio(std::vector<int>&& track_ids, std::vector<std::string>&& paths,
+                               const std::map<std::string, std::string>& tags, int channels, int sample_rate,
+                               int bits, double start, double duration) {
+    if (!EngineOpen()) {
+        track_ids.clear();
+        paths.clear();
+        return false;
+    }
+    return audio::ExportAudioSeparately(std::move(track_ids), std::move(paths), tags, channels, sample_rate, bits,
+                                        start, duration);
+}
+
+}  // namespace quorvel

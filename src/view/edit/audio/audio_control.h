@@ -1,0 +1,183 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "models/rendering/work_rendering_response_event.h"
+
+namespace quorvel {
+
+class Track;
+class Work;
+
+// The playback controller: transport, playhead, loop, MIDI recording, preview
+// notes, metronome, output device, the DAW plug-in and export. It drives the
+// engine's transport, answers the engine's hooks and asks the rendering pipeline
+// for singing and parameters. Lives on the GUI thread (Singleton<AudioControl>).
+//
+// Hooks fire on engine threads. Those that only report (levels, export progress,
+// MIDI notes and commands) emit from there and their receivers get them queued;
+// the position, device-failure and plug-in hooks change the model, the bus or the
+// transport, so they are handed to the GUI thread first.
+class AudioControl : public QObject {
+    Q_OBJECT
+public:
+    enum MidiRecordType {
+        kKeyboardPianoToggled = 0,
+        kCountInStarted = 1,
+        kCountInTick = 2,
+        kRecordingStarted = 3,
+        kRecordingStopped = 4,
+    };
+    Q_ENUM(MidiRecordType)
+
+    explicit AudioControl(QObject* parent = nullptr);
+    ~AudioControl() override;
+
+    // --- Transport ---
+    void Play();
+    void Pause();
+    void Stop();
+    void StartBeat();
+    bool IsEnginePlaying() const;
+    void SetPlayState(bool playing);
+    bool IsPlaying() const { return is_playing_; }
+
+    // --- Playhead and loop ---
+    void SetPlayPosition(double seconds, bool force);
+    void LocateToTick(int tick);
+    void UpdatePosition(double seconds);
+    double play_pos() const { return play_pos_; }
+    double locate_pos() const { return locate_pos_; }
+    void set_locate_pos(double seconds) { locate_pos_ = seconds; }
+    int CurrentTick() const;
+    void CheckLoopEnd();
+    bool IsPlayPositionRendered() const;
+    void SetLoop(bool loop);
+    void SetLastPlay(bool last_play);
+
+    // --- Rendering requests and the editing gate ---
+    void RequestParameters(bool with_auto_breath);
+    void RequestRenderingShutdown();
+    void RequestExportRendering();
+    void set_params_ready(bool ready) { params_ready_ = ready; }
+    bool params_ready() const { return params_ready_; }
+    bool IsEditingBlocked() const;
+
+    // --- Metronome and tempo ---
+    void SyncSongTempos();
+    void SyncSongTemposAndNotify();
+    void StartMetronome();
+    void StopMetronome();
+    bool IsMetronomeOn() const { return metronome_on_; }
+
+    // --- Meters ---
+    void set_rms_enabled(bool enabled) { rms_enabled_.store(enabled); }
+    bool rms_enabled() const { return rms_enabled_.load(); }
+
+    // --- MIDI recording and preview ---
+    void StartMidiRecord();
+    void StopMidiRecord();
+    bool ChooseRecordTrack();
+    void SetRecordTrack(const std::shared_ptr<Track>& track) { record_track_ = track; }
+    const std::shared_ptr<Track>& record_track() const { return record_track_; }
+    void SetPianoRecordProbe(std::function<bool()> probe) { piano_record_probe_ = std::move(probe); }
+    void SetTrackRecordProbe(std::function<bool()> probe) { track_record_probe_ = std::move(probe); }
+    bool IsRecordingActive() const { return count_in_ || recording_; }
+    bool count_in() const { return count_in_; }
+    bool recording() const { return recording_; }
+    void set_count_in(bool count_in) { count_in_ = count_in; }
+    void set_recording(bool recording) { recording_ = recording; }
+    bool IsMidiIdle() const { return !count_in_ && !recording_ && !keyboard_piano_shown_; }
+    void SetKeyboardPianoShown(bool shown);
+    bool IsKeyboardPianoShown() const { return keyboard_piano_shown_; }
+    void MidiPreviewNoteOn(int track_id, int key);
+    void MidiPreviewNoteOff(int track_id, int key);
+    void StopAllNotes();
+
+    // --- Devices and the plug-in ---
+    void SwitchAudioDevice(const QString& name);
+    bool plugin_connected() const { return plugin_connected_; }
+    bool plugin_playing() const { return plugin_playing_; }
+    bool IsPreferencesDialogOpen() const { return prefs_dialog_open_; }
+
+    // --- Export ---
+    // Takes over both vectors; true when the engine started the export.
+    bool ExportAudio(std::vector<int>&& track_ids, std::vector<std::string>&& paths,
+                     const std::map<std::string, std::string>& tags, int channels, int sample_rate, int bits,
+                     double start, double duration);
+
+    // Clears the engine hooks except the plug-in ones.
+    void Release();
+
+signals:
+    void PosChanged();
+    void StateChanged();
+    void PlayStateChanged(bool is_play);
+    void RmsChanged(int id, float left, float right);
+    void ForcePause();
+    void ForcePlay();
+    void VSTStatusChanged(bool is_play);
+    void ImportAudio();
+    void ImportMidi();
+    void ExportAudio();
+    void ExportMidi();
+    void ExportAudioProgress(double pro);
+    void ExportAudioEnd();
+    void MidiInput(int midi, bool is_on);
+    void MidiControl(int message);
+    void AudioDeviceChanged();
+    void SetRenderStatus(bool is_render_ing);
+    void MidiRecordStatus(quorvel::AudioControl::MidiRecordType type);
+
+private:
+    void InstallHooks();
+    // Runs `action` on this object's thread: at once when already there, else queued.
+    void RunOnGuiThread(std::function<void()> action);
+    void HandlePlayPosition(double seconds);
+    void HandleRenderingResponse(const quorvel::WorkRenderingResponseEvent& event);
+    void HandleDeviceFailure();
+    void HandlePluginConnection(bool connected);
+    void HandlePluginPlay();
+    void HandlePluginStop();
+    void HandlePluginSeek(double seconds);
+    void BeginCountIn();
+    bool EngineOpen() const;
+    static std::shared_ptr<Work> Current();
+    static bool AutoBreathSetting();
+
+    bool params_ready_ = true;
+    bool is_playing_ = false;
+    double locate_pos_ = 0.0;
+    double play_pos_ = 0.0;
+    std::atomic<bool> rms_enabled_{false};
+    QTimer* rms_off_timer_ = nullptr;
+    bool before_loop_end_ = false;
+    bool metronome_on_ = false;
+    bool plugin_connected_ = false;
+    bool plugin_playing_ = false;
+    bool count_in_ = false;
+    bool recording_ = false;
+    QTimer* count_in_timer_ = nullptr;
+    std::function<bool()> piano_record_probe_;
+    std::function<bool()> track_record_probe_;
+    std::shared_ptr<Track> record_track_;
+    bool prefs_dialog_open_ = false;
+    bool keyboard_piano_shown_ = false;
+    bool record_metronome_ = false;
+
+    // The newest engine position and whether a hand-over to the GUI thread is on
+    // its way: one is queued at a time, and it reads the newest position.
+    std::atomic<double> engine_position_{0.0};
+    std::atomic<bool> position_queued_{false};
+};
+
+}  // namespace quorvel
