@@ -133,6 +133,28 @@ TEST_F(AudioControlTest, LoopJumpsBackOnlyWhenThePlayheadWasBeforeTheLoopEnd) {
     EXPECT_DOUBLE_EQ(control->play_pos(), 9.5);
 }
 
+// The engine reports a block's position and the GUI thread handles it later; a
+// report still waiting when the playhead is placed is older than the placement.
+TEST_F(AudioControlTest, PositionReportedBeforeASeekDoesNotMoveThePlayheadBack) {
+    work->set_loop_start(0);
+    work->set_loop_end(7680);  // 8 s at 120 bpm
+    control->SetLoop(true);
+    control->SetPlayPosition(9.0, false);  // past the loop end: playback runs on
+
+    FromEngineThread([] { audio::NotifyPlayPosition(9.5); });
+    control->SetPlayPosition(2.0, false);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(control->play_pos(), 2.0);  // no jump to the loop start either
+
+    FromEngineThread([] { audio::NotifyPlayPosition(2.5); });
+    control->Stop();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(control->play_pos(), 0.0);
+
+    EnginePosition(0.25);
+    EXPECT_DOUBLE_EQ(control->play_pos(), 0.25);
+}
+
 TEST_F(AudioControlTest, PlayheadCountsAsRenderedOutsideUnfinishedFragments) {
     auto track = AddSingTrack();
     auto phrase = std::make_shared<SingPattern>(1920, 7680);  // from 2 s

@@ -55,12 +55,15 @@ AudioControl::~AudioControl() = default;
 void AudioControl::InstallHooks() {
     audio::PlayPositionCallback = [this](double seconds) {
         engine_position_.store(seconds);
+        position_reports_.fetch_add(1);
         if (!position_queued_.exchange(true)) {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
                     position_queued_.store(false);
-                    HandlePlayPosition(engine_position_.load());
+                    if (position_reports_.load() > reports_before_seek_) {
+                        HandlePlayPosition(engine_position_.load());
+                    }
                 },
                 Qt::QueuedConnection);
         }
@@ -190,6 +193,7 @@ void AudioControl::SetPlayPosition(double seconds, bool force) {
     if (EngineOpen()) {
         audio::seek(pos);
     }
+    reports_before_seek_ = position_reports_.load();
     CheckLoopEnd();
 }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -178,6 +179,10 @@ private:
     // its way: one is queued at a time, and it reads the newest position.
     std::atomic<double> engine_position_{0.0};
     std::atomic<bool> position_queued_{false};
+    // Reports counted up to a seek describe the position before it; the GUI side
+    // drops them, or a stop or seek would be undone by the last block's report.
+    std::atomic<std::uint64_t> position_reports_{0};
+    std::uint64_t reports_before_seek_ = 0;
 };
 
 }  // namespace quorvel
