@@ -70,9 +70,9 @@ void DiagnosisCenter::RunPing(const QString& host) {
 
 void DiagnosisCenter::RecordGrpcError(int grpc_code) {
     QMutexLocker guard(&mutex_);
-    const QString code = QString::number(grpc_code);
-    if (!report_.contains(code) && report_entries_ < kMaxReportEntries) {
-        report_ += QStringLiteral("grpc error code: ") + code + QStringLiteral(";\n");
+    const QString entry = QStringLiteral("grpc error code: ") + QString::number(grpc_code) + QLatin1Char(';');
+    if (!report_.contains(entry) && report_entries_ < kMaxReportEntries) {
+        report_ += entry + QLatin1Char('\n');
         ++report_entries_;
     }
     if (reset_count_ >= kMaxResets) {

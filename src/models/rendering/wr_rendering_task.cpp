@@ -28,6 +28,31 @@ StubPtr WRRenderingTask::CopyStub(const char* entry) const {
     return it == state_.stubs.end() ? nullptr : it->second;
 }
 
+WRRenderingTask::ReplySlots WRRenderingTask::ReplySlots::Of(const FragmentFeature& fragment) {
+    return {fragment.rap_reply, fragment.base_reply, fragment.addition_reply, fragment.wave_reply};
+}
+
+FragmentPtr WRRenderingTask::CopyFragment() const {
+    std::lock_guard<std::mutex> guard(state_.lock);
+    return std::make_shared<FragmentFeature>(*fragment_);
+}
+
+void WRRenderingTask::StoreFetchedReplies(const ReplySlots& before, const FragmentFeature& after) {
+    std::lock_guard<std::mutex> guard(state_.lock);
+    if (after.rap_reply != before.rap) {
+        fragment_->rap_reply = after.rap_reply;
+    }
+    if (after.base_reply != before.base) {
+        fragment_->base_reply = after.base_reply;
+    }
+    if (after.addition_reply != before.addition) {
+        fragment_->addition_reply = after.addition_reply;
+    }
+    if (after.wave_reply != before.wave) {
+        fragment_->wave_reply = after.wave_reply;
+    }
+}
+
 QString WRRenderingTask::CopyRequestId() const {
     std::lock_guard<std::mutex> guard(state_.lock);
     return state_.request_id;
@@ -40,15 +65,19 @@ bool WRRenderingTask::RequestMetaData(RunValues& values) {
         if (IsInterrupted() || step == nullptr) {
             return false;
         }
-        step->RequestRapMetaData(CopyRequestId(), CopyStub(base_entry), fragment_, values.error_code,
-                                 values.grpc_code, values.error_text);
+        RunCallStep([&](const FragmentPtr& working) {
+            step->RequestRapMetaData(CopyRequestId(), CopyStub(base_entry), working, values.error_code,
+                                     values.grpc_code, values.error_text);
+        });
     } else {
         auto* step = FindPlugin<WRRequestBaseMetaDataPlugin>(state_.plugins, base_entry);
         if (IsInterrupted() || step == nullptr) {
             return false;
         }
-        step->RequestBaseMetaData(CopyRequestId(), CopyStub(base_entry), fragment_, values.error_code,
-                                  values.grpc_code, values.error_text);
+        RunCallStep([&](const FragmentPtr& working) {
+            step->RequestBaseMetaData(CopyRequestId(), CopyStub(base_entry), working, values.error_code,
+                                      values.grpc_code, values.error_text);
+        });
     }
     if (!ReportError(values)) {
         return false;
@@ -58,8 +87,10 @@ bool WRRenderingTask::RequestMetaData(RunValues& values) {
     if (IsInterrupted() || addition == nullptr) {
         return false;
     }
-    addition->RequestAdditionMetaData(CopyRequestId(), CopyStub(WRRequestAdditionMetaDataPlugin::kName), fragment_,
-                                      values.error_code, values.grpc_code, values.error_text);
+    RunCallStep([&](const FragmentPtr& working) {
+        addition->RequestAdditionMetaData(CopyRequestId(), CopyStub(WRRequestAdditionMetaDataPlugin::kName),
+                                          working, values.error_code, values.grpc_code, values.error_text);
+    });
     return ReportError(values);
 }
 

@@ -32,6 +32,27 @@ public:
 protected:
     // The rap or base call, then the addition call; false when the task must end.
     bool RequestMetaData(RunValues& values);
+    struct ReplySlots {
+        std::shared_ptr<const void> rap, base, addition, wave;
+        static ReplySlots Of(const FragmentFeature& fragment);
+    };
+    // Runs one call step on the task's private copy of the fragment, taken at the
+    // first step, then stores the reply it fetched into the shared fragment.
+    // Handlers change the shared fragment's replies and flags under the provider
+    // lock while the calls run (a merge drops the replies of an edited fragment,
+    // the cache step fills them), so the steps neither read nor write it unlocked,
+    // and a later step still builds on the replies the earlier ones fetched.
+    template <typename Step>
+    void RunCallStep(Step&& step) {
+        if (working_ == nullptr) {
+            working_ = CopyFragment();
+        }
+        const ReplySlots before = ReplySlots::Of(*working_);
+        step(working_);
+        StoreFetchedReplies(before, *working_);
+    }
+    FragmentPtr CopyFragment() const;
+    void StoreFetchedReplies(const ReplySlots& before, const FragmentFeature& after);
     StubPtr CopyStub(const char* entry) const;
     QString CopyRequestId() const;
     // Delivers the fragment under the provider lock; `all_done` tells whether
@@ -45,6 +66,7 @@ protected:
     RenderingState& state_;
     const int task_type_;
     FragmentPtr fragment_;
+    FragmentPtr working_;
 };
 
 }  // namespace quorvel

@@ -27,8 +27,10 @@ void WRSingingTask::run() {
     if (IsInterrupted() || wave == nullptr) {
         return;
     }
-    wave->RequestWaveData(CopyRequestId(), CopyStub(WRRequestWaveDataPlugin::kName), fragment_, values.error_code,
-                          values.grpc_code, values.error_text);
+    RunCallStep([&](const FragmentPtr& working) {
+        wave->RequestWaveData(CopyRequestId(), CopyStub(WRRequestWaveDataPlugin::kName), working, values.error_code,
+                              values.grpc_code, values.error_text);
+    });
     if (!ReportError(values)) {
         return;
     }

@@ -101,5 +101,17 @@ TEST_F(DeliveryTest, ResplitTwinDoesNotAddTheAudioTwice) {
     EXPECT_EQ(late->AudioFragmentId(), twin->AudioFragmentId());
 }
 
+TEST_F(DeliveryTest, AudioTheCacheStepHandedOverWhileTheTaskRanIsNotAddedAgain) {
+    // Another pattern of the same content was sung first; a later request's cache
+    // step gave this still running fragment that audio.
+    fragment->SetWaveReady(true);
+    fragment->SetAudioFragmentId(5);
+    ASSERT_TRUE(delivery.DeliveryTask(0, table, running, cache, *fragment, error));
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(engine.added.empty());
+    EXPECT_EQ(fragment->AudioFragmentId(), 5);
+    EXPECT_EQ(cache.GetWave(88, 2), fragment->wave_reply);
+}
+
 }  // namespace
 }  // namespace quorvel

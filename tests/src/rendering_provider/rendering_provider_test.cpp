@@ -238,6 +238,37 @@ TEST(WorkRenderingProviderTest, FailedBaseCallIsReportedOnceAndStopsTheFragment)
     EXPECT_TRUE(line.endsWith(QStringLiteral("ms | auth=<redacted>"))) << line.toStdString();
 }
 
+TEST(WorkRenderingProviderTest, FragmentReSplitAwayDuringItsAdditionCallEndsQuietly) {
+    standin::SynthesisStandin standin;
+    ASSERT_TRUE(standin.Start({"--delay-ms", "1500", "--fault-method", "FetchAdditionMetadata"}));
+    BusRecorder recorder;
+    ProviderHarness harness(standin);
+    const FragmentPtr fragment = MakeStandinFragment(700, 13, 2.0);
+    harness.Seed(0, {fragment});
+    ASSERT_TRUE(WaitFor([&] { return standin.CallsTo(QStringLiteral("FetchAdditionMetadata")).size() == 1; }));
+
+    // What a singing request does to a fragment whose notes were edited: the
+    // pattern gets a new list, and the old fragment loses its base reply.
+    RenderingState& state = harness.provider->State();
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.fragments[fragment->PatternId()] = {MakeStandinFragment(701, 13, 2.0)};
+        fragment->SetBaseReady(false);
+        fragment->base_reply.reset();
+    }
+
+    ASSERT_TRUE(WaitFor([&] {
+        return !recorder.requests.isEmpty() || recorder.CountResponses(kSingingDoneResponse) == 1;
+    }));
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
+    // The call under way still had its inputs, so no failure reaches the user.
+    EXPECT_TRUE(recorder.requests.isEmpty());
+    EXPECT_EQ(standin.CallsTo(QStringLiteral("FetchWave")).size(), 1);
+    EXPECT_EQ(recorder.CountResponses(kSungResponse), 0);
+    EXPECT_TRUE(harness.engine_->added.empty());
+}
+
 TEST(WorkRenderingProviderTest, DestroyingDuringACallWaitsForTheCallToEnd) {
     standin::SynthesisStandin standin;
     ASSERT_TRUE(standin.Start({"--delay-ms", "4000", "--fault-method", "FetchBaseMetadataInput"}));

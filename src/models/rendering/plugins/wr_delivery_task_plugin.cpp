@@ -90,7 +90,10 @@ bool WRDeliveryTaskPlugin::DeliveryTask(int type, const FragmentTable& table,
 
     FragmentFeature* twin = current->get() != &fragment ? current->get() : nullptr;
     if (type == 0) {
-        if (twin != nullptr && twin->IsWaveReady() && twin->AudioFragmentId() >= 0) {
+        if (fragment.IsWaveReady() && fragment.AudioFragmentId() >= 0) {
+            // The cache step of a later request handed this audio over while the
+            // task was still calling: the engine has it already.
+        } else if (twin != nullptr && twin->IsWaveReady() && twin->AudioFragmentId() >= 0) {
             // The re-split twin already has this audio in the engine.
             fragment.SetAudioFragmentId(twin->AudioFragmentId());
         } else {

@@ -48,6 +48,20 @@ TEST(DiagnosisCenterTest, AutomaticResetsAreThrottled) {
     EXPECT_TRUE(center.Report().contains(QStringLiteral("grpc error code: 14;")));
 }
 
+TEST(DiagnosisCenterTest, ReportHoldsOneEntryPerCode) {
+    // The report's own header holds digits ("2024", "9:00"), and 1 is part of 14:
+    // neither may pass for an entry already written.
+    QDateTime now(QDate(2024, 3, 1), QTime(9, 0, 0));
+    DiagnosisCenter center([&] { return now; });
+    for (const int code : {14, 1, 2, 4, 9, 14, 1}) {
+        center.RecordGrpcError(code);
+    }
+    const QString report = center.Report();
+    for (const int code : {14, 1, 2, 4, 9}) {
+        EXPECT_EQ(report.count(QStringLiteral("grpc error code: %1;").arg(code)), 1) << code;
+    }
+}
+
 TEST(ScreenUtilTest, PlacesPopUpsOverTheReferenceWindow) {
     ScreenUtil util;
     EXPECT_EQ(util.LowerCenterPos(200, 40), QPoint(0, 0));
