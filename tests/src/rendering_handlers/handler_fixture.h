@@ -104,13 +104,7 @@ public:
     void CompleteAll() {
         for (auto& [id, fragments] : state.fragments) {
             for (const FragmentPtr& fragment : fragments) {
-                fragment->base_reply = std::make_shared<QV::Singing::MetadataReply>();
-                fragment->addition_reply = std::make_shared<QV::Singing::MetadataReply>();
-                fragment->wave_reply = std::make_shared<QV::Singing::WaveReply>();
-                fragment->SetBaseReady(true);
-                fragment->SetAdditionReady(true);
-                fragment->SetWaveReady(true);
-                fragment->SetAudioFragmentId(engine.next_id++);
+                GiveAllReplies(*fragment, engine.next_id++);
             }
         }
         state.waiting.clear();

@@ -17,6 +17,17 @@ inline FragmentPtr MakeQueuedFragment(std::uint64_t hash_id, std::int64_t patter
     return fragment;
 }
 
+// Gives a fragment all three replies, as a finished singing task leaves it.
+inline void GiveAllReplies(FragmentFeature& fragment, std::int64_t audio_id) {
+    fragment.base_reply = std::make_shared<QV::Singing::MetadataReply>();
+    fragment.addition_reply = std::make_shared<QV::Singing::MetadataReply>();
+    fragment.wave_reply = std::make_shared<QV::Singing::WaveReply>();
+    fragment.SetBaseReady(true);
+    fragment.SetAdditionReady(true);
+    fragment.SetWaveReady(true);
+    fragment.SetAudioFragmentId(audio_id);
+}
+
 // A fragment from `start` to `end` seconds of its pattern, sung on `pitch`, with
 // `frames` values of unset curves.
 inline FragmentPtr MakeSpanFragment(double start, double end, int pitch = 60, int frames = 8) {

@@ -36,13 +36,7 @@ protected:
     FragmentPtr Rendered(FragmentPtr fragment, std::int64_t audio_id) {
         fragment->SetPatternId(kPattern);
         StoreFragmentIds(*fragment, ComputeFragmentIds(*fragment, engine.rate));
-        fragment->base_reply = std::make_shared<QV::Singing::MetadataReply>();
-        fragment->addition_reply = std::make_shared<QV::Singing::MetadataReply>();
-        fragment->wave_reply = std::make_shared<QV::Singing::WaveReply>();
-        fragment->SetBaseReady(true);
-        fragment->SetAdditionReady(true);
-        fragment->SetWaveReady(true);
-        fragment->SetAudioFragmentId(audio_id);
+        testing::GiveAllReplies(*fragment, audio_id);
         return fragment;
     }
 
