@@ -35,33 +35,29 @@ SingPattern::SingPattern(QString name, int real_pos, int real_dur, int play_pos,
 
 SingPattern::SingPattern(int real_pos, int real_dur) : SingPattern(QString(), real_pos, real_dur, 0, real_dur) {}
 
-std::shared_ptr<Pattern> SingPattern::Clone() const {
-    auto clone = std::make_shared<SingPattern>(QString(), real_pos(), real_dur(), play_pos(), play_dur());
-    CopyPatternFieldsTo(*clone);
-    clone->singer_id_ = singer_id_;
-    for (const std::shared_ptr<Note>& note : notes_) {
-        clone->notes_.append(note->Clone());
-    }
-    clone->curves_ = std::make_shared<CurveContainer>(curves_);
-    clone->visible_area_ = visible_area_;
-    clone->rap_type_ = rap_type_;
-    clone->sing_method_id_ = sing_method_id_;
-    return clone;
-}
-
-std::shared_ptr<SingPattern> SingPattern::SnapshotCopy() const {
-    auto copy = std::make_shared<SingPattern>(name(), real_pos(), real_dur(), play_pos(), play_dur());
+std::shared_ptr<SingPattern> SingPattern::CopyWithNotes(std::shared_ptr<Note> (Note::*copy_note)() const) const {
+    auto copy = std::make_shared<SingPattern>(QString(), real_pos(), real_dur(), play_pos(), play_dur());
     CopyPatternFieldsTo(*copy);
-    copy->id = id;
-    copy->is_dirty = is_dirty.load();
     copy->singer_id_ = singer_id_;
     copy->notes_.reserve(notes_.size());
     for (const std::shared_ptr<Note>& note : notes_) {
-        copy->notes_.append(note->SnapshotCopy());
+        copy->notes_.append((note.get()->*copy_note)());
     }
     copy->curves_ = std::make_shared<CurveContainer>(curves_);
+    copy->visible_area_ = visible_area_;
     copy->rap_type_ = rap_type_;
     copy->sing_method_id_ = sing_method_id_;
+    return copy;
+}
+
+std::shared_ptr<Pattern> SingPattern::Clone() const {
+    return CopyWithNotes(&Note::Clone);
+}
+
+std::shared_ptr<SingPattern> SingPattern::SnapshotCopy() const {
+    std::shared_ptr<SingPattern> copy = CopyWithNotes(&Note::SnapshotCopy);
+    copy->id = id;
+    copy->is_dirty = is_dirty.load();
     return copy;
 }
 

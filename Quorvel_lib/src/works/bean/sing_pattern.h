@@ -104,6 +104,10 @@ public:
     std::string EmptyFontId() const { return std::string(); }
 
 private:
+    // Everything but the identity, the dirty flag and the fragment states; each
+    // note is copied with `copy_note`.
+    std::shared_ptr<SingPattern> CopyWithNotes(std::shared_ptr<Note> (Note::*copy_note)() const) const;
+
     QString singer_id_;
     QList<std::shared_ptr<Note>> notes_;
     std::shared_ptr<CurveContainer> curves_;
