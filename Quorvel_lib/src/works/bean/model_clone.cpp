@@ -175,6 +175,18 @@ std::shared_ptr<Tempo> CloneTempo(const std::shared_ptr<Tempo>& tempo) {
     return copy;
 }
 
+void CopyTimingInto(const Work& work, Work& copy) {
+    for (int i = 0; i < work.tempo_count(); ++i) {
+        copy.AddTempo(work.GetTempo(i)->pos(), work.GetTempo(i)->bpm());
+    }
+    for (int i = 0; i < work.beat_count(); ++i) {
+        copy.AddBeat(CloneBeat(work.GetBeat(i)));
+    }
+    for (int i = 0; i < work.tone_count(); ++i) {
+        copy.AddTone(CloneTone(work.GetTone(i)));
+    }
+}
+
 std::shared_ptr<Work> CloneWork(const std::shared_ptr<Work>& work) {
     if (work == nullptr) {
         return nullptr;
@@ -197,15 +209,7 @@ std::shared_ptr<Work> CloneWork(const std::shared_ptr<Work>& work) {
             copy->AddTrack(cloned);
         }
     }
-    for (int i = 0; i < work->tempo_count(); ++i) {
-        copy->AddTempo(work->GetTempo(i)->pos(), work->GetTempo(i)->bpm());
-    }
-    for (int i = 0; i < work->beat_count(); ++i) {
-        copy->AddBeat(CloneBeat(work->GetBeat(i)));
-    }
-    for (int i = 0; i < work->tone_count(); ++i) {
-        copy->AddTone(CloneTone(work->GetTone(i)));
-    }
+    CopyTimingInto(*work, *copy);
     for (int i = 0; i < work->mark_count(); ++i) {
         copy->AddMark(work->GetMark(i)->pos(), work->GetMark(i)->text());
     }

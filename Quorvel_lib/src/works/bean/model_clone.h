@@ -36,6 +36,9 @@ std::shared_ptr<Track> CloneTrack(const std::shared_ptr<Track>& track);
 std::shared_ptr<Tone> CloneTone(const std::shared_ptr<Tone>& tone);
 std::shared_ptr<Beat> CloneBeat(const std::shared_ptr<Beat>& beat);
 std::shared_ptr<Tempo> CloneTempo(const std::shared_ptr<Tempo>& tempo);
+// Adds copies of the work's tempo, time-signature and key lists to `copy`, which
+// then turns ticks into seconds and bars as the work does.
+void CopyTimingInto(const Work& work, Work& copy);
 // Everything a project file stores, the patterns' sing methods included, so a
 // backup written from the copy is the work as the user sees it. Rendering caches
 // are left behind.

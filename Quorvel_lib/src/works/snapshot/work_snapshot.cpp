@@ -14,16 +14,7 @@ std::shared_ptr<const WorkSnapshot> WorkSnapshot::Take(const std::shared_ptr<Wor
     if (work == nullptr) {
         return snapshot;
     }
-    Work& timing = *snapshot->timing_;
-    for (int i = 0; i < work->tempo_count(); ++i) {
-        timing.AddTempo(work->GetTempo(i)->pos(), work->GetTempo(i)->bpm());
-    }
-    for (int i = 0; i < work->beat_count(); ++i) {
-        timing.AddBeat(CloneBeat(work->GetBeat(i)));
-    }
-    for (int i = 0; i < work->tone_count(); ++i) {
-        timing.AddTone(CloneTone(work->GetTone(i)));
-    }
+    CopyTimingInto(*work, *snapshot->timing_);
     for (const std::shared_ptr<Track>& track : work->GetSingTracks()) {
         const auto* sing_track = dynamic_cast<const SingTrack*>(track.get());
         const auto* pattern_track = dynamic_cast<const PatternTrack*>(track.get());
