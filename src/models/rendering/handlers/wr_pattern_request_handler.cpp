@@ -201,8 +201,11 @@ void WRPatternRequestHandler::handle(const QVariantMap& params, RenderingState& 
                 }
                 const bool complete = WREnqueueTaskPlugin::IsComplete(*fragment);
                 if (complete && variant_.is_singing) {
-                    pattern.FlagFragment(fragment->HashId());
-                    if (!group.was_split) {
+                    // A re-split pattern's spans go over whole below; the copy of a
+                    // clean one holds none, so its flag goes to the pattern itself.
+                    if (group.was_split) {
+                        pattern.FlagFragment(fragment->HashId());
+                    } else {
                         progress.Flag(entry->source, fragment->HashId());
                     }
                 }
