@@ -22,12 +22,16 @@ using Graph = juce::AudioProcessorGraph;
 constexpr Graph::UpdateKind kDeferred = Graph::UpdateKind::async;
 
 template <typename T>
+T* ProcessorOfNode(const Graph::Node* node) {
+    return node != nullptr ? dynamic_cast<T*>(node->getProcessor()) : nullptr;
+}
+
+template <typename T>
 T* NodeProcessor(Graph* graph, int id) {
     if (graph == nullptr || id < 0) {
         return nullptr;
     }
-    Graph::Node* node = graph->getNodeForId(Graph::NodeID(static_cast<uint32_t>(id)));
-    return node != nullptr ? dynamic_cast<T*>(node->getProcessor()) : nullptr;
+    return ProcessorOfNode<T>(graph->getNodeForId(Graph::NodeID(static_cast<uint32_t>(id))));
 }
 
 }  // namespace
@@ -319,13 +323,13 @@ int64_t AudioContext::addAISingerFragment(int track_id, int64_t pattern_id, std:
         return -1;
     }
     const NodePtr handle = SingerNodeHandle(track_id);
-    auto* node = handle != nullptr ? dynamic_cast<AISingerNode*>(handle->getProcessor()) : nullptr;
+    auto* node = ProcessorOfNode<AISingerNode>(handle.get());
     return node != nullptr ? node->addFragment(pattern_id, std::move(fragment)) : -1;
 }
 
 bool AudioContext::removeAISingerFragment(int track_id, int64_t pattern_id, int64_t fragment_id) {
     const NodePtr handle = SingerNodeHandle(track_id);
-    auto* node = handle != nullptr ? dynamic_cast<AISingerNode*>(handle->getProcessor()) : nullptr;
+    auto* node = ProcessorOfNode<AISingerNode>(handle.get());
     return node != nullptr && node->removeFragment(pattern_id, fragment_id);
 }
 

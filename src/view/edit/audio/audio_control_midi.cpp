@@ -67,8 +67,7 @@ void AudioControl::BeginCountIn() {
     }
     const double start = play_pos_;
     const int tick = work->TimeToTick(start);
-    const std::shared_ptr<Beat> signature = work->GetBeatAtTick(tick);
-    const int bar = signature != nullptr ? Work::BarTicks(signature) : 4 * 480;
+    const int bar = Work::BarTicks(work->GetBeatAtTick(tick));
     const double lead = work->TickToTime(tick + kCountInBars * bar) - work->TickToTime(tick);
     if (EngineOpen()) {
         audio::seek(start - lead);

@@ -33,29 +33,25 @@ public:
     }
 
     // Waits until standard output holds `line`.
-    bool WaitForLine(const QByteArray& line, int timeout_ms = 10000) {
-        return WaitUntil(
-            [&] {
-                output_ += process_.readAllStandardOutput();
-                return output_.contains(line + '\n');
-            },
-            timeout_ms);
-    }
+    bool WaitForLine(const QByteArray& line, int timeout_ms = 10000) { return WaitForText(line + '\n', timeout_ms); }
 
-    // Waits until the audio engine has opened its output device.
-    bool WaitForEngine(int timeout_ms = 10000) {
-        return test::WaitUntil(
-            [&] {
-                output_ += process_.readAllStandardOutput();
-                return output_.contains("quorvel: audio engine on ");
-            },
-            timeout_ms);
-    }
+    // Waits until the audio engine has opened its output device; the device name
+    // follows on the line.
+    bool WaitForEngine(int timeout_ms = 10000) { return WaitForText("quorvel: audio engine on ", timeout_ms); }
 
     QProcess& Process() { return process_; }
     const QByteArray& Output() const { return output_; }
 
 private:
+    bool WaitForText(const QByteArray& text, int timeout_ms) {
+        return WaitUntil(
+            [&] {
+                output_ += process_.readAllStandardOutput();
+                return output_.contains(text);
+            },
+            timeout_ms);
+    }
+
     QProcess process_;
     QByteArray output_;
 };
