@@ -80,9 +80,8 @@ WorkRenderingProvider::~WorkRenderingProvider() {
     state_.wake.notify_all();
     if (scheduler_ != nullptr) {
         emit scheduler_->SnRelease();
-        scheduler_->wait();
-        // Tasks reach into the state and the plugins: none may outlive them.
-        scheduler_->WaitForTasks();
+        // Tasks reach into the state and the plugins: none may outlive them. The
+        // scheduler's destructor waits for its thread and for every task.
         delete scheduler_;
         scheduler_ = nullptr;
     }

@@ -60,10 +60,6 @@ QRunnable* WorkRenderingScheduler::CreateTask(int type, const FragmentPtr& fragm
     }
 }
 
-void WorkRenderingScheduler::WaitForTasks() {
-    pool_.waitForDone();
-}
-
 void WorkRenderingScheduler::run() {
     QV_DEBUG(LOG_CAT_RENDERING) << "6.0 Scheduler初始化，当前任务出队策略为：Fair Mode（出队公平）";
     for (;;) {

@@ -18,6 +18,8 @@ public:
     static constexpr int kRunningCap = 6;
 
     WorkRenderingScheduler(RenderingState& state, QObject* parent);
+    // Waits for the thread to leave its loop and for every started task to
+    // return, however long its call takes.
     ~WorkRenderingScheduler() override;
 
     // These three are called with the state's lock held.
@@ -27,8 +29,6 @@ public:
 
     // Null for a type other than 0 or 1.
     QRunnable* CreateTask(int type, const FragmentPtr& fragment);
-    // Blocks until every started task has returned, however long its call takes.
-    void WaitForTasks();
 
 signals:
     void SnRelease();

@@ -128,6 +128,7 @@ TEST(WorkRenderingProviderTest, LongerQueueIsServedFirstSingingWinsTies) {
     standin::SynthesisStandin standin;
     ASSERT_TRUE(standin.Start({"--delay-ms", "400", "--fault-method", "FetchBaseMetadataInput"}));
     BusRecorder recorder;
+    LogCapture log;
     ProviderHarness harness(standin);
     FragmentList singing;
     FragmentList parameters;
@@ -167,6 +168,24 @@ TEST(WorkRenderingProviderTest, LongerQueueIsServedFirstSingingWinsTies) {
     EXPECT_EQ(recorder.CountResponses(kSungResponse), 3);
     EXPECT_EQ(recorder.CountResponses(kParametersResponse), 5);
     EXPECT_EQ(standin.CallsTo(QStringLiteral("FetchWave")).size(), 3);
+
+    // The stages of the run as the rendering log tells them, ending with the
+    // scheduler's release when the provider goes.
+    harness.provider.reset();
+    const QString address = QString::fromStdString(standin.Address());
+    const QString stages[] = {
+        QStringLiteral("1.0 Work合成主线程初始化"),
+        QStringLiteral("1.1 GRPC初始化，默认Url：\"") + address + QLatin1Char('"'),
+        QStringLiteral("6.0 Scheduler初始化，当前任务出队策略为：Fair Mode（出队公平）"),
+        QStringLiteral("7.4 Fragment 300 参数交付完成，Audio Id：-1"),
+        QStringLiteral("7.5 参数类型任务全部完成..."),
+        QStringLiteral("8.5 合成类型任务全部完成..."),
+        QStringLiteral("Release Scheduler线程退出"),
+        QStringLiteral("Release Scheduler释放完成"),
+    };
+    for (const QString& stage : stages) {
+        EXPECT_EQ(log.Count(stage), 1) << stage.toStdString();
+    }
 }
 
 TEST(WorkRenderingProviderTest, CallsCarryTheClientIdentityAndTheRequestId) {

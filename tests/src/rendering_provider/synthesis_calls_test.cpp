@@ -2,6 +2,7 @@
 
 #include <grpcpp/create_channel.h>
 
+#include "../../Quorvel_lib/works/log_capture.h"
 #include "ai/engine/fastspeech_stub.h"
 #include "models/rendering/grpc_channel_credentials.h"
 #include "models/rendering/plugins/grpc_call_context.h"
@@ -156,6 +157,43 @@ TEST_F(SynthesisCallsTest, FailedWaveCallKeepsItsSlotEmpty) {
     const QString text = log.Text();
     EXPECT_TRUE(text.contains(QStringLiteral("[NET] gRPC FetchWave → FAILED: code=14 msg=")));
     EXPECT_FALSE(text.contains(QStringLiteral("auth=<redacted>")));
+}
+
+TEST_F(SynthesisCallsTest, RapAndAdditionStepsLeaveTheirDiagnosticLines) {
+    ASSERT_TRUE(standin.Start({"--fail-status", "14", "--fail-count", "1", "--fault-method", "FetchRapMetadata"}));
+    const StubPtr stub = StubVia(standin.Address().c_str());
+    const std::string rap_entry = "quorvel::WRRequestRapMetaDataPlugin::RequestRapMetaData";
+    const std::string rap_success = rap_entry + " Success!!!";
+    GlogCapture glog;
+    // The rap request in protobuf text form names its phones.
+    const auto RequestDumps = [&] {
+        int dumps = 0;
+        for (const auto& line : glog.lines()) {
+            dumps += line.second.find("phoneIds:") != std::string::npos;
+        }
+        return dumps;
+    };
+
+    auto plain = MakeStandinFragment(1, 1, 2.0);
+    addition.RequestAdditionMetaData(QStringLiteral("r"), stub, plain, error_code, grpc_code, error_text);
+    EXPECT_EQ(glog.Count(google::GLOG_INFO, "CreateAdditionMetadataRequest failed"), 1);
+
+    // The first rap call fails: its request is dumped and no success is claimed.
+    auto sung = MakeStandinFragment(2, 1, 2.0);
+    sung->is_rap = true;
+    error_code = 0;
+    rap.RequestRapMetaData(QStringLiteral("r"), stub, sung, error_code, grpc_code, error_text);
+    ASSERT_EQ(error_code, WRRequestRapMetaDataPlugin::kCallFailure);
+    EXPECT_EQ(glog.Count(google::GLOG_INFO, rap_entry), 1);
+    EXPECT_EQ(glog.Count(google::GLOG_INFO, rap_success), 0);
+    EXPECT_EQ(RequestDumps(), 1);
+
+    error_code = 0;
+    rap.RequestRapMetaData(QStringLiteral("r"), stub, sung, error_code, grpc_code, error_text);
+    ASSERT_EQ(error_code, 0) << error_text.toStdString();
+    EXPECT_EQ(glog.Count(google::GLOG_INFO, rap_entry), 2);
+    EXPECT_EQ(glog.Count(google::GLOG_INFO, rap_success), 1);
+    EXPECT_EQ(RequestDumps(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "models/rendering/plugins/synthesis_call.h"
 
+#include <glog/logging.h>
+#include <google/protobuf/message.h>
+
 #include "models/log/log_center.h"
 #include "models/rendering/rendering_url_table.h"
 #include "util/singleton.h"
@@ -41,6 +44,14 @@ void SynthesisCall::Finish(const grpc::Status& status, int failure_code, Synthes
         }
     }
     Singleton<LogCenter>::Instance()->AppendLog(line);
+}
+
+void LogStepBuildFailure(const char* line) {
+    LOG(INFO) << line;
+}
+
+void LogFailedRequest(const google::protobuf::Message& request) {
+    LOG(INFO) << request.DebugString();
 }
 
 }  // namespace quorvel

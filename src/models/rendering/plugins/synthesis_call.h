@@ -7,7 +7,13 @@
 #include <grpcpp/client_context.h>
 #include <grpcpp/support/status.h>
 
+#include "ai/engine/synth_util.h"
+#include "models/rendering/plugins/grpc_call_context.h"
 #include "models/rendering/plugins/rendering_state.h"
+
+namespace google::protobuf {
+class Message;
+}
 
 namespace quorvel {
 
@@ -54,5 +60,55 @@ private:
     QString stub_text_;
     QElapsedTimer clock_;
 };
+
+// One call step of a fragment: its request, builder, service method and reply
+// slot, its failure codes and what it adds to the diagnostic log on failure.
+template <typename Request, typename Reply>
+struct SynthesisStep {
+    using Stub = QV::Singing::FastspeechSinging::Stub;
+
+    const char* name;  // the step's entry: call context and address table
+    SynthesisCallLog log;
+    int (*build)(Request&, const FragmentPtr&);
+    grpc::Status (Stub::*method)(grpc::ClientContext*, const Request&, Reply*);
+    std::shared_ptr<Reply> FragmentFeature::*slot;
+    int build_failure;
+    int call_failure;
+    const char* build_failure_line;  // null: a build failure writes nothing
+    bool dump_failed_request;        // the request in text form after a failed call
+};
+
+void LogStepBuildFailure(const char* line);
+void LogFailedRequest(const google::protobuf::Message& request);
+
+// The body every call step shares: nothing when the fragment already holds the
+// step's reply; otherwise context, request, call and, on success, the reply into
+// its slot. The out-values are written only on failure. True when it stored a reply.
+template <typename Request, typename Reply>
+bool RunSynthesisStep(const SynthesisStep<Request, Reply>& step, const QString& request_id, const StubPtr& stub,
+                      const FragmentPtr& fragment, SynthesisCallError error) {
+    if ((*fragment).*step.slot != nullptr) {
+        return false;
+    }
+    Request request;
+    auto reply = std::make_shared<Reply>();
+    auto context = BuildGrpcClientContext(request_id, step.name, *fragment);
+    if (step.build(request, fragment) != kSynthOk) {
+        error.error_code = step.build_failure;
+        if (step.build_failure_line != nullptr) {
+            LogStepBuildFailure(step.build_failure_line);
+        }
+        return false;
+    }
+    SynthesisCall call(step.log, request_id, stub);
+    if (!call.Run(step.method, *context, request, *reply, step.call_failure, error).ok()) {
+        if (step.dump_failed_request) {
+            LogFailedRequest(request);
+        }
+        return false;
+    }
+    (*fragment).*step.slot = std::move(reply);
+    return true;
+}
 
 }  // namespace quorvel
