@@ -136,7 +136,7 @@ void AudioBridge::MarkSingPatternsChanged() {
 void AudioBridge::PreviewPianoKey(int key) { audio::PreviewPianoKey(key); }
 
 double AudioBridge::GetAudioFileDuration(const QString& path) const {
-    return audio::GetAudioFileDuration(QFile::encodeName(path).toStdString());
+    return audio::GetAudioFileDuration(path.toUtf8().toStdString());
 }
 
 int AudioBridge::MasterNodeId() const { return audio::getMasterNodeId(); }
@@ -361,7 +361,7 @@ void AudioBridge::AddAudioPattern(const std::shared_ptr<AudioPattern>& pattern, 
     }
     const std::int64_t key =
         audio::addRawAudioPattern(engine_track_id, times.real_start, times.real_end, times.play_start,
-                                  times.play_end, QFile::encodeName(pattern->audio_file_path()).toStdString());
+                                  times.play_end, pattern->audio_file_path().toUtf8().toStdString());
     pattern->id.audio_track_id = engine_track_id;
     pattern->id.audio_pattern_id = key;
     if (key == -1) {
