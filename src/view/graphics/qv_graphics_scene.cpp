@@ -1,0 +1,60 @@
+#include "view/graphics/qv_graphics_scene.h"
+
+#include <QGraphicsView>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "view/graphics/grid_lines.h"
+#include "view/graphics/scaled_x_axis.h"
+#include "works/bean/work.h"
+
+namespace quorvel {
+
+namespace {
+
+const QColor kLineColour(0x3F, 0x42, 0x44);
+
+}  // namespace
+
+QvGraphicsScene::QvGraphicsScene(ScaledXAxis* x_axis, QObject* parent) : QGraphicsScene(parent), x_axis_(x_axis) {
+    connect(x_axis_, &ScaledXAxis::ScaleChanged, this, &QvGraphicsScene::SyncSceneRect);
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+}
+
+void QvGraphicsScene::SyncSceneRect() {
+    const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
+    const double length = work != nullptr ? work->duration() * x_axis_->UnitPixels() : 0.0;
+    setSceneRect(-left_margin_, 0, length, SceneHeight());
+}
+
+void QvGraphicsScene::drawBackground(QPainter* painter, const QRectF& rect) {
+    QGraphicsScene::drawBackground(painter, rect);
+    const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
+    if (work == nullptr) {
+        return;
+    }
+    const QRectF scene = sceneRect();
+    double line_height = std::max(rect.height(), scene.height());
+    if (!views().isEmpty()) {
+        line_height = std::max(line_height, static_cast<double>(views().first()->height()));
+    }
+    const double top = scene.top();
+    const double unit = x_axis_->UnitPixels();
+    const int right = static_cast<int>((rect.x() + rect.width()) / unit);
+    const int left = static_cast<int>(rect.x() / unit);
+
+    painter->save();
+    painter->setOpacity(1.0);
+    QPen solid(kLineColour, 1);
+    QPen dashed(kLineColour, 1);
+    dashed.setDashPattern({3, 6});
+    for (const GridLine& line : GridLinesBetween(*work, x_axis_->IsTrackView(), unit, left, right)) {
+        const double x = line.tick * unit;
+        painter->setPen(line.kind == GridLine::kGrid ? dashed : solid);
+        painter->drawLine(QLineF(x, top, x, top + line_height));
+    }
+    painter->restore();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,213 @@
+#include <QGraphicsRectItem>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "../../core/support/core_test_support.h"
+#include "timeline_fixture.h"
+#include "view/graphics/time_line_widget.h"
+
+namespace quorvel {
+namespace {
+
+using test::TimelineTest;
+
+class GraphicsViewTest : public TimelineTest {
+protected:
+    void SendWheel(QPoint angle, Qt::KeyboardModifiers modifiers, QPointF pos = QPointF(600, 300)) {
+        QWheelEvent event(pos, viewport()->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport(), &event);
+    }
+    // The steps the automatic scroll takes, each one a value change of the bar.
+    QList<int> EdgeSteps(QPoint outside, int steps) {
+        const QPoint inside(600, 300);
+        QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, inside);
+        QSignalSpy moved(view->hor_scrollbar(), &QAbstractSlider::valueChanged);
+        QList<int> values{hbar()->value()};
+        QTest::mouseMove(viewport(), outside);
+        EXPECT_TRUE(test::WaitUntil([&] { return moved.count() >= steps; }, 2000));
+        for (const QList<QVariant>& call : moved) {
+            values.append(call.at(0).toInt());
+        }
+        QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, outside);
+        QList<int> deltas;
+        for (int i = 1; i < values.size(); ++i) {
+            deltas.append(values[i] - values[i - 1]);
+        }
+        return deltas;
+    }
+};
+
+TEST_F(GraphicsViewTest, LeftDragPastTheEdgeScrollsFasterTheFurtherOutItIs) {
+    MakeView(false);
+    axis()->set_scale_factor(2.0);
+    const int right = viewport()->rect().right();
+    const int single = view->hor_scrollbar()->singleStep();
+    ASSERT_GT(single, 50);
+    struct Row {
+        int outside;
+        int step;
+    };
+    for (const Row& row : {Row{30, int(std::ceil(single * 0.1))}, Row{3, int(std::ceil(single * 0.02))}}) {
+        SCOPED_TRACE(row.outside);
+        hbar()->setValue(0);
+        for (const int delta : EdgeSteps(QPoint(right + row.outside, 300), 3)) {
+            EXPECT_EQ(delta, row.step);
+        }
+        EXPECT_EQ(view->edge_direction(), 0);
+        EXPECT_DOUBLE_EQ(view->edge_speed(), 0.02);
+    }
+    // The left edge goes back, the bottom edge down.
+    hbar()->setValue(5000);
+    for (const int delta : EdgeSteps(QPoint(-30, 300), 2)) {
+        EXPECT_EQ(delta, -int(std::ceil(single * 0.1)));
+    }
+}
+
+TEST_F(GraphicsViewTest, MiddleDragPansBothAxesWithoutReachingTheItems) {
+    MakeView(false);
+    axis()->set_scale_factor(2.0);
+    auto* item = scene->addRect(QRectF(1000, 500, 400, 400));
+    item->setFlag(QGraphicsItem::ItemIsMovable);
+    hbar()->setValue(800);
+    vbar()->setValue(400);
+    QTest::mousePress(viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(400, 300));
+    QTest::mouseMove(viewport(), QPoint(300, 350));
+    EXPECT_EQ(hbar()->value(), 900);
+    EXPECT_EQ(vbar()->value(), 350);
+    QTest::mouseRelease(viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(300, 350));
+    EXPECT_EQ(item->pos(), QPointF(0, 0));
+    EXPECT_FALSE(view->is_panning());
+}
+
+TEST_F(GraphicsViewTest, ShiftWheelScrollsSidewaysAtASixteenthOfANotch) {
+    MakeView(false);
+    axis()->set_scale_factor(2.0);
+    hbar()->setValue(1000);
+    vbar()->setValue(100);
+    SendWheel(QPoint(0, -120), Qt::ShiftModifier);
+    // The exchanged event carries 120 / 16 = 7 along x: with Shift the slider moves
+    // by that share of a page.
+    EXPECT_EQ(hbar()->value(), 1000 + int(7.0 / 120 * hbar()->pageStep()));
+    EXPECT_EQ(vbar()->value(), 100);
+    EXPECT_FALSE(view->is_follow());
+}
+
+TEST_F(GraphicsViewTest, CtrlWheelZoomsAroundThePointer) {
+    MakeView(false);
+    axis()->set_scale_factor(2.0);
+    hbar()->setValue(3000);
+    for (const int angle : {120, 240, -360}) {
+        SCOPED_TRACE(angle);
+        const double before = axis()->scale_factor();
+        const QPointF pointer(437, 200);
+        const double tick = TickAtViewX(pointer.x());
+        SendWheel(QPoint(0, angle), Qt::ControlModifier, pointer);
+        EXPECT_DOUBLE_EQ(axis()->scale_factor(), before * (1.0 + angle / 120.0 * 0.2));
+        EXPECT_NEAR(ViewXOfTick(tick), pointer.x(), 1.0);
+    }
+    EXPECT_TRUE(view->is_follow());
+}
+
+TEST_F(GraphicsViewTest, CtrlShiftWheelZoomsRowsOnlyWhereTheViewSaysSo) {
+    MakeView(true);
+    hbar()->setValue(1000);
+    SendWheel(QPoint(0, -120), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view->zoom_y_angles, QList<double>{-120.0});
+    EXPECT_GT(hbar()->value(), 1000);
+    EXPECT_FALSE(view->is_follow());
+
+    view->zooms_y = true;
+    view->set_is_follow(true);
+    const int value = hbar()->value();
+    SendWheel(QPoint(0, 120), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(hbar()->value(), value);
+    EXPECT_TRUE(view->is_follow());
+}
+
+TEST_F(GraphicsViewTest, AClickIntoEmptySpaceMovesThePlayheadToTheSnappedTick) {
+    MakeView(false);
+    scene->addRect(QRectF(700, 0, 200, 200));
+    // Scene x 123 at factor 1: tick 1230, snapped to 240-tick cells: 1200.
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        transport->SetPlayPosition(0.0, true);
+        QTest::mouseClick(viewport(), button, Qt::NoModifier, QPoint(123, 300));
+        EXPECT_DOUBLE_EQ(transport->play_pos(), work->TickToTime(1200)) << button;
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> gesture;
+    };
+    const Case cases[] = {
+        {"on an item", [&] { QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(800, 100)); }},
+        {"rubber band",
+         [&] {
+             QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+             QTest::mouseMove(viewport(), QPoint(340, 340));
+             QTest::mouseMove(viewport(), QPoint(380, 380));
+             QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(380, 380));
+         }},
+        {"middle button", [&] { QTest::mouseClick(viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(500, 300)); }},
+        {"locating off",
+         [&] {
+             view->set_is_click_locate(false);
+             QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 300));
+             view->set_is_click_locate(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        transport->SetPlayPosition(0.0, true);
+        c.gesture();
+        EXPECT_DOUBLE_EQ(transport->play_pos(), 0.0) << c.name;
+    }
+}
+
+TEST_F(GraphicsViewTest, PlaybackPagesTheViewExceptRightAfterAWheelScroll) {
+    MakeView(false);
+    axis()->set_scale_factor(2.0);  // 0.2 px per tick: the viewport spans 6000 ticks
+    transport->SetPlayState(true);
+    transport->UpdatePosition(work->TickToTime(3000));
+    EXPECT_EQ(hbar()->value(), 0);
+    transport->UpdatePosition(work->TickToTime(7000));
+    EXPECT_EQ(TickAtViewX(0), 7000);
+
+    SendWheel(QPoint(0, -120), Qt::NoModifier);
+    EXPECT_FALSE(view->is_follow());
+    const int parked = hbar()->value();
+    transport->UpdatePosition(work->TickToTime(20000));
+    EXPECT_EQ(hbar()->value(), parked);
+    ASSERT_TRUE(test::WaitUntil([&] { return view->is_follow(); }, QvGraphicsWidget::kFollowPauseMs + 1000));
+    transport->UpdatePosition(work->TickToTime(30000));
+    EXPECT_EQ(TickAtViewX(0), 30000);
+
+    // Starting playback brings following back at once.
+    SendWheel(QPoint(0, -120), Qt::NoModifier);
+    transport->SetPlayState(false);
+    transport->SetPlayState(true);
+    EXPECT_TRUE(view->is_follow());
+}
+
+TEST_F(GraphicsViewTest, BarsAreLaidOutInsideTheMarginsAndTheVerticalOneHidesWhenNotNeeded) {
+    MakeView(false);
+    BaseScrollbar* hor = view->hor_scrollbar();
+    BaseScrollbar* ver = view->ver_scrollbar();
+    EXPECT_EQ(hor->geometry(), QRect(4, 600 - 8 - 4, 1200 - 8 - 8, 8));
+    EXPECT_EQ(ver->geometry(), QRect(1200 - 8 - 4, 35 + 4, 8, 600 - 35 - 8 - 8));
+    EXPECT_FALSE(ver->isHidden());
+    EXPECT_EQ(hor->maximum(), hbar()->maximum());
+    EXPECT_EQ(hor->pageStep(), hbar()->pageStep());
+
+    scene->height = 200;
+    scene->SyncSceneRect();
+    view->SyncCustomScrollBars();
+    EXPECT_TRUE(ver->isHidden());
+    EXPECT_EQ(hor->width(), 1200 - 8);
+    // The ruler and the overlay sit over the viewport.
+    EXPECT_EQ(view->time_scale()->geometry(), QRect(0, 0, viewport()->width(), 35));
+    EXPECT_EQ(view->time_line()->geometry(), QRect(0, 0, viewport()->width(), 35 + viewport()->height()));
+}
+
+}  // namespace
+}  // namespace quorvel
