@@ -30,6 +30,7 @@
 #include "util/app_identity.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/home/home_manager.h"
@@ -126,6 +127,7 @@ void QuorvelApplication::InitBaseServices() {
     Singleton<ModelProvider>::Instance()->CreateBaseProviders();
     InstallRenderingLogMessageHandler();
     Singleton<AppMonitorControl>::Instance();
+    Singleton<QvToast>::Instance();
     Singleton<SingerHandle>::Instance();
     Singleton<UserAccount>::Instance();
     Singleton<UserWorkCenter>::Instance()->OpenWork(UserWorkCenter::WorkOpenType::New, -1, QString());
@@ -218,6 +220,7 @@ bool QuorvelApplication::event(QEvent* event) {
 
 void QuorvelApplication::QuitApplication() {
     emit Singleton<ModelProvider>::Instance()->SnRelease();
+    Singleton<QvToast>::Instance()->Release();
     StartupSeams::Get().stop_audio_engine();
     QCoreApplication::exit(0);
 }

@@ -1,0 +1,18 @@
+#include "resources/img/image_resources.h"
+
+#include <QtCore/qglobal.h>
+
+// The macro must be used outside any namespace.
+static void RegisterEditorImages() { Q_INIT_RESOURCE(editor_images); }
+
+namespace quorvel {
+
+void InitImageResources() {
+    static const bool registered = [] {
+        RegisterEditorImages();
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace quorvel

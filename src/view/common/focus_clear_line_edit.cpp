@@ -1,0 +1,39 @@
+#include "view/common/focus_clear_line_edit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QShortcut>
+
+namespace quorvel {
+
+FocusClearLineEdit::FocusClearLineEdit(QWidget* parent) : QLineEdit(parent) {
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setStyleSheet(QStringLiteral(
+        "background-color: #55BEF0;color: white;font-size:10px;border:1px solid #3C87AA;border-radius:0px;"));
+    setAlignment(Qt::AlignCenter);
+    hide();
+    // Enter only drops the focus, so it commits the same way as leaving the field.
+    auto* enter = new QShortcut(QKeySequence::InsertParagraphSeparator, this);
+    enter->setContext(Qt::WidgetShortcut);
+    connect(enter, &QShortcut::activated, this, [this] { clearFocus(); });
+}
+
+void FocusClearLineEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    qApp->installEventFilter(this);
+}
+
+void FocusClearLineEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    qApp->removeEventFilter(this);
+    emit CommitValue(text());
+}
+
+bool FocusClearLineEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched != this) {
+        clearFocus();
+    }
+    return QLineEdit::eventFilter(watched, event);
+}
+
+}  // namespace quorvel

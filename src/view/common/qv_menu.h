@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMenu>
+
+namespace quorvel {
+
+// The editor's context menu: frameless, translucent, styled by one of the four
+// shared menu sheets (1 ticks, 2 work list, 3 parameter bar, anything else the
+// default). Without a parent it deletes itself when it closes.
+class QvMenu : public QMenu {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit QvMenu(QWidget* parent = nullptr, int style_type = 0);
+
+    // The sheet a style number picks.
+    static const QString& StyleSheetOf(int style_type);
+
+    // Installed on an action, swallows its shortcut so only a click fires it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace quorvel

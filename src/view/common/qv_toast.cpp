@@ -1,0 +1,164 @@
+#include "view/common/qv_toast.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+#include "resources/img/image_resources.h"
+#include "util/singleton.h"
+#include "view/common/qv_toast_form.h"
+#include "view/util/screen_util.h"
+
+namespace quorvel {
+
+namespace {
+
+QFont MeasuringFont() {
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPointSize(14);
+    return font;
+}
+
+}  // namespace
+
+QvToast::QvToast() : ui_(std::make_unique<Ui_QvToast>()), measuring_metrics_(MeasuringFont()) {
+    InitImageResources();
+    ui_->setupUi(this);
+    display_timer_ = new QTimer(this);
+    display_timer_->setObjectName(QStringLiteral("display_timer"));
+    display_timer_->setSingleShot(true);
+    connect(display_timer_, &QTimer::timeout, this, &QvToast::dismiss);
+
+    setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    const QSize icon_size = ui_->tips_img->size();
+    const qreal ratio = devicePixelRatioF();
+    info_icon_ = QIcon(QStringLiteral(":img/tips/info")).pixmap(icon_size, ratio);
+    success_icon_ = QIcon(QStringLiteral(":img/tips/right")).pixmap(icon_size, ratio);
+    error_icon_ = QIcon(QStringLiteral(":img/tips/error")).pixmap(icon_size, ratio);
+
+    connect(ui_->close_bt, &QPushButton::clicked, this, &QvToast::OnCloseClicked);
+}
+
+QvToast::~QvToast() = default;
+
+int QvToast::DisplayMs(int length) {
+    if (length <= 9) {
+        return 1500;
+    }
+    return length < 20 ? 2250 : 3000;
+}
+
+void QvToast::Show(int level, const QString& text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    if (!showing_) {
+        Display(level, text);
+        return;
+    }
+    // The label holds the cleaned text, so a text with "grpc" in it never matches it.
+    if (ui_->content_text->text() == text) {
+        return;
+    }
+    for (const QPair<int, QString>& waiting : queue_) {
+        if (waiting.second == text) {
+            return;
+        }
+    }
+    queue_.append(qMakePair(level, text));
+}
+
+void QvToast::Release() {
+    if (display_timer_->isActive()) {
+        display_timer_->stop();
+    }
+    emit releaseAnim();
+    close();
+}
+
+void QvToast::Display(int level, const QString& text) {
+    showing_ = true;
+    QString cleaned = text;
+    cleaned.remove(QStringLiteral("grpc"), Qt::CaseSensitive);
+    ui_->content_text->setText(cleaned);
+    ui_->tips_img->setPixmap(IconOf(level));
+
+    const int width = measuring_metrics_.boundingRect(cleaned).width();
+    ui_->content_text->setFixedWidth(width > max_text_width_ ? max_text_width_ : width + 5);
+    ui_->frame->adjustSize();
+    setFixedSize(ui_->frame->size());
+
+    move(Singleton<ScreenUtil>::Instance()->LowerCenterPos(this->width(), height()));
+    FadeIn();
+}
+
+void QvToast::FadeIn() {
+    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(kFadeMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(this, &QvToast::releaseAnim, fade, &QPropertyAnimation::stop);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    show();
+    display_timer_->start(DisplayMs(static_cast<int>(ui_->content_text->text().size())));
+}
+
+void QvToast::dismiss() {
+    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(kFadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(this, &QvToast::releaseAnim, fade, &QPropertyAnimation::stop);
+    connect(fade, &QPropertyAnimation::finished, this, [this] {
+        hide();
+        showing_ = false;
+        ShowNext();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void QvToast::ShowNext() {
+    if (!queue_.isEmpty()) {
+        const QPair<int, QString> next = queue_.takeFirst();
+        Display(next.first, next.second);
+    }
+}
+
+void QvToast::OnCloseClicked() {
+    if (display_timer_->isActive()) {
+        display_timer_->stop();
+    }
+    // A fade still running would otherwise finish later and hide the next message.
+    emit releaseAnim();
+    showing_ = false;
+    hide();
+    setWindowOpacity(1.0);
+    ShowNext();
+}
+
+QPixmap QvToast::IconOf(int level) const {
+    switch (level) {
+        case kToastSuccess:
+        case kToastSuccessAlt:
+            return success_icon_;
+        case kToastInfo:
+            return info_icon_;
+        case kToastError:
+            return error_icon_;
+        default:
+            return QPixmap();
+    }
+}
+
+void QvToast::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 0));
+    painter.drawRect(rect());
+}
+
+}  // namespace quorvel

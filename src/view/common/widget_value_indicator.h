@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace quorvel {
+
+// The small value read-out that follows the mouse while a mixer control is
+// dragged: a 45 x 25 dark rounded window with a white centred text.
+class WidgetValueIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetValueIndicator(QWidget* parent = nullptr);
+
+    void SetText(const QString& text);
+    QString Text() const;
+    // Centred on the mouse x clamped to the control's width; its top edge at the
+    // control's global top plus the offset.
+    void PlaceAt(const QWidget* control, const QPointF& global_mouse, int offset_y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* value_label_ = nullptr;
+};
+
+}  // namespace quorvel

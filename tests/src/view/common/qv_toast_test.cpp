@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "../../core/support/core_test_support.h"
+#include "common_widgets_test_support.h"
+#include "view/common/qv_toast.h"
+
+namespace quorvel {
+namespace {
+
+class QvToastTest : public ::testing::Test {
+protected:
+    QString Shown() const { return text->text(); }
+    int TimerMs() const { return timer->isActive() ? timer->interval() : -1; }
+    static QImage IconImage(const char* path) { return QIcon(path).pixmap(QSize(20, 20)).toImage(); }
+
+    QvToast toast;
+    QLabel* text = toast.findChild<QLabel*>("content_text");
+    QLabel* icon = toast.findChild<QLabel*>("tips_img");
+    QPushButton* close_bt = toast.findChild<QPushButton*>("close_bt");
+    QTimer* timer = toast.findChild<QTimer*>("display_timer");
+};
+
+TEST_F(QvToastTest, DisplayTimeFollowsTheCleanedTextLength) {
+    struct Case {
+        QString text;
+        int ms;
+    };
+    for (const Case& c : {Case{QString(9, 'a'), 1500}, Case{QString(10, 'a'), 2250}, Case{QString(20, 'a'), 3000},
+                          Case{QStringLiteral("grpc连接失败"), 1500}}) {
+        QvToast fresh;
+        fresh.Show(3, c.text);
+        auto* shown = fresh.findChild<QLabel*>("content_text");
+        auto* display = fresh.findChild<QTimer*>("display_timer");
+        EXPECT_TRUE(display->isActive()) << c.text.toStdString();
+        EXPECT_EQ(display->interval(), c.ms) << c.text.toStdString();
+        EXPECT_FALSE(shown->text().contains("grpc"));
+        EXPECT_TRUE(fresh.isVisible());
+    }
+    toast.Show(3, QStringLiteral("grpc连接失败"));
+    EXPECT_EQ(Shown(), QStringLiteral("连接失败"));
+    // Only the lower-case word goes; the blank after it stays.
+    QvToast other;
+    other.Show(1, QStringLiteral("grpc call GRPC"));
+    EXPECT_EQ(other.findChild<QLabel*>("content_text")->text(), QStringLiteral(" call GRPC"));
+}
+
+TEST_F(QvToastTest, LevelsPickTheirIcons) {
+    struct Case {
+        int level;
+        const char* icon_path;
+    };
+    for (const Case& c : {Case{0, ":/img/tips/right"}, Case{1, ":/img/tips/info"}, Case{2, ":/img/tips/right"},
+                          Case{3, ":/img/tips/error"}, Case{7, nullptr}}) {
+        QvToast fresh;
+        fresh.Show(c.level, "x");
+        const QPixmap shown = fresh.findChild<QLabel*>("tips_img")->pixmap();
+        if (c.icon_path == nullptr) {
+            EXPECT_TRUE(shown.isNull()) << c.level;
+        } else {
+            ASSERT_FALSE(shown.isNull()) << c.level;
+            EXPECT_EQ(shown.toImage(), IconImage(c.icon_path)) << c.level;
+        }
+        // The icon keeps its place even when empty.
+        EXPECT_EQ(fresh.findChild<QLabel*>("tips_img")->size(), QSize(20, 20));
+    }
+}
+
+TEST_F(QvToastTest, QueueDropsRepeatsAndTheCloseButtonShowsTheNextAtOnce) {
+    toast.Show(0, "A");
+    toast.Show(1, "A");
+    EXPECT_EQ(toast.QueuedCount(), 0);
+    toast.Show(0, "B");
+    toast.Show(3, "B");
+    toast.Show(1, "C");
+    EXPECT_EQ(toast.QueuedCount(), 2);
+    EXPECT_EQ(Shown(), "A");
+
+    QTest::mouseClick(close_bt, Qt::LeftButton);
+    EXPECT_EQ(Shown(), "B");
+    EXPECT_TRUE(toast.isVisible());
+    EXPECT_EQ(toast.QueuedCount(), 1);
+    EXPECT_EQ(TimerMs(), 1500);
+}
+
+TEST_F(QvToastTest, EachMessageFadesOutAfterItsTimeAndTheNextFollows) {
+    toast.Show(0, "A");
+    toast.Show(0, "B");
+    ASSERT_TRUE(test::WaitUntil([&] { return Shown() == "B"; }, 4000));
+    EXPECT_TRUE(toast.IsShowing());
+    ASSERT_TRUE(test::WaitUntil([&] { return !toast.IsShowing(); }, 4000));
+    EXPECT_FALSE(toast.isVisible());
+    EXPECT_EQ(Shown(), "B");
+    // Once B is gone it may be shown again.
+    toast.Show(0, "B");
+    EXPECT_TRUE(toast.IsShowing());
+}
+
+TEST_F(QvToastTest, EmptyTextLeavesTheToastIdle) {
+    toast.Show(0, QString());
+    toast.Show(0, "");
+    EXPECT_FALSE(toast.IsShowing());
+    EXPECT_FALSE(toast.isVisible());
+    EXPECT_EQ(TimerMs(), -1);
+    toast.Show(1, "next");
+    EXPECT_EQ(Shown(), "next");
+    EXPECT_TRUE(toast.isVisible());
+}
+
+TEST_F(QvToastTest, SizesTheLabelFromTheMeasuringFont) {
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPointSize(14);
+    const QFontMetrics metrics(font);
+    const QString short_text = QStringLiteral("工程已保存");
+    toast.Show(0, short_text);
+    EXPECT_EQ(text->width(), metrics.boundingRect(short_text).width() + 5);
+    EXPECT_EQ(toast.size(), toast.findChild<QWidget*>("frame")->size());
+
+    QvToast wide;
+    const QString long_text(200, QChar(0x6587));
+    ASSERT_GT(metrics.boundingRect(long_text).width(), 480);
+    wide.Show(0, long_text);
+    EXPECT_EQ(wide.findChild<QLabel*>("content_text")->width(), 480);
+}
+
+TEST_F(QvToastTest, PlacedAtTheLowerCentreOfTheMainWindow) {
+    {
+        test::ScopedMainWindow main(QRect(100, 50, 1280, 720));
+        EXPECT_EQ(Singleton<ScreenUtil>::Instance()->LowerCenterPos(200, 40), QPoint(640, 570));
+        toast.Show(0, "saved");
+        EXPECT_EQ(toast.pos(), QPoint(100 + 640 - toast.width() / 2, 50 + 540 - toast.height() / 2));
+    }
+    QvToast alone;
+    alone.Show(0, "saved");
+    EXPECT_EQ(alone.pos(), QPoint(0, 0));
+}
+
+TEST_F(QvToastTest, ReleaseStopsEverythingAndCloses) {
+    toast.Show(0, "A");
+    ASSERT_TRUE(toast.isVisible());
+    toast.Release();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(toast.isVisible());
+}
+
+}  // namespace
+}  // namespace quorvel
