@@ -2,6 +2,7 @@
 
 #include "undo_fixture.h"
 #include "view/undo/command/note/note_changed_cmd.h"
+#include "view/undo/command/song/song_tempo_edit_command.h"
 #include "view/undo/qv_undo_cmd.h"
 
 namespace quorvel {
@@ -46,6 +47,14 @@ TEST_F(UndoPresenterTest, ThePushedCommandOrItsFirstChildDecidesWhatStops) {
     };
     const Row rows[] = {
         {"both flags", [] { return new CountingCmd(true, true); }, 1, 1},
+        {"a tempo edit",
+         [] {
+             auto* tempo = new SongTempoEditCommand();
+             SongTempoEditCommand::CaptureTempos(tempo, true);
+             SongTempoEditCommand::CaptureTempos(tempo, false);
+             return tempo;
+         },
+         1, 1},
         {"no flags", [] { return new CountingCmd(false, false); }, 0, 0},
         {"interrupt only", [] { return new CountingCmd(true, false); }, 0, 1},
         {"parent with a plain first child",
@@ -74,7 +83,7 @@ TEST_F(UndoPresenterTest, ThePushedCommandOrItsFirstChildDecidesWhatStops) {
         EXPECT_EQ(pauses.count(), row.pauses);
         EXPECT_EQ(Interruptions(bus), row.interruptions);
     }
-    EXPECT_EQ(stack()->count(), 6);  // nothing merges
+    EXPECT_EQ(stack()->count(), 7);  // nothing merges
 }
 
 TEST_F(UndoPresenterTest, UndoReadsTheCommandBelowTheNewPosition) {
