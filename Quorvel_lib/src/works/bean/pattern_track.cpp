@@ -2,9 +2,15 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
+
 namespace quorvel {
 
 void PatternTrack::AddPattern(const std::shared_ptr<Pattern>& pattern) {
+    InsertPattern(pattern_count(), pattern);
+}
+
+void PatternTrack::InsertPattern(int index, const std::shared_ptr<Pattern>& pattern) {
     if (pattern == nullptr) {
         LOG(INFO) << "quorvel::PatternTrack::AddPattern" << " pattern is nullptr";
         return;
@@ -12,7 +18,7 @@ void PatternTrack::AddPattern(const std::shared_ptr<Pattern>& pattern) {
     pattern->id.track_id = identity();
     pattern->id.pattern_id = pattern->identity();
     AdoptPattern(*pattern);
-    patterns_.append(pattern);
+    patterns_.insert(std::clamp(index, 0, pattern_count()), pattern);
 }
 
 void PatternTrack::AdoptPattern(Pattern&) {}

@@ -18,6 +18,9 @@ public:
     // Takes the pattern in: it gets this track's identity and its own, and a
     // singing track hands it its singer. Adding a pattern twice lists it twice.
     void AddPattern(const std::shared_ptr<Pattern>& pattern);
+    // The same at a place in the list (clamped to it), so an undone removal puts
+    // the pattern back where it was.
+    void InsertPattern(int index, const std::shared_ptr<Pattern>& pattern);
     // Null for an index outside 0 .. pattern_count() - 1.
     std::shared_ptr<Pattern> GetPattern(int index) const;
     int pattern_count() const { return static_cast<int>(patterns_.size()); }

@@ -1,0 +1,50 @@
+#include "view/undo/command/note/piano_undo_cmd.h"
+
+#include "models/service/track_module_service.h"
+#include "view/undo/command/current_work.h"
+#include "view/undo/command/piano_state_interface.h"
+#include "works/bean/sing_pattern.h"
+#include "works/bean/sing_track.h"
+
+namespace quorvel {
+
+PianoUndoCmd::PianoUndoCmd(PianoStateInterface* controller, QUndoCommand* parent)
+    : QvUndoCmd(parent, true, false),
+      controller_(controller),
+      track_(controller != nullptr ? controller->CurrentTrack() : nullptr),
+      pattern_(controller != nullptr ? controller->CurrentPattern() : nullptr) {}
+
+void PianoUndoCmd::undo() {
+    QUndoCommand::undo();
+    ShowEditedPattern();
+}
+
+void PianoUndoCmd::redo() {
+    QUndoCommand::redo();
+    ShowEditedPattern();
+}
+
+void PianoUndoCmd::ShowEditedPattern() {
+    if (controller_ != nullptr) {
+        controller_->SwitchPattern(track_, pattern_);
+    }
+    emit Singleton<TrackModuleService>::Instance()->SnSwitchPatternSelectedByPianoUndoCmd(pattern_);
+    if (pattern_ != nullptr) {
+        pattern_->is_dirty = true;
+    }
+}
+
+void PianoUndoCmd::ValidateAndRepaint() {
+    if (pattern_ == nullptr) {
+        return;
+    }
+    pattern_->SortNotes();
+    if (const std::shared_ptr<Work> work = CurrentEditedWork()) {
+        work->ValidateNotes(pattern_);
+    }
+    if (controller_ != nullptr) {
+        controller_->RepaintScene();
+    }
+}
+
+}  // namespace quorvel

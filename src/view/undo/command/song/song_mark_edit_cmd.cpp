@@ -1,0 +1,23 @@
+#include "view/undo/command/song/song_mark_edit_cmd.h"
+
+namespace quorvel {
+
+SongMarkEditCmd::SongMarkEditCmd() : SongListEditCommand(nullptr, false, false, QStringLiteral("编辑标记")) {}
+
+SongMarkEditCmd::Entries SongMarkEditCmd::CopyList(const Work& work) const {
+    Entries copies;
+    for (int i = 0; i < work.mark_count(); ++i) {
+        const std::shared_ptr<SongMark> mark = work.GetMark(i);
+        copies << std::make_shared<SongMark>(mark->pos(), mark->text());
+    }
+    return copies;
+}
+
+void SongMarkEditCmd::Restore(Work& work, const Entries& entries) const {
+    work.ClearMarks();
+    for (const std::shared_ptr<SongMark>& mark : entries) {
+        work.AddMark(mark->pos(), mark->text());
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,67 @@
+#include "view/undo/undo_presenter.h"
+
+#include <QUndoStack>
+
+#include "models/log/log_line.h"
+#include "models/service/undo_module_service.h"
+#include "util/singleton.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/undo/qv_undo_cmd.h"
+
+namespace quorvel {
+
+UndoPresenter::UndoPresenter(UndoContract::ViewInterface* view, QObject* parent)
+    : UndoContract::PresenterInterface(parent), view_(view), stack_(new QUndoStack(this)) {}
+
+void UndoPresenter::InitSn() {
+    UndoModuleService* hub = Singleton<UndoModuleService>::Instance();
+    connect(hub, &UndoModuleService::PushCommand, stack_, &QUndoStack::push);
+    connect(hub, &UndoModuleService::Undo, this, &UndoPresenter::GuardedUndo);
+    connect(stack_, &QUndoStack::canUndoChanged, hub, &UndoModuleService::CanUndoChanged);
+    connect(hub, &UndoModuleService::Redo, this, &UndoPresenter::GuardedRedo);
+    connect(stack_, &QUndoStack::canRedoChanged, hub, &UndoModuleService::CanRedoChanged);
+    connect(stack_, &QUndoStack::indexChanged, hub, &UndoModuleService::OccursChanged);
+    connect(hub, &UndoModuleService::ClearUndoStack, stack_, &QUndoStack::clear);
+    connect(stack_, &QUndoStack::indexChanged, this, &UndoPresenter::OnStackIndexChanged);
+}
+
+void UndoPresenter::GuardedUndo() {
+    if (!Singleton<AudioControl>::Instance()->IsEditingBlocked()) {
+        stack_->undo();
+    }
+}
+
+void UndoPresenter::GuardedRedo() {
+    if (!Singleton<AudioControl>::Instance()->IsEditingBlocked()) {
+        stack_->redo();
+    }
+}
+
+void UndoPresenter::OnStackIndexChanged(int index) {
+    if (index <= 0) {
+        return;
+    }
+    const QUndoCommand* below = stack_->command(index - 1);
+    if (below == nullptr) {
+        return;
+    }
+    const QUndoCommand* decisive = below->childCount() > 0 ? below->child(0) : below;
+    // A plain parent or child may hold anything, so it interrupts rendering to be safe.
+    bool need_reset_ai = true;
+    bool need_reset_play = false;
+    if (const auto* command = dynamic_cast<const QvUndoCmd*>(decisive)) {
+        need_reset_ai = command->need_reset_ai();
+        need_reset_play = command->need_reset_play();
+    }
+    QV_DEBUG(LOG_CAT_CREATE).noquote() << "undo stack need reset ai: " << need_reset_ai
+                                       << " need reset play: " << need_reset_play << " text: " << below->text();
+    AudioControl* control = Singleton<AudioControl>::Instance();
+    if (need_reset_play) {
+        emit control->ForcePause();
+    }
+    if (need_reset_ai) {
+        control->RequestRenderingShutdown();
+    }
+}
+
+}  // namespace quorvel

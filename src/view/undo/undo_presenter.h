@@ -1,0 +1,31 @@
+#pragma once
+
+#include "view/undo/undo_contract.h"
+
+class QUndoStack;
+
+namespace quorvel {
+
+// Runs every pushed edit on the one undo stack, relays the stack's state to the
+// hub and, after each change of position, interrupts rendering and pauses
+// playback as the command below the new position asks.
+class UndoPresenter : public UndoContract::PresenterInterface {
+    Q_OBJECT
+public:
+    explicit UndoPresenter(UndoContract::ViewInterface* view, QObject* parent = nullptr);
+
+    void InitSn() override;
+    QUndoStack* stack() const override { return stack_; }
+    UndoContract::ViewInterface* view() const { return view_; }
+
+    // Undo and redo are refused while the audio facade blocks editing.
+    void GuardedUndo();
+    void GuardedRedo();
+    void OnStackIndexChanged(int index);
+
+private:
+    UndoContract::ViewInterface* view_;
+    QUndoStack* stack_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,179 @@
+#include <QSignalSpy>
+
+#include "models/service/track_module_service.h"
+#include "undo_fixture.h"
+#include "view/undo/command/note/note_changed_cmd.h"
+#include "view/undo/command/note/note_consonant_cmd.h"
+#include "view/undo/command/note/note_geometry_cmd.h"
+#include "view/undo/command/note/note_lyric_cmd.h"
+#include "view/undo/command/note/note_sp_cmd.h"
+#include "view/undo/command/note/note_tone_cmd.h"
+
+namespace quorvel {
+namespace {
+
+// A singing pattern of 1920 ticks from tick 0, shown in the fake piano roll.
+class NoteCommandsTest : public test::UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        track = AddSingTrack();
+        pattern = std::make_shared<SingPattern>(0, 1920);
+        track->AddPattern(pattern);
+        piano.track = track;
+        piano.pattern = pattern;
+    }
+
+    std::shared_ptr<Note> AddNote(int start, int length) {
+        auto note = std::make_shared<Note>(start, length, 60);
+        Push(new NoteChangedCmd(&piano, note));
+        return note;
+    }
+
+    test::FakePianoState piano;
+    std::shared_ptr<SingTrack> track;
+    std::shared_ptr<SingPattern> pattern;
+};
+
+TEST_F(NoteCommandsTest, AddingPastTheEndLengthensTheContentToTheNoteAndUndoKeepsIt) {
+    pattern->GetCurve(2)->last() = 1.5f;
+    pattern->is_dirty = false;
+    const auto note = AddNote(1800, 480);
+    EXPECT_EQ(pattern->real_dur(), 2280);
+    EXPECT_EQ(pattern->GetCurve(2)->size(), 2281);
+    EXPECT_FLOAT_EQ(pattern->GetCurve(2)->at(1920), 1.5f);
+    EXPECT_FLOAT_EQ(pattern->GetCurve(2)->at(2280), -1.0f);
+    EXPECT_TRUE(pattern->is_dirty);
+    ASSERT_EQ(pattern->notes(), (QList<std::shared_ptr<Note>>{note}));
+    EXPECT_EQ(piano.items.at(note.get()), true);
+    EXPECT_EQ(note->validate_state(), Note::kOutsidePattern);  // past the audible window
+
+    Undo();
+    EXPECT_EQ(pattern->note_count(), 0);
+    EXPECT_EQ(pattern->real_dur(), 2280);
+    EXPECT_EQ(piano.items.count(note.get()), 0u);
+}
+
+TEST_F(NoteCommandsTest, UndoingADeletionPutsTheSameNoteBackSelected) {
+    const auto kept = AddNote(0, 480);
+    const auto note = AddNote(960, 480);
+    note->set_lyric(QStringLiteral("好"));
+    note->vibrato()->set_amp(0.8f);
+    auto* parent = new QUndoCommand(QStringLiteral("删除音符"));
+    auto* deletion = new NoteChangedCmd(&piano, note, parent);
+    deletion->SetIsDelete(true);
+    EXPECT_EQ(deletion->text(), QStringLiteral("添加音符"));
+    Push(parent);
+    EXPECT_EQ(pattern->notes(), (QList<std::shared_ptr<Note>>{kept}));
+
+    piano.calls.clear();
+    Undo();
+    ASSERT_EQ(pattern->notes(), (QList<std::shared_ptr<Note>>{kept, note}));
+    EXPECT_EQ(note->GetLyric(), QStringLiteral("好"));
+    EXPECT_FLOAT_EQ(note->vibrato()->amp(), 0.8f);
+    EXPECT_TRUE(piano.calls.contains(QStringLiteral("AddNoteItem(1)")));
+    EXPECT_EQ(piano.items.at(note.get()), true);
+}
+
+TEST_F(NoteCommandsTest, AGeometryEditThatOverlapsMarksTheLaterNoteUntilUndone) {
+    const auto first = AddNote(0, 480);
+    const auto second = AddNote(960, 480);
+    auto* move = new NoteGeometryCmd(&piano, second);
+    move->SetOldValues(960, 480, 60);
+    move->SetNewValues(240, 1800, 62);
+    Push(move);
+    EXPECT_EQ(pattern->notes(), (QList<std::shared_ptr<Note>>{first, second}));
+    EXPECT_EQ(second->validate_state(), Note::kOverlap);
+    EXPECT_EQ(second->key_index(), 62);
+    EXPECT_EQ(pattern->real_dur(), 2040);
+    EXPECT_TRUE(piano.calls.contains(QStringLiteral("UpdateNoteItem")));
+
+    Undo();
+    EXPECT_EQ(second->start(), 960);
+    EXPECT_EQ(second->width(), 480);
+    EXPECT_EQ(second->key_index(), 60);
+    EXPECT_EQ(first->validate_state(), Note::kValid);
+    EXPECT_EQ(second->validate_state(), Note::kValid);
+    EXPECT_EQ(pattern->real_dur(), 2040);  // not shrunk back
+
+    // A move before its neighbour sorts the notes by start.
+    move->SetNewValues(0, 240, 60);
+    first->set_start(600);
+    Redo();
+    EXPECT_EQ(pattern->notes(), (QList<std::shared_ptr<Note>>{second, first}));
+}
+
+TEST_F(NoteCommandsTest, UndoWhileAnotherPatternIsShownBringsTheEditedOneBack) {
+    const auto note = AddNote(0, 480);
+    auto other = std::make_shared<SingPattern>(7680, 1920);
+    track->AddPattern(other);
+    piano.SwitchPattern(track, other);
+    QSignalSpy selected(Singleton<TrackModuleService>::Instance(),
+                        &TrackModuleService::SnSwitchPatternSelectedByPianoUndoCmd);
+    Undo();
+    EXPECT_EQ(piano.pattern, pattern);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).value<std::shared_ptr<SingPattern>>(), pattern);
+    EXPECT_EQ(pattern->note_count(), 0);
+}
+
+TEST_F(NoteCommandsTest, PropertyCommandsWriteTheirValueAndRefreshTheItem) {
+    const auto note = AddNote(0, 480);
+    note->set_consonant_len(30);  // automatic
+    struct Row {
+        const char* name;
+        std::function<QUndoCommand*()> make;
+        std::function<QString()> read;
+        QString before;
+        QString after;
+    };
+    const Row rows[] = {
+        {"lyric",
+         [&] {
+             auto* command = new NoteLyricCmd(&piano, note);
+             command->SetOldValues(note->GetLyric(), note->pronouncing());
+             command->SetNewValues(QStringLiteral("你"), QStringLiteral("ni"));
+             return command;
+         },
+         [&] { return note->GetLyric() + QLatin1Char('/') + note->pronouncing(); }, QStringLiteral("啦/la"),
+         QStringLiteral("你/ni")},
+        {"automatic consonant",
+         [&] {
+             auto* command = new NoteConsonantCmd(&piano, note);
+             command->SetOldValues(note->ConsonantLen());
+             command->SetNewValues(90);
+             return command;
+         },
+         [&] { return QString::number(note->user_consonant_len()); }, QStringLiteral("30"), QStringLiteral("90")},
+        {"breath",
+         [&] {
+             auto* command = new NoteSpCmd(&piano, note);
+             command->SetOldValues(note->SpLen());
+             command->SetNewValues(-1);
+             return command;
+         },
+         [&] { return QString::number(note->user_sp_len()); }, QStringLiteral("0"), QStringLiteral("-1")},
+        {"tone",
+         [&] {
+             auto* command = new NoteToneCmd(&piano, note);
+             command->SetOldValues(note->tone());
+             command->SetNewValues(3);
+             return command;
+         },
+         [&] { return QString::number(note->tone()); }, QStringLiteral("1"), QStringLiteral("3")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        piano.calls.clear();
+        Push(row.make());
+        EXPECT_EQ(row.read(), row.after);
+        EXPECT_TRUE(piano.calls.contains(QStringLiteral("UpdateNoteItem")));
+        Undo();
+        EXPECT_EQ(row.read(), row.before);
+        Redo();
+        EXPECT_EQ(row.read(), row.after);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

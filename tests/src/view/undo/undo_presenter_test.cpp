@@ -1,0 +1,166 @@
+#include <QSignalSpy>
+
+#include "undo_fixture.h"
+#include "view/undo/command/note/note_changed_cmd.h"
+#include "view/undo/command/song/song_tempo_edit_command.h"
+#include "view/undo/qv_undo_cmd.h"
+
+namespace quorvel {
+namespace {
+
+using test::RenderingRequests;
+
+// Counts how often the stack ran it.
+class CountingCmd : public QvUndoCmd {
+public:
+    CountingCmd(bool ai, bool play, QUndoCommand* parent = nullptr) : QvUndoCmd(parent, ai, play) {
+        setText(QStringLiteral("counting"));
+    }
+    void redo() override { ++redos; }
+    void undo() override { ++undos; }
+    int redos = 0;
+    int undos = 0;
+};
+
+class UndoPresenterTest : public test::UndoTest {
+protected:
+    // Interruptions sent since the spy was made, each checked for its error code.
+    static int Interruptions(const RenderingRequests& bus) {
+        int count = 0;
+        for (const WorkRenderingRequestEvent& request : bus.requests) {
+            if (request.type == 4) {
+                EXPECT_EQ(request.params.value(QStringLiteral("wr_error_code")).toInt(), 1);
+                ++count;
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(UndoPresenterTest, ThePushedCommandOrItsFirstChildDecidesWhatStops) {
+    test::FakePianoState piano;
+    struct Row {
+        const char* name;
+        std::function<QUndoCommand*()> make;
+        int pauses;
+        int interruptions;
+    };
+    const Row rows[] = {
+        {"both flags", [] { return new CountingCmd(true, true); }, 1, 1},
+        {"a tempo edit",
+         [] {
+             auto* tempo = new SongTempoEditCommand();
+             SongTempoEditCommand::CaptureTempos(tempo, true);
+             SongTempoEditCommand::CaptureTempos(tempo, false);
+             return tempo;
+         },
+         1, 1},
+        {"no flags", [] { return new CountingCmd(false, false); }, 0, 0},
+        {"interrupt only", [] { return new CountingCmd(true, false); }, 0, 1},
+        {"parent with a plain first child",
+         [] {
+             auto* parent = new QUndoCommand(QStringLiteral("parent"));
+             new QUndoCommand(parent);
+             new CountingCmd(false, true, parent);
+             return parent;
+         },
+         0, 1},
+        {"parent with a note add first",
+         [&piano] {
+             auto* parent = new QUndoCommand(QStringLiteral("添加音符"));
+             new NoteChangedCmd(&piano, std::make_shared<Note>(0, 480, 60), parent);
+             return parent;
+         },
+         0, 1},
+        {"a note add alone", [&piano] { return new NoteChangedCmd(&piano, std::make_shared<Note>(0, 480, 60)); }, 0,
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderingRequests bus;
+        QSignalSpy pauses(control, &AudioControl::ForcePause);
+        Push(row.make());
+        EXPECT_EQ(pauses.count(), row.pauses);
+        EXPECT_EQ(Interruptions(bus), row.interruptions);
+    }
+    EXPECT_EQ(stack()->count(), 7);  // nothing merges
+}
+
+TEST_F(UndoPresenterTest, UndoReadsTheCommandBelowTheNewPosition) {
+    auto* colour = new CountingCmd(false, false);
+    auto* tempo = new CountingCmd(true, true);
+    Push(colour);
+    Push(tempo);
+    RenderingRequests bus;
+    QSignalSpy pauses(control, &AudioControl::ForcePause);
+    Undo();  // now the colour change lies below
+    EXPECT_EQ(tempo->undos, 1);
+    Undo();  // position 0: nothing below
+    EXPECT_EQ(colour->undos, 1);
+    EXPECT_EQ(pauses.count(), 0);
+    EXPECT_EQ(Interruptions(bus), 0);
+
+    Redo();
+    Redo();
+    EXPECT_EQ(tempo->redos, 2);
+    EXPECT_EQ(pauses.count(), 1);
+    EXPECT_EQ(Interruptions(bus), 1);
+}
+
+TEST_F(UndoPresenterTest, UndoAndRedoWaitWhileTheFacadeBlocksEditingButPushesNever) {
+    auto* first = new CountingCmd(false, false);
+    Push(first);
+
+    test::FacadeTest::FromEngineThread([] { audio::PluginConnectionCallback(true); });
+    ASSERT_TRUE(test::WaitUntil([&] { return control->plugin_connected(); }, 1000));
+    Undo();  // connected, not playing
+    EXPECT_EQ(first->undos, 1);
+    Redo();
+    EXPECT_EQ(first->redos, 2);
+
+    test::FacadeTest::FromEngineThread([] { audio::PluginPlayCallback(); });
+    ASSERT_TRUE(test::WaitUntil([&] { return control->plugin_playing(); }, 1000));
+    Undo();
+    EXPECT_EQ(first->undos, 1);
+    EXPECT_EQ(stack()->index(), 1);
+    audio::PluginStopCallback();
+    audio::PluginConnectionCallback(false);
+
+    control->set_recording(true);
+    auto* recorded = new CountingCmd(false, false);
+    Push(recorded);
+    EXPECT_EQ(recorded->redos, 1);
+    EXPECT_EQ(stack()->index(), 2);
+    Undo();
+    EXPECT_EQ(recorded->undos, 0);
+    control->set_recording(false);
+
+    control->set_params_ready(false);  // a play request waits for its answer
+    Undo();
+    EXPECT_EQ(recorded->undos, 0);
+    control->set_params_ready(true);
+    Undo();
+    EXPECT_EQ(recorded->undos, 1);
+}
+
+TEST_F(UndoPresenterTest, TheHubHearsTheStackAndClearsIt) {
+    UndoModuleService* hub = Singleton<UndoModuleService>::Instance();
+    QSignalSpy can_undo(hub, &UndoModuleService::CanUndoChanged);
+    QSignalSpy can_redo(hub, &UndoModuleService::CanRedoChanged);
+    QSignalSpy occurs(hub, &UndoModuleService::OccursChanged);
+    Push(new CountingCmd(false, false));
+    Undo();
+    ASSERT_GE(can_undo.count(), 2);
+    EXPECT_EQ(can_undo.last().at(0).toBool(), false);
+    EXPECT_EQ(can_redo.last().at(0).toBool(), true);
+    ASSERT_EQ(occurs.count(), 2);
+    EXPECT_EQ(occurs.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(occurs.at(1).at(0).toInt(), 0);
+
+    emit hub->ClearUndoStack();
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(can_redo.last().at(0).toBool(), false);
+}
+
+}  // namespace
+}  // namespace quorvel
