@@ -47,17 +47,18 @@ int BaseGraphicsWidget::BottomMargin() const { return 0; }
 
 void BaseGraphicsWidget::set_hor_scrollbar(BaseScrollbar* bar) {
     hor_scrollbar_ = bar;
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
-    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
-    connect(bar, &QAbstractSlider::valueChanged, horizontalScrollBar(), &QScrollBar::setValue);
-    SyncCustomScrollBars();
+    MirrorNativeBar(horizontalScrollBar(), bar);
 }
 
 void BaseGraphicsWidget::set_ver_scrollbar(BaseScrollbar* bar) {
     ver_scrollbar_ = bar;
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
-    connect(bar, &QAbstractSlider::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    MirrorNativeBar(verticalScrollBar(), bar);
+}
+
+void BaseGraphicsWidget::MirrorNativeBar(QScrollBar* native, BaseScrollbar* bar) {
+    connect(native, &QScrollBar::valueChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
+    connect(native, &QScrollBar::rangeChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
+    connect(bar, &QAbstractSlider::valueChanged, native, &QScrollBar::setValue);
     SyncCustomScrollBars();
 }
 

@@ -1,4 +1,5 @@
 #include <QGraphicsRectItem>
+#include <QNativeGestureEvent>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -109,6 +110,30 @@ TEST_F(GraphicsViewTest, CtrlWheelZoomsAroundThePointer) {
         EXPECT_NEAR(ViewXOfTick(tick), pointer.x(), 1.0);
     }
     EXPECT_TRUE(view->is_follow());
+}
+
+TEST_F(GraphicsViewTest, PinchZoomsAroundTheViewportCentreFromTheViewOrASibling) {
+    MakeView(false);
+    axis()->set_scale_factor(2.0);
+    hbar()->setValue(3000);
+    const double centre = viewport()->rect().center().x();
+    const double tick = TickAtViewX(centre);
+    const auto pinch = [this](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(), QPointF(), QPointF(),
+                                  value, QPointF());
+        return view->HandlePinchZoom(&event);
+    };
+    EXPECT_TRUE(pinch(Qt::ZoomNativeGesture, 0.5));
+    EXPECT_DOUBLE_EQ(axis()->scale_factor(), 3.0);
+    EXPECT_NEAR(ViewXOfTick(tick), centre, 1.0);
+    EXPECT_FALSE(pinch(Qt::RotateNativeGesture, 0.5));
+    EXPECT_DOUBLE_EQ(axis()->scale_factor(), 3.0);
+
+    QNativeGestureEvent sibling(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(),
+                                QPointF(), QPointF(), -0.5, QPointF());
+    emit axis()->OtherWidgetNativeEventChanged(&sibling);
+    EXPECT_DOUBLE_EQ(axis()->scale_factor(), 1.5);
+    EXPECT_TRUE(sibling.isAccepted());
 }
 
 TEST_F(GraphicsViewTest, CtrlShiftWheelZoomsRowsOnlyWhereTheViewSaysSo) {
