@@ -214,6 +214,43 @@ TEST_F(GraphicsViewTest, PlaybackPagesTheViewExceptRightAfterAWheelScroll) {
     EXPECT_TRUE(view->is_follow());
 }
 
+TEST_F(GraphicsViewTest, TheBackgroundDrawsGridCellsOnlyWhereTheyAreWideEnough) {
+    MakeView(false);
+    work->set_piano_cells(16);  // 120-tick cells
+    scene->setBackgroundBrush(Qt::black);
+    // Lines are found by tick over one dash period of rows.
+    const auto lines_at = [this](double pixels_per_tick) {
+        axis()->set_scale_factor(pixels_per_tick / ScaledXAxis::kBase);
+        hbar()->setValue(0);
+        const QImage image = viewport()->grab().toImage();
+        QList<int> ticks;
+        for (int x = 0; x < image.width(); ++x) {
+            bool drawn = false;
+            for (int y = 200; y < 209; ++y) {
+                drawn = drawn || image.pixelColor(x, y) != QColor(Qt::black);
+            }
+            if (drawn) {
+                ticks.append(static_cast<int>(std::lround(x / pixels_per_tick)));
+            }
+        }
+        return ticks;
+    };
+    // 8 px cells: 240 and 120 are tried, the step ends at the 480-tick beat.
+    const QList<int> coarse = lines_at(8.0 / 120);
+    ASSERT_FALSE(coarse.isEmpty());
+    for (const int tick : coarse) {
+        EXPECT_EQ(tick % 480, 0) << tick;
+    }
+    // 24 px cells are drawn.
+    const QList<int> fine = lines_at(24.0 / 120);
+    int cells = 0;
+    for (const int tick : fine) {
+        EXPECT_EQ(tick % 120, 0) << tick;
+        cells += tick % 480 != 0 ? 1 : 0;
+    }
+    EXPECT_GT(cells, 0);
+}
+
 TEST_F(GraphicsViewTest, BarsAreLaidOutInsideTheMarginsAndTheVerticalOneHidesWhenNotNeeded) {
     MakeView(false);
     BaseScrollbar* hor = view->hor_scrollbar();
