@@ -168,6 +168,10 @@ void BaseGraphicsWidget::mouseMoveEvent(QMouseEvent* event) {
         const QPointF moved = mapToScene(pos.toPoint()) - press_scene_pos_;
         if (std::abs(moved.x()) + std::abs(moved.y()) > QApplication::startDragDistance()) {
             TrackEdge(pos);
+        } else if (edge_timer_->isActive()) {
+            // Back at the press point: nowhere near an edge the drag went to.
+            edge_direction_ = kNoEdge;
+            edge_timer_->stop();
         }
     }
     QGraphicsView::mouseMoveEvent(event);

@@ -60,7 +60,18 @@ TEST_F(GraphicsViewTest, LeftDragPastTheEdgeScrollsFasterTheFurtherOutItIs) {
         EXPECT_EQ(view->edge_direction(), 0);
         EXPECT_DOUBLE_EQ(view->edge_speed(), 0.02);
     }
-    // The left edge goes back, the bottom edge down.
+    // Back inside the viewport but still in the edge zone, the speed stays.
+    hbar()->setValue(0);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 300));
+    QTest::mouseMove(viewport(), QPoint(right + 60, 300));
+    QTest::mouseMove(viewport(), QPoint(right - 5, 300));
+    EXPECT_EQ(view->edge_direction(), BaseGraphicsWidget::kEdgeRight);
+    EXPECT_DOUBLE_EQ(view->edge_speed(), 0.2);
+    QTest::mouseMove(viewport(), QPoint(600, 300));
+    EXPECT_EQ(view->edge_direction(), BaseGraphicsWidget::kNoEdge);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 300));
+
+    // The left edge goes back.
     hbar()->setValue(5000);
     for (const int delta : EdgeSteps(QPoint(-30, 300), 2)) {
         EXPECT_EQ(delta, -int(std::ceil(single * 0.1)));
