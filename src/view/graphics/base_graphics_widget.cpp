@@ -47,17 +47,18 @@ int BaseGraphicsWidget::BottomMargin() const { return 0; }
 
 void BaseGraphicsWidget::set_hor_scrollbar(BaseScrollbar* bar) {
     hor_scrollbar_ = bar;
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
-    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
-    connect(bar, &QAbstractSlider::valueChanged, horizontalScrollBar(), &QScrollBar::setValue);
-    SyncCustomScrollBars();
+    MirrorNativeBar(horizontalScrollBar(), bar);
 }
 
 void BaseGraphicsWidget::set_ver_scrollbar(BaseScrollbar* bar) {
     ver_scrollbar_ = bar;
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
-    connect(bar, &QAbstractSlider::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    MirrorNativeBar(verticalScrollBar(), bar);
+}
+
+void BaseGraphicsWidget::MirrorNativeBar(QScrollBar* native, BaseScrollbar* bar) {
+    connect(native, &QScrollBar::valueChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
+    connect(native, &QScrollBar::rangeChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
+    connect(bar, &QAbstractSlider::valueChanged, native, &QScrollBar::setValue);
     SyncCustomScrollBars();
 }
 
@@ -167,6 +168,10 @@ void BaseGraphicsWidget::mouseMoveEvent(QMouseEvent* event) {
         const QPointF moved = mapToScene(pos.toPoint()) - press_scene_pos_;
         if (std::abs(moved.x()) + std::abs(moved.y()) > QApplication::startDragDistance()) {
             TrackEdge(pos);
+        } else if (edge_timer_->isActive()) {
+            // Back at the press point: nowhere near an edge the drag went to.
+            edge_direction_ = kNoEdge;
+            edge_timer_->stop();
         }
     }
     QGraphicsView::mouseMoveEvent(event);

@@ -4,6 +4,7 @@
 #include <QPointF>
 
 class QAbstractSlider;
+class QScrollBar;
 class QTimer;
 
 namespace quorvel {
@@ -62,6 +63,8 @@ protected:
     int press_button() const { return press_button_; }
 
 private:
+    // Wires a custom bar to its native one both ways.
+    void MirrorNativeBar(QScrollBar* native, BaseScrollbar* bar);
     void EdgeScrollStep();
     // Updates the automatic scroll from a drag move (view coordinates).
     void TrackEdge(const QPointF& pos);

@@ -8,11 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "view/graphics/timeline_palette.h"
+
 namespace quorvel {
 
 namespace {
 
-const QColor kHandleColour(0x53, 0x56, 0x59);
 constexpr int kGripPixels = 4;
 constexpr int kGripLineInset = 4;
 constexpr int kGripLinesMinExtra = 9;
@@ -193,7 +194,7 @@ void BaseScrollbar::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(Qt::NoPen);
     const QRect handle = HandleRect();
     const int radius = Thickness() / 2;
-    painter.setBrush(kHandleColour);
+    painter.setBrush(timeline_palette::kHandle);
     painter.drawRoundedRect(handle, radius, radius);
     if (!zoom_grips_) {
         return;

@@ -7,15 +7,10 @@
 
 #include "view/graphics/grid_lines.h"
 #include "view/graphics/scaled_x_axis.h"
+#include "view/graphics/timeline_palette.h"
 #include "works/bean/work.h"
 
 namespace quorvel {
-
-namespace {
-
-const QColor kLineColour(0x3F, 0x42, 0x44);
-
-}  // namespace
 
 QvGraphicsScene::QvGraphicsScene(ScaledXAxis* x_axis, QObject* parent) : QGraphicsScene(parent), x_axis_(x_axis) {
     connect(x_axis_, &ScaledXAxis::ScaleChanged, this, &QvGraphicsScene::SyncSceneRect);
@@ -46,9 +41,8 @@ void QvGraphicsScene::drawBackground(QPainter* painter, const QRectF& rect) {
 
     painter->save();
     painter->setOpacity(1.0);
-    QPen solid(kLineColour, 1);
-    QPen dashed(kLineColour, 1);
-    dashed.setDashPattern({3, 6});
+    const QPen solid = timeline_palette::GridPen(false);
+    const QPen dashed = timeline_palette::GridPen(true);
     for (const GridLine& line : GridLinesBetween(*work, x_axis_->IsTrackView(), unit, left, right)) {
         const double x = line.tick * unit;
         painter->setPen(line.kind == GridLine::kGrid ? dashed : solid);

@@ -66,9 +66,7 @@ bool QvGraphicsWidget::ZoomXAtViewX(double angle, QPointF pos) {
     const double x = std::round(pos.x());
     const int tick = static_cast<int>(MapViewXToScene(this, x) / x_axis_->UnitPixels());
     x_axis_->set_scale_factor((angle / kWheelNotch * kZoomPerNotch + 1.0) * x_axis_->scale_factor());
-    const double drift =
-        MapViewXToScene(this, static_cast<int>(pos.x())) - tick * x_axis_->UnitPixels();
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - static_cast<int>(drift));
+    ScrollTickToViewX(tick, static_cast<int>(pos.x()));
     RefreshTimeLine();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "view/graphics/scaled_x_axis.h"
+#include "view/graphics/timeline_palette.h"
 #include "works/bean/pattern_track.h"
 #include "works/bean/work.h"
 
@@ -12,7 +13,6 @@ namespace quorvel {
 
 namespace {
 
-const QColor kFrameColour(0x53, 0x56, 0x59);
 constexpr int kInset = 3;
 constexpr double kWindowAlpha = 0.12;
 constexpr double kMarksHeight = 27.0;
@@ -67,7 +67,7 @@ void QvTrackHorScrollBar::paintEvent(QPaintEvent* /*event*/) {
     PaintPatterns(painter, handle);
 
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QBrush(kFrameColour), 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setPen(QPen(QBrush(timeline_palette::kHandle), 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     QColor window(Qt::white);
     window.setAlphaF(kWindowAlpha);
     painter.setBrush(window);
@@ -76,7 +76,7 @@ void QvTrackHorScrollBar::paintEvent(QPaintEvent* /*event*/) {
                             2, 2);
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kFrameColour);
+    painter.setBrush(timeline_palette::kHandle);
     painter.drawRoundedRect(QRectF(QPointF(handle.left(), handle.top() + 4), QPointF(handle.left() + 5, handle.top() + 25)),
                             2, 2);
     painter.drawRoundedRect(

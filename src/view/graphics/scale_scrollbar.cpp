@@ -11,15 +11,13 @@
 #include "view/graphics/scale_scrollbar_context.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/graphics/view_mapping.h"
+#include "view/graphics/timeline_palette.h"
 
 namespace quorvel {
 
 namespace {
 
 const QColor kBandColour(0x28, 0x2C, 0x30);
-const QColor kGrooveColour(0x10, 0x12, 0x16);
-const QColor kActiveColour(0x6F, 0x72, 0x74);
-const QColor kRestColour(0x53, 0x56, 0x59);
 
 // Offsets from the bar's end (N − …) of the regions after the scroll track.
 constexpr int kPageForwardStart = 143;
@@ -189,23 +187,23 @@ void ScaleScrollbar::paintEvent(QPaintEvent* /*event*/) {
     painter.drawRoundedRect(Oriented(n - kZoomOutStart, 0, kButtonSize, kButtonSize), 4, 4);
     painter.drawRoundedRect(Oriented(n - kZoomInStart, 0, kButtonSize, kButtonSize), 4, 4);
 
-    painter.setBrush(kGrooveColour);
+    painter.setBrush(timeline_palette::kDeep);
     painter.drawRoundedRect(Oriented(n - kGrooveStart, 6, kZoomTravel, 4), 2, 2);
 
     // Points are given along and across the bar.
     const auto point = [this](double along, double across) {
         return orientation() == Qt::Horizontal ? QPointF(along, across) : QPointF(across, along);
     };
-    painter.setBrush(kActiveColour);
+    painter.setBrush(timeline_palette::kHandleActive);
     painter.drawPolygon(QPolygonF({point(6, 8), point(11, 13), point(11, 3)}));
     painter.drawPolygon(QPolygonF({point(n - 130, 8), point(n - 135, 3), point(n - 135, 13)}));
     painter.drawRoundedRect(Oriented(n - 118, 7, 8, 2), 1, 1);
     painter.drawRoundedRect(Oriented(n - 12, 7, 8, 2), 1, 1);
     painter.drawRoundedRect(Oriented(n - 9, 4, 2, 8), 1, 1);
 
-    painter.setBrush(press_mode_ == kScrolling ? kActiveColour : kRestColour);
+    painter.setBrush(press_mode_ == kScrolling ? timeline_palette::kHandleActive : timeline_palette::kHandle);
     painter.drawRoundedRect(ScrollHandleRect(), 4, 4);
-    painter.setBrush(press_mode_ == kZooming ? kActiveColour : kRestColour);
+    painter.setBrush(press_mode_ == kZooming ? timeline_palette::kHandleActive : timeline_palette::kHandle);
     painter.drawEllipse(ZoomKnobRect());
 }
 

@@ -8,13 +8,13 @@
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/scaled_x_axis.h"
+#include "view/graphics/timeline_palette.h"
 #include "works/bean/work.h"
 
 namespace quorvel {
 
 namespace {
 
-const QColor kStartMarkerColour(0xFF, 0x3A, 0x3A);
 constexpr double kHeadTop = 18.0;
 constexpr double kHeadSize = 16.0;
 constexpr double kHeadOpacity = 0.5;
@@ -69,7 +69,7 @@ void TimeLineWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.drawPath(PlayheadPath(x_axis_->SecondsToViewX(transport->play_pos()), height()));
     if (ShowsStartMarker()) {
         const double x = x_axis_->SecondsToViewX(transport->locate_pos());
-        QPen pen(kStartMarkerColour);
+        QPen pen(timeline_palette::kAccent);
         pen.setDashPattern({5, 3});
         painter.setOpacity(1.0);
         painter.setPen(pen);

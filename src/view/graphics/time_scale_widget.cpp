@@ -14,6 +14,7 @@
 #include "view/graphics/qv_graphics_widget.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/graphics/view_mapping.h"
+#include "view/graphics/timeline_palette.h"
 #include "works/bean/work.h"
 
 namespace quorvel {
@@ -21,12 +22,7 @@ namespace quorvel {
 namespace {
 
 const QColor kRulerColour(0x25, 0x28, 0x2B);
-const QColor kLoopStripColour(0x10, 0x12, 0x16);
-const QColor kLabelColour(0xE9, 0xE9, 0xE9);
-const QColor kLineColour(0x3F, 0x42, 0x44);
-const QColor kLoopOnColour(0xFF, 0x3A, 0x3A);
 const QColor kLoopHandleOnColour(0xFF, 0x97, 0x97);
-const QColor kLoopLightColour(0xE9, 0xE9, 0xE9);
 const QColor kLoopDarkColour(0x5B, 0x5D, 0x60);
 constexpr int kLoopStripHeight = 15;
 constexpr int kTickMarkHeight = 14;
@@ -172,7 +168,7 @@ void TimeScaleWidget::leaveEvent(QEvent* event) {
 void TimeScaleWidget::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), kRulerColour);
-    painter.fillRect(QRect(QPoint(0, kLoopStripHeight), rect().bottomRight()), kLoopStripColour);
+    painter.fillRect(QRect(QPoint(0, kLoopStripHeight), rect().bottomRight()), timeline_palette::kDeep);
     PaintGrid(painter);
     PaintLoop(painter);
 }
@@ -193,15 +189,14 @@ void TimeScaleWidget::PaintGrid(QPainter& painter) {
     const int left = static_cast<int>(MapViewXToScene(view, 0) / unit);
     const int right = static_cast<int>(MapViewXToScene(view, width() - 1) / unit);
     const int h = height();
-    QPen solid(kLineColour);
-    QPen dashed(kLineColour);
-    dashed.setDashPattern({3, 6});
+    const QPen solid = timeline_palette::GridPen(false);
+    const QPen dashed = timeline_palette::GridPen(true);
     for (const GridLine& line : GridLinesBetween(*work, x_axis_->IsTrackView(), unit, left, right)) {
         const double x = MapSceneXToView(view, line.tick * unit);
         if (line.kind == GridLine::kBar) {
             painter.setPen(solid);
             painter.drawLine(QLineF(x, 0, x, h));
-            painter.setPen(kLabelColour);
+            painter.setPen(timeline_palette::kLight);
             painter.drawText(QPointF(static_cast<int>(x + kLabelOffset), kLabelBaseline),
                              QString::number(work->TickToBar(line.tick) + 1));
         } else {
@@ -225,10 +220,10 @@ void TimeScaleWidget::PaintLoop(QPainter& painter) {
     const bool looping = work->is_loop();
 
     loop_bar_rect_ = QRectF(sx, 0, ex - sx, kLoopStripHeight);
-    painter.setBrush(looping ? kLoopOnColour : (is_hover_ ? kLoopLightColour : kLoopDarkColour));
+    painter.setBrush(looping ? timeline_palette::kAccent : (is_hover_ ? timeline_palette::kLight : kLoopDarkColour));
     painter.drawRect(loop_bar_rect_);
 
-    const QColor handle = looping ? kLoopHandleOnColour : (is_hover_ ? kLoopDarkColour : kLoopLightColour);
+    const QColor handle = looping ? kLoopHandleOnColour : (is_hover_ ? kLoopDarkColour : timeline_palette::kLight);
     painter.setBrush(handle);
     painter.setRenderHint(QPainter::Antialiasing);
     const double middle = kLoopStripHeight / 2.0;

@@ -1,4 +1,5 @@
 #include <QGraphicsRectItem>
+#include <QNativeGestureEvent>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -59,7 +60,18 @@ TEST_F(GraphicsViewTest, LeftDragPastTheEdgeScrollsFasterTheFurtherOutItIs) {
         EXPECT_EQ(view->edge_direction(), 0);
         EXPECT_DOUBLE_EQ(view->edge_speed(), 0.02);
     }
-    // The left edge goes back, the bottom edge down.
+    // Back inside the viewport but still in the edge zone, the speed stays.
+    hbar()->setValue(0);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 300));
+    QTest::mouseMove(viewport(), QPoint(right + 60, 300));
+    QTest::mouseMove(viewport(), QPoint(right - 5, 300));
+    EXPECT_EQ(view->edge_direction(), BaseGraphicsWidget::kEdgeRight);
+    EXPECT_DOUBLE_EQ(view->edge_speed(), 0.2);
+    QTest::mouseMove(viewport(), QPoint(600, 300));
+    EXPECT_EQ(view->edge_direction(), BaseGraphicsWidget::kNoEdge);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 300));
+
+    // The left edge goes back.
     hbar()->setValue(5000);
     for (const int delta : EdgeSteps(QPoint(-30, 300), 2)) {
         EXPECT_EQ(delta, -int(std::ceil(single * 0.1)));
@@ -109,6 +121,30 @@ TEST_F(GraphicsViewTest, CtrlWheelZoomsAroundThePointer) {
         EXPECT_NEAR(ViewXOfTick(tick), pointer.x(), 1.0);
     }
     EXPECT_TRUE(view->is_follow());
+}
+
+TEST_F(GraphicsViewTest, PinchZoomsAroundTheViewportCentreFromTheViewOrASibling) {
+    MakeView(false);
+    axis()->set_scale_factor(2.0);
+    hbar()->setValue(3000);
+    const double centre = viewport()->rect().center().x();
+    const double tick = TickAtViewX(centre);
+    const auto pinch = [this](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(), QPointF(), QPointF(),
+                                  value, QPointF());
+        return view->HandlePinchZoom(&event);
+    };
+    EXPECT_TRUE(pinch(Qt::ZoomNativeGesture, 0.5));
+    EXPECT_DOUBLE_EQ(axis()->scale_factor(), 3.0);
+    EXPECT_NEAR(ViewXOfTick(tick), centre, 1.0);
+    EXPECT_FALSE(pinch(Qt::RotateNativeGesture, 0.5));
+    EXPECT_DOUBLE_EQ(axis()->scale_factor(), 3.0);
+
+    QNativeGestureEvent sibling(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(),
+                                QPointF(), QPointF(), -0.5, QPointF());
+    emit axis()->OtherWidgetNativeEventChanged(&sibling);
+    EXPECT_DOUBLE_EQ(axis()->scale_factor(), 1.5);
+    EXPECT_TRUE(sibling.isAccepted());
 }
 
 TEST_F(GraphicsViewTest, CtrlShiftWheelZoomsRowsOnlyWhereTheViewSaysSo) {
@@ -187,6 +223,43 @@ TEST_F(GraphicsViewTest, PlaybackPagesTheViewExceptRightAfterAWheelScroll) {
     transport->SetPlayState(false);
     transport->SetPlayState(true);
     EXPECT_TRUE(view->is_follow());
+}
+
+TEST_F(GraphicsViewTest, TheBackgroundDrawsGridCellsOnlyWhereTheyAreWideEnough) {
+    MakeView(false);
+    work->set_piano_cells(16);  // 120-tick cells
+    scene->setBackgroundBrush(Qt::black);
+    // Lines are found by tick over one dash period of rows.
+    const auto lines_at = [this](double pixels_per_tick) {
+        axis()->set_scale_factor(pixels_per_tick / ScaledXAxis::kBase);
+        hbar()->setValue(0);
+        const QImage image = viewport()->grab().toImage();
+        QList<int> ticks;
+        for (int x = 0; x < image.width(); ++x) {
+            bool drawn = false;
+            for (int y = 200; y < 209; ++y) {
+                drawn = drawn || image.pixelColor(x, y) != QColor(Qt::black);
+            }
+            if (drawn) {
+                ticks.append(static_cast<int>(std::lround(x / pixels_per_tick)));
+            }
+        }
+        return ticks;
+    };
+    // 8 px cells: 240 and 120 are tried, the step ends at the 480-tick beat.
+    const QList<int> coarse = lines_at(8.0 / 120);
+    ASSERT_FALSE(coarse.isEmpty());
+    for (const int tick : coarse) {
+        EXPECT_EQ(tick % 480, 0) << tick;
+    }
+    // 24 px cells are drawn.
+    const QList<int> fine = lines_at(24.0 / 120);
+    int cells = 0;
+    for (const int tick : fine) {
+        EXPECT_EQ(tick % 120, 0) << tick;
+        cells += tick % 480 != 0 ? 1 : 0;
+    }
+    EXPECT_GT(cells, 0);
 }
 
 TEST_F(GraphicsViewTest, BarsAreLaidOutInsideTheMarginsAndTheVerticalOneHidesWhenNotNeeded) {
