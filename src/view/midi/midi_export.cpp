@@ -150,7 +150,8 @@ MidiFile BuildMidiExport(const Work& work, const QString& tag_text) {
 bool ExportMidiFile(const QString& path, const QString& tag_text) {
     try {
         const std::shared_ptr<Work> work = Current();
-        MidiFile file = BuildMidiExport(work != nullptr ? *work : Work(), tag_text);
+        const Work no_work;
+        MidiFile file = BuildMidiExport(work != nullptr ? *work : no_work, tag_text);
         // Written beside the target and renamed over it, so a failed export never
         // leaves a half-written file where an earlier one stood.
         QSaveFile out(path);
