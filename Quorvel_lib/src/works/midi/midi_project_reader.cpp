@@ -21,8 +21,12 @@ int ClampToInt(double value) {
                                        double(std::numeric_limits<int>::max())));
 }
 
-// Microseconds per quarter note in three bytes, big-endian; 0 has no tempo.
+// Microseconds per quarter note in three bytes, big-endian; 0 for an event of
+// another size and for the value 0, which has no tempo.
 float SetTempoBpm(const MidiEvent& event) {
+    if (event.size() != 6) {
+        return 0.0f;
+    }
     const int micros = (event.ByteAt(3) << 16) | (event.ByteAt(4) << 8) | event.ByteAt(5);
     return micros == 0 ? 0.0f : static_cast<float>(60000000.0 / micros);
 }
@@ -64,7 +68,7 @@ std::shared_ptr<MidiProject> MidiProjectReader::ToProject(int offset, int range_
             if (event.IsMeta(MidiEvent::kMetaSetTempo)) {
                 const float bpm = SetTempoBpm(event);
                 // A zero value would be an infinite tempo; such an entry is left out.
-                if (event.size() == 6 && bpm > 0.0f) {
+                if (bpm > 0.0f) {
                     project->tempos.append(std::make_shared<Tempo>(TickTo480(event.tick()), bpm));
                 }
             } else if (event.IsMeta(MidiEvent::kMetaTrackName) && event.size() >= 3) {
