@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -35,17 +36,29 @@ std::shared_ptr<MidiProject> Import(const QByteArray& bytes, int offset = 0) {
     return MidiProjectReader::Parse(bytes, offset, 0, 0, false, nullptr);
 }
 
+// One track of a file and the one pattern it must give.
+struct TrackCase {
+    const char* what;
+    SmfTrack track;
+    std::vector<NoteRow> expected;
+};
+
+void ExpectPatterns(std::initializer_list<TrackCase> cases) {
+    for (const TrackCase& c : cases) {
+        const auto project = Import(SmfFile({SmfTrack(c.track).End()}));
+        ASSERT_NE(project, nullptr) << c.what;
+        ASSERT_EQ(project->patterns.size(), 1) << c.what;
+        EXPECT_EQ(Rows(*project->patterns[0]), c.expected) << c.what;
+    }
+}
+
 class MidiProjectReaderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { LoadPronunciationTables(); }
 };
 
 TEST_F(MidiProjectReaderTest, OverlappingNotesBecomeOneVoice) {
-    const struct {
-        const char* what;
-        SmfTrack track;
-        std::vector<NoteRow> expected;
-    } kCases[] = {
+    ExpectPatterns({
         {"overlap", SmfTrack().On(0, 60).On(480, 64).Off(960, 60).Off(1440, 64), {La(0, 480, 60), Slur(480, 960, 64)}},
         {"legato, note-off first", SmfTrack().Note(0, 480, 60).Note(480, 960, 64), {La(0, 480, 60), La(480, 480, 64)}},
         {"legato, note-on first", SmfTrack().On(0, 60).On(480, 64).Off(480, 60).Off(960, 64),
@@ -60,13 +73,7 @@ TEST_F(MidiProjectReaderTest, OverlappingNotesBecomeOneVoice) {
         {"channels are alike", SmfTrack().On(0, 60, 0x40, 3).Off(240, 60, 3).On(240, 62, 0x40, 9).Off(480, 62, 9),
          {La(0, 240, 60), La(240, 240, 62)}},
         {"a note never ended is dropped", SmfTrack().Note(0, 240, 60).On(240, 62), {La(0, 240, 60)}},
-    };
-    for (const auto& c : kCases) {
-        const auto project = Import(SmfFile({SmfTrack(c.track).End()}));
-        ASSERT_NE(project, nullptr) << c.what;
-        ASSERT_EQ(project->patterns.size(), 1) << c.what;
-        EXPECT_EQ(Rows(*project->patterns[0]), c.expected) << c.what;
-    }
+    });
 }
 
 TEST_F(MidiProjectReaderTest, TicksAreConvertedTo480PerQuarterNote) {
@@ -113,11 +120,7 @@ TEST_F(MidiProjectReaderTest, TempoChangesOfEveryTrackInFileOrder) {
 }
 
 TEST_F(MidiProjectReaderTest, LyricsGoToTheNotesInOrder) {
-    const struct {
-        const char* what;
-        SmfTrack track;
-        std::vector<NoteRow> expected;
-    } kCases[] = {
+    ExpectPatterns({
         {"fewer lyrics than notes",
          SmfTrack().Lyric(0, "你").Note(0, 480, 60).Lyric(480, "好").Note(480, 960, 62).Note(960, 1440, 64),
          {{0, 480, 60, "你", "ni"}, {480, 480, 62, "好", "hao"}, La(960, 480, 64)}},
@@ -128,13 +131,7 @@ TEST_F(MidiProjectReaderTest, LyricsGoToTheNotesInOrder) {
         {"text without a reading is its own pronunciation, an empty lyric sings la",
          SmfTrack().Lyric(0, "ok").Note(0, 240, 60).Lyric(240, "").Note(240, 480, 60),
          {{0, 240, 60, "ok", "ok"}, La(240, 240, 60)}},
-    };
-    for (const auto& c : kCases) {
-        const auto project = Import(SmfFile({SmfTrack(c.track).End()}));
-        ASSERT_NE(project, nullptr) << c.what;
-        ASSERT_EQ(project->patterns.size(), 1) << c.what;
-        EXPECT_EQ(Rows(*project->patterns[0]), c.expected) << c.what;
-    }
+    });
 }
 
 TEST_F(MidiProjectReaderTest, OnePatternPerTrackWithNotesAndEveryName) {
