@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <sstream>
 
-#include "util/midi/midi_file.h"
+#include "util/midi/smf_sequence.h"
 #include "util/pinyin/pinyin.h"
 #include "works/midi/midi_project_reader.h"
 
 namespace {
 
-bool SameEvents(const quorvel::MidiFile& a, const quorvel::MidiFile& b) {
+bool SameEvents(const quorvel::SmfSequence& a, const quorvel::SmfSequence& b) {
     if (a.track_count() != b.track_count()) {
         return false;
     }
@@ -34,18 +34,18 @@ bool SameEvents(const quorvel::MidiFile& a, const quorvel::MidiFile& b) {
 }
 
 void CheckRoundTrip(const QByteArray& bytes) {
-    quorvel::MidiFile file;
+    quorvel::SmfSequence file;
     if (!file.Read(bytes)) {
         return;
     }
-    file.LinkNotePairs();
+    file.PairNotes();
     std::ostringstream out;
     // SMPTE files have no quarter notes to write, and skipped SysEx can leave two
     // events further apart than one delta time holds: those may fail to write.
     if (!file.Write(out)) {
         return;
     }
-    quorvel::MidiFile again;
+    quorvel::SmfSequence again;
     if (!again.Read(QByteArray::fromStdString(out.str())) || !SameEvents(file, again)) {
         __builtin_trap();
     }

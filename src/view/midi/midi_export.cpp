@@ -62,13 +62,13 @@ QList<std::shared_ptr<PatternTrack>> ChosenSingTracks(const Work& work) {
     return chosen;
 }
 
-MidiEvent MetaEvent(int tick, unsigned char type, const QByteArray& content) {
-    MidiEvent event(tick, Bytes({MidiEvent::kMetaStatus, type}));
-    event.SetMetaContent(content);
+SmfEvent MetaEvent(int tick, unsigned char type, const QByteArray& content) {
+    SmfEvent event(tick, Bytes({SmfEvent::kMetaStatus, type}));
+    event.SetMetaData(content);
     return event;
 }
 
-void AppendNotes(const SingPattern& pattern, int track, MidiFile* file) {
+void AppendNotes(const SingPattern& pattern, int track, SmfSequence* file) {
     const qint64 window_start = pattern.PlayStartTick();
     const qint64 window_end = pattern.PlayEndTick();
     for (const std::shared_ptr<Note>& note : pattern.notes()) {
@@ -82,13 +82,13 @@ void AppendNotes(const SingPattern& pattern, int track, MidiFile* file) {
         const QString& text = note->pronouncing().isEmpty() ? note->GetLyric() : note->pronouncing();
         const int key = note->key_index() & 0x7F;
         const int end = static_cast<int>(qint64(note->start()) + note->width());
-        file->AppendEvent(track, MetaEvent(note->start(), MidiEvent::kMetaLyric, text.toLocal8Bit()));
-        file->AppendEvent(track, MidiEvent(note->start(), Bytes({kNoteOn, key, kVelocity})));
-        file->AppendEvent(track, MidiEvent(end, Bytes({kNoteOn, key, 0})));
+        file->AppendEvent(track, MetaEvent(note->start(), SmfEvent::kMetaLyric, text.toLocal8Bit()));
+        file->AppendEvent(track, SmfEvent(note->start(), Bytes({kNoteOn, key, kVelocity})));
+        file->AppendEvent(track, SmfEvent(end, Bytes({kNoteOn, key, 0})));
     }
 }
 
-void AppendTempoMap(const Work& work, int track, MidiFile* file) {
+void AppendTempoMap(const Work& work, int track, SmfSequence* file) {
     for (int i = 0; i < work.tempo_count(); ++i) {
         const std::shared_ptr<Tempo> tempo = work.GetTempo(i);
         const double micros = std::trunc(60.0 / tempo->bpm() * 1000000.0 + 0.5);
@@ -98,7 +98,7 @@ void AppendTempoMap(const Work& work, int track, MidiFile* file) {
             continue;
         }
         const auto value = static_cast<quint32>(micros);
-        file->AppendEvent(track, MetaEvent(tempo->pos(), MidiEvent::kMetaSetTempo,
+        file->AppendEvent(track, MetaEvent(tempo->pos(), SmfEvent::kMetaSetTempo,
                                            Bytes({int(value >> 16), int(value >> 8), int(value)})));
     }
 }
@@ -120,8 +120,8 @@ QString JoinAllLyrics() {
     return text;
 }
 
-MidiFile BuildMidiExport(const Work& work, const QString& tag_text) {
-    MidiFile file;
+SmfSequence BuildMidiExport(const Work& work, const QString& tag_text) {
+    SmfSequence file;
     file.set_ticks_per_quarter_note(kTicksPerQuarterNote);
     const QByteArray tag = tag_text.toUtf8();
     for (const std::shared_ptr<PatternTrack>& sing_track : ChosenSingTracks(work)) {
@@ -133,9 +133,9 @@ MidiFile BuildMidiExport(const Work& work, const QString& tag_text) {
             }
             const int track = file.AddTrack();
             file.ReserveEvents(track, kReservedEvents);
-            file.AppendEvent(track, MetaEvent(0, MidiEvent::kMetaText, tag));
-            file.AppendEvent(track, MetaEvent(0, MidiEvent::kMetaTrackName, pattern->name().toLocal8Bit()));
-            file.AppendEvent(track, MidiEvent(0, Bytes({kProgramChange, 0})));
+            file.AppendEvent(track, MetaEvent(0, SmfEvent::kMetaText, tag));
+            file.AppendEvent(track, MetaEvent(0, SmfEvent::kMetaTrackName, pattern->name().toLocal8Bit()));
+            file.AppendEvent(track, SmfEvent(0, Bytes({kProgramChange, 0})));
             AppendNotes(*pattern, track, &file);
             if (first_pattern) {
                 AppendTempoMap(work, track, &file);
@@ -143,7 +143,7 @@ MidiFile BuildMidiExport(const Work& work, const QString& tag_text) {
             }
         }
     }
-    file.SortTracks();
+    file.SortByTick();
     return file;
 }
 
@@ -151,7 +151,7 @@ bool ExportMidiFile(const QString& path, const QString& tag_text) {
     try {
         const std::shared_ptr<Work> work = Current();
         const Work no_work;
-        MidiFile file = BuildMidiExport(work != nullptr ? *work : no_work, tag_text);
+        SmfSequence file = BuildMidiExport(work != nullptr ? *work : no_work, tag_text);
         // Written beside the target and renamed over it, so a failed export never
         // leaves a half-written file where an earlier one stood.
         QSaveFile out(path);

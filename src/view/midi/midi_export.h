@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "util/midi/midi_file.h"
+#include "util/midi/smf_sequence.h"
 
 namespace quorvel {
 
@@ -21,6 +21,6 @@ bool ExportMidiFile(const QString& path, const QString& tag_text);
 
 // The MIDI data ExportMidiFile writes for `work`: an empty track 0 at 480 ticks
 // per quarter note, then one track per exported pattern.
-MidiFile BuildMidiExport(const Work& work, const QString& tag_text);
+SmfSequence BuildMidiExport(const Work& work, const QString& tag_text);
 
 }  // namespace quorvel

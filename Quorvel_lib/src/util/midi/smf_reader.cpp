@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "util/midi/midi_file.h"
+#include "util/midi/smf_sequence.h"
 #include "util/midi/variable_length.h"
 
 namespace quorvel {
@@ -14,7 +14,7 @@ bool HasTag(const unsigned char* at, const char* tag) {
 
 }  // namespace
 
-bool SmfReader::Read(const QByteArray& bytes, MidiFile* file) {
+bool SmfReader::Read(const QByteArray& bytes, SmfSequence* file) {
     SmfReader reader(bytes, file);
     if (!reader.ReadHeader()) {
         return false;
@@ -41,7 +41,7 @@ bool SmfReader::Read(const QByteArray& bytes, MidiFile* file) {
     return true;
 }
 
-SmfReader::SmfReader(const QByteArray& bytes, MidiFile* file)
+SmfReader::SmfReader(const QByteArray& bytes, SmfSequence* file)
     : data_(reinterpret_cast<const unsigned char*>(bytes.constData())), size_(bytes.size()), file_(file) {}
 
 bool SmfReader::ReadHeader() {
@@ -130,7 +130,7 @@ bool SmfReader::ReadMeta(qsizetype end, bool* end_of_track) {
     if (!VariableLength::Read(data_, end, &pos_, &length) || length > static_cast<quint64>(end - pos_)) {
         return false;
     }
-    if (type == MidiEvent::kMetaEndOfTrack) {
+    if (type == SmfEvent::kMetaEndOfTrack) {
         pos_ += static_cast<qsizetype>(length);
         *end_of_track = true;
         return true;
@@ -139,7 +139,7 @@ bool SmfReader::ReadMeta(qsizetype end, bool* end_of_track) {
     // depend on how the writing program spelled that length.
     QByteArray bytes;
     bytes.reserve(2 + VariableLength::kMaxBytes + static_cast<qsizetype>(length));
-    bytes.append(static_cast<char>(MidiEvent::kMetaStatus));
+    bytes.append(static_cast<char>(SmfEvent::kMetaStatus));
     bytes.append(static_cast<char>(type));
     VariableLength::Append(length, &bytes);
     bytes.append(reinterpret_cast<const char*>(data_ + pos_), static_cast<qsizetype>(length));

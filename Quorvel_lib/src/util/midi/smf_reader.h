@@ -4,19 +4,19 @@
 
 namespace quorvel {
 
-class MidiFile;
+class SmfSequence;
 
-// Parses the bytes of a Standard MIDI File into a MidiFile. Every length is
+// Parses the bytes of a Standard MIDI File into a SmfSequence. Every length is
 // checked against the bytes left, so a cut-off or hostile file fails the read
 // instead of reading past its end.
 class SmfReader {
 public:
     // False when the bytes are no Standard MIDI File of format 0, 1 or 2, or end
     // before the tracks its header announces; `file` is then half filled.
-    static bool Read(const QByteArray& bytes, MidiFile* file);
+    static bool Read(const QByteArray& bytes, SmfSequence* file);
 
 private:
-    SmfReader(const QByteArray& bytes, MidiFile* file);
+    SmfReader(const QByteArray& bytes, SmfSequence* file);
 
     bool ReadHeader();
     bool ReadTrackChunk(qsizetype end);
@@ -29,7 +29,7 @@ private:
     const unsigned char* data_;
     qsizetype size_;
     qsizetype pos_ = 0;
-    MidiFile* file_;
+    SmfSequence* file_;
     int track_tick_ = 0;
     int track_index_ = 0;
     int track_count_ = 0;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "util/midi/midi_file.h"
+#include "util/midi/smf_sequence.h"
 #include "util/midi/variable_length.h"
 
 namespace quorvel {
@@ -21,15 +21,15 @@ void AppendU32(quint32 value, QByteArray* out) {
 }
 
 // The body of one MTrk chunk; false when two events lie too far apart for a delta.
-bool AppendTrack(const MidiFile::Track& events, QByteArray* out) {
+bool AppendTrack(const SmfSequence::Track& events, QByteArray* out) {
     out->append("MTrk", 4);
     const qsizetype length_at = out->size();
     AppendU32(0, out);
     // Events before tick 0, or out of order in a track nobody sorted, are written
     // at the tick of the event before them.
     qint64 previous = 0;
-    for (const MidiEvent& event : events) {
-        if (event.bytes().isEmpty() || event.IsMeta(MidiEvent::kMetaEndOfTrack)) {
+    for (const SmfEvent& event : events) {
+        if (event.bytes().isEmpty() || event.IsMeta(SmfEvent::kMetaEndOfTrack)) {
             continue;  // the one end-of-track is ours to write
         }
         const qint64 tick = std::max<qint64>(previous, event.tick());
@@ -50,7 +50,7 @@ bool AppendTrack(const MidiFile::Track& events, QByteArray* out) {
 
 }  // namespace
 
-bool SmfWriter::Write(const MidiFile& file, std::ostream& out) {
+bool SmfWriter::Write(const SmfSequence& file, std::ostream& out) {
     const int division = file.ticks_per_quarter_note();
     if (file.track_count() > 0xFFFF || division < 1 || division > 0x7FFF) {
         return false;
@@ -61,7 +61,7 @@ bool SmfWriter::Write(const MidiFile& file, std::ostream& out) {
     AppendU16(1, &bytes);
     AppendU16(static_cast<quint32>(file.track_count()), &bytes);
     AppendU16(static_cast<quint32>(division), &bytes);
-    for (const MidiFile::Track& events : file.tracks()) {
+    for (const SmfSequence::Track& events : file.tracks()) {
         if (!AppendTrack(events, &bytes)) {
             return false;
         }

@@ -23,7 +23,7 @@ int ClampToInt(double value) {
 
 // Microseconds per quarter note in three bytes, big-endian; 0 for an event of
 // another size and for the value 0, which has no tempo.
-float SetTempoBpm(const MidiEvent& event) {
+float SetTempoBpm(const SmfEvent& event) {
     if (event.size() != 6) {
         return 0.0f;
     }
@@ -37,15 +37,15 @@ MidiProjectReader::MidiProjectReader(bool a2m_mode, std::shared_ptr<Tempo> proje
     : a2m_mode_(a2m_mode), project_tempo_(std::move(project_tempo)) {}
 
 bool MidiProjectReader::Read(const QByteArray& bytes) {
-    if (!midi_file_.Read(bytes) || midi_file_.ticks_per_quarter_note() <= 0) {
+    if (!sequence_.Read(bytes) || sequence_.ticks_per_quarter_note() <= 0) {
         return false;
     }
-    midi_file_.LinkNotePairs();
+    sequence_.PairNotes();
     return true;
 }
 
 int MidiProjectReader::TickTo480(int file_tick) const {
-    const int division = midi_file_.ticks_per_quarter_note();
+    const int division = sequence_.ticks_per_quarter_note();
     if (division <= 0) {
         return 0;
     }
@@ -60,26 +60,26 @@ std::shared_ptr<MidiProject> MidiProjectReader::ToProject(int offset, int range_
     auto project = std::make_shared<MidiProject>();
     LoadLimits limits;
     const bool cut_to_range = a2m_mode_ && qint64(range_end) - range_start > 0;
-    for (const MidiFile::Track& events : midi_file_.tracks()) {
+    for (const SmfSequence::Track& events : sequence_.tracks()) {
         SingleVoiceLine line;
         QStringList lyrics;
         bool has_lyrics = false;
-        for (const MidiEvent& event : events) {
-            if (event.IsMeta(MidiEvent::kMetaSetTempo)) {
+        for (const SmfEvent& event : events) {
+            if (event.IsMeta(SmfEvent::kMetaSetTempo)) {
                 const float bpm = SetTempoBpm(event);
                 // A zero value would be an infinite tempo; such an entry is left out.
                 if (bpm > 0.0f) {
                     project->tempos.append(std::make_shared<Tempo>(TickTo480(event.tick()), bpm));
                 }
-            } else if (event.IsMeta(MidiEvent::kMetaTrackName) && event.size() >= 3) {
-                project->track_names.append(QString::fromUtf8(event.MetaContent()));
-            } else if (event.IsMeta(MidiEvent::kMetaLyric) && event.size() >= 3) {
-                lyrics.append(QString::fromUtf8(event.MetaContent()));
+            } else if (event.IsMeta(SmfEvent::kMetaTrackName) && event.size() >= 3) {
+                project->track_names.append(QString::fromUtf8(event.MetaData()));
+            } else if (event.IsMeta(SmfEvent::kMetaLyric) && event.size() >= 3) {
+                lyrics.append(QString::fromUtf8(event.MetaData()));
                 has_lyrics = true;
             } else if (event.size() == 3 && event.IsNoteOn()) {
-                line.NoteOn(TickTo480(event.tick()), TickTo480(event.linked_duration()), event.Key());
+                line.NoteOn(TickTo480(event.tick()), TickTo480(event.paired_ticks()), event.Key());
             } else if (event.size() == 3 && event.IsNoteOff()) {
-                line.NoteOff(TickTo480(event.tick()), TickTo480(event.linked_duration()), event.Key());
+                line.NoteOff(TickTo480(event.tick()), TickTo480(event.paired_ticks()), event.Key());
             }
         }
         if (has_lyrics) {

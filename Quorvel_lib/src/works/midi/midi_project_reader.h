@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "util/midi/midi_file.h"
+#include "util/midi/smf_sequence.h"
 #include "works/midi/midi_project.h"
 
 namespace quorvel {
@@ -34,10 +34,10 @@ public:
     static std::shared_ptr<MidiProject> Parse(const QByteArray& bytes, int offset, int range_start, int range_end,
                                               bool a2m_mode, std::shared_ptr<Tempo> project_tempo);
 
-    const MidiFile& midi_file() const { return midi_file_; }
+    const SmfSequence& sequence() const { return sequence_; }
 
 private:
-    MidiFile midi_file_;
+    SmfSequence sequence_;
     bool a2m_mode_;
     std::shared_ptr<Tempo> project_tempo_;
 };

@@ -15,9 +15,9 @@ using test::Bytes;
 using test::NoteSpec;
 
 // Each event of a track as tick and bytes.
-std::vector<std::pair<int, QByteArray>> Events(const MidiFile::Track& track) {
+std::vector<std::pair<int, QByteArray>> Events(const SmfSequence::Track& track) {
     std::vector<std::pair<int, QByteArray>> events;
-    for (const MidiEvent& event : track) {
+    for (const SmfEvent& event : track) {
         events.emplace_back(event.tick(), event.bytes());
     }
     return events;
@@ -27,10 +27,10 @@ QByteArray Meta(int type, const QByteArray& content) {
     return Bytes({0xFF, type, static_cast<int>(content.size())}) + content;
 }
 
-int TempoEvents(const MidiFile::Track& track) {
+int TempoEvents(const SmfSequence::Track& track) {
     int count = 0;
-    for (const MidiEvent& event : track) {
-        count += event.IsMeta(MidiEvent::kMetaSetTempo) ? 1 : 0;
+    for (const SmfEvent& event : track) {
+        count += event.IsMeta(SmfEvent::kMetaSetTempo) ? 1 : 0;
     }
     return count;
 }
@@ -46,7 +46,7 @@ TEST_F(MidiExportTest, OneTrackPerPatternWithTagNameLyricsNotesAndTempoMap) {
     const QString path = PathOf("song.mid");
     ASSERT_TRUE(ExportMidiFile(path, tag));
 
-    const MidiFile file = ReadMidi(path);
+    const SmfSequence file = ReadMidi(path);
     EXPECT_EQ(file.ticks_per_quarter_note(), 480);
     ASSERT_EQ(file.track_count(), 2);
     EXPECT_TRUE(file.track(0).empty());
@@ -100,13 +100,13 @@ TEST_F(MidiExportTest, TracksAndPatternsThatAreNotHeardAreLeftOut) {
 
     const QString path = PathOf("four.mid");
     ASSERT_TRUE(ExportMidiFile(path, QString()));
-    const MidiFile file = ReadMidi(path);
+    const SmfSequence file = ReadMidi(path);
     ASSERT_EQ(file.track_count(), 5);
     const std::vector<int> tempo_counts = {TempoEvents(file.track(1)), TempoEvents(file.track(2)),
                                            TempoEvents(file.track(3)), TempoEvents(file.track(4))};
     EXPECT_EQ(tempo_counts, (std::vector<int>{1, 0, 1, 0}));
     std::vector<int> keys;
-    for (const MidiEvent& event : file.track(4)) {
+    for (const SmfEvent& event : file.track(4)) {
         if (event.IsNoteOn()) {
             keys.push_back(event.Key());
         }

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "models/works/user_work_center.h"
-#include "util/midi/midi_file.h"
+#include "util/midi/smf_sequence.h"
 #include "util/pinyin/pinyin.h"
 #include "util/singleton.h"
 #include "works/bean/audio_pattern.h"
@@ -66,8 +66,8 @@ protected:
         return file.readAll();
     }
 
-    static MidiFile ReadMidi(const QString& path) {
-        MidiFile file;
+    static SmfSequence ReadMidi(const QString& path) {
+        SmfSequence file;
         EXPECT_TRUE(file.Read(ReadBytes(path)));
         return file;
     }

@@ -5,19 +5,19 @@
 #include <ostream>
 #include <vector>
 
-#include "util/midi/midi_event.h"
+#include "util/midi/smf_event.h"
 
 namespace quorvel {
 
 // A Standard MIDI File in memory: tracks of events with absolute ticks. Read from
 // bytes (formats 0, 1 and 2), or built event by event and written as format 1.
-class MidiFile {
+class SmfSequence {
 public:
-    using Track = std::vector<MidiEvent>;
+    using Track = std::vector<SmfEvent>;
     static constexpr int kDefaultTicksPerQuarterNote = 120;
 
     // One empty track at 120 ticks per quarter note.
-    MidiFile();
+    SmfSequence();
 
     // Replaces the content with the file in `bytes`; false (and an empty file) when
     // they are not a Standard MIDI File or are cut off.
@@ -39,14 +39,14 @@ public:
     int AddTrack();
     void ReserveEvents(int track, int count);
     // False for a track that does not exist.
-    bool AppendEvent(int track, MidiEvent event);
+    bool AppendEvent(int track, SmfEvent event);
 
     // Orders every track by tick; events at one tick keep the order they were added
     // in, so a note's end written before the next note's start stays before it.
-    void SortTracks();
+    void SortByTick();
     // In every track, links each note-on to the first later note-off of the same
     // channel and key that no earlier note-on took, and gives both their distance.
-    void LinkNotePairs();
+    void PairNotes();
 
 private:
     friend class SmfReader;

@@ -1,4 +1,4 @@
-#include "util/midi/midi_file.h"
+#include "util/midi/smf_sequence.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 
 namespace quorvel {
 
-MidiFile::MidiFile() { Clear(); }
+SmfSequence::SmfSequence() { Clear(); }
 
-bool MidiFile::Read(const QByteArray& bytes) {
+bool SmfSequence::Read(const QByteArray& bytes) {
     Clear();
     if (!SmfReader::Read(bytes, this)) {
         tracks_.clear();
@@ -20,25 +20,25 @@ bool MidiFile::Read(const QByteArray& bytes) {
     return true;
 }
 
-bool MidiFile::Write(std::ostream& out) const { return SmfWriter::Write(*this, out); }
+bool SmfSequence::Write(std::ostream& out) const { return SmfWriter::Write(*this, out); }
 
-void MidiFile::Clear() {
+void SmfSequence::Clear() {
     tracks_.assign(1, Track());
     ticks_per_quarter_note_ = kDefaultTicksPerQuarterNote;
 }
 
-int MidiFile::AddTrack() {
+int SmfSequence::AddTrack() {
     tracks_.emplace_back();
     return track_count() - 1;
 }
 
-void MidiFile::ReserveEvents(int track, int count) {
+void SmfSequence::ReserveEvents(int track, int count) {
     if (track >= 0 && track < track_count() && count > 0) {
         tracks_[static_cast<size_t>(track)].reserve(static_cast<size_t>(count));
     }
 }
 
-bool MidiFile::AppendEvent(int track, MidiEvent event) {
+bool SmfSequence::AppendEvent(int track, SmfEvent event) {
     if (track < 0 || track >= track_count()) {
         return false;
     }
@@ -46,14 +46,14 @@ bool MidiFile::AppendEvent(int track, MidiEvent event) {
     return true;
 }
 
-void MidiFile::SortTracks() {
+void SmfSequence::SortByTick() {
     for (Track& events : tracks_) {
         std::stable_sort(events.begin(), events.end(),
-                         [](const MidiEvent& a, const MidiEvent& b) { return a.tick() < b.tick(); });
+                         [](const SmfEvent& a, const SmfEvent& b) { return a.tick() < b.tick(); });
     }
 }
 
-void MidiFile::LinkNotePairs() {
+void SmfSequence::PairNotes() {
     constexpr size_t kSlots = 16 * 128;
     // Per channel and key, the note-ons still waiting for their end, oldest first
     // from next[slot] on.
@@ -65,8 +65,8 @@ void MidiFile::LinkNotePairs() {
         }
         std::fill(next.begin(), next.end(), 0);
         for (size_t i = 0; i < events.size(); ++i) {
-            MidiEvent& event = events[i];
-            event.set_linked_duration(0);
+            SmfEvent& event = events[i];
+            event.set_paired_ticks(0);
             const bool on = event.IsNoteOn();
             if (!on && !event.IsNoteOff()) {
                 continue;
@@ -76,11 +76,11 @@ void MidiFile::LinkNotePairs() {
             if (on) {
                 queue.push_back(i);
             } else if (next[slot] < queue.size()) {
-                MidiEvent& start = events[queue[next[slot]++]];
+                SmfEvent& start = events[queue[next[slot]++]];
                 const qint64 distance = std::abs(qint64(event.tick()) - start.tick());
                 const int duration = static_cast<int>(std::min<qint64>(distance, std::numeric_limits<int>::max()));
-                start.set_linked_duration(duration);
-                event.set_linked_duration(duration);
+                start.set_paired_ticks(duration);
+                event.set_paired_ticks(duration);
             }
         }
     }

@@ -1,24 +1,24 @@
-#include "util/midi/midi_event.h"
+#include "util/midi/smf_event.h"
 
 #include "util/midi/variable_length.h"
 
 namespace quorvel {
 
-int MidiEvent::ByteAt(int index) const {
+int SmfEvent::ByteAt(int index) const {
     if (index < 0 || index >= bytes_.size()) {
         return -1;
     }
     return static_cast<unsigned char>(bytes_[index]);
 }
 
-bool MidiEvent::IsNoteOff() const {
+bool SmfEvent::IsNoteOff() const {
     const int status = ByteAt(0) & 0xF0;
     return size() >= 3 && (status == 0x80 || (status == 0x90 && ByteAt(2) == 0));
 }
 
-bool MidiEvent::IsNoteOn() const { return size() >= 3 && (ByteAt(0) & 0xF0) == 0x90 && ByteAt(2) > 0; }
+bool SmfEvent::IsNoteOn() const { return size() >= 3 && (ByteAt(0) & 0xF0) == 0x90 && ByteAt(2) > 0; }
 
-int MidiEvent::Key() const {
+int SmfEvent::Key() const {
     const int status = ByteAt(0) & 0xF0;
     if (ByteAt(0) < 0 || (status != 0x80 && status != 0x90 && status != 0xA0)) {
         return -1;
@@ -26,7 +26,7 @@ int MidiEvent::Key() const {
     return ByteAt(1);
 }
 
-QByteArray MidiEvent::MetaContent() const {
+QByteArray SmfEvent::MetaData() const {
     if (!IsMeta()) {
         return {};
     }
@@ -36,12 +36,12 @@ QByteArray MidiEvent::MetaContent() const {
     if (!VariableLength::Read(data, bytes_.size(), &pos, &length)) {
         return {};
     }
-    // The reader and SetMetaContent keep the length true; a hand-made event that
+    // The reader and SetMetaData keep the length true; a hand-made event that
     // claims more than it holds gives what it holds.
     return bytes_.mid(pos, static_cast<qsizetype>(length));
 }
 
-void MidiEvent::SetMetaContent(const QByteArray& content) {
+void SmfEvent::SetMetaData(const QByteArray& content) {
     if (!IsMeta() || size() < 2) {
         return;
     }

@@ -9,7 +9,7 @@ namespace quorvel {
 // One event of a Standard MIDI File track: its absolute tick and its complete
 // bytes. A channel message always carries its status byte, also when the file
 // stored it under running status; a meta event is FF, type, length and content.
-class MidiEvent {
+class SmfEvent {
 public:
     static constexpr unsigned char kMetaStatus = 0xFF;
     static constexpr unsigned char kMetaText = 0x01;
@@ -18,8 +18,8 @@ public:
     static constexpr unsigned char kMetaEndOfTrack = 0x2F;
     static constexpr unsigned char kMetaSetTempo = 0x51;
 
-    MidiEvent() = default;
-    MidiEvent(int tick, QByteArray bytes) : tick_(tick), bytes_(std::move(bytes)) {}
+    SmfEvent() = default;
+    SmfEvent(int tick, QByteArray bytes) : tick_(tick), bytes_(std::move(bytes)) {}
 
     int tick() const { return tick_; }
     void set_tick(int tick) { tick_ = tick; }
@@ -39,19 +39,19 @@ public:
     int Channel() const { return ByteAt(0) & 0x0F; }
 
     // What follows a meta event's length; empty for other events.
-    QByteArray MetaContent() const;
+    QByteArray MetaData() const;
     // Replaces a meta event's content and writes its length in front of it. The
     // event keeps its status and type bytes; other events are left alone.
-    void SetMetaContent(const QByteArray& content);
+    void SetMetaData(const QByteArray& content);
 
     // Absolute tick difference to the linked note-on or note-off; 0 when unlinked.
-    int linked_duration() const { return linked_duration_; }
-    void set_linked_duration(int ticks) { linked_duration_ = ticks; }
+    int paired_ticks() const { return paired_ticks_; }
+    void set_paired_ticks(int ticks) { paired_ticks_ = ticks; }
 
 private:
     int tick_ = 0;
     QByteArray bytes_;
-    int linked_duration_ = 0;
+    int paired_ticks_ = 0;
 };
 
 }  // namespace quorvel
