@@ -22,7 +22,6 @@ public:
     SmfEvent(int tick, QByteArray bytes) : tick_(tick), bytes_(std::move(bytes)) {}
 
     int tick() const { return tick_; }
-    void set_tick(int tick) { tick_ = tick; }
     const QByteArray& bytes() const { return bytes_; }
     int size() const { return static_cast<int>(bytes_.size()); }
     // Byte i as 0..255; -1 past the end.
@@ -44,7 +43,7 @@ public:
     // event keeps its status and type bytes; other events are left alone.
     void SetMetaData(const QByteArray& content);
 
-    // Absolute tick difference to the linked note-on or note-off; 0 when unlinked.
+    // Ticks between a paired note-on and note-off, on both; 0 for an unpaired event.
     int paired_ticks() const { return paired_ticks_; }
     void set_paired_ticks(int ticks) { paired_ticks_ = ticks; }
 

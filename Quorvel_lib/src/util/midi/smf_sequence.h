@@ -19,8 +19,8 @@ public:
     // One empty track at 120 ticks per quarter note.
     SmfSequence();
 
-    // Replaces the content with the file in `bytes`; false (and an empty file) when
-    // they are not a Standard MIDI File or are cut off.
+    // Replaces the content with the file in `bytes`; false, with no tracks left,
+    // when they are not a Standard MIDI File or are cut off.
     bool Read(const QByteArray& bytes);
     // Format 1 with the tracks as they stand and one end-of-track each; false when
     // the stream fails.
@@ -44,7 +44,7 @@ public:
     // Orders every track by tick; events at one tick keep the order they were added
     // in, so a note's end written before the next note's start stays before it.
     void SortByTick();
-    // In every track, links each note-on to the first later note-off of the same
+    // In every track, pairs each note-on with the first later note-off of the same
     // channel and key that no earlier note-on took, and gives both their distance.
     void PairNotes();
 
