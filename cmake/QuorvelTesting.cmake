@@ -41,12 +41,16 @@ function(quorvel_add_bench name)
   quorvel_warnings(${name})
 endfunction()
 
-# quorvel_add_fuzz(<name> SOURCES ... [LIBS ...] [SECONDS n]): a libFuzzer target,
-# built only in the clang tree, run as a test for a bounded time.
+# quorvel_add_fuzz(<name> SOURCES ... [LIBS ...] [SECONDS n] [SEEDS dir]): a libFuzzer
+# target, built only in the clang tree, run as a test for a bounded time. The seeds
+# are the files in `dir`, by default the seeds folder beside the CMakeLists.txt.
 function(quorvel_add_fuzz name)
-  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS;SEEDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 20)
+  endif()
+  if(NOT ARG_SEEDS)
+    set(ARG_SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/seeds)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -54,7 +58,7 @@ function(quorvel_add_fuzz name)
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})
   add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 ${corpus} ${CMAKE_CURRENT_SOURCE_DIR}/seeds)
+    COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 ${corpus} ${ARG_SEEDS})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${ARG_SECONDS}0
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
