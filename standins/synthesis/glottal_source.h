@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    static constexpr double kOpenShare = 0.6;
+    static constexpr double kOpenShare = 0.5;
     double phase_ = 0;
     double held_ = 0;
 };

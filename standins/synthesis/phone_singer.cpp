@@ -14,16 +14,19 @@ namespace quorvel::standin {
 
 namespace {
 
-constexpr double kOutputGain = 0.1;
+constexpr double kOutputGain = 0.25;
+// The band-pass passes noise at unity gain, the cascade the voice with the gain
+// of its resonances: this brings frication up to its place beside the vowels.
+constexpr double kFricationGain = 2.5;
 // Above this the output bends softly towards full scale instead of clipping.
 constexpr double kKnee = 0.8;
-// A gentle low-pass on the glottal pulse, for a voice less buzzy than the bare
-// pulse; and how much of the breath noise the closed glottis lets through.
-constexpr double kTiltHz = 8000;
+// How much of the breath noise the closed glottis lets through.
 constexpr double kClosedBreath = 0.3;
 // The upper formants stay where they are; only the lower three carry phones.
-constexpr double kF4 = 3500, kB4 = 250;
-constexpr double kF5 = 4500, kB5 = 300;
+// Drawn close together above the third, as trained singers do, they make the
+// ring that carries a voice over an accompaniment.
+constexpr double kF4 = 3300, kB4 = 200;
+constexpr double kF5 = 4000, kB5 = 250;
 constexpr double kNasalWidth = 100;
 
 double B1(double f1) { return 50 + 0.05 * f1; }
@@ -88,8 +91,6 @@ std::vector<float> PhoneSinger::Render(const ControlTracks& tracks) const {
     NoiseSource noise;
     Cascade tract(rate);
     BandPass frication_band;
-    const double tilt = std::exp(-2 * filter_detail::kPi * kTiltHz / rate);
-    double tilted = 0;
     const size_t step = static_cast<size_t>(tracks.step);
     for (size_t k = 0; k * step < tracks.samples; ++k) {
         tract.Tune(tracks.f1[k], tracks.f2[k], tracks.f3[k], tracks.nasal_zero[k]);
@@ -103,12 +104,11 @@ std::vector<float> PhoneSinger::Render(const ControlTracks& tracks) const {
             const double at = static_cast<double>(n - first) / static_cast<double>(step);
             bool open = false;
             const double pulse = glottis.Next(ramp(tracks.f0, at), rate, &open);
-            tilted = pulse + tilt * (tilted - pulse);
             const double hiss = noise.Next();
             const double breath = ramp(tracks.breathiness, at) * (open ? 1.0 : kClosedBreath) +
                                   ramp(tracks.aspiration, at);
-            const double voiced = tract.Step(ramp(tracks.voice, at) * tilted + breath * hiss);
-            const double fricated = frication_band.Step(ramp(tracks.frication, at) * hiss);
+            const double voiced = tract.Step(ramp(tracks.voice, at) * pulse + breath * hiss);
+            const double fricated = kFricationGain * frication_band.Step(ramp(tracks.frication, at) * hiss);
             out[n] = static_cast<float>(SoftLimit(kOutputGain * (voiced + fricated) * ramp(tracks.gate, at)));
         }
     }

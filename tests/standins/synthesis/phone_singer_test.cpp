@@ -2,10 +2,9 @@
 // shapes them, its waves decoded and measured.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "phone_inventory.h"
@@ -55,15 +54,7 @@ struct Sung {
 };
 
 Sung Sing(const QV::Singing::SingingRequest& request, int decode_rate = kRate) {
-    const std::string wave = PhoneSinger(kRate).Sing(request.singingparam());
-    if (const QByteArray dump = qgetenv("QUORVEL_DUMP_WAVES"); !dump.isEmpty()) {
-        static int count = 0;
-        QFile file(QDir(QString::fromUtf8(dump)).filePath(QStringLiteral("sung-%1.wav").arg(++count)));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(wave.data(), static_cast<qint64>(wave.size()));
-        }
-    }
-    return {DecodeWithFfmpeg(wave, decode_rate), decode_rate};
+    return {DecodeWithFfmpeg(PhoneSinger(kRate).Sing(request.singingparam()), decode_rate), decode_rate};
 }
 
 int PhoneStart(const QV::Singing::SingingRequest& request, int index) {
@@ -83,10 +74,9 @@ TEST(PhoneSinger, SingsEachNoteAtItsPitch) {
     const Sung sung = Sing(request);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(keys[i]);
-        const size_t first = sung.At(60 + 100 * i + 20);
-        const std::vector<float> middle(sung.samples.begin() + static_cast<long>(first),
-                                        sung.samples.begin() + static_cast<long>(first + sung.Frames(60)));
-        EXPECT_NEAR(Cents(Fundamental(middle, kRate), expected[i]), 0.0, 20.0);
+        const double heard = YinPitch(sung.samples, kRate, sung.At(60 + 100 * i + 20), sung.Frames(60),
+                                      expected[i] * 0.8, expected[i] * 1.25);
+        EXPECT_NEAR(Cents(heard, expected[i]), 0.0, 20.0);
     }
 }
 
@@ -284,9 +274,7 @@ TEST(PhoneSinger, WithoutPhonesSingsWhereThereIsPitch) {
     const int vowel = 60;
     EXPECT_LT(PeakWindowDb(sung.samples, kRate, 0, sung.At(vowel - 1)), -60);
     EXPECT_GT(RmsDb(sung.samples, sung.At(vowel + 20), sung.Frames(40)), -30);
-    const std::vector<float> middle(sung.samples.begin() + static_cast<long>(sung.At(vowel + 20)),
-                                    sung.samples.begin() + static_cast<long>(sung.At(vowel + 60)));
-    EXPECT_NEAR(Cents(Fundamental(middle, kRate), 220.0), 0.0, 20.0);
+    EXPECT_NEAR(Cents(YinPitch(sung.samples, kRate, sung.At(vowel + 20), sung.Frames(40), 180, 270), 220.0), 0.0, 20.0);
 }
 
 TEST(PhoneInventory, NamesThePhonesOfTheBuiltInInventory) {
