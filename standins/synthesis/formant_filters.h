@@ -14,21 +14,34 @@ constexpr double kPi = 3.14159265358979323846;
 // could not be represented, and the recursion would no longer be stable.
 constexpr double kHighestShare = 0.45;
 constexpr double kNarrowestHz = 20;
+
+// y[n] = a x[n] + b y[n-1] + c y[n-2], a resonance of unity gain at 0 Hz; a pass
+// straight through where the resonance is left out.
+struct ResonanceCoefficients {
+    double a = 1, b = 0, c = 0;
+
+    static ResonanceCoefficients At(double hz, double width_hz, double sample_rate) {
+        ResonanceCoefficients k;
+        if (!(hz > 0) || hz >= kHighestShare * sample_rate) {
+            return k;
+        }
+        const double r = std::exp(-kPi * std::max(width_hz, kNarrowestHz) / sample_rate);
+        k.c = -r * r;
+        k.b = 2 * r * std::cos(2 * kPi * hz / sample_rate);
+        k.a = 1 - k.b - k.c;
+        return k;
+    }
+};
+
 }  // namespace filter_detail
 
 class Resonator {
 public:
     void Tune(double hz, double width_hz, double sample_rate) {
-        using namespace filter_detail;
-        if (!(hz > 0) || hz >= kHighestShare * sample_rate) {
-            a_ = 1;
-            b_ = c_ = 0;
-            return;
-        }
-        const double r = std::exp(-kPi * std::max(width_hz, kNarrowestHz) / sample_rate);
-        c_ = -r * r;
-        b_ = 2 * r * std::cos(2 * kPi * hz / sample_rate);
-        a_ = 1 - b_ - c_;
+        const auto k = filter_detail::ResonanceCoefficients::At(hz, width_hz, sample_rate);
+        a_ = k.a;
+        b_ = k.b;
+        c_ = k.c;
     }
     double Step(double x) {
         const double y = a_ * x + b_ * y1_ + c_ * y2_;
@@ -46,19 +59,10 @@ private:
 class AntiResonator {
 public:
     void Tune(double hz, double width_hz, double sample_rate) {
-        using namespace filter_detail;
-        if (!(hz > 0) || hz >= kHighestShare * sample_rate) {
-            a_ = 1;
-            b_ = c_ = 0;
-            return;
-        }
-        const double r = std::exp(-kPi * std::max(width_hz, kNarrowestHz) / sample_rate);
-        const double c = -r * r;
-        const double b = 2 * r * std::cos(2 * kPi * hz / sample_rate);
-        const double a = 1 - b - c;
-        a_ = 1 / a;
-        b_ = -b / a;
-        c_ = -c / a;
+        const auto k = filter_detail::ResonanceCoefficients::At(hz, width_hz, sample_rate);
+        a_ = 1 / k.a;
+        b_ = -k.b / k.a;
+        c_ = -k.c / k.a;
     }
     double Step(double x) {
         const double y = a_ * x + b_ * x1_ + c_ * x2_;

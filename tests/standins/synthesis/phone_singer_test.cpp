@@ -13,6 +13,7 @@
 #include "synthesis_requests.h"
 #include "util/pinyin/pinyin.h"
 #include "voice_analysis.h"
+#include "wave_analysis.h"
 
 namespace {
 
@@ -132,12 +133,12 @@ TEST(PhoneSinger, SoundsStartWhereTheirPhonesStartAndSilencesStaySilent) {
                 EXPECT_GT(PeakWindowDb(s, kRate, consonant, 5 * ms), peak - 30);
             }
             // The fundamental in 5 ms windows, against its level mid-vowel.
-            const double hz = 440 * std::pow(2, (key - 69) / 12.0);
+            const double hz = quorvel::test::KeyToHz(key);
             const double tail = sung.At(PhoneStart(request, 3));
-            const double steady = ToneLevel(s, kRate, static_cast<size_t>((vowel + tail) / 2), 5 * ms, hz);
+            const double steady = quorvel::test::ToneMagnitude(s, kRate, static_cast<size_t>((vowel + tail) / 2), 5 * ms, hz);
             double onset = 0;
             for (size_t at = vowel; at + 5 * ms <= vowel + 10 * ms; at += ms) {
-                onset = std::max(onset, ToneLevel(s, kRate, at, 5 * ms, hz));
+                onset = std::max(onset, quorvel::test::ToneMagnitude(s, kRate, at, 5 * ms, hz));
             }
             EXPECT_GT(20 * std::log10(onset / steady), -20);
             // Head silence and tail silence, one frame clear of their edges.

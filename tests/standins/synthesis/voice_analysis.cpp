@@ -28,18 +28,6 @@ double PeakWindowDb(const std::vector<float>& samples, int rate, size_t first, s
     return peak;
 }
 
-double ToneLevel(const std::vector<float>& samples, int rate, size_t first, size_t count, double hz) {
-    const double coefficient = 2 * std::cos(2 * kPi * hz / rate);
-    double s1 = 0;
-    double s2 = 0;
-    for (size_t i = first; i < first + count && i < samples.size(); ++i) {
-        const double s0 = samples[i] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2)) / static_cast<double>(count);
-}
-
 double YinPitch(const std::vector<float>& samples, int rate, size_t first, size_t count, double low, double high) {
     const size_t min_lag = static_cast<size_t>(rate / high);
     const size_t max_lag = static_cast<size_t>(rate / low) + 1;

@@ -10,8 +10,6 @@ namespace synthesis_test {
 double RmsDb(const std::vector<float>& samples, size_t first, size_t count);
 // The loudest of the 1 ms windows in [first, first + count), dB of full scale.
 double PeakWindowDb(const std::vector<float>& samples, int rate, size_t first, size_t count);
-// Magnitude of one frequency over [first, first + count), by Goertzel.
-double ToneLevel(const std::vector<float>& samples, int rate, size_t first, size_t count, double hz);
 // Fundamental of [first, first + count) within [low, high] Hz by YIN (de
 // Cheveigné and Kawahara): the first dip of the normalised difference under
 // 0.15, else the deepest; 0 when there is none. A range narrower than an
