@@ -150,6 +150,22 @@ TEST(PhoneSinger, SoundsStartWhereTheirPhonesStartAndSilencesStaySilent) {
     }
 }
 
+TEST(PhoneSinger, BreathBetweenNotesIsSoftNoise) {
+    // "la", a breath of 0.3 s, "la".
+    const QV::Singing::SingingRequest request =
+        SungRequest({{60, 60, Phones("la")}, {160, 0, {4}}, {220, 60, Phones("la")}}, 320);
+    ASSERT_EQ(request.singingparam().phones(4).id(), 4);
+    const Sung sung = Sing(request);
+    const int breath = PhoneStart(request, 4);
+    const double breathed = RmsDb(sung.samples, sung.At(breath + 15), sung.Frames(30));
+    const double sung_level = RmsDb(sung.samples, sung.At(90), sung.Frames(30));
+    EXPECT_GT(breathed, -60);
+    EXPECT_LT(breathed, sung_level - 10);
+    // Noise spreads where the voice's harmonics thin out.
+    EXPECT_GT(ShareAbove(sung.samples, kRate, sung.At(breath + 25), sung.Frames(10), 1000),
+              ShareAbove(sung.samples, kRate, sung.At(100), sung.Frames(10), 1000));
+}
+
 TEST(PhoneSinger, LoudnessFollowsTheEnergy) {
     QV::Singing::SingingRequest request = OneSyllable("a", 60, 200);
     auto* param = request.mutable_singingparam();
