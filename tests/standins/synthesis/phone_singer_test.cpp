@@ -20,7 +20,9 @@ namespace {
 using quorvel::standin::PhoneClass;
 using quorvel::standin::PhoneInventory;
 using quorvel::standin::PhoneSinger;
+using quorvel::standin::MakeVoice;
 using quorvel::standin::SingingPredictor;
+using quorvel::standin::VoiceKind;
 using namespace synthesis_test;
 
 constexpr int kRate = 44100;
@@ -281,6 +283,22 @@ TEST(PhoneSinger, OddRequestsStillGiveAWholeWave) {
                 ASSERT_LE(std::abs(x), 1.0f);
             }
         }
+    }
+}
+
+// An energy that is not a number counts as missing (0.6) in both voices; the
+// tone once turned it into samples that were not numbers either.
+TEST(Voices, EnergyThatIsNotANumberCountsAsMissing) {
+    QV::Singing::SingingRequest request = OneSyllable("a", 64);
+    QV::Singing::SingingParameter spoilt = request.singingparam();
+    QV::Singing::SingingParameter missing = request.singingparam();
+    for (int i = 70; i < spoilt.energyvalue_size(); ++i) {
+        spoilt.set_energyvalue(i, std::numeric_limits<float>::quiet_NaN());
+    }
+    missing.mutable_energyvalue()->Truncate(70);
+    for (VoiceKind kind : {VoiceKind::kSinger, VoiceKind::kTone}) {
+        const auto voice = MakeVoice(kind, kRate);
+        EXPECT_EQ(voice->Sing(spoilt), voice->Sing(missing)) << static_cast<int>(kind);
     }
 }
 
