@@ -25,6 +25,11 @@ constexpr double kReleaseGap = 0.004;
 constexpr double kLongestAspiration = 0.07;
 constexpr double kAspiratedShare = 0.6;
 constexpr double kBurstBoost = 1.6;
+// An affricate closes for a share of its length (less when aspirated, which
+// then breathes through the last part of its frication).
+constexpr double kAffricateClosure = 0.03, kAffricateClosureShare = 0.35;
+constexpr double kAspiratedAffricateClosure = 0.025, kAspiratedAffricateClosureShare = 0.25;
+constexpr double kAffricateAspirationShare = 0.4;
 constexpr double kBreathFade = 0.025;
 
 // Noise levels relative to the voice.
@@ -144,10 +149,12 @@ Targets Articulate(const PhoneSpan& span, double since, double until, double ene
         break;
     }
     case PhoneClass::kAffricate: {
-        const double closure = sound.aspirated ? std::min(0.025, 0.25 * length) : std::min(0.03, 0.35 * length);
+        const double closure =
+            sound.aspirated ? std::min(kAspiratedAffricateClosure, kAspiratedAffricateClosureShare * length)
+                            : std::min(kAffricateClosure, kAffricateClosureShare * length);
         if (since >= closure) {
             out.frication = loud * sound.noise_gain;
-            if (sound.aspirated && until < 0.4 * length) {
+            if (sound.aspirated && until < kAffricateAspirationShare * length) {
                 out.aspiration = loud * kAspirationLevel;
             }
         }
