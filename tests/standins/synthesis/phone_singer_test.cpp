@@ -337,4 +337,23 @@ TEST(PhoneInventory, NamesThePhonesOfTheBuiltInInventory) {
     EXPECT_EQ(inventory.SoundOf(64).tract.f2, inventory.SoundOf(65).tract.f2);  // i_h and i_l
 }
 
+// Every syllable of the built-in syllable map is sung with phones of our own
+// table: a name it misses would fall back on the neutral vowel.
+TEST(PhoneInventory, EverySyllableOfTheMapHasSoundsOfItsOwn) {
+    quorvel::LoadPronunciationTables();
+    const auto syllables = quorvel::PronunciationTables::Instance().Read().syllable_map;
+    ASSERT_GT(syllables->size(), 400u);
+    const quorvel::standin::Tract neutral = quorvel::standin::PhoneSound::NeutralVowel().tract;
+    for (const auto& [syllable, names] : *syllables) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            const auto sound = quorvel::standin::PhoneSound::Describe(names[i], "");
+            const bool is_neutral = sound.tract.f1 == neutral.f1 && sound.tract.f2 == neutral.f2;
+            EXPECT_FALSE(sound.kind == PhoneClass::kVowel && is_neutral) << syllable << ": " << names[i];
+            // An initial, then the final's vowels and nasals.
+            const bool final_sound = sound.kind == PhoneClass::kVowel || sound.kind == PhoneClass::kNasal;
+            EXPECT_TRUE(i == 0 ? sound.kind != PhoneClass::kVowel : final_sound) << syllable << ": " << names[i];
+        }
+    }
+}
+
 }  // namespace
