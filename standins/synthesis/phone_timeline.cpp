@@ -37,7 +37,7 @@ std::vector<PhoneSpan> PhoneTimeline::Lay(const QV::Singing::SingingParameter& p
                                           const PhoneInventory& inventory) {
     const int frames = curves.frames;
     std::vector<PhoneSpan> spans;
-    int first = param.phones_size() > 0 ? std::clamp(param.phones(0).startframeindex(), 0, frames) : frames;
+    const int first = param.phones_size() > 0 ? std::clamp(param.phones(0).startframeindex(), 0, frames) : frames;
     AddPitchRuns(curves, 0, first, &spans);
     int previous = first;
     for (int p = 0; p < param.phones_size(); ++p) {
