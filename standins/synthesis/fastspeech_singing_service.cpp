@@ -8,6 +8,7 @@
 
 #include "call_recorder.h"
 #include "fault_plan.h"
+#include "frame_curves.h"
 #include "singing_predictor.h"
 
 namespace quorvel::standin {
@@ -42,11 +43,11 @@ void DropLastPhones(Reply* reply) {
 
 }  // namespace
 
-FastspeechSingingService::FastspeechSingingService(FaultPlan* faults, CallRecorder* recorder, int sample_rate,
-                                                   bool reveal_authorization)
+FastspeechSingingService::FastspeechSingingService(FaultPlan* faults, CallRecorder* recorder,
+                                                   std::unique_ptr<SingingVoice> voice, bool reveal_authorization)
     : faults_(faults),
       recorder_(recorder),
-      synthesizer_(sample_rate),
+      voice_(std::move(voice)),
       reveal_authorization_(reveal_authorization),
       last_activity_ms_(NowMs()) {}
 
@@ -166,13 +167,11 @@ grpc::Status FastspeechSingingService::FetchWave(grpc::ServerContext* context,
                                                  QV::Singing::WaveReply* reply) {
     return Serve("FetchWave", context, *request, reply,
                  [this](const QV::Singing::SingingRequest& wave, QV::Singing::WaveReply* out) {
-                     const auto& param = wave.singingparam();
-                     const int frames =
-                         std::max(param.framecount(), std::max(param.orif0_size(), param.logf0_size()));
+                     const int frames = FrameCurves::FrameCount(wave.singingparam());
                      if (frames <= 0 || frames > SingingPredictor::kMaxFrames) {
                          return false;
                      }
-                     out->set_wavedata(synthesizer_.Sing(wave.singingparam()));
+                     out->set_wavedata(voice_->Sing(wave.singingparam()));
                      return true;
                  });
 }

@@ -3,11 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include <QJsonObject>
 
 #include "fastspeech_singing_v3.grpc.pb.h"
-#include "wave_synthesizer.h"
+#include "singing_voice.h"
 
 namespace quorvel::standin {
 
@@ -18,7 +19,7 @@ class FaultPlan;
 // from the request alone, spoiled where the fault plan says, every call recorded.
 class FastspeechSingingService final : public QV::Singing::FastspeechSinging::Service {
 public:
-    FastspeechSingingService(FaultPlan* faults, CallRecorder* recorder, int sample_rate,
+    FastspeechSingingService(FaultPlan* faults, CallRecorder* recorder, std::unique_ptr<SingingVoice> voice,
                              bool reveal_authorization);
 
     grpc::Status FetchRapMetadata(grpc::ServerContext* context, const QV::Singing::RapMetadataRequest* request,
@@ -50,7 +51,7 @@ private:
 
     FaultPlan* faults_;
     CallRecorder* recorder_;
-    WaveSynthesizer synthesizer_;
+    std::unique_ptr<SingingVoice> voice_;
     bool reveal_authorization_;
     std::atomic<int> in_flight_{0};
     std::atomic<int> peak_in_flight_{0};

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     FaultPlan faults(options.fault, options.fault_count, options.fault_methods);
-    FastspeechSingingService service(&faults, &recorder, options.sample_rate, options.reveal_authorization);
+    FastspeechSingingService service(&faults, &recorder, MakeVoice(options.voice, options.sample_rate),
+                                     options.reveal_authorization);
 
     int bound_port = 0;
     grpc::ServerBuilder builder;

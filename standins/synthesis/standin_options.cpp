@@ -25,13 +25,14 @@ bool StandinOptions::Parse(const QStringList& arguments, StandinOptions* options
     const QCommandLineOption reveal(QStringLiteral("record-authorization"), "Record the authorization value unmasked.");
     const QCommandLineOption idle(QStringLiteral("idle-timeout"), "Exit after this many seconds without a call.", "s");
     const QCommandLineOption rate(QStringLiteral("sample-rate"), "Sample rate of the waves.", "hz");
+    const QCommandLineOption voice(QStringLiteral("voice"), "What sings the waves: 'singer' or 'tone'.", "name");
     const QCommandLineOption status(QStringLiteral("fail-status"), "Answer with this gRPC status code.", "code");
     const QCommandLineOption count(QStringLiteral("fail-count"), "How many calls get the fault: a number or 'always'.", "n");
     const QCommandLineOption methods(QStringLiteral("fault-method"), "Only these methods get the fault (comma list).", "names");
     const QCommandLineOption delay(QStringLiteral("delay-ms"), "Wait this long before answering.", "ms");
     const QCommandLineOption hang(QStringLiteral("hang"), "Never answer.");
     const QCommandLineOption malformed(QStringLiteral("malformed"), "Spoil the reply: 'phones' or 'wave'.", "what");
-    parser.addOptions({port, record, reveal, idle, rate, status, count, methods, delay, hang, malformed});
+    parser.addOptions({port, record, reveal, idle, rate, voice, status, count, methods, delay, hang, malformed});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
@@ -53,6 +54,14 @@ bool StandinOptions::Parse(const QStringList& arguments, StandinOptions* options
     if (parser.isSet(rate) && !ParseInt(parser.value(rate), 8000, 192000, &options->sample_rate)) {
         *error = QStringLiteral("--sample-rate needs a rate from 8000 to 192000");
         return false;
+    }
+    if (parser.isSet(voice)) {
+        const QString name = parser.value(voice);
+        if (name != QLatin1String("singer") && name != QLatin1String("tone")) {
+            *error = QStringLiteral("--voice takes 'singer' or 'tone'");
+            return false;
+        }
+        options->voice = name == QLatin1String("tone") ? VoiceKind::kTone : VoiceKind::kSinger;
     }
     if (parser.isSet(status) && !ParseInt(parser.value(status), 1, 16, &options->fault.status)) {
         *error = QStringLiteral("--fail-status needs a gRPC status code from 1 to 16");

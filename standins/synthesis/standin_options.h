@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fault_plan.h"
+#include "singing_voice.h"
 
 namespace quorvel::standin {
 
@@ -17,6 +18,7 @@ struct StandinOptions {
     bool reveal_authorization = false;
     int idle_timeout_s = 0;  // 0 = run until stopped
     int sample_rate = 44100;
+    VoiceKind voice = VoiceKind::kSinger;
     Fault fault;
     int fault_count = -1;  // negative = every call
     std::set<std::string> fault_methods;

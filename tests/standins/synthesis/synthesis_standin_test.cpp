@@ -13,6 +13,7 @@
 #include "ai/engine/fastspeech_stub.h"
 #include "synthesis_requests.h"
 #include "synthesis_standin.h"
+#include "util/pinyin/pinyin.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(SynthesisStandinTest, PredictsRapWithOnePhoneForABreath) {
 }
 
 TEST_F(SynthesisStandinTest, WaveOfAOneSecondNoteSingsItsPitch) {
-    Start({"--sample-rate", QString::number(kRate)});
+    Start({"--sample-rate", QString::number(kRate), "--voice", "tone"});
     const auto fragment = MakeFragment(0, {{160, 69, {20, 30, 0}}}, 360);
     QV::Singing::MetadataReply base;
     QV::Singing::MetadataReply addition;
@@ -236,6 +237,52 @@ TEST_F(SynthesisStandinTest, ConcurrentWavesOnOneStubGetTheirOwnReplies) {
     const auto waves = standin_.CallsTo("FetchWave");
     ASSERT_EQ(waves.size(), 2);
     EXPECT_EQ(waves[1].value("peak_in_flight").toInt(), 2);
+}
+
+// The singer by default: six equal requests at once get equal bytes, as the
+// pipeline's cache expects, and the tone voice answers otherwise.
+TEST_F(SynthesisStandinTest, DefaultSingerAnswersEqualRequestsAtOnceWithEqualBytes) {
+    Start();
+    const quorvel::PhoneIds sa = quorvel::PinyinToPhoneIds(QStringLiteral("sa"));
+    const quorvel::PhoneIds la = quorvel::PinyinToPhoneIds(QStringLiteral("la"));
+    const auto fragment =
+        MakeFragment(0, {{60, 62, {sa.begin(), sa.end()}}, {160, 66, {la.begin(), la.end()}}}, 260);
+    QV::Singing::MetadataReply base;
+    QV::Singing::MetadataReply addition;
+    ASSERT_TRUE(stub_->FetchBaseMetadataInput(Context().get(), BaseRequest(fragment), &base).ok());
+    ASSERT_TRUE(stub_->FetchAdditionMetadata(Context().get(), AdditionRequest(fragment, base), &addition).ok());
+    const QV::Singing::SingingRequest request = WaveRequest(fragment, base, addition);
+
+    constexpr int kCalls = 6;
+    QV::Singing::WaveReply replies[kCalls];
+    grpc::Status statuses[kCalls];
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCalls; ++i) {
+        callers.emplace_back([&, i] { statuses[i] = stub_->FetchWave(Context().get(), request, &replies[i]); });
+    }
+    for (std::thread& caller : callers) {
+        caller.join();
+    }
+    for (int i = 0; i < kCalls; ++i) {
+        ASSERT_TRUE(statuses[i].ok()) << statuses[i].error_message();
+        EXPECT_EQ(replies[i].wavedata(), replies[0].wavedata()) << "call " << i;
+    }
+    EXPECT_GT(standin_.CallsTo("FetchWave").last().value("peak_in_flight").toInt(), 1);
+
+    // The s is hiss, which the tone voice has none of.
+    const std::vector<float> sung = DecodeWithFfmpeg(replies[0].wavedata(), kRate);
+    const size_t hiss_from = static_cast<size_t>(request.singingparam().phones(1).startframeindex()) * kRate / 200;
+    const size_t hiss_to = static_cast<size_t>(request.singingparam().phones(2).startframeindex()) * kRate / 200;
+    double hiss = 0;
+    for (size_t i = hiss_from; i < hiss_to; ++i) {
+        hiss += sung[i] * sung[i];
+    }
+    EXPECT_GT(std::sqrt(hiss / static_cast<double>(hiss_to - hiss_from)), 0.01);
+    Start({"--voice", "tone"});
+    QV::Singing::WaveReply tone;
+    ASSERT_TRUE(stub_->FetchWave(Context().get(), request, &tone).ok());
+    EXPECT_EQ(tone.wavedata().size(), replies[0].wavedata().size());
+    EXPECT_NE(tone.wavedata(), replies[0].wavedata());
 }
 
 // Status codes per call for a run of four base calls under each fault setting.
@@ -340,6 +387,7 @@ TEST(SynthesisStandinCommandLine, RefusesBadFlags) {
         {"--port", "0", "--fail-status", "17"},
         {"--port", "0", "--fail-count", "often"},
         {"--port", "0", "--malformed", "score"},
+        {"--port", "0", "--voice", "choir"},
         {"--port", "0", "--fault-method", "FetchScore"},
         {"--port", "0", "extra"},
     };

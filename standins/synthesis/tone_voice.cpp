@@ -1,20 +1,21 @@
-#include "wave_synthesizer.h"
+#include "tone_voice.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "frame_curves.h"
+#include "wave_file.h"
+
 namespace quorvel::standin {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kFrameSeconds = 0.005;
+constexpr double kFrameSeconds = FrameCurves::kFrameSeconds;
 constexpr double kHighestHarmonicHz = 5000.0;
 constexpr double kOutputGain = 0.5;
-constexpr float kDefaultEnergy = 0.6f;
-constexpr double kLowestHz = 20.0;  // below this nothing is sung
 
 // Three resonances of an open "a": centre and width in Hz, relative gain.
 struct Formant {
@@ -31,60 +32,22 @@ double VowelGain(double hz) {
     return gain;
 }
 
-void PutLe(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-    }
-}
-
 }  // namespace
 
-WaveSynthesizer::WaveSynthesizer(int sample_rate) : sample_rate_(sample_rate) {}
+ToneVoice::ToneVoice(int sample_rate) : sample_rate_(sample_rate) {}
 
-std::string WaveSynthesizer::WaveFile(const std::vector<int16_t>& samples, int sample_rate) {
-    const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
-    std::string out;
-    out.reserve(44 + data_bytes);
-    out += "RIFF";
-    PutLe(out, 36 + data_bytes, 4);
-    out += "WAVEfmt ";
-    PutLe(out, 16, 4);
-    PutLe(out, 1, 2);  // PCM
-    PutLe(out, 1, 2);  // mono
-    PutLe(out, sample_rate, 4);
-    PutLe(out, sample_rate * 2, 4);
-    PutLe(out, 2, 2);
-    PutLe(out, 16, 2);
-    out += "data";
-    PutLe(out, data_bytes, 4);
-    for (int16_t s : samples) {
-        PutLe(out, static_cast<uint16_t>(s), 2);
-    }
-    return out;
-}
-
-std::string WaveSynthesizer::Sing(const QV::Singing::SingingParameter& param) const {
-    int frames = param.framecount();
-    frames = std::max(frames, std::max(param.orif0_size(), param.logf0_size()));
-    std::vector<double> hz(frames, 0.0);
+std::string ToneVoice::Sing(const QV::Singing::SingingParameter& param) const {
+    const FrameCurves curves = FrameCurves::Read(param);
+    const int frames = curves.frames;
+    const std::vector<double>& hz = curves.hz;
     std::vector<double> level(frames, 0.0);
     for (int i = 0; i < frames; ++i) {
-        if (i < param.orif0_size()) {
-            hz[i] = param.orif0(i);
-        } else if (i < param.logf0_size() && std::isfinite(param.logf0(i))) {
-            hz[i] = std::exp(param.logf0(i));
-        }
-        if (!(hz[i] >= kLowestHz) || !std::isfinite(hz[i])) {
-            hz[i] = 0;
-            continue;
-        }
-        const float energy = i < param.energyvalue_size() ? param.energyvalue(i) : kDefaultEnergy;
-        level[i] = std::clamp(static_cast<double>(energy), 0.0, 1.0);
+        level[i] = hz[i] > 0 ? curves.energy[i] : 0.0;
     }
 
     const double per_frame = sample_rate_ * kFrameSeconds;
     const size_t total = static_cast<size_t>(std::llround(frames * per_frame));
-    std::vector<int16_t> samples(total, 0);
+    std::vector<float> samples(total, 0.0f);
     std::vector<double> harmonic_gain;
     double phase = 0;
     for (int f = 0; f < frames; ++f) {
@@ -127,14 +90,14 @@ std::string WaveSynthesizer::Sing(const QV::Singing::SingingParameter& param) co
                 cur = next;
             }
             const double sample = std::clamp(amplitude * value, -1.0, 1.0);
-            samples[n] = static_cast<int16_t>(std::lround(sample * 32767.0));
+            samples[n] = static_cast<float>(sample);
             const double next_re = re * turn_re - im * turn_im;
             im = re * turn_im + im * turn_re;
             re = next_re;
         }
         phase = std::fmod(phase + step * span, 2 * kPi);
     }
-    return WaveFile(samples, sample_rate_);
+    return EncodeWave(samples, sample_rate_);
 }
 
 }  // namespace quorvel::standin
