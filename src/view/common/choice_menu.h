@@ -22,8 +22,4 @@ protected:
     QString style_sheet_;
 };
 
-// The look of the choice menus: the list style without the item height and the
-// selected item's right padding.
-ChoiceMenuLook ChoiceLook();
-
 }  // namespace quorvel

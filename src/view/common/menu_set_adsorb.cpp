@@ -10,7 +10,7 @@
 namespace quorvel {
 
 MenuSetAdsorb::MenuSetAdsorb(QWidget* parent)
-    : ChoiceMenu(parent, 80, ChoiceLook()),
+    : ChoiceMenu(parent, 80, ChoiceMenuLook()),
       items_({QStringLiteral("1/4"), QStringLiteral("1/8"), QStringLiteral("1/16"), QStringLiteral("1/32"),
               QStringLiteral("1/64"), QStringLiteral("1/128")}) {
     const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();

@@ -5,7 +5,7 @@
 namespace quorvel {
 
 MenuSetAudioFmt::MenuSetAudioFmt(QWidget* parent, const QString& current)
-    : ChoiceMenu(parent, 96, ChoiceLook()),
+    : ChoiceMenu(parent, 96, ChoiceMenuLook()),
       items_({QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("OGG")}),
       current_(current.isEmpty() ? QStringLiteral("WAV") : current) {
     for (const QString& item : items_) {

@@ -26,7 +26,7 @@ QString FirstBeatText() {
 }  // namespace
 
 MenuSetBeat::MenuSetBeat(QWidget* parent, const QString& current)
-    : ChoiceMenu(parent, 80, ChoiceLook()),
+    : ChoiceMenu(parent, 80, ChoiceMenuLook()),
       items_({QStringLiteral("3/4"), QStringLiteral("4/4"), QStringLiteral("5/4"), QStringLiteral("6/8"),
               QStringLiteral("7/8"), QStringLiteral("12/8")}),
       current_(current.isEmpty() ? FirstBeatText() : current) {

@@ -9,7 +9,7 @@ namespace quorvel {
 namespace {
 
 ChoiceMenuLook ReverbLook() {
-    ChoiceMenuLook look = ChoiceLook();
+    ChoiceMenuLook look = ChoiceMenuLook();
     look.font_px = 11;
     return look;
 }

@@ -42,7 +42,7 @@ const QStringList& MenuSetTone::ToneNames() {
 }
 
 MenuSetTone::MenuSetTone(QWidget* parent, const QString& current)
-    : ChoiceMenu(parent, 96, ChoiceLook()), items_(ToneNames()), current_(current.isEmpty() ? FirstToneText() : current) {
+    : ChoiceMenu(parent, 96, ChoiceMenuLook()), items_(ToneNames()), current_(current.isEmpty() ? FirstToneText() : current) {
     for (const QString& item : items_) {
         QAction* action = AddChoice(item, item, item == current_);
         connect(action, &QAction::triggered, this, [this, action] { emit SetTone(action->data().toString()); });
