@@ -1,6 +1,7 @@
 #include "view/common/menu_set_adsorb.h"
 
 #include <QAction>
+
 #include <memory>
 
 #include "models/works/user_work_center.h"

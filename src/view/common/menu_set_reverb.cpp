@@ -9,7 +9,7 @@ namespace quorvel {
 namespace {
 
 ChoiceMenuLook ReverbLook() {
-    ChoiceMenuLook look = ChoiceMenuLook();
+    ChoiceMenuLook look;
     look.font_px = 11;
     return look;
 }

@@ -10,7 +10,7 @@ namespace quorvel {
 namespace {
 
 ChoiceMenuLook RollLook() {
-    ChoiceMenuLook look = ChoiceMenuLook();
+    ChoiceMenuLook look;
     look.selected_color = QStringLiteral("#55BEF0");
     return look;
 }

@@ -1,6 +1,7 @@
 #include "view/common/menu_set_tone.h"
 
 #include <QAction>
+
 #include <memory>
 
 #include "models/works/user_work_center.h"
