@@ -1,5 +1,9 @@
 #include "view/common/choice_menu_style.h"
 
+#include <QMenu>
+
+#include "resources/img/image_resources.h"
+
 namespace quorvel {
 
 QString ChoiceMenuStyle(const ChoiceMenuLook& look) {
@@ -18,6 +22,15 @@ QString ChoiceMenuStyle(const ChoiceMenuLook& look) {
                           "QMenu::indicator:checked{image:url(:/img/singer/item_checked);}\n")
         .arg(look.font_px)
         .arg(item_height, look.selected_color, right_padding);
+}
+
+void ApplyChoiceMenuFrame(QMenu* menu, const QString& style_sheet) {
+    // The tick image comes from the editor's images.
+    InitImageResources();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    menu->setStyleSheet(style_sheet);
 }
 
 }  // namespace quorvel

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QActionGroup>
 
-#include "resources/img/image_resources.h"
 #include "view/common/choice_menu_style.h"
 
 namespace quorvel {
@@ -20,12 +19,8 @@ ChoiceMenuLook ListLook() {
 }  // namespace
 
 MenuCommon::MenuCommon(int min_width, QWidget* parent) : QMenu(parent), style_sheet_(ChoiceMenuStyle(ListLook())) {
-    InitImageResources();
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
     setMinimumWidth(min_width);
-    setStyleSheet(style_sheet_);
+    ApplyChoiceMenuFrame(this, style_sheet_);
 }
 
 void MenuCommon::SetItems(const QStringList& items, int checked_index) {

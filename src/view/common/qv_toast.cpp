@@ -95,29 +95,28 @@ void QvToast::Display(int level, const QString& text) {
     FadeIn();
 }
 
-void QvToast::FadeIn() {
+QPropertyAnimation* QvToast::StartFade(double from, double to) {
     auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
     fade->setDuration(kFadeMs);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
+    fade->setStartValue(from);
+    fade->setEndValue(to);
     connect(this, &QvToast::releaseAnim, fade, &QPropertyAnimation::stop);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+    return fade;
+}
+
+void QvToast::FadeIn() {
+    StartFade(0.0, 1.0);
     show();
     display_timer_->start(DisplayMs(static_cast<int>(ui_->content_text->text().size())));
 }
 
 void QvToast::dismiss() {
-    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
-    fade->setDuration(kFadeMs);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    connect(this, &QvToast::releaseAnim, fade, &QPropertyAnimation::stop);
-    connect(fade, &QPropertyAnimation::finished, this, [this] {
+    connect(StartFade(1.0, 0.0), &QPropertyAnimation::finished, this, [this] {
         hide();
         showing_ = false;
         ShowNext();
     });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void QvToast::ShowNext() {
@@ -131,11 +130,10 @@ void QvToast::OnCloseClicked() {
     if (display_timer_->isActive()) {
         display_timer_->stop();
     }
-    // A fade still running would otherwise finish later and hide the next message.
-    emit releaseAnim();
     showing_ = false;
     hide();
-    setWindowOpacity(1.0);
+    // A fade-out still running is stopped by the next message's fade-in: Qt runs one
+    // animation per property, so it cannot hide that message later.
     ShowNext();
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QPropertyAnimation;
 class QTimer;
 class Ui_QvToast;
 
@@ -52,6 +53,8 @@ private slots:
 
 private:
     void Display(int level, const QString& text);
+    // A 200 ms opacity fade that releaseAnim stops; deleted when it ends.
+    QPropertyAnimation* StartFade(double from, double to);
     void FadeIn();
     void ShowNext();
     void OnCloseClicked();

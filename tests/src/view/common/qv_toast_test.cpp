@@ -89,6 +89,20 @@ TEST_F(QvToastTest, QueueDropsRepeatsAndTheCloseButtonShowsTheNextAtOnce) {
     EXPECT_EQ(TimerMs(), 1500);
 }
 
+// Closing while the bubble fades out: the fade must not hide the next message later.
+TEST_F(QvToastTest, CloseDuringTheFadeOutKeepsTheNextMessageOnScreen) {
+    toast.Show(0, "A");
+    toast.Show(0, "B");
+    ASSERT_TRUE(test::WaitUntil([&] { return !timer->isActive(); }, 3000));
+    ASSERT_EQ(Shown(), "A");
+    QTest::mouseClick(close_bt, Qt::LeftButton);
+    EXPECT_EQ(Shown(), "B");
+    QTest::qWait(QvToast::kFadeMs + 150);
+    EXPECT_TRUE(toast.isVisible());
+    EXPECT_TRUE(toast.IsShowing());
+    EXPECT_EQ(Shown(), "B");
+}
+
 TEST_F(QvToastTest, EachMessageFadesOutAfterItsTimeAndTheNextFollows) {
     toast.Show(0, "A");
     toast.Show(0, "B");
