@@ -1,0 +1,103 @@
+#include "view/piano/text_edit_item.h"
+
+#include <QFontMetrics>
+#include <QGraphicsProxyWidget>
+#include <QPainter>
+#include <QWidget>
+
+#include "util/singleton.h"
+#include "view/piano/edit_word_manager.h"
+
+namespace quorvel {
+namespace {
+
+const QFont& MeasuringFont() {
+    static const QFont font = [] {
+        QFont f;
+        f.setPixelSize(12);
+        f.setWeight(QFont::Medium);
+        return f;
+    }();
+    return font;
+}
+
+}  // namespace
+
+TextEditItem::TextEditItem(bool is_lyric, QGraphicsItem* parent)
+    : QGraphicsItem(parent), is_lyric_(is_lyric) {
+    setFlag(QGraphicsItem::ItemIsSelectable, false);
+}
+
+TextEditItem::~TextEditItem() {
+    // The editor belongs to the lyric manager: never let the proxy delete it.
+    SetWidget(nullptr);
+}
+
+void TextEditItem::setText(const QString& text) {
+    text_ = text;
+    update();
+}
+
+void TextEditItem::SetWidget(QWidget* widget) {
+    if (proxy_ != nullptr) {
+        QWidget* hosted = proxy_->widget();
+        if (hosted != nullptr) {
+            proxy_->setWidget(nullptr);
+            hosted->hide();
+        }
+        delete proxy_;
+        proxy_ = nullptr;
+    }
+    if (widget != nullptr) {
+        proxy_ = new QGraphicsProxyWidget(this);
+        proxy_->setWidget(widget);
+        proxy_->setPos(0, 0);
+        widget->show();
+    }
+}
+
+int TextEditItem::TextWidth(const QString& text) {
+    return QFontMetrics(MeasuringFont()).horizontalAdvance(text);
+}
+
+QRectF TextEditItem::boundingRect() const {
+    if (!Singleton<EditWordManager>::Instance()->IsEditMode()) {
+        return QRectF();
+    }
+    return QRectF(0, 0, EditWordManager::kEditorWidth, EditWordManager::kEditorHeight);
+}
+
+QPainterPath TextEditItem::shape() const {
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
+void TextEditItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    const QRectF box = boundingRect();
+    if (box.isEmpty()) {
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::white);
+    painter->setOpacity(is_lyric_ ? 1.0 : 0.12);
+    painter->drawRect(box);
+    painter->setOpacity(1.0);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QColor("#55BEF0"));
+    painter->drawRect(box);
+
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    QFont font;
+    font.setPixelSize(13);
+    font.setWeight(QFont::Medium);
+    painter->setFont(font);
+    painter->setPen(is_lyric_ ? QColor("#101216") : QColor(Qt::white));
+    painter->drawText(QRectF(3, 0, TextWidth(text_) + 2, EditWordManager::kEditorHeight),
+                      Qt::AlignCenter, text_);
+    painter->restore();
+}
+
+}  // namespace quorvel
