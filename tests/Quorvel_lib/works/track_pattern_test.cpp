@@ -91,6 +91,38 @@ TEST(PatternTrackTest, LookupsCompareObjects) {
     EXPECT_EQ(clip->id, kept);
 }
 
+TEST(PatternTrackTest, InsertPatternPutsAPatternBackInItsPlace) {
+    SingTrack track(QStringLiteral("#000000"), QStringLiteral("singer"));
+    auto first = std::make_shared<SingPattern>(0, 480);
+    auto second = std::make_shared<SingPattern>(960, 480);
+    track.AddPattern(first);
+    track.AddPattern(second);
+    track.RemovePattern(first);
+    track.InsertPattern(0, first);
+    EXPECT_EQ(track.patterns(), (QList<std::shared_ptr<Pattern>>{first, second}));
+    EXPECT_EQ(first->id.track_id, track.identity());
+    EXPECT_EQ(first->singer_id(), QStringLiteral("singer"));
+    auto late = std::make_shared<SingPattern>(1920, 480);
+    track.InsertPattern(99, late);  // clamped to the end
+    EXPECT_EQ(track.GetPattern(2), late);
+}
+
+TEST(SingPatternTest, SortingKeepsNotesThatStartTogetherInOrder) {
+    SingPattern pattern(0, 7680);
+    auto a = std::make_shared<Note>(480, 240, 60);
+    auto b = std::make_shared<Note>(480, 120, 62);
+    auto c = std::make_shared<Note>(960, 240, 64);
+    for (const auto& note : {c, a, b}) {
+        pattern.AddNote(note);
+    }
+    pattern.SortNotes();  // a full sort
+    EXPECT_EQ(pattern.notes(), (QList<std::shared_ptr<Note>>{a, b, c}));
+    auto d = std::make_shared<Note>(480, 60, 65);
+    pattern.AddNote(d);  // the last one alone out of place
+    pattern.SortNotes();
+    EXPECT_EQ(pattern.notes(), (QList<std::shared_ptr<Note>>{a, b, d, c}));
+}
+
 TEST(PatternIdTest, EqualityOrderAndLogText) {
     PatternID a{3, 4, 1, 9};
     PatternID b{3, 4, 2, 9};

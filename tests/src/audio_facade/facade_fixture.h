@@ -105,20 +105,24 @@ protected:
         return track;
     }
 
-    // The last node of a track's chain, which carries its volume, pan and mute.
-    audio::PanoramaNode* PanoramaOf(int head_id) const {
-        audio::PanoramaNode* found = nullptr;
+    // The first node of a kind made after a track's head node: its own one.
+    template <typename Processor>
+    Processor* NodeAfter(int head_id) const {
+        Processor* found = nullptr;
         juce::uint32 best = 0;
         for (auto* node : context->getGraph()->getNodes()) {
-            auto* panorama = dynamic_cast<audio::PanoramaNode*>(node->getProcessor());
+            auto* processor = dynamic_cast<Processor*>(node->getProcessor());
             const juce::uint32 uid = node->nodeID.uid;
-            if (panorama != nullptr && uid > static_cast<juce::uint32>(head_id) && (found == nullptr || uid < best)) {
-                found = panorama;
+            if (processor != nullptr && uid > static_cast<juce::uint32>(head_id) && (found == nullptr || uid < best)) {
+                found = processor;
                 best = uid;
             }
         }
         return found;
     }
+
+    // The last node of a track's chain, which carries its volume, pan and mute.
+    audio::PanoramaNode* PanoramaOf(int head_id) const { return NodeAfter<audio::PanoramaNode>(head_id); }
 
     // A tone made with sox in the test's folder.
     QString MakeTone(const QString& name, double seconds, int frequency = 440) const {

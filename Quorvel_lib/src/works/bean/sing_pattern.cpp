@@ -84,8 +84,21 @@ void SingPattern::RemoveNote(const std::shared_ptr<Note>& note) {
 }
 
 void SingPattern::SortNotes() {
-    std::sort(notes_.begin(), notes_.end(),
-              [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) { return a->start() < b->start(); });
+    const auto by_start = [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
+        return a->start() < b->start();
+    };
+    const auto unsorted = std::is_sorted_until(notes_.begin(), notes_.end(), by_start);
+    if (unsorted == notes_.end()) {
+        return;
+    }
+    // A note just added comes last: moving it into place spares long patterns a
+    // full sort on every edit.
+    if (unsorted + 1 == notes_.end()) {
+        std::rotate(std::upper_bound(notes_.begin(), unsorted, *unsorted, by_start), unsorted, notes_.end());
+        return;
+    }
+    // Stable, so notes that start together keep their order through edits and undos.
+    std::stable_sort(notes_.begin(), notes_.end(), by_start);
 }
 
 int SingPattern::IndexOfNote(const std::shared_ptr<Note>& note) const {

@@ -41,6 +41,7 @@ public:
 
     void AddNote(const std::shared_ptr<Note>& note);
     void RemoveNote(const std::shared_ptr<Note>& note);
+    // By start; notes that start together keep their order.
     void SortNotes();
     int note_count() const { return static_cast<int>(notes_.size()); }
     // index must lie in 0 .. note_count() - 1.

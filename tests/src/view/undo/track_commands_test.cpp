@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "audio/engine_entry.h"
+#include "audio/reverb/preset_reverb_node.h"
 #include "models/service/piano_module_service.h"
 #include "undo_fixture.h"
 #include "view/undo/command/track/master_volume_changed_command.h"
@@ -78,7 +79,7 @@ TEST_F(TrackCommandsTest, AMoveAndItsUndoRestoreTheOrderAndTellTheHeader) {
 
 TEST_F(TrackCommandsTest, AReverbChangeSendsEitherThePresetOrTheSwitch) {
     auto track = AddEngineTrack();  // off, preset 0 at -18 dB
-    audio::PresetReverbNode* reverb = ReverbOf(track->audio_track_id());
+    audio::PresetReverbNode* reverb = NodeAfter<audio::PresetReverbNode>(track->audio_track_id());
     ASSERT_NE(reverb, nullptr);
     const float wet_at_18 = reverb->wetRatio();
 

@@ -13,7 +13,6 @@
 #include "view/undo/command/piano_state_interface.h"
 #include "view/undo/command/track_state_interface.h"
 #include "view/undo/undo_presenter.h"
-#include "audio/reverb/preset_reverb_node.h"
 #include "works/bean/note.h"
 
 namespace quorvel::test {
@@ -111,21 +110,6 @@ protected:
             pattern.id.audio_track_id, pattern.id.audio_pattern_id, work->TickToTime(pattern.real_pos()),
             work->TickToTime(pattern.real_pos() + pattern.real_dur()), work->TickToTime(pattern.PlayStartTick()),
             work->TickToTime(pattern.PlayEndTick()));
-    }
-
-    // The reverb node of a track's chain: the first one made after its head.
-    audio::PresetReverbNode* ReverbOf(int head_id) const {
-        audio::PresetReverbNode* found = nullptr;
-        juce::uint32 best = 0;
-        for (auto* node : context->getGraph()->getNodes()) {
-            auto* reverb = dynamic_cast<audio::PresetReverbNode*>(node->getProcessor());
-            const juce::uint32 uid = node->nodeID.uid;
-            if (reverb != nullptr && uid > static_cast<juce::uint32>(head_id) && (found == nullptr || uid < best)) {
-                found = reverb;
-                best = uid;
-            }
-        }
-        return found;
     }
 
     NullUndoView view;

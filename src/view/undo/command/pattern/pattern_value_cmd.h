@@ -1,9 +1,6 @@
 #pragma once
 
-#include <memory>
-
-#include "view/undo/command/track_state_interface.h"
-#include "view/undo/command/value_undo_cmd.h"
+#include "view/undo/command/track_view_value_cmd.h"
 #include "works/bean/pattern.h"
 
 namespace quorvel {
@@ -11,24 +8,13 @@ namespace quorvel {
 // A setting of one pattern from the track view. These change no rendered sound
 // by themselves, so they stop nothing.
 template <typename Value, typename PatternType = Pattern>
-class PatternValueCmd : public ValueUndoCmd<Value> {
+class PatternValueCmd : public TrackViewValueCmd<Value, PatternType> {
 public:
-    TrackStateInterface* controller() const { return controller_; }
-    const std::shared_ptr<PatternType>& pattern() const { return pattern_; }
+    const std::shared_ptr<PatternType>& pattern() const { return this->target(); }
 
 protected:
     PatternValueCmd(TrackStateInterface* controller, std::shared_ptr<PatternType> pattern, QUndoCommand* parent)
-        : ValueUndoCmd<Value>(parent, false, false), controller_(controller), pattern_(std::move(pattern)) {}
-
-    void RepaintScene() const {
-        if (controller_ != nullptr) {
-            controller_->RepaintScene();
-        }
-    }
-
-private:
-    TrackStateInterface* controller_;
-    std::shared_ptr<PatternType> pattern_;
+        : TrackViewValueCmd<Value, PatternType>(controller, std::move(pattern), parent, false, false) {}
 };
 
 }  // namespace quorvel

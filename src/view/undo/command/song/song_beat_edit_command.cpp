@@ -9,11 +9,7 @@ SongBeatEditCommand::SongBeatEditCommand() : SongListEditCommand(nullptr, false,
 }
 
 SongBeatEditCommand::Entries SongBeatEditCommand::CopyList(const Work& work) const {
-    Entries copies;
-    for (int i = 0; i < work.beat_count(); ++i) {
-        copies << CloneBeat(work.GetBeat(i));
-    }
-    return copies;
+    return CopyEach(work.beat_count(), [&work](int i) { return CloneBeat(work.GetBeat(i)); });
 }
 
 QString SongBeatEditCommand::ItemText(const Beat& entry) const {

@@ -52,6 +52,17 @@ protected:
         setText(capture_prefix_ + QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')'));
     }
 
+    // Copies of the `count` entries that `copy_at` gives by index.
+    template <typename CopyAt>
+    static Entries CopyEach(int count, CopyAt copy_at) {
+        Entries copies;
+        copies.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            copies << copy_at(i);
+        }
+        return copies;
+    }
+
     virtual Entries CopyList(const Work& work) const = 0;
     virtual QString ItemText(const Entry& entry) const = 0;
     // Clears the work's list and adds the entries in order; each add keeps the list

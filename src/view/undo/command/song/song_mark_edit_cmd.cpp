@@ -5,12 +5,10 @@ namespace quorvel {
 SongMarkEditCmd::SongMarkEditCmd() : SongListEditCommand(nullptr, false, false, QStringLiteral("编辑标记")) {}
 
 SongMarkEditCmd::Entries SongMarkEditCmd::CopyList(const Work& work) const {
-    Entries copies;
-    for (int i = 0; i < work.mark_count(); ++i) {
+    return CopyEach(work.mark_count(), [&work](int i) {
         const std::shared_ptr<SongMark> mark = work.GetMark(i);
-        copies << std::make_shared<SongMark>(mark->pos(), mark->text());
-    }
-    return copies;
+        return std::make_shared<SongMark>(mark->pos(), mark->text());
+    });
 }
 
 void SongMarkEditCmd::Restore(Work& work, const Entries& entries) const {

@@ -11,11 +11,7 @@ SongTempoEditCommand::SongTempoEditCommand(QUndoCommand* parent)
 }
 
 SongTempoEditCommand::Entries SongTempoEditCommand::CopyList(const Work& work) const {
-    Entries copies;
-    for (int i = 0; i < work.tempo_count(); ++i) {
-        copies << CloneTempo(work.GetTempo(i));
-    }
-    return copies;
+    return CopyEach(work.tempo_count(), [&work](int i) { return CloneTempo(work.GetTempo(i)); });
 }
 
 QString SongTempoEditCommand::ItemText(const Tempo& entry) const {

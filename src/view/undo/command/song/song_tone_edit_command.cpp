@@ -9,11 +9,7 @@ SongToneEditCommand::SongToneEditCommand() : SongListEditCommand(nullptr, false,
 }
 
 SongToneEditCommand::Entries SongToneEditCommand::CopyList(const Work& work) const {
-    Entries copies;
-    for (int i = 0; i < work.tone_count(); ++i) {
-        copies << CloneTone(work.GetTone(i));
-    }
-    return copies;
+    return CopyEach(work.tone_count(), [&work](int i) { return CloneTone(work.GetTone(i)); });
 }
 
 void SongToneEditCommand::Restore(Work& work, const Entries& entries) const {

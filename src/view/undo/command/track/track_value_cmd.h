@@ -1,9 +1,6 @@
 #pragma once
 
-#include <memory>
-
-#include "view/undo/command/track_state_interface.h"
-#include "view/undo/command/value_undo_cmd.h"
+#include "view/undo/command/track_view_value_cmd.h"
 #include "works/bean/sing_track.h"
 #include "works/bean/track.h"
 
@@ -17,32 +14,20 @@ inline SingTrack* AsSingTrack(const std::shared_ptr<Track>& track) {
 // A setting of one track from the header or the mixer; the header re-reads the
 // track after every apply.
 template <typename Value>
-class TrackValueCmd : public ValueUndoCmd<Value> {
+class TrackValueCmd : public TrackViewValueCmd<Value, Track> {
 public:
-    TrackStateInterface* controller() const { return controller_; }
-    const std::shared_ptr<Track>& track() const { return track_; }
+    const std::shared_ptr<Track>& track() const { return this->target(); }
 
 protected:
     TrackValueCmd(TrackStateInterface* controller, std::shared_ptr<Track> track, QUndoCommand* parent,
                   bool need_reset_ai = false, bool need_reset_play = false)
-        : ValueUndoCmd<Value>(parent, need_reset_ai, need_reset_play),
-          controller_(controller),
-          track_(std::move(track)) {}
+        : TrackViewValueCmd<Value, Track>(controller, std::move(track), parent, need_reset_ai, need_reset_play) {}
 
     void NotifyParamsUpdate() const {
-        if (controller_ != nullptr) {
-            emit controller_->SnTrackParamsUpdate(track_);
+        if (this->controller() != nullptr) {
+            emit this->controller()->SnTrackParamsUpdate(track());
         }
     }
-    void RepaintScene() const {
-        if (controller_ != nullptr) {
-            controller_->RepaintScene();
-        }
-    }
-
-private:
-    TrackStateInterface* controller_;
-    std::shared_ptr<Track> track_;
 };
 
 }  // namespace quorvel
