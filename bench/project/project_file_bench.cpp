@@ -1,6 +1,8 @@
 // Saving and loading a long project whose three curves are set on every tick:
 // 8 singing tracks of 4 minutes at 120 bpm hold about 5.5 million curve values.
 // The argument is the song length in minutes, to show the cost is linear.
+// Beside it, the largest work the editor lets a user save (see extreme_work.h).
+#include "extreme_work.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
@@ -73,7 +75,27 @@ void BM_LoadDenseProject(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
 }
 
+// What opening the largest saveable work costs: 90 tracks at 400 bpm, one
+// pattern of the longest allowed length, every curve set.
+void BM_LoadLargestWork(benchmark::State& state) {
+    FLAGS_minloglevel = google::GLOG_WARNING;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("largest.qvp3"));
+    using quorvel::testing::ExtremeWork;
+    quorvel::ProjectFileManager::Save(ExtremeWork::Make(ExtremeWork::Curves::kEveryTick), path);
+    for (auto _ : state) {
+        quorvel::WorksParseError error;
+        auto work = quorvel::ProjectFileManager::Load(path, &error);
+        if (!work) {
+            state.SkipWithError("load failed");
+        }
+        benchmark::DoNotOptimize(work);
+    }
+    state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadLargestWork)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SaveDenseProject)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadDenseProject)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

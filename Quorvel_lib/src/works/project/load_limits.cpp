@@ -1,6 +1,8 @@
 #include "works/project/load_limits.h"
 
 #include "util/constants.h"
+#include "works/bean/pattern.h"
+#include "works/bean/work.h"
 
 #include <algorithm>
 
@@ -12,12 +14,32 @@ bool LoadLimits::IsTimeSignature(qint64 bar, qint64 numerator, qint64 denominato
            bar <= kMaxBar;
 }
 
+qint64 LoadLimits::WorkCurveBytes(const Work& work) {
+    qint64 bytes = 0;
+    for (const std::shared_ptr<Pattern>& pattern : work.GetSingPatterns()) {
+        bytes += CurveBytes(std::max(0, pattern->real_dur()));
+    }
+    return bytes;
+}
+
+QString LoadLimits::CheckWork(const Work& work) {
+    for (const std::shared_ptr<Pattern>& pattern : work.GetSingPatterns()) {
+        if (pattern->real_dur() > kMaxPatternTicks) {
+            return QStringLiteral("单个片段过长，请拆分后再保存~");
+        }
+    }
+    if (WorkCurveBytes(work) > kMaxWorkCurveBytes) {
+        return QStringLiteral("工程内容过多，请删减演唱片段后再保存~");
+    }
+    return QString();
+}
+
 bool LoadLimits::TakePattern(qint64 real_dur) {
     if (real_dur < 0 || real_dur > kMaxPatternTicks) {
         return false;
     }
-    curve_ticks_ += real_dur + 1;
-    return curve_ticks_ <= kMaxLoadCurveTicks;
+    curve_bytes_ += CurveBytes(real_dur);
+    return curve_bytes_ <= kMaxLoadCurveBytes;
 }
 
 }  // namespace quorvel
