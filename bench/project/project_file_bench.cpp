@@ -59,39 +59,31 @@ void BM_SaveDenseProject(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
 }
 
-void BM_LoadDenseProject(benchmark::State& state) {
+// Saves the work once and lets it go, then times loading it.
+void LoadSaved(benchmark::State& state, std::shared_ptr<quorvel::Work> work) {
     FLAGS_minloglevel = google::GLOG_WARNING;
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("dense.qvp3"));
-    quorvel::ProjectFileManager::Save(DenseWork(static_cast<int>(state.range(0))), path);
+    const QString path = dir.filePath(QStringLiteral("saved.qvp3"));
+    quorvel::ProjectFileManager::Save(work, path);
+    work.reset();
     for (auto _ : state) {
         quorvel::WorksParseError error;
-        auto work = quorvel::ProjectFileManager::Load(path, &error);
-        if (!work) {
+        auto loaded = quorvel::ProjectFileManager::Load(path, &error);
+        if (!loaded) {
             state.SkipWithError("load failed");
         }
-        benchmark::DoNotOptimize(work);
+        benchmark::DoNotOptimize(loaded);
     }
     state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
 }
 
+void BM_LoadDenseProject(benchmark::State& state) { LoadSaved(state, DenseWork(static_cast<int>(state.range(0)))); }
+
 // What opening the largest saveable work costs: 90 tracks at 400 bpm, one
-// pattern of the longest allowed length, every curve set.
+// pattern of the longest allowed length, every curve set on every tick.
 void BM_LoadLargestWork(benchmark::State& state) {
-    FLAGS_minloglevel = google::GLOG_WARNING;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("largest.qvp3"));
     using quorvel::testing::ExtremeWork;
-    quorvel::ProjectFileManager::Save(ExtremeWork::Make(ExtremeWork::Curves::kEveryTick), path);
-    for (auto _ : state) {
-        quorvel::WorksParseError error;
-        auto work = quorvel::ProjectFileManager::Load(path, &error);
-        if (!work) {
-            state.SkipWithError("load failed");
-        }
-        benchmark::DoNotOptimize(work);
-    }
-    state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
+    LoadSaved(state, ExtremeWork::Make(ExtremeWork::Curves::kEveryTick));
 }
 
 }  // namespace

@@ -137,10 +137,10 @@ bool BuildRecords(const QString& source_path, std::vector<CharacterRecord>* reco
         for (qsizetype i = 0; i < code_points.size() && i < readings.size(); ++i) {
             const auto code_point = static_cast<std::int32_t>(code_points[i]);
             const int reading = coder.CodeOf(readings[i]);
-            const auto known = by_code_point.find(code_point);
             if (reading < 0) {
                 break;
             }
+            const auto known = by_code_point.find(code_point);
             as_default = as_default && known != by_code_point.end() && known->second.reading == reading;
             elements.emplace_back(code_point, reading);
         }

@@ -41,9 +41,9 @@ struct SourceReport {
 };
 
 // Reads the tab-separated source that node/export_source.js writes: a line with
-// one character lists its tone-marked readings, the most used first ("行\txíng
-// háng"); a line with several characters gives each its reading in that phrase
-// ("银行\tyín háng"). Builds the records in ascending code point order, each
+// one character lists its tone-marked readings, the most used first ("行", tab,
+// "xíng háng"); a line with several characters gives each its reading in that
+// phrase ("银行", tab, "yín háng"). Builds the records in ascending code point order, each
 // character's phrases from shorter to longer, in source order within a length.
 // A phrase that reads every character as its default is left out: it would only
 // repeat the default readings. False, with a message in `error`, when the file
