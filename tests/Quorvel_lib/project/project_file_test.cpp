@@ -527,6 +527,43 @@ TEST_F(ProjectFileTest, LoadBudgetCountsCurveValues) {
     EXPECT_GE(LoadLimits::kMaxWorkCurveBytes, 90 * LoadLimits::CurveBytes(8 * 60 * 960));
 }
 
+// The editing side refuses, with a message, what the loader would refuse.
+TEST_F(ProjectFileTest, WorksPastTheLoadLimitsAreNamed) {
+    const QString out_of_range = QStringLiteral("片段位置超出范围，请调整后再保存~");
+    const struct {
+        const char* name;
+        int real_pos;
+        int play_pos;
+        bool audio;
+        QString refusal;
+    } kCases[] = {
+        {"inside", 1000, 0, false, QString()},
+        {"at the last tick", static_cast<int>(LoadLimits::kMaxTicks), 0, false, QString()},
+        {"one tick past it", static_cast<int>(LoadLimits::kMaxTicks) + 1, 0, false, out_of_range},
+        {"audio past it", -static_cast<int>(LoadLimits::kMaxTicks) - 1, 0, true, out_of_range},
+        {"window before the content", 0, -1, false, out_of_range},
+    };
+    for (const auto& c : kCases) {
+        auto work = BasicWork();
+        auto track = std::make_shared<SingTrack>();
+        auto audio = std::make_shared<AudioTrack>();
+        if (c.audio) {
+            audio->AddPattern(std::make_shared<AudioPattern>(QStringLiteral("a.wav"), QStringLiteral("a"), c.real_pos,
+                                                             480, c.play_pos, 480));
+            work->AddTrack(audio);
+        } else {
+            track->AddPattern(std::make_shared<SingPattern>(QStringLiteral("s"), c.real_pos, 480, c.play_pos, 480));
+            work->AddTrack(track);
+        }
+        EXPECT_EQ(LoadLimits::CheckWork(*work), c.refusal) << c.name;
+        if (c.refusal.isEmpty()) {
+            ASSERT_TRUE(ProjectFileManager::Save(work, Path("limits.qvp3"))) << c.name;
+            WorksParseError error(WorksParseError::kNoError);
+            EXPECT_NE(ProjectFileManager::Load(Path("limits.qvp3"), &error), nullptr) << c.name;
+        }
+    }
+}
+
 // The extremes together: 90 tracks at 400 bpm, one pattern of the longest allowed
 // length, all curves set up to its last tick. It saves and loads back whole.
 TEST_F(ProjectFileTest, LargestWorkTheEditorSavesLoadsBackWhole) {

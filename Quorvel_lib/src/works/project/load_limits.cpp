@@ -2,6 +2,7 @@
 
 #include "util/constants.h"
 #include "works/bean/pattern.h"
+#include "works/bean/pattern_track.h"
 #include "works/bean/work.h"
 
 #include <algorithm>
@@ -22,7 +23,28 @@ qint64 LoadLimits::WorkCurveBytes(const Work& work) {
     return bytes;
 }
 
+namespace {
+
+// The fields the loader checks against the tick range, as it reads them.
+bool PatternInRange(const Pattern& pattern) {
+    return LoadLimits::IsTick(pattern.real_pos()) && LoadLimits::IsTick(pattern.real_dur()) &&
+           LoadLimits::IsTick(pattern.play_pos()) && LoadLimits::IsTick(pattern.play_dur());
+}
+
+}  // namespace
+
 QString LoadLimits::CheckWork(const Work& work) {
+    for (int i = 0; i < work.track_count(); ++i) {
+        const auto* track = dynamic_cast<const PatternTrack*>(work.GetTrack(i).get());
+        if (track == nullptr) {
+            continue;
+        }
+        for (const std::shared_ptr<Pattern>& pattern : track->patterns()) {
+            if (!PatternInRange(*pattern) || (pattern->type() == 1 && pattern->play_pos() < 0)) {
+                return QStringLiteral("片段位置超出范围，请调整后再保存~");
+            }
+        }
+    }
     for (const std::shared_ptr<Pattern>& pattern : work.GetSingPatterns()) {
         if (pattern->real_dur() > kMaxPatternTicks) {
             return QStringLiteral("单个片段过长，请拆分后再保存~");

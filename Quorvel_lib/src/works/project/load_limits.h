@@ -40,8 +40,9 @@ public:
     static qint64 WorkCurveBytes(const Work& work);
 
     // Why the editing side must not save the work (a user text), or an empty
-    // text when it may: no singing pattern longer than kMaxPatternTicks, no more
-    // curves than kMaxWorkCurveBytes.
+    // text when it may: every pattern inside the tick range (a singing one not
+    // starting its window before its content), no singing pattern longer than
+    // kMaxPatternTicks, no more curves than kMaxWorkCurveBytes.
     static QString CheckWork(const Work& work);
 
     // Books the curves of one singing pattern of real_dur ticks; false when the
