@@ -29,6 +29,7 @@ TEST_F(PinyinTest, TextReadsCharactersInTheirPhrases) {
         {"la", {"", ""}},
         {"啦 1,", {"la", "", "", ""}},
         {"\xF0\xA0\x85\xA4", {"xi"}},  // U+20164 takes two UTF-16 units but one entry
+        {"\xF0\xA0\x80\x80", {"he"}},  // U+20000, a rare character of the older source
         // Alone, a character takes its most used reading; a phrase gives the others.
         {"行", {"xing"}},
         {"行走", {"xing", "zou"}},
