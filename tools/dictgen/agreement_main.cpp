@@ -8,6 +8,7 @@
 // read alike and the ten most frequent disagreements.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,10 +5,10 @@
 #include <QFileInfo>
 
 #include "util/data_paths.h"
-#include "works/project/load_limits.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
+#include "works/project/load_limits.h"
 
 namespace quorvel {
 namespace {
