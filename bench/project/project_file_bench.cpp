@@ -1,6 +1,8 @@
 // Saving and loading a long project whose three curves are set on every tick:
 // 8 singing tracks of 4 minutes at 120 bpm hold about 5.5 million curve values.
 // The argument is the song length in minutes, to show the cost is linear.
+// Beside it, the largest work the editor lets a user save (see extreme_work.h).
+#include "extreme_work.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
@@ -57,23 +59,35 @@ void BM_SaveDenseProject(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
 }
 
-void BM_LoadDenseProject(benchmark::State& state) {
+// Saves the work once and lets it go, then times loading it.
+void LoadSaved(benchmark::State& state, std::shared_ptr<quorvel::Work> work) {
     FLAGS_minloglevel = google::GLOG_WARNING;
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("dense.qvp3"));
-    quorvel::ProjectFileManager::Save(DenseWork(static_cast<int>(state.range(0))), path);
+    const QString path = dir.filePath(QStringLiteral("saved.qvp3"));
+    quorvel::ProjectFileManager::Save(work, path);
+    work.reset();
     for (auto _ : state) {
         quorvel::WorksParseError error;
-        auto work = quorvel::ProjectFileManager::Load(path, &error);
-        if (!work) {
+        auto loaded = quorvel::ProjectFileManager::Load(path, &error);
+        if (!loaded) {
             state.SkipWithError("load failed");
         }
-        benchmark::DoNotOptimize(work);
+        benchmark::DoNotOptimize(loaded);
     }
     state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
 }
 
+void BM_LoadDenseProject(benchmark::State& state) { LoadSaved(state, DenseWork(static_cast<int>(state.range(0)))); }
+
+// What opening the largest saveable work costs: 90 tracks at 400 bpm, one
+// pattern of the longest allowed length, every curve set on every tick.
+void BM_LoadLargestWork(benchmark::State& state) {
+    using quorvel::testing::ExtremeWork;
+    LoadSaved(state, ExtremeWork::Make(ExtremeWork::Curves::kEveryTick));
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadLargestWork)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SaveDenseProject)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadDenseProject)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,8 +1,8 @@
 // Builds the built-in pronunciation resources: the character dictionary from an
-// openly licensed tone-marked pinyin data set, and the two phone XML files from
-// the syllable rule.
+// openly licensed tone-marked pinyin source (see node/export_source.js), and the
+// two phone XML files from the syllable rule.
 //
-//   quorvel_dictgen <characters.js> <phrases.js> <output folder>
+//   quorvel_dictgen <source.tsv> <output folder>
 //
 // Writes ZhCNDictFile, phone_set.xml and sr_phone2tts.xml into the output folder
 // (each through a temporary file) and prints what it left out.
@@ -32,15 +32,15 @@ bool WriteWhole(const QString& path, const QByteArray& bytes) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: %s <characters.js> <phrases.js> <output folder>\n", qPrintable(args.value(0)));
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: %s <source.tsv> <output folder>\n", qPrintable(args.value(0)));
         return 2;
     }
     using namespace quorvel::dictgen;
     std::vector<CharacterRecord> records;
     SourceReport report;
     QString error;
-    if (!BuildRecords(args[1], args[2], &records, &report, &error)) {
+    if (!BuildRecords(args[1], &records, &report, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
             return 1;
         }
     }
-    const QDir out(args[3]);
+    const QDir out(args[2]);
     const QList<PhoneMapItem> items = PhoneMapItems();
     const QByteArray dictionary = EncodeDictionary(records);
     if (!WriteWhole(out.filePath(QStringLiteral("ZhCNDictFile")), dictionary) ||
@@ -61,10 +61,10 @@ int main(int argc, char* argv[]) {
     std::printf(
         "characters: %d in the source, %zu written, %d left out without a Mandarin reading\n"
         "readings left out (no Mandarin slot): %d\n"
-        "phrases: %d in the source, %d written, %d left out\n"
+        "phrases: %d in the source, %d written, %d left out, %d reading as their characters' defaults\n"
         "dictionary: %lld bytes; phone map: %lld items\n",
         report.characters, records.size(), report.characters_left_out, report.readings_left_out, report.phrases,
-        report.phrases_written, report.phrases_left_out, static_cast<long long>(dictionary.size()),
+        report.phrases_written, report.phrases_left_out, report.phrases_as_default, static_cast<long long>(dictionary.size()),
         static_cast<long long>(items.size()));
     return 0;
 }

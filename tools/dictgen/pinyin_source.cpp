@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include <QFile>
-#include <QHash>
-#include <QRegularExpression>
+#include <QStringList>
 
 #include "util/pinyin/phonetic_symbol_table.h"
 
@@ -93,76 +92,66 @@ int ReadingCoder::CodeOf(const QString& marked) const {
     return found != codes_.end() ? found->second : -1;
 }
 
-bool BuildRecords(const QString& characters_path, const QString& phrases_path, std::vector<CharacterRecord>* records,
-                  SourceReport* report, QString* error) {
+bool BuildRecords(const QString& source_path, std::vector<CharacterRecord>* records, SourceReport* report,
+                  QString* error) {
     const ReadingCoder coder;
-    const QString characters = QString::fromUtf8(ReadFile(characters_path, error));
+    const QString source = QString::fromUtf8(ReadFile(source_path, error));
     if (!error->isEmpty()) {
         return false;
     }
-    const QString phrases = QString::fromUtf8(ReadFile(phrases_path, error));
-    if (!error->isEmpty()) {
-        return false;
-    }
-
     std::map<std::int32_t, CharacterRecord> by_code_point;
-    static const QRegularExpression kCharacterLine(QString::fromLatin1(R"re(^dict\[0x([0-9a-fA-F]+)\]\s*=\s*"([^"]*)")re"),
-                                                   QRegularExpression::MultilineOption);
-    for (auto match = kCharacterLine.globalMatch(characters); match.hasNext();) {
-        const QRegularExpressionMatch line = match.next();
+    QList<std::pair<QList<uint>, QStringList>> phrase_lines;
+    for (const QStringView line : QStringView(source).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab <= 0) {
+            continue;
+        }
+        const QList<uint> code_points = line.left(tab).toUcs4();
+        const QStringList readings = line.mid(tab + 1).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (code_points.size() > 1) {
+            phrase_lines.append({code_points, readings});
+            continue;
+        }
         ++report->characters;
-        const auto code_point = static_cast<std::int32_t>(line.captured(1).toUInt(nullptr, 16));
         int reading = -1;
-        for (const QString& marked : line.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const int code = coder.CodeOf(marked.trimmed());
+        for (const QString& marked : readings) {
+            const int code = coder.CodeOf(marked);
             if (code < 0) {
                 ++report->readings_left_out;
             } else if (reading < 0) {
-                reading = code;  // the first reading with a slot is the default one
+                reading = code;  // the most used reading with a slot is the default one
             }
         }
         if (reading < 0) {
             ++report->characters_left_out;
             continue;
         }
+        const auto code_point = static_cast<std::int32_t>(code_points[0]);
         by_code_point[code_point] = CharacterRecord{code_point, reading, {}};
     }
 
-    // A phrase defined twice keeps its first place and its last readings, as the
-    // source's object literal does.
-    static const QRegularExpression kPhraseLine(QString::fromLatin1(R"re(^"([^"]+)"\s*:\s*\[(.*)\]\s*,?\s*$)re"),
-                                                QRegularExpression::MultilineOption);
-    static const QRegularExpression kElementGroup(QString::fromLatin1(R"re(\[([^\]]*)\])re"));
-    static const QRegularExpression kQuoted(QString::fromLatin1(R"re("([^"]*)")re"));
-    QList<QString> phrase_order;
-    QHash<QString, QString> phrase_readings;
-    for (auto match = kPhraseLine.globalMatch(phrases); match.hasNext();) {
-        const QRegularExpressionMatch line = match.next();
+    for (const auto& [code_points, readings] : phrase_lines) {
         ++report->phrases;
-        if (!phrase_readings.contains(line.captured(1))) {
-            phrase_order.append(line.captured(1));
-        }
-        phrase_readings.insert(line.captured(1), line.captured(2));
-    }
-    for (const QString& phrase : phrase_order) {
-        const QList<uint> code_points = phrase.toUcs4();
         std::vector<std::pair<std::int32_t, int>> elements;
-        for (auto group = kElementGroup.globalMatch(phrase_readings.value(phrase)); group.hasNext();) {
-            int reading = -1;
-            for (auto quoted = kQuoted.globalMatch(group.next().captured(1)); quoted.hasNext() && reading < 0;) {
-                reading = coder.CodeOf(quoted.next().captured(1).trimmed());
-            }
-            if (elements.size() >= static_cast<std::size_t>(code_points.size()) || reading < 0) {
-                elements.clear();
+        bool as_default = true;
+        for (qsizetype i = 0; i < code_points.size() && i < readings.size(); ++i) {
+            const auto code_point = static_cast<std::int32_t>(code_points[i]);
+            const int reading = coder.CodeOf(readings[i]);
+            if (reading < 0) {
                 break;
             }
-            elements.emplace_back(static_cast<std::int32_t>(code_points[elements.size()]), reading);
+            const auto known = by_code_point.find(code_point);
+            as_default = as_default && known != by_code_point.end() && known->second.reading == reading;
+            elements.emplace_back(code_point, reading);
         }
-        const auto owner = code_points.isEmpty() ? by_code_point.end()
-                                                 : by_code_point.find(static_cast<std::int32_t>(code_points[0]));
-        if (code_points.size() < 2 || elements.size() != static_cast<std::size_t>(code_points.size()) ||
+        const auto owner = by_code_point.find(static_cast<std::int32_t>(code_points[0]));
+        if (readings.size() != code_points.size() || elements.size() != static_cast<std::size_t>(code_points.size()) ||
             owner == by_code_point.end()) {
             ++report->phrases_left_out;
+            continue;
+        }
+        if (as_default) {
+            ++report->phrases_as_default;
             continue;
         }
         owner->second.phrases.push_back(std::move(elements));
@@ -176,7 +165,7 @@ bool BuildRecords(const QString& characters_path, const QString& phrases_path, s
         records->push_back(std::move(record));
     }
     if (records->empty()) {
-        *error = QStringLiteral("no character readings found in %1").arg(characters_path);
+        *error = QStringLiteral("no character readings found in %1").arg(source_path);
         return false;
     }
     return true;

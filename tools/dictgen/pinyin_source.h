@@ -32,19 +32,24 @@ struct CharacterRecord {
 
 struct SourceReport {
     int characters = 0;              // characters in the source
-    int readings_left_out = 0;       // readings with no Mandarin slot
+    int readings_left_out = 0;       // character readings with no Mandarin slot
     int characters_left_out = 0;     // characters none of whose readings has a slot
     int phrases = 0;                 // phrases in the source
-    int phrases_left_out = 0;        // phrases with a reading without slot, a count mismatch or a bare first character
+    int phrases_left_out = 0;        // a reading without slot, a count mismatch or an unknown first character
+    int phrases_as_default = 0;      // phrases whose characters all keep their default readings
     int phrases_written = 0;
 };
 
-// Reads the character readings (`dict[0x4e00] = "yī";` lines) and the phrase
-// readings (`"一个": [["yí"], ["gè"]],` lines) and builds the records in
-// ascending code point order, each character's phrases from shorter to longer.
-// False, with a message in `error`, when a file cannot be read or holds no data.
-bool BuildRecords(const QString& characters_path, const QString& phrases_path, std::vector<CharacterRecord>* records,
-                  SourceReport* report, QString* error);
+// Reads the tab-separated source that node/export_source.js writes: a line with
+// one character lists its tone-marked readings, the most used first ("行", tab,
+// "xíng háng"); a line with several characters gives each its reading in that
+// phrase ("银行", tab, "yín háng"). Builds the records in ascending code point order, each
+// character's phrases from shorter to longer, in source order within a length.
+// A phrase that reads every character as its default is left out: it would only
+// repeat the default readings. False, with a message in `error`, when the file
+// cannot be read or holds no character.
+bool BuildRecords(const QString& source_path, std::vector<CharacterRecord>* records, SourceReport* report,
+                  QString* error);
 
 // The dictionary file bytes of the records.
 QByteArray EncodeDictionary(const std::vector<CharacterRecord>& records);

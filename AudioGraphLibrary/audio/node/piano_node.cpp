@@ -10,7 +10,9 @@ namespace audio {
 
 namespace {
 
-constexpr double kSampleSeconds = 2.3;
+// A sample is 2.3 s long, counted in whole frames: the product in floating point
+// falls just short of 2.3 * 44100 and would cut the last frame.
+int64_t SampleFrames(int rate) { return int64_t{rate} * 23 / 10; }
 
 }  // namespace
 
@@ -26,13 +28,15 @@ bool PianoNode::LoadPitch(const void* data, int64_t size, int note) {
         return false;
     }
     const int rate = getSampleRate();
-    const size_t count = static_cast<size_t>(rate * kSampleSeconds * 2);
+    const int64_t frames = SampleFrames(rate);
+    const auto count = static_cast<size_t>(2 * frames);
     std::vector<float> values(count, 0.0f);
     media::FFmpegAudioDecoder decoder;
     const media::AudioFormat format{2, rate, 3};
     if (size > 0 && decoder.openMemory(data, size, &format)) {
         float* decoded = nullptr;
-        const int64_t decoded_count = decoder.decode(&decoded, kSampleSeconds);
+        // Half a frame more, so that the decoder's own rounding keeps the last frame.
+        const int64_t decoded_count = decoder.decode(&decoded, (static_cast<double>(frames) + 0.5) / rate);
         if (decoded != nullptr) {
             std::copy(decoded, decoded + std::min<int64_t>(decoded_count, static_cast<int64_t>(count)),
                       values.begin());

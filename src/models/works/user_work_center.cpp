@@ -484,6 +484,12 @@ void UserWorkCenter::SaveWork2File(int work_id, const QString& path, bool is_sav
         emit SnSaveWork2FileFailByWorkCenter(path, QStringLiteral("工程不存在或保存路径为空~"), is_save_as);
         return;
     }
+    // A work past the load limits would save but not open again.
+    const QString refusal = LoadLimits::CheckWork(*work);
+    if (!refusal.isEmpty()) {
+        emit SnSaveWork2FileFailByWorkCenter(path, refusal, is_save_as);
+        return;
+    }
     bool has_file = !work->project_file_path().isEmpty();
     std::shared_ptr<UserWorkInfo> listed;
     {
@@ -550,7 +556,15 @@ void UserWorkCenter::SlStartWorkAutoBackup(int work_id, std::shared_ptr<Work> wo
 }
 
 void UserWorkCenter::BackUp(const std::shared_ptr<Work>& work, const std::shared_ptr<std::atomic<bool>>& busy) {
-    if (OpenWorkById(work->work_id()) != work || busy->exchange(true)) {
+    if (OpenWorkById(work->work_id()) != work) {
+        return;
+    }
+    // Such a backup would not open; the last one that does is kept.
+    if (const QString refusal = LoadLimits::CheckWork(*work); !refusal.isEmpty()) {
+        QV_WARNING(LOG_CAT_WORK) << "自动备份跳过：" << refusal;
+        return;
+    }
+    if (busy->exchange(true)) {
         return;
     }
     const std::shared_ptr<Work> copy = CloneWork(work);

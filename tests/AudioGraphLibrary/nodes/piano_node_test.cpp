@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kBlock = 441;
+// 2.3 s in whole frames at 44.1 kHz, two values per frame.
+constexpr int kEntryValues = 2 * 101430;
 
 class PianoNodeTest : public ::testing::Test {
 protected:
@@ -51,15 +53,19 @@ TEST_F(PianoNodeTest, LoadPitchValidatesTheNoteAndAlwaysFillsTheWholeEntry) {
     const std::string garbage = "this is not audio at all";
     ASSERT_TRUE(node.LoadPitch(garbage.data(), static_cast<int64_t>(garbage.size()), 96));
     const auto silent = Sample(96);
-    EXPECT_EQ(silent.size(), static_cast<size_t>(kRate * 2.3 * 2));
+    EXPECT_EQ(silent.size(), static_cast<size_t>(kEntryValues));
     EXPECT_EQ(*std::max_element(silent.begin(), silent.end()), 0.0f);
 
     ASSERT_TRUE(node.LoadPitch(bytes.data(), static_cast<int64_t>(bytes.size()), 60));
     const auto values = Sample(60);
-    ASSERT_EQ(values.size(), static_cast<size_t>(kRate * 2.3 * 2));
+    ASSERT_EQ(values.size(), static_cast<size_t>(kEntryValues));
     const auto reference = media_test::ReferenceSamples(dir.File("key.wav"), kRate, 2);
     EXPECT_NEAR(values[2 * 1000], reference[2 * 1000], 1e-4);
     EXPECT_NEAR(values[2 * 1000 + 1], reference[2 * 1000 + 1], 1e-4);
+    // The last whole frame holds sound too.
+    EXPECT_NEAR(values[kEntryValues - 2], reference[kEntryValues - 2], 1e-4);
+    EXPECT_NEAR(values[kEntryValues - 1], reference[kEntryValues - 1], 1e-4);
+    EXPECT_GT(std::abs(values[kEntryValues - 2]) + std::abs(values[kEntryValues - 1]), 1e-3f);
 }
 
 TEST_F(PianoNodeTest, SampledNotePlaysUnderItsEnvelope) {
@@ -121,7 +127,7 @@ TEST_F(PianoNodeTest, PreviewPlaysTheFirstHalfOncePerKey) {
     ASSERT_TRUE(node.LoadPitch(bytes.data(), static_cast<int64_t>(bytes.size()), 60));
     ASSERT_TRUE(node.LoadPitch(bytes.data(), static_cast<int64_t>(bytes.size()), 62));
     const auto values = Sample(60);
-    const double quarter = values.size() / 4.0;  // half of the entry's frames
+    const double quarter = 50715;  // half of the entry's 101430 frames
     node.previewKey(60);
     auto first = Block();
     EXPECT_NEAR(first.getSample(0, 10), values[20] * (quarter - 10) / quarter, 1e-4);

@@ -28,9 +28,29 @@ TEST_F(PinyinTest, TextReadsCharactersInTheirPhrases) {
         {"一个", {"yi", "ge"}},
         {"la", {"", ""}},
         {"啦 1,", {"la", "", "", ""}},
-        {"行", {"hang"}},
+        {"\xF0\xA0\x85\xA4", {"xi"}},  // U+20164 takes two UTF-16 units but one entry
+        {"\xF0\xA0\x80\x80", {"he"}},  // U+20000, a rare character of the older source
+        // Alone, a character takes its most used reading; a phrase gives the others.
+        {"行", {"xing"}},
         {"行走", {"xing", "zou"}},
-        {"\xF0\xA0\x80\x80", {"he"}},  // U+20000 takes two UTF-16 units but one entry
+        {"银行", {"yin", "hang"}},
+        {"行人", {"xing", "ren"}},
+        {"一行白鹭", {"yi", "hang", "bai", "lu"}},
+        {"还", {"hai"}},
+        {"还是", {"hai", "shi"}},
+        {"还书", {"huan", "shu"}},
+        {"重", {"zhong"}},
+        {"重新", {"chong", "xin"}},
+        {"重要", {"zhong", "yao"}},
+        {"重来", {"chong", "lai"}},
+        {"落下", {"luo", "xia"}},
+        {"落花", {"luo", "hua"}},
+        {"露", {"lu"}},
+        {"弹琴", {"tan", "qin"}},
+        {"曾", {"ceng"}},
+        {"都", {"dou"}},
+        {"首都", {"shou", "du"}},
+        {"绿", {"lv"}},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(TextToPinyinList(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -40,7 +60,8 @@ TEST_F(PinyinTest, TextReadsCharactersInTheirPhrases) {
 TEST_F(PinyinTest, FirstCharacterIsReadInContext) {
     EXPECT_EQ(HanziToPinyin(QString()), "");
     EXPECT_EQ(HanziToPinyin(QStringLiteral("la")), "");
-    EXPECT_EQ(HanziToPinyin(QStringLiteral("行")), "hang");
+    EXPECT_EQ(HanziToPinyin(QStringLiteral("行")), "xing");
+    EXPECT_EQ(HanziToPinyin(QStringLiteral("行列")), "hang");
     EXPECT_EQ(HanziToPinyin(QStringLiteral("行走")), "xing");
 }
 

@@ -1,3 +1,4 @@
+#include "extreme_work.h"
 #include "project_test_support.h"
 
 #include "works/bean/audio_pattern.h"
@@ -11,6 +12,7 @@
 #include "works/bean/tone.h"
 #include "works/bean/vibrato.h"
 #include "works/bean/work.h"
+#include "works/project/load_limits.h"
 #include "works/project/project_file_manager.h"
 
 #include <QCryptographicHash>
@@ -24,6 +26,7 @@ namespace {
 
 using quorvel::AudioPattern;
 using quorvel::AudioTrack;
+using quorvel::LoadLimits;
 using quorvel::Note;
 using quorvel::ProjectFileManager;
 using quorvel::SingPattern;
@@ -485,6 +488,103 @@ TEST_F(ProjectFileTest, LoadFailuresReportTheirCode) {
     EXPECT_FALSE(ProjectFileManager::Load(Path("junk.qvp3"), &error));
     EXPECT_EQ(error.error_code, 5);
     EXPECT_FALSE(ProjectFileManager::Load(Path("junk.qvp3"), nullptr));
+}
+
+// The memory bound counts the curve values a load allocates: three floats per
+// tick and one more per curve. It admits the works the editor saved and then
+// refused to open (one 80-minute pattern at 120 bpm, 20 tracks of 9 minutes at
+// 240 bpm) and stops a pattern past the longest or a load past the budget.
+TEST_F(ProjectFileTest, LoadBudgetCountsCurveValues) {
+    EXPECT_EQ(LoadLimits::CurveBytes(0), 12);
+    EXPECT_EQ(LoadLimits::CurveBytes(1919), 1920 * 12);
+    const qint64 longest = LoadLimits::kMaxPatternTicks;
+    const qint64 fitting = LoadLimits::kMaxLoadCurveBytes / LoadLimits::CurveBytes(longest);
+    const struct {
+        const char* name;
+        qint64 patterns;
+        qint64 ticks;
+        bool admitted;
+    } kCases[] = {
+        {"80 minutes at 120 bpm", 1, 80 * 60 * 960, true},
+        {"20 tracks of 9 minutes at 240 bpm", 20, 9 * 60 * 1920, true},
+        {"90 tracks of 8 minutes at 120 bpm", 90, 8 * 60 * 960, true},
+        {"the longest pattern", 1, longest, true},
+        {"one tick longer", 1, longest + 1, false},
+        {"a negative length", 1, -1, false},
+        {"the budget full", fitting, longest, true},
+        {"past the budget", fitting + 1, longest, false},
+    };
+    for (const auto& c : kCases) {
+        LoadLimits limits;
+        bool admitted = true;
+        for (qint64 i = 0; i < c.patterns; ++i) {
+            admitted = limits.TakePattern(c.ticks) && admitted;
+        }
+        EXPECT_EQ(admitted, c.admitted) << c.name;
+    }
+    // The editor stops at half the load budget, so whatever it saves loads.
+    EXPECT_LE(LoadLimits::kMaxWorkCurveBytes * 2, LoadLimits::kMaxLoadCurveBytes);
+    EXPECT_GE(LoadLimits::kMaxWorkCurveBytes, 90 * LoadLimits::CurveBytes(8 * 60 * 960));
+}
+
+// The editing side refuses, with a message, what the loader would refuse.
+TEST_F(ProjectFileTest, WorksPastTheLoadLimitsAreNamed) {
+    const QString out_of_range = QStringLiteral("片段位置超出范围，请调整后再保存~");
+    const struct {
+        const char* name;
+        int real_pos;
+        int play_pos;
+        bool audio;
+        QString refusal;
+    } kCases[] = {
+        {"inside", 1000, 0, false, QString()},
+        {"at the last tick", static_cast<int>(LoadLimits::kMaxTicks), 0, false, QString()},
+        {"one tick past it", static_cast<int>(LoadLimits::kMaxTicks) + 1, 0, false, out_of_range},
+        {"audio past it", -static_cast<int>(LoadLimits::kMaxTicks) - 1, 0, true, out_of_range},
+        {"window before the content", 0, -1, false, out_of_range},
+    };
+    for (const auto& c : kCases) {
+        auto work = BasicWork();
+        auto track = std::make_shared<SingTrack>();
+        auto audio = std::make_shared<AudioTrack>();
+        if (c.audio) {
+            audio->AddPattern(std::make_shared<AudioPattern>(QStringLiteral("a.wav"), QStringLiteral("a"), c.real_pos,
+                                                             480, c.play_pos, 480));
+            work->AddTrack(audio);
+        } else {
+            track->AddPattern(std::make_shared<SingPattern>(QStringLiteral("s"), c.real_pos, 480, c.play_pos, 480));
+            work->AddTrack(track);
+        }
+        EXPECT_EQ(LoadLimits::CheckWork(*work), c.refusal) << c.name;
+        if (c.refusal.isEmpty()) {
+            ASSERT_TRUE(ProjectFileManager::Save(work, Path("limits.qvp3"))) << c.name;
+            WorksParseError error(WorksParseError::kNoError);
+            EXPECT_NE(ProjectFileManager::Load(Path("limits.qvp3"), &error), nullptr) << c.name;
+        }
+    }
+}
+
+// The extremes together: 90 tracks at 400 bpm, one pattern of the longest allowed
+// length, all curves set up to its last tick. It saves and loads back whole.
+TEST_F(ProjectFileTest, LargestWorkTheEditorSavesLoadsBackWhole) {
+    using quorvel::testing::ExtremeWork;
+    const auto work = ExtremeWork::Make(ExtremeWork::Curves::kRuns);
+    ASSERT_TRUE(LoadLimits::CheckWork(*work).isEmpty());
+    const auto loaded = SaveAndLoad(work);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->track_count(), ExtremeWork::kTracks);
+    const auto saved_patterns = work->GetSingPatterns();
+    const auto loaded_patterns = loaded->GetSingPatterns();
+    ASSERT_EQ(loaded_patterns.size(), saved_patterns.size());
+    for (qsizetype i = 0; i < saved_patterns.size(); ++i) {
+        const auto& saved = std::static_pointer_cast<SingPattern>(saved_patterns[i]);
+        const auto& back = std::static_pointer_cast<SingPattern>(loaded_patterns[i]);
+        ASSERT_EQ(back->real_dur(), saved->real_dur()) << i;
+        EXPECT_EQ(back->note_count(), saved->note_count()) << i;
+        for (int curve = 0; curve < 3; ++curve) {
+            ASSERT_TRUE(*back->GetCurve(curve) == *saved->GetCurve(curve)) << "pattern " << i << " curve " << curve;
+        }
+    }
 }
 
 TEST_F(ProjectFileTest, FileWithoutTracksLoads) {

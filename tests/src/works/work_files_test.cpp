@@ -8,6 +8,7 @@
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
+#include "works/project/load_limits.h"
 
 namespace quorvel {
 namespace {
@@ -91,6 +92,27 @@ TEST_F(WorkFilesTest, SaveNeedsAnOpenWorkAndAPath) {
     EXPECT_EQ(save_failed_.last().at(1).toString(), QStringLiteral("保存失败，请重试~"));
     EXPECT_TRUE(work->project_file_path().isEmpty());
     EXPECT_TRUE(database_.inserted.isEmpty());
+}
+
+// A work past the load limits would save but never open again: it is neither
+// saved nor backed up, and saving works again once it is back inside them.
+TEST_F(WorkFilesTest, AWorkPastTheLoadLimitsIsNeitherSavedNorBackedUp) {
+    center_.set_auto_backup_interval(1);
+    const std::shared_ptr<Work> work = Open(OpenType::New);
+    ASSERT_NE(work, nullptr);
+    const auto pattern = work->GetSingPatterns().first();
+    const int length = pattern->real_dur();
+    pattern->set_real_dur(static_cast<int>(LoadLimits::kMaxPatternTicks) + 1);
+    const QString path = settings_.root().Path() + QStringLiteral("/long.qvp3");
+    EXPECT_FALSE(Save(work->work_id(), path, false));
+    EXPECT_EQ(save_failed_.last().at(1).toString(), QStringLiteral("单个片段过长，请拆分后再保存~"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    test::WaitUntil([] { return false; }, 1500);
+    center_.WaitForTasks();
+    EXPECT_FALSE(center_.HasAutoBackup(work->work_id()));
+
+    pattern->set_real_dur(length);
+    EXPECT_TRUE(Save(work->work_id(), path, false));
 }
 
 TEST_F(WorkFilesTest, FirstSaveListsTheWorkAndRekeysItWithItsTimer) {
