@@ -36,7 +36,7 @@ PanSetWidget::PanSetWidget(QWidget* parent) : QWidget(parent) {
 }
 
 PanSetWidget::~PanSetWidget() {
-    // Tearing the knob down moves the editor's focus; that is no typed value.
+    // A focus change while the knob is torn down must not reach it half destroyed.
     disconnect(editor_, nullptr, this, nullptr);
 }
 

@@ -26,7 +26,7 @@ ReverbSetWidget::ReverbSetWidget(QWidget* parent) : QWidget(parent), name_(QStri
 }
 
 ReverbSetWidget::~ReverbSetWidget() {
-    // Tearing the bar down moves the editor's focus; that is no typed value.
+    // A focus change while the bar is torn down must not reach it half destroyed.
     disconnect(editor_, nullptr, this, nullptr);
 }
 

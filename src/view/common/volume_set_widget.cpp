@@ -57,7 +57,7 @@ VolumeSetWidget::VolumeSetWidget(TrackStateInterface* owner, std::shared_ptr<Tra
 }
 
 VolumeSetWidget::~VolumeSetWidget() {
-    // Tearing the fader down moves the editor's focus; that is no typed value.
+    // A focus change while the fader is torn down must not reach it half destroyed.
     disconnect(editor_, nullptr, this, nullptr);
 }
 

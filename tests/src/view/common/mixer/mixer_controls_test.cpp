@@ -94,17 +94,6 @@ protected:
     static FocusClearLineEdit* EditorOf(Control* control) {
         return control->template findChild<FocusClearLineEdit*>();
     }
-    // Double-clicks the control and types the text, ended with Enter.
-    template <typename Control>
-    static void Type(Control* control, const QPoint& at, const QString& text) {
-        test::DoubleClick(control, at);
-        FocusClearLineEdit* editor = EditorOf(control);
-        ASSERT_TRUE(editor->isVisible());
-        ASSERT_TRUE(editor->hasFocus());
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_FALSE(editor->isVisible());
-    }
 
     QWidget window;
     PanSetWidget* pan = nullptr;
@@ -175,7 +164,7 @@ TEST_F(MixerControlTest, PanTypedValuesAreTenthsClampedAndCommitFromTheValueBefo
         SCOPED_TRACE(row.typed);
         pan->SetValue(-0.4f);
         QSignalSpy commits(pan, &PanSetWidget::CommitValue);
-        Type(pan, QPoint(11, 11), QString::fromLatin1(row.typed));
+        test::TypeInto(pan, QPoint(11, 11), QString::fromLatin1(row.typed));
         // The click commits its unchanged value; the release after the double
         // click commits nothing; the typed value commits once.
         ASSERT_EQ(commits.count(), 2);
@@ -256,7 +245,7 @@ TEST_F(MixerControlTest, ReverbTypedValuesAreClampedAndCommitOnce) {
     for (const Row row : {Row{"abc", 0.0f}, Row{"20", 6.0f}, Row{"-12.5", -12.5f}, Row{"-200", -70.0f}}) {
         SCOPED_TRACE(row.typed);
         QSignalSpy commits(reverb, &ReverbSetWidget::CommitValue);
-        Type(reverb, QPoint(40, 15), QString::fromLatin1(row.typed));
+        test::TypeInto(reverb, QPoint(40, 15), QString::fromLatin1(row.typed));
         // The click and the typed value; the release after the double click is no gesture.
         ASSERT_EQ(commits.count(), 2);
         EXPECT_EQ(commits.at(1).at(0).toFloat(), row.level);

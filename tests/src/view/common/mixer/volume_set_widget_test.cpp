@@ -5,7 +5,6 @@
 
 #include "../../undo/undo_fixture.h"
 #include "mixer_test_support.h"
-#include "view/common/focus_clear_line_edit.h"
 #include "view/common/volume_set_widget.h"
 #include "view/common/widget_value_indicator.h"
 #include "view/undo/command/track/master_volume_changed_command.h"
@@ -54,14 +53,6 @@ protected:
     static bool IndicatorShown(VolumeSetWidget* widget) {
         return widget->findChild<WidgetValueIndicator*>()->isVisible();
     }
-    static void Type(VolumeSetWidget* widget, const QPoint& at, const QString& text) {
-        test::DoubleClick(widget, at);
-        auto* editor = widget->findChild<FocusClearLineEdit*>();
-        ASSERT_TRUE(editor->hasFocus());
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_FALSE(editor->isVisible());
-    }
 
     test::FakeTrackState state;
     std::shared_ptr<SingTrack> track;
@@ -75,17 +66,30 @@ protected:
 constexpr int kHandleX = 42;
 
 TEST_F(VolumeSetWidgetTest, AClickOnTheHandleRecordsAStepWithTheSameValue) {
-    QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, QPoint(kHandleX + 7, 9));
-    EXPECT_TRUE(IndicatorShown(fader));
-    EXPECT_EQ(IndicatorText(fader), QStringLiteral("-10.0"));
-    QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(kHandleX + 7, 9));
-    EXPECT_FALSE(IndicatorShown(fader));
-    ASSERT_EQ(pushes.count(), 1);
-    auto* command = LastCommand<TrackVolumeCommand>();
-    ASSERT_NE(command, nullptr);
-    EXPECT_EQ(command->old_value(), -10.0f);
-    EXPECT_EQ(command->new_value(), -10.0f);
-    EXPECT_EQ(track->volume(), -10.0f);
+    struct Row {
+        float db;
+        int x;
+        const char* shown;
+    };
+    // The handle's edges; at the bottom the handle is drawn held at x = 6, and
+    // a press on what is drawn grabs it there too.
+    for (const Row row : {Row{-10.0f, kHandleX + 7, "-10.0"}, Row{-10.0f, kHandleX - 7, "-10.0"},
+                          Row{-70.0f, 12, "-70.0"}}) {
+        SCOPED_TRACE(row.x);
+        track->set_volume(row.db);
+        pushes.clear();
+        QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, QPoint(row.x, 9));
+        EXPECT_TRUE(IndicatorShown(fader));
+        EXPECT_EQ(IndicatorText(fader), QString::fromLatin1(row.shown));
+        QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(row.x, 9));
+        EXPECT_FALSE(IndicatorShown(fader));
+        ASSERT_EQ(pushes.count(), 1);
+        auto* command = LastCommand<TrackVolumeCommand>();
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->old_value(), row.db);
+        EXPECT_EQ(command->new_value(), row.db);
+        EXPECT_EQ(track->volume(), row.db);
+    }
 }
 
 TEST_F(VolumeSetWidgetTest, AClickOnTheGrooveJumpsThereAtOnceAndUndoGoesBack) {
@@ -161,7 +165,7 @@ TEST_F(VolumeSetWidgetTest, ATypedValueIsClampedAndUndoesToTheValueBeforeTheDoub
         track->set_volume(-10.0f);
         pushes.clear();
         // The first click of the double click lands on the groove and jumps.
-        Type(fader, QPoint(20, 9), QString::fromLatin1(row.typed));
+        test::TypeInto(fader, QPoint(20, 9), QString::fromLatin1(row.typed));
         ASSERT_EQ(pushes.count(), 2);
         auto* typed = LastCommand<TrackVolumeCommand>();
         ASSERT_NE(typed, nullptr);
@@ -190,7 +194,7 @@ TEST_F(VolumeSetWidgetTest, TheMasterFaderSetsTheWorksMasterVolume) {
     EXPECT_EQ(command->old_value(), before);
     EXPECT_EQ(track->volume(), -10.0f);
 
-    Type(master, QPoint(70, 9), QStringLiteral("-7.25"));
+    test::TypeInto(master, QPoint(70, 9), QStringLiteral("-7.25"));
     EXPECT_EQ(LastCommand<MasterVolumeChangedCommand>()->text(), QStringLiteral("设置整体响度：-7.25"));
     EXPECT_NEAR(MasterGain(), Gain(-7.25f), 0.001f);
     while (stack()->canUndo()) {
