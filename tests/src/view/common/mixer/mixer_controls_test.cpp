@@ -277,5 +277,37 @@ TEST_F(MixerControlTest, ReverbSwitchedOffIgnoresTheMouseAndDrawsOnlyTheName) {
     EXPECT_EQ(image.pixelColor(80, 1), kBackground);
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(MixerControlTest, LevelMessagesRepaintTheMeterOnceHoweverManyArrive) {
+    auto* fader = new VolumeSetWidget(nullptr, nullptr, &window);
+    fader->setGeometry(20, 40, 80, 18);
+    fader->show();
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    fader->installEventFilter(&counter);
+    for (int i = 0; i < 90; ++i) {
+        fader->SetLevel(0.01f * static_cast<float>(i % 50), 0.5f);
+    }
+    EXPECT_EQ(counter.paints, 0);  // nothing is painted while the messages come in
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    // Levels that move no pixel schedule nothing.
+    fader->SetLevel(0.0f, 0.0f);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    fader->SetLevel(0.000001f, 0.0f);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+}
+
 }  // namespace
 }  // namespace quorvel
