@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "../../undo/undo_fixture.h"
+#include "audio/reverb/preset_reverb_node.h"
 #include "mixer_test_support.h"
 #include "view/common/volume_set_widget.h"
 #include "view/common/widget_value_indicator.h"
@@ -101,7 +102,7 @@ TEST_F(VolumeSetWidgetTest, AClickOnTheGrooveJumpsThereAtOnceAndUndoGoesBack) {
     QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, QPoint(70, 9));
     EXPECT_FLOAT_EQ(track->volume(), 6.0f);
     EXPECT_NEAR(TrackGain(), Gain(6.0f), 0.001f);
-    audio::PresetReverbNode* reverb = ReverbOf(track->audio_track_id());
+    audio::PresetReverbNode* reverb = NodeAfter<audio::PresetReverbNode>(track->audio_track_id());
     ASSERT_NE(reverb, nullptr);
     EXPECT_EQ(reverb->presetType(), 3);
     EXPECT_NEAR(reverb->wetRatio(), Gain(-6.0f), 0.001f);
