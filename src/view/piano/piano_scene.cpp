@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "models/service/undo_module_service.h"
@@ -31,6 +32,8 @@ namespace {
 
 constexpr int kKeyCount = 128;
 constexpr int kRapCentrePitch = 60;
+// Guide bars closer than this (px) merge.
+constexpr double kMergeGap = 0.5;
 const QColor kBlackRow("#16181A");
 const QColor kWhiteRow("#1C1F22");
 
@@ -268,14 +271,32 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
                 // The whole pattern lies outside the exposed range.
                 continue;
             }
+            // Zoomed out, thousands of bars fall on a few pixels of each row: bars
+            // of one row that touch are painted as one.
+            std::array<QRectF, kKeyCount> pending{};
             for (const std::shared_ptr<Note>& note : sing->notes()) {
                 const int s = note->start() + real_pos;
                 const int e = s + note->width();
-                if (!note->IsValid() || std::max(range_start, s) > std::min(range_end, e)) {
+                const int key = note->key_index();
+                if (!note->IsValid() || key < 0 || key >= kKeyCount || std::max(range_start, s) > std::min(range_end, e)) {
                     continue;
                 }
-                painter->fillRect(QRectF(s * w, (128 - (note->key_index() + 0.5)) * h - 1.5, note->width() * w, 3),
-                                  colour);
+                const QRectF bar(s * w, (128 - (key + 0.5)) * h - 1.5, note->width() * w, 3);
+                QRectF& open = pending[key];
+                if (!open.isNull() && bar.left() <= open.right() + kMergeGap && bar.right() >= open.left() - kMergeGap) {
+                    open.setLeft(std::min(open.left(), bar.left()));
+                    open.setRight(std::max(open.right(), bar.right()));
+                    continue;
+                }
+                if (!open.isNull()) {
+                    painter->fillRect(open, colour);
+                }
+                open = bar;
+            }
+            for (const QRectF& open : pending) {
+                if (!open.isNull()) {
+                    painter->fillRect(open, colour);
+                }
             }
         }
     }

@@ -269,6 +269,16 @@ QString SingNoteItem::ValidityMessage(int validate_state) {
 }
 
 void SingNoteItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    const QRectF body = BodyRect();
+    if (body.width() < kSlimWidth && hover_text_.isEmpty() && !IsActive() && !controller_->is_phoneme_mode()) {
+        // Zoomed far out an outline would cover the bar: a plain fill is what shows.
+        QColor fill = isSelected() ? QColor("#E9E9E9") : TrackColour(controller_->CurrentTrack());
+        if (!note_->IsValid()) {
+            fill.setAlphaF(0.3f);
+        }
+        painter->fillRect(body, fill);
+        return;
+    }
     painter->setRenderHint(QPainter::Antialiasing, true);
     if (isSelected()) {
         painter->setPen(QPen(QColor("#E9E9E9"), 2));

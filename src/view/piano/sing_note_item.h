@@ -35,6 +35,8 @@ public:
     static constexpr double kLyricMinWidth = 18.0;
     // Within this distance of an edge the pointer grabs it.
     static constexpr double kEdgeGrab = 4.0;
+    // Bodies narrower than this are painted as a plain bar.
+    static constexpr double kSlimWidth = 3.0;
 
     SingNoteItem(PianoState* controller, std::shared_ptr<Note> note);
     ~SingNoteItem() override;
