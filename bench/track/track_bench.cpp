@@ -71,7 +71,8 @@ void DragOf500Selected(benchmark::State& bench) {
     move.setButtons(Qt::LeftButton);
     int step = 0;
     for (auto _ : bench) {
-        move.setScenePos(press + QPointF(48.0 * (1 + step++ % 8), 76.0 * (step % 2)));
+        ++step;
+        move.setScenePos(press + QPointF(48.0 * (1 + step % 8), 76.0 * (step % 2)));
         op.DragTo(&move, dragged);
     }
 }

@@ -86,6 +86,7 @@ TrackScene::TrackScene(TrackState* state, QObject* parent) : QvGraphicsScene(sta
 TrackScene::~TrackScene() {
     // Items removed while the scene goes must not call back into the state.
     disconnect(this, &QGraphicsScene::selectionChanged, this, &TrackScene::UpdateSelectTracks);
+    state_->UnbindScene();
 }
 
 int TrackScene::TrackCount() const {

@@ -86,9 +86,14 @@ void TrackState::BindScene(TrackScene* scene) {
     InstallProbes();
 }
 
+void TrackState::UnbindScene() {
+    scene_ = nullptr;
+    pattern_items_.clear();
+}
+
 void TrackState::InstallProbes() {
     QvClipBoard* clipboard = Singleton<QvClipBoard>::Instance();
-    clipboard->SetPatternSelectionProbe([this] { return !scene_->selectedItems().isEmpty(); });
+    clipboard->SetPatternSelectionProbe([this] { return scene_ != nullptr && !scene_->selectedItems().isEmpty(); });
     clipboard->SetTrackSelectionProbe([this] {
         const std::shared_ptr<Work> work = CurrentWork();
         const int count = work == nullptr ? 0 : work->track_count();
@@ -155,7 +160,7 @@ BasePatternItem* TrackState::FindPatternItem(const std::shared_ptr<Pattern>& pat
 
 void TrackState::SelectOnlyPatternItem(const std::shared_ptr<Pattern>& pattern) {
     BasePatternItem* item = FindPatternItem(pattern);
-    if (item == nullptr) {
+    if (item == nullptr || scene_ == nullptr) {
         return;
     }
     sync_piano_on_select_ = false;
@@ -191,7 +196,7 @@ void TrackState::RefreshPatternItem(const std::shared_ptr<Pattern>& pattern) {
 
 void TrackState::RemovePatternItem(const std::shared_ptr<Pattern>& pattern) {
     BasePatternItem* item = FindPatternItem(pattern);
-    if (item == nullptr) {
+    if (item == nullptr || scene_ == nullptr) {
         return;
     }
     item->setSelected(false);
@@ -215,6 +220,9 @@ void TrackState::ResizeView() {
 }
 
 void TrackState::SyncAllTrackToScene(bool is_new_works) {
+    if (scene_ == nullptr) {
+        return;
+    }
     pattern_items_.clear();
     scene_->clear();
     const std::shared_ptr<Work> work = CurrentWork();
@@ -231,8 +239,8 @@ void TrackState::SyncAllTrackToScene(bool is_new_works) {
         emit SnSyncTracksToSingerList();
         // The item first in stacking order opens in the piano roll when it sings.
         const QList<QGraphicsItem*> items = scene_->items(Qt::AscendingOrder);
-        if (!items.isEmpty()) {
-            auto* first = static_cast<BasePatternItem*>(items.first());
+        auto* first = items.isEmpty() ? nullptr : dynamic_cast<BasePatternItem*>(items.first());
+        if (first != nullptr) {
             if (first->track()->type() == Track::kSing) {
                 first->setSelected(true);
                 emit Singleton<PianoModuleService>::Instance()->SwitchPattern(
@@ -262,7 +270,7 @@ void TrackState::SyncPatternToScene(const std::shared_ptr<Track>& track, const s
         return;
     }
     const auto holder = std::dynamic_pointer_cast<PatternTrack>(track);
-    if (holder == nullptr || pattern == nullptr || FindPatternItem(pattern) != nullptr) {
+    if (scene_ == nullptr || holder == nullptr || pattern == nullptr || FindPatternItem(pattern) != nullptr) {
         RepaintScene();
         return;
     }

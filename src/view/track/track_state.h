@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "view/clipboard/qv_clip_board.h"
 #include "view/undo/command/track_state_interface.h"
 
 class QUndoCommand;
@@ -41,7 +42,7 @@ class TrackState : public TrackStateInterface {
 public:
     // The rap singer a new rap track gets when none is named.
     static constexpr char kDefaultRapSingerId[] = "fdf0e0c3-2b45-4dd3-b3c7-70fdfa55457f";
-    static constexpr int kMaxTrackCount = 30;
+    static constexpr int kMaxTrackCount = QvClipBoard::kMaxTrackCount;
 
     explicit TrackState(QObject* parent = nullptr);
     ~TrackState() override;
@@ -55,6 +56,8 @@ public:
     ScaledXAxis* x_axis() const { return x_axis_; }
     void set_x_axis(ScaledXAxis* axis) { x_axis_ = axis; }
     void BindScene(TrackScene* scene);
+    // The scene is going: its items with it.
+    void UnbindScene();
 
     QList<int>& selected_track_indexes() override { return selected_track_indexes_; }
     const QList<int>& selected_track_indexes() const { return selected_track_indexes_; }

@@ -38,11 +38,19 @@ int TrackCount() {
     return work == nullptr ? 0 : work->track_count();
 }
 
+// The add menus' check; the user hears why nothing was added.
+bool HasRoomForTrack() {
+    if (TrackCount() < TrackState::kMaxTrackCount) {
+        return true;
+    }
+    Singleton<QvToast>::Instance()->Show(kToastInfo, QStringLiteral("达到轨道上限，无法继续添加"));
+    return false;
+}
+
 }  // namespace
 
 bool TrackState::AddNewSingTrack(bool is_rap, QString singer) {
-    if (TrackCount() >= kMaxTrackCount) {
-        Singleton<QvToast>::Instance()->Show(kToastInfo, QStringLiteral("达到轨道上限，无法继续添加"));
+    if (!HasRoomForTrack()) {
         return false;
     }
     CreateNewSingTrack(is_rap, singer, nullptr, -1);
@@ -50,8 +58,7 @@ bool TrackState::AddNewSingTrack(bool is_rap, QString singer) {
 }
 
 bool TrackState::AddNewAudioTrack() {
-    if (TrackCount() >= kMaxTrackCount) {
-        Singleton<QvToast>::Instance()->Show(kToastInfo, QStringLiteral("达到轨道上限，无法继续添加"));
+    if (!HasRoomForTrack()) {
         return false;
     }
     CreateNewAudioTrack(nullptr, -1);

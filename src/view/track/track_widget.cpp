@@ -53,6 +53,13 @@ TrackWidget::TrackWidget(TrackState* state, QWidget* parent) : QvGraphicsWidget(
     SendResizeEvent(this);
 }
 
+TrackWidget::~TrackWidget() {
+    // The controller may outlive the view; the scene unbinds itself as it goes.
+    if (state_->view() == this) {
+        state_->set_view(nullptr);
+    }
+}
+
 void TrackWidget::SyncScroll() { time_line()->update(); }
 
 void TrackWidget::mousePressEvent(QMouseEvent* event) {

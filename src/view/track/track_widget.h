@@ -18,6 +18,7 @@ public:
     static constexpr double kRowBase = 76.0;
 
     TrackWidget(TrackState* state, QWidget* parent = nullptr);
+    ~TrackWidget() override;
 
     TrackState* state() const { return state_; }
     TrackScene* track_scene() const { return scene_; }

@@ -7,7 +7,6 @@
 
 #include "view/graphics/scaled_x_axis.h"
 #include "view/track/item/base_pattern_item.h"
-#include "view/track/track_scene.h"
 #include "view/track/track_state.h"
 #include "works/bean/audio_pattern.h"
 #include "works/bean/work.h"
