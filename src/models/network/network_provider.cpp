@@ -1,18 +1,41 @@
 #include "models/network/network_provider.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
-#include <QNetworkAccessManager>
+#include <QSysInfo>
 #include <QUuid>
 
+#include "models/account/user_account.h"
+#include "models/log/log_center.h"
+#include "models/log/log_line.h"
+#include "models/log/mask_secret.h"
+#include "models/network/bean_convert_utils.h"
+#include "models/network/http/http_client.h"
+#include "models/network/network_urls.h"
 #include "models/provider/model_provider.h"
+#include "models/server/server_env_provider.h"
+#include "models/service/home_module_service.h"
 #include "util/singleton.h"
 
 namespace quorvel {
 
 namespace {
 
-// The online calls are not wired to a service yet; every request gets this answer.
+// Calls not served yet get this answer.
 const char kUnavailable[] = "网络服务暂不可用，请稍后重试";
+
+constexpr int kAccountTimeoutMs = 5000;
+constexpr int kVersionCode = 43;
+constexpr int kForbidden = 403;
+constexpr int kQrUnknownStatus = 800;
+
+const char kAnonymousLoginPath[] = "/openapi/music/basic/oauth2/login/anonymous";
+const char kQrKeyPath[] = "/openapi/music/basic/user/oauth2/qrcodekey/get/v2";
+const char kQrResultPath[] = "/openapi/music/basic/oauth2/device/login/qrcode/get";
+const char kUsageReportPath[] = "/api/v1/quorvel/bilog";
 
 QString Unavailable() {
     return QString::fromUtf8(kUnavailable);
@@ -32,6 +55,43 @@ ModelProvider* Bus() {
     return Singleton<ModelProvider>::Instance();
 }
 
+UserAccount* Account() {
+    return Singleton<UserAccount>::Instance();
+}
+
+ServerEnvProvider* Servers() {
+    return Singleton<ServerEnvProvider>::Instance();
+}
+
+void NetLog(const QString& text) {
+    Singleton<LogCenter>::Instance()->AppendLog(text);
+}
+
+// "[NET] GET <url>", the head of every line of one call.
+QString Head(const char* method, const QString& url) {
+    return QStringLiteral("[NET] ") + QLatin1String(method) + QLatin1Char(' ') + url;
+}
+
+QString Body(const HttpResult& result) {
+    return QString::fromUtf8(result.body);
+}
+
+QString FirstCharacters(const QString& body) {
+    return body.left(1000);
+}
+
+// "→ FAILED: code=<status> <error>", the failure line of calls that read the status.
+QString FailedWithCode(const QString& head, const HttpResult& result) {
+    return head + QStringLiteral(" → FAILED: code=") + QString::number(result.status) + QLatin1Char(' ') +
+           result.error;
+}
+
+HttpRequest AccountGet(const QString& url) {
+    HttpRequest request(HttpRequest::Method::kGet, url);
+    request.SetHeaders(NetworkProvider::CommonHeaders()).SetTimeout(kAccountTimeoutMs);
+    return request;
+}
+
 }  // namespace
 
 NetworkProvider::NetworkProvider() = default;
@@ -43,6 +103,18 @@ NetworkProvider::~NetworkProvider() {
 QString NetworkProvider::TraceId() {
     QMutexLocker guard(&TraceIdMutex());
     return TraceIdValue();
+}
+
+QVariantMap NetworkProvider::CommonHeaders() {
+    return {
+        {QStringLiteral("PartnerId"), QStringLiteral("123")},
+        {QStringLiteral("TraceId"), TraceId()},
+        {QStringLiteral("authorization"), QStringLiteral("Bearer ") + Account()->refresh_token()},
+        {QStringLiteral("platform-with-version"), QSysInfo::prettyProductName()},
+        {QStringLiteral("architecture-abi"), QSysInfo::currentCpuArchitecture()},
+        {QStringLiteral("application-version-code"), kVersionCode},
+        {QStringLiteral("application-version-name"), QCoreApplication::applicationVersion()},
+    };
 }
 
 void NetworkProvider::SlThreadInit() {
@@ -64,7 +136,7 @@ void NetworkProvider::SlThreadInit() {
     connect(bus, &ModelProvider::SnReqGetAiTagInfo, this, &NetworkProvider::SlGetAiTagInfo);
     connect(bus, &ModelProvider::SnReqSubmitAiTagInfo, this, &NetworkProvider::SlReqSubmitAiInfo);
 
-    http_client_ = new QNetworkAccessManager();
+    http_client_ = new HttpClient();
     {
         QMutexLocker guard(&TraceIdMutex());
         TraceIdValue() = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -72,13 +144,243 @@ void NetworkProvider::SlThreadInit() {
     emit bus->SnNetworkInitSuccess();
 }
 
-void NetworkProvider::SlRefreshUserInfoWithCorvaneTokenByNet(bool, bool is_user_request) {
-    emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenFailByNet(is_user_request, Unavailable());
+// ---- Product account: login and refresh ----
+
+void NetworkProvider::SlRefreshUserInfoWithCorvaneTokenByNet(bool is_force_refresh, bool is_user_request) {
+    UserAccount* account = Account();
+    if (!account->IsAccessTokenValid()) {
+        emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenFailByNet(is_user_request,
+                                                                   QStringLiteral("登录失败，请稍后重试～"));
+        QV_DEBUG(LOG_CAT_NETWORK) << "登录失败 token失效: " << MaskSecret(account->corvane_refresh_token())
+                                  << " time: " << account->refresh_token_expire_date();
+        account->ClearLoginTokens();
+        return;
+    }
+    if (!is_force_refresh && !account->access_token().isEmpty() && !account->refresh_token().isEmpty() &&
+        !account->union_id().isEmpty()) {
+        emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenSuccessByNet(is_user_request);
+        return;
+    }
+    account->set_is_refreshing(true);
+    RefreshAFAccountByCorvaneTokenByNet(is_user_request);
+}
+
+void NetworkProvider::RefreshAFAccountByCorvaneTokenByNet(bool is_user_request) {
+    const QString refresh_token = Account()->corvane_refresh_token();
+    if (is_user_request || refresh_token.isEmpty()) {
+        LoginAFByCorvaneToken(is_user_request);
+        return;
+    }
+    const QString head = Head("GET", RedactUrl(ProductApiUrl(QStringLiteral("/union/refresh/")) + refresh_token));
+    NetLog(head + QStringLiteral(" → START"));
+    HttpRequest request = AccountGet(ProductApiUrl(QStringLiteral("/union/refresh/")) + refresh_token);
+    request
+        .OnSuccess([this, head, is_user_request](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(head + QStringLiteral(" → SUCCESS: ") + RedactedLength(body));
+            Account()->ParseCorvaneLoginReply(body);
+            LoginAFByCorvaneToken(is_user_request);
+        })
+        .OnFailure([this, head, is_user_request](const HttpResult&) {
+            NetLog(head + QStringLiteral(" → FAILED, fallback to login"));
+            LoginAFByCorvaneToken(is_user_request);
+        });
+    http_client_->Execute(request);
+}
+
+void NetworkProvider::LoginAFByCorvaneToken(bool is_user_request) {
+    const QString url = UnionLoginUrl() + Account()->corvane_access_token();
+    const QString head = Head("GET", RedactUrl(url));
+    NetLog(head + QStringLiteral(" → START"));
+    HttpRequest request = AccountGet(url);
+    request
+        .OnSuccess([this, head, is_user_request](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(head + QStringLiteral(" → SUCCESS: ") + RedactedLength(body));
+            UserAccount* account = Account();
+            account->set_is_refreshing(false);
+            if (account->ParseUserInfoReply(body)) {
+                emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenSuccessByNet(is_user_request);
+                ReportDauByNet(is_user_request);
+                return;
+            }
+            QV_DEBUG(LOG_CAT_NETWORK) << "==========获取AF结果失败：" << RedactedLength(body);
+            account->ClearLoginTokens();
+            emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenFailByNet(is_user_request,
+                                                                       QStringLiteral("数据解析错误， 请稍后重试~"));
+        })
+        .OnFailure([this, head, is_user_request](const HttpResult& result) {
+            NetLog(FailedWithCode(head, result));
+            QV_DEBUG(LOG_CAT_NETWORK) << "==========获取AF结果失败：" << result.status << "，" << result.error;
+            FailProductAccount(is_user_request, result.status);
+        });
+    http_client_->Execute(request);
 }
 
 void NetworkProvider::SlRefreshAFTokenByNet(bool, bool is_user_request) {
-    emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenFailByNet(is_user_request, Unavailable());
+    UserAccount* account = Account();
+    account->set_is_refreshing(true);
+    if (account->corvane_refresh_token().isEmpty()) {
+        account->ClearLoginTokens();
+        emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenFailByNet(is_user_request,
+                                                                   QStringLiteral("登录失败，请稍后重试～"));
+        return;
+    }
+    const QString head = Head("GET", ProductApiUrl(QStringLiteral("/account/refresh")));
+    HttpRequest request = AccountGet(ProductApiUrl(QStringLiteral("/account/refresh")));
+    request
+        .OnSuccess([head, is_user_request](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(head + QStringLiteral(" → SUCCESS: ") + RedactedLength(body));
+            Account()->set_is_refreshing(false);
+            if (Account()->ParseUserInfoReply(body)) {
+                emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenSuccessByNet(is_user_request);
+            } else {
+                emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenFailByNet(
+                    is_user_request, QStringLiteral("数据解析错误， 请稍后重试~"));
+            }
+        })
+        .OnFailure([this, head, is_user_request](const HttpResult& result) {
+            NetLog(FailedWithCode(head, result));
+            QV_WARNING(LOG_CAT_NETWORK) << "==========获取AF结果失败：" << result.status << "，" << result.error;
+            FailProductAccount(is_user_request, result.status);
+        });
+    http_client_->Execute(request);
 }
+
+void NetworkProvider::FailProductAccount(bool is_user_request, int status) {
+    Account()->ClearLoginTokens();
+    if (status == kForbidden) {
+        emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenFailByNet(is_user_request, QString());
+        emit Singleton<HomeModuleService>::Instance()->SnUserEventAtBlackListByHomeService();
+        return;
+    }
+    emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenFailByNet(is_user_request,
+                                                               QStringLiteral("登录失败，请重新登录～"));
+}
+
+// ---- Usage report ----
+
+void NetworkProvider::ReportDauByNet(bool is_user_request) {
+    const QJsonObject event{
+        {QStringLiteral("action"), QStringLiteral("login")},
+        {QStringLiteral("timestamp"), QDateTime::currentSecsSinceEpoch()},
+        {QStringLiteral("loginType"), is_user_request ? QStringLiteral("scan") : QStringLiteral("auto")},
+        {QStringLiteral("platform"), QSysInfo::prettyProductName()},
+        {QStringLiteral("osVersion"), QSysInfo::productVersion()},
+        {QStringLiteral("appVersion"), QCoreApplication::applicationVersion()},
+        {QStringLiteral("appVersionCode"), kVersionCode},
+        {QStringLiteral("arch"), QSysInfo::currentCpuArchitecture()},
+        {QStringLiteral("traceId"), TraceId()},
+    };
+    const QJsonObject body{
+        {QStringLiteral("userIdType"), QStringLiteral("UnionId")},
+        {QStringLiteral("userId"), Account()->union_id()},
+        {QStringLiteral("bilog"), QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact))},
+    };
+    const QString url = Servers()->WebApiBaseUrl() + QLatin1String(kUsageReportPath);
+    const QString head = Head("POST", url);
+    const QVariantMap headers = CommonHeaders();
+    QString shown_headers;
+    for (auto it = headers.constBegin(); it != headers.constEnd(); ++it) {
+        const QString value = it.value().toString();
+        const bool secret = it.key().toLower() == QLatin1String("authorization");
+        shown_headers += it.key() + QStringLiteral(": ") + (secret ? MaskSecret(value) : value) +
+                         QStringLiteral(" | ");
+    }
+    NetLog(head + QStringLiteral(" → START headers: ") + shown_headers + QStringLiteral("body: ") +
+           QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    HttpRequest request(HttpRequest::Method::kPost, url);
+    request.SetHeaders(headers)
+        .SetTimeout(kAccountTimeoutMs)
+        .SetJsonBody(body)
+        .OnSuccess([head](const HttpResult& result) {
+            NetLog(head + QStringLiteral(" → SUCCESS: ") + FirstCharacters(Body(result)));
+        })
+        .OnFailure([head](const HttpResult& result) { NetLog(head + QStringLiteral(" → FAILED: ") + result.error); });
+    http_client_->Execute(request);
+}
+
+// ---- Music-service login (signed open-API posts) ----
+
+void NetworkProvider::SlReqCorvaneLoginAnonymous() {
+    const QString biz = MapToJsonText({{QStringLiteral("clientId"), Servers()->OpenApiAppId()}});
+    const QString url = Servers()->OpenApiBaseUrl() + QLatin1String(kAnonymousLoginPath);
+    const QString head = Head("POST", url);
+    NetLog(head + QStringLiteral(" → START"));
+    const QVariantMap params = BuildOpenApiParamsWithStoredToken(biz);
+    NetLog(QStringLiteral("[NET] request params <redacted>"));
+    HttpRequest request(HttpRequest::Method::kPost, url);
+    request.SetFormBody(params)
+        .OnSuccess([head](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(head + QStringLiteral(" → SUCCESS: ") + RedactedLength(body));
+            QString token;
+            if (BeanConvertUtils::JStr2CorvaneAnonymous(body, token)) {
+                emit Bus()->SnRepCorvaneLoginAnonymousSuccessByNet(token);
+            } else {
+                emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请稍后重试: ") + body);
+            }
+        })
+        .OnFailure([head](const HttpResult& result) {
+            NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
+            emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请检查您的网络: ") + result.error);
+        });
+    http_client_->Execute(request);
+}
+
+void NetworkProvider::SlReqCorvaneGetQRCode(QString temp_access_token) {
+    const QString url = Servers()->OpenApiBaseUrl() + QLatin1String(kQrKeyPath);
+    const QString head = Head("POST", url);
+    NetLog(head + QStringLiteral(" → START"));
+    const QString biz = MapToJsonText({{QStringLiteral("expiredKey"), QStringLiteral("300")},
+                                       {QStringLiteral("type"), 2}});
+    const QVariantMap params = BuildOpenApiParams(biz, temp_access_token);
+    NetLog(QStringLiteral("[NET] request params <redacted>"));
+    HttpRequest request(HttpRequest::Method::kPost, url);
+    request.SetFormBody(params)
+        .OnSuccess([head](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(head + QStringLiteral(" → SUCCESS: ") + FirstCharacters(body));
+            QString qr_code_url;
+            QString uni_key;
+            if (BeanConvertUtils::JStr2CorvaneQRCode(body, qr_code_url, uni_key)) {
+                emit Bus()->SnRepCorvaneGetQRCodeSuccessByNet(qr_code_url, uni_key);
+            } else {
+                emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请稍后重试: ") + body);
+            }
+        })
+        .OnFailure([head](const HttpResult& result) {
+            NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
+            emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请检查您的网络: ") + result.error);
+        });
+    http_client_->Execute(request);
+}
+
+void NetworkProvider::SlReqCorvaneQueryQRResult(QString temp_access_token, QString uni_key) {
+    const QString url = Servers()->OpenApiBaseUrl() + QLatin1String(kQrResultPath);
+    const QString head = Head("POST", url);
+    NetLog(head + QStringLiteral(" → START"));
+    const QString biz = MapToJsonText(
+        {{QStringLiteral("clientId"), Servers()->OpenApiAppId()}, {QStringLiteral("key"), uni_key}});
+    HttpRequest request(HttpRequest::Method::kPost, url);
+    request.SetFormBody(BuildOpenApiParams(biz, temp_access_token))
+        .OnSuccess([head](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(head + QStringLiteral(" → SUCCESS: ") + RedactedLength(body));
+            QString tips;
+            int stat_code = kQrUnknownStatus;
+            BeanConvertUtils::JStr2CorvaneQRReuslt(body, tips, stat_code);
+            emit Bus()->SnRepCorvaneQueryQRResultSuccessByNet(tips, stat_code);
+        })
+        .OnFailure([head](const HttpResult& result) {
+            NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
+            QV_WARNING(LOG_CAT_NETWORK) << "获取二维码结果失败：" << result.error;
+        });
+    http_client_->Execute(request);
+}
+
+// ---- Calls served later ----
 
 void NetworkProvider::SlReqChatGetReply(QString, ChatRequestInfo) {
     emit Bus()->SnRepChatGetReplyFailByNet(Unavailable());
@@ -86,18 +388,6 @@ void NetworkProvider::SlReqChatGetReply(QString, ChatRequestInfo) {
 
 void NetworkProvider::SlReqChatClickLike(std::shared_ptr<ChatInfo>, bool) {
     // Accepted and ignored: a like has no call behind it.
-}
-
-void NetworkProvider::SlReqCorvaneLoginAnonymous() {
-    emit Bus()->SnRepRefreshCorvaneQRFail(Unavailable());
-}
-
-void NetworkProvider::SlReqCorvaneGetQRCode(QString) {
-    emit Bus()->SnRepRefreshCorvaneQRFail(Unavailable());
-}
-
-void NetworkProvider::SlReqCorvaneQueryQRResult(QString, QString) {
-    // The poll runs again on its own; a failed poll answers nothing.
 }
 
 void NetworkProvider::SlReqInternalRenderingServer() {
