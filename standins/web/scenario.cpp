@@ -54,10 +54,12 @@ bool Scenario::Load(const QString& path, QString& error) {
     return true;
 }
 
-std::optional<StandinReply> Scenario::Next(const QString& path) {
+std::optional<StandinReply> Scenario::Next(const QString& method, const QString& path) {
+    const QString with_method = method + QLatin1Char(' ') + path;
     QString best;
     for (auto it = scripts_.constBegin(); it != scripts_.constEnd(); ++it) {
-        if (path.startsWith(it.key()) && it.key().size() > best.size() && !it.value().isEmpty()) {
+        const bool matches = path.startsWith(it.key()) || with_method.startsWith(it.key());
+        if (matches && it.key().size() > best.size() && !it.value().isEmpty()) {
             best = it.key();
         }
     }

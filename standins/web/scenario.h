@@ -16,13 +16,14 @@ namespace quorvel::standin {
 //   {"/union/login/": [{"status": 403}, {"delay_ms": 6000}],
 //    "/openapi/music/basic/oauth2/login/anonymous": [{"body": "not json"}]}
 // Reply members: status, body (object, array or text), delay_ms, malformed, drop.
+// A key may name a method first ("POST /utils/") to script only that method.
 // The longest matching prefix wins.
 class Scenario {
 public:
     // False with the reason in `error` when the file does not read.
     bool Load(const QString& path, QString& error);
 
-    std::optional<StandinReply> Next(const QString& path);
+    std::optional<StandinReply> Next(const QString& method, const QString& path);
 
 private:
     QHash<QString, QList<StandinReply>> scripts_;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "default_routes.h"
 #include "open_api_verifier.h"
 #include "request_recorder.h"
 #include "scenario.h"
@@ -31,9 +32,11 @@ private:
     void Serve(QSslSocket* socket);
     void Answer(QSslSocket* socket, const HttpMessage& request);
     static void Write(QSslSocket* socket, const StandinReply& reply);
+    static void WriteSlowly(QSslSocket* socket, QByteArray rest, int chunk_bytes, int delay_ms);
 
     QSslServer server_;
     Scenario scenario_;
+    DefaultRoutes routes_;
     OpenApiVerifier verifier_;
     std::unique_ptr<RequestRecorder> recorder_;
 };

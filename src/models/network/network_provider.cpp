@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QSysInfo>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 
 #include "models/account/user_account.h"
@@ -13,6 +16,7 @@
 #include "models/log/log_line.h"
 #include "models/log/mask_secret.h"
 #include "models/network/bean_convert_utils.h"
+#include "models/network/chat_info.h"
 #include "models/network/http/http_client.h"
 #include "models/network/network_urls.h"
 #include "models/provider/model_provider.h"
@@ -24,9 +28,6 @@ namespace quorvel {
 
 namespace {
 
-// Calls not served yet get this answer.
-const char kUnavailable[] = "网络服务暂不可用，请稍后重试";
-
 constexpr int kAccountTimeoutMs = 5000;
 constexpr int kVersionCode = 43;
 constexpr int kForbidden = 403;
@@ -36,10 +37,6 @@ const char kAnonymousLoginPath[] = "/openapi/music/basic/oauth2/login/anonymous"
 const char kQrKeyPath[] = "/openapi/music/basic/user/oauth2/qrcodekey/get/v2";
 const char kQrResultPath[] = "/openapi/music/basic/oauth2/device/login/qrcode/get";
 const char kUsageReportPath[] = "/api/v1/quorvel/bilog";
-
-QString Unavailable() {
-    return QString::fromUtf8(kUnavailable);
-}
 
 QMutex& TraceIdMutex() {
     static QMutex mutex;
@@ -380,46 +377,250 @@ void NetworkProvider::SlReqCorvaneQueryQRResult(QString temp_access_token, QStri
     http_client_->Execute(request);
 }
 
-// ---- Calls served later ----
-
-void NetworkProvider::SlReqChatGetReply(QString, ChatRequestInfo) {
-    emit Bus()->SnRepChatGetReplyFailByNet(Unavailable());
-}
+// ---- Content and service calls ----
 
 void NetworkProvider::SlReqChatClickLike(std::shared_ptr<ChatInfo>, bool) {
     // Accepted and ignored: a like has no call behind it.
 }
 
+void NetworkProvider::SlReqChatGetReply(QString, ChatRequestInfo info) {
+    const QString url = ProductApiUrl(QStringLiteral("/chatter/chat"));
+    const QString head = Head("POST", url);
+    QVariantMap headers = CommonHeaders();
+    headers.insert(QStringLiteral("SubPartnerId"), QStringLiteral("Chat"));
+    HttpRequest request(HttpRequest::Method::kPost, url);
+    request.SetHeaders(headers)
+        .SetJsonBody(QJsonObject{{QStringLiteral("chatter"), info.chatter}, {QStringLiteral("text"), info.text}})
+        .OnSuccess([head](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(head + QStringLiteral(" → SUCCESS: ") + FirstCharacters(body));
+            std::shared_ptr<ChatInfo> reply;
+            if (BeanConvertUtils::JStr2ChatInfo(body, reply)) {
+                emit Bus()->SnRepChatGetReplySuccessByNet(reply);
+            } else {
+                emit Bus()->SnRepChatGetReplyFailByNet(QStringLiteral("解析对话失败，请稍后重试~"));
+            }
+        })
+        .OnFailure([head](const HttpResult& result) {
+            NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
+            emit Bus()->SnRepChatGetReplyFailByNet(result.error);
+        });
+    http_client_->Execute(request);
+}
+
 void NetworkProvider::SlReqInternalRenderingServer() {
-    emit Bus()->SnRepInternalRenderingServerFailByNet(Unavailable());
-}
-
-void NetworkProvider::SlUploadFile(QString, QString, UPLOAD_TYPE, QString hash_id) {
-    emit Bus()->SnRepUploadFileFailByNet(Unavailable(), hash_id);
-}
-
-void NetworkProvider::SlDownloadFile(QString url, QString, DOWNLOAD_TYPE type, QString hash_id) {
-    emit Bus()->SnRepDownloadFailByNet(url, QStringLiteral("下载失败，请稍后重试"), type, hash_id);
-}
-
-void NetworkProvider::SlReqMaterialData(QString) {
-    emit Bus()->SnRepMaterialDataFailByNet(Unavailable());
-}
-
-void NetworkProvider::SlReqCheckTaskStatus(QString hash, bool, QString, QString) {
-    emit Bus()->SnRepCheckTaskStatusFailByNet(hash, Unavailable());
-}
-
-void NetworkProvider::SlGetAiTagInfo() {
-    emit Bus()->SnRepGetAiTagInfoFailByNet(Unavailable());
-}
-
-void NetworkProvider::SlReqSubmitAiInfo(QString, bool, QString, bool is_export_audio) {
-    emit Bus()->SnRepSubmitAiTagInfoFailByNet(Unavailable(), is_export_audio);
+    HttpRequest request = AccountGet(ProductApiUrl(QStringLiteral("/admin/user/singer")));
+    request
+        .OnSuccess([](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(QStringLiteral("GET_ADMIN_SINGERS success: ") + FirstCharacters(body));
+            QList<std::shared_ptr<DebugServerInfo>> servers;
+            if (BeanConvertUtils::JStr2DebugServerList(servers, body)) {
+                emit Bus()->SnRepInternalRenderingServerSuccessByNet(servers);
+            } else {
+                emit Bus()->SnRepInternalRenderingServerFailByNet(QStringLiteral("解析数据失败"));
+            }
+        })
+        .OnFailure([](const HttpResult& result) {
+            NetLog(QStringLiteral("GET_ADMIN_SINGERS failed: ") + result.error);
+            emit Bus()->SnRepInternalRenderingServerFailByNet(QStringLiteral("获取内部服务列表失败"));
+        });
+    http_client_->Execute(request);
 }
 
 void NetworkProvider::SlCheckUpdateVersion() {
-    emit Bus()->SnRepCheckUpdateVersionFailByNet(Unavailable());
+    HttpRequest request = AccountGet(ProductApiUrl(QStringLiteral("/version/update")));
+    request
+        .OnSuccess([](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(QStringLiteral("CHECK_VERSION success: ") + FirstCharacters(body));
+            emit Bus()->SnRepCheckUpdateVersionSuccessByNet(BeanConvertUtils::JStr2AppUpdateInfo(body));
+        })
+        .OnFailure([](const HttpResult& result) {
+            NetLog(QStringLiteral("CHECK_VERSION failed: code=%1 err=%2").arg(result.status).arg(result.error));
+            emit Bus()->SnRepCheckUpdateVersionFailByNet(QStringLiteral("无法获取升级信息"));
+        });
+    http_client_->Execute(request);
+}
+
+void NetworkProvider::SlReqCheckTaskStatus(QString hash, bool is_first, QString task, QString format) {
+    QUrl url(JobServiceUrl());
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("task"), task);
+    query.addQueryItem(QStringLiteral("file_hash"), hash);
+    query.addQueryItem(QStringLiteral("file_format"), format);
+    url.setQuery(query);
+    HttpRequest request(HttpRequest::Method::kGet, url.toString(QUrl::FullyEncoded));
+    request.SetHeaders(CommonHeaders())
+        .OnSuccess([hash, is_first](const HttpResult& result) {
+            const QString body = Body(result);
+            const int status = BeanConvertUtils::JStr2TaskStatus(body);
+            NetLog(QStringLiteral("CHECK_TASK_STATUS success: code=") + QString::number(status));
+            switch (status) {
+                case 404:
+                    if (is_first) {
+                        emit Bus()->SnRepTaskStartUpload(hash);
+                    } else {
+                        emit Bus()->SnRepTaskNeedCheckStatus(hash);
+                    }
+                    break;
+                case 202:
+                    emit Bus()->SnRepTaskNeedCheckStatus(hash);
+                    break;
+                case 200: {
+                    const std::pair<QString, bool> results[] = {
+                        {BeanConvertUtils::JStr2TaskFileUrl(body), false},
+                        {BeanConvertUtils::JStr2TaskAccompanyUrl(body), true},
+                        {BeanConvertUtils::JStr2TaskVocalsUrl(body), false},
+                    };
+                    for (const auto& [file_url, is_bgm] : results) {
+                        if (!file_url.isEmpty()) {
+                            emit Bus()->SnRepTaskServerSuccess(hash, file_url, is_bgm);
+                        }
+                    }
+                    break;
+                }
+                default:
+                    break;  // the log line is the only trace
+            }
+        })
+        .OnFailure([hash](const HttpResult& result) {
+            NetLog(QStringLiteral("CHECK_TASK_STATUS failed: ") + result.error);
+            emit Bus()->SnRepCheckTaskStatusFailByNet(hash, result.error);
+        });
+    http_client_->Execute(request);
+}
+
+void NetworkProvider::SlUploadFile(QString url, QString file_path, UPLOAD_TYPE type, QString hash_id) {
+    const bool is_dump = type == kUploadCrashDump;
+    if (is_dump) {
+        QUrl address(url);
+        QUrlQuery query(address);
+        query.addQueryItem(QStringLiteral("debug"), QStringLiteral("true"));
+        address.setQuery(query);
+        url = address.toString(QUrl::FullyEncoded);
+    }
+    const QString task = is_dump ? QString()
+                                 : (type == kUploadWav2Midi ? QStringLiteral("wav2midi") : QStringLiteral("wavsplit"));
+    const QFileInfo file(file_path);
+    NetLog(QStringLiteral("[NET] UPLOAD → START url=%1 task=%2 type=%3 file=%4 size=%5 exists=%6")
+               .arg(url, task)
+               .arg(static_cast<int>(type))
+               .arg(file_path)
+               .arg(file.isFile() ? file.size() : 0)
+               .arg(file.isFile() ? 1 : 0));
+    HttpRequest request(HttpRequest::Method::kPost, url);
+    request.SetHeaders(CommonHeaders()).AddMultipartFile(is_dump ? QStringLiteral("dump") : QStringLiteral("file"),
+                                                         file_path);
+    if (!is_dump) {
+        request.AddMultipartText(QStringLiteral("task"), task.toUtf8());
+    }
+    request
+        .OnUploadProgress([hash_id](qint64 sent, qint64 total) {
+            emit Bus()->SnRepUploadProgressChangedByNet(sent, total, hash_id);
+        })
+        .OnSuccess([url, hash_id](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(QStringLiteral("[NET] UPLOAD → SUCCESS url=") + url + QStringLiteral(" resp_len=") +
+                   QString::number(body.size()));
+            emit Bus()->SnRepUploadFileSuccessByNet(body, hash_id);
+        })
+        .OnFailure([url, task, is_dump, hash_id](const HttpResult& result) {
+            NetLog(QStringLiteral("[NET] UPLOAD → FAILED url=%1 task=%2 http=%3 qterr=%4 msg=%5 body=%6")
+                       .arg(url, task)
+                       .arg(result.status)
+                       .arg(result.network_error)
+                       .arg(result.error, FirstCharacters(Body(result))));
+            if (result.status == 429 && !is_dump) {
+                emit Bus()->SnRepTaskCountLimit(hash_id);
+            } else {
+                emit Bus()->SnRepUploadFileFailByNet(result.error, hash_id);
+            }
+        });
+    http_client_->Execute(request);
+}
+
+void NetworkProvider::SlDownloadFile(QString url, QString path, DOWNLOAD_TYPE type, QString hash_id) {
+    const QString head = Head("GET", url);
+    NetLog(head + QStringLiteral(" → START download → ") + path);
+    DownloadHandlers handlers;
+    handlers.progress = [url, type, hash_id](qint64 received, qint64 total) {
+        emit Bus()->SnRepDownloadProgressChangedByNet(url, received, total, type, hash_id);
+    };
+    handlers.success = [head, url, path, type, hash_id] {
+        NetLog(head + QStringLiteral(" → SUCCESS → ") + path);
+        emit Bus()->SnRepDownloadSuccessByNet(url, path, type, hash_id);
+    };
+    handlers.failure = [head, url, path, type, hash_id](const QString& error) {
+        NetLog(head + QStringLiteral(" → FAILED: ") + url + QStringLiteral(" → ") + path + QStringLiteral(": ") +
+               error);
+        emit Bus()->SnRepDownloadFailByNet(url, QStringLiteral("下载失败，请稍后重试"), type, hash_id);
+    };
+    const std::shared_ptr<DownloadHandle> handle = http_client_->Download(url, path, std::move(handlers));
+    emit Bus()->SnRepDownloadStart(url, type, hash_id, handle);
+}
+
+void NetworkProvider::SlReqMaterialData(QString type) {
+    const QString name = UnionSoundsUrl() + QStringLiteral("?type=") + type;
+    const QString head = Head("GET", name);
+    NetLog(head + QStringLiteral(" → START"));
+    HttpRequest request(HttpRequest::Method::kGet,
+                        UnionSoundsUrl() + QStringLiteral("?type=") + QString::fromLatin1(QUrl::toPercentEncoding(type)));
+    request.SetHeaders(CommonHeaders())
+        .OnSuccess([head](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(head + QStringLiteral(" → SUCCESS: ") + FirstCharacters(body));
+            const QList<std::shared_ptr<MaterialData>> materials = BeanConvertUtils::JStr2MaterialDataList(body);
+            if (materials.isEmpty()) {
+                emit Bus()->SnRepMaterialDataFailByNet(body);
+            } else {
+                emit Bus()->SnRepMaterialDataSuccessByNet(materials);
+            }
+        })
+        .OnFailure([head](const HttpResult& result) {
+            NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
+            emit Bus()->SnRepMaterialDataFailByNet(result.error);
+        });
+    http_client_->Execute(request);
+}
+
+void NetworkProvider::SlGetAiTagInfo() {
+    HttpRequest request(HttpRequest::Method::kGet, ProductApiUrl(QStringLiteral("/tag/generate")));
+    request.SetHeaders(CommonHeaders())
+        .OnSuccess([](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(QStringLiteral("GET_TAG_INFO success: ") + FirstCharacters(body));
+            const std::map<std::string, std::string> tag = BeanConvertUtils::JStr2AiTagInfo(body);
+            const auto produce_id = tag.find("ProduceID");
+            if (produce_id == tag.end()) {
+                emit Bus()->SnRepGetAiTagInfoFailByNet(QStringLiteral("无法找到ProduceID"));
+            } else {
+                emit Bus()->SnRepGetAiTagInfoSuccessByNet(QString::fromStdString(produce_id->second), body);
+            }
+        })
+        .OnFailure([](const HttpResult& result) {
+            NetLog(QStringLiteral("GET_TAG_INFO failed: ") + result.error);
+            emit Bus()->SnRepGetAiTagInfoFailByNet(result.error);
+        });
+    http_client_->Execute(request);
+}
+
+void NetworkProvider::SlReqSubmitAiInfo(QString id, bool is_show, QString content, bool is_export_audio) {
+    HttpRequest request(HttpRequest::Method::kPost, ProductApiUrl(QStringLiteral("/tag/submit")));
+    request.SetHeaders(CommonHeaders())
+        .SetJsonBody(QJsonObject{{QStringLiteral("aigc_id"), id},
+                                 {QStringLiteral("explicit"), is_show},
+                                 {QStringLiteral("lyrics"), content}})
+        .OnSuccess([is_export_audio](const HttpResult& result) {
+            const QString body = Body(result);
+            NetLog(QStringLiteral("SUBMIT_TAG_INFO success: ") + FirstCharacters(body));
+            emit Bus()->SnRepSubmitAiTagInfoSuccessByNet(body, is_export_audio);
+        })
+        .OnFailure([is_export_audio](const HttpResult& result) {
+            NetLog(QStringLiteral("SUBMIT_TAG_INFO failed: ") + result.error);
+            emit Bus()->SnRepSubmitAiTagInfoFailByNet(result.error, is_export_audio);
+        });
+    http_client_->Execute(request);
 }
 
 }  // namespace quorvel

@@ -16,7 +16,6 @@ class HttpClient;
 // requests, creates the HTTP client, sets the run's trace id and reports ready.
 // Each slot builds one request, hands it to the client with its two handlers and
 // returns; the handler that runs logs one "[NET]" line and emits the replies.
-// Calls not served yet answer with their failure reply ("service unavailable").
 class NetworkProvider : public ModelProviderInterface {
     Q_OBJECT
 public:

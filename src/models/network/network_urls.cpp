@@ -1,5 +1,9 @@
 #include "models/network/network_urls.h"
 
+#include <QUrl>
+
+#include "models/log/log_center.h"
+#include "models/log/mask_secret.h"
 #include "models/server/server_env_provider.h"
 #include "util/singleton.h"
 
@@ -19,6 +23,20 @@ QString UnionSoundsUrl() {
 
 QString UtilsUrl() {
     return ProductApiUrl(QStringLiteral("/utils/"));
+}
+
+QString JobServiceUrl() {
+    LogCenter* log = Singleton<LogCenter>::Instance();
+    const QString address = log->job_address().trimmed();
+    if (address.isEmpty()) {
+        return UtilsUrl();
+    }
+    const QUrl url(address, QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()) {
+        return address;
+    }
+    log->AppendLog(QStringLiteral("[NET] job address ignored, not https: ") + RedactUrl(address));
+    return UtilsUrl();
 }
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 
 #include "../core/support/core_test_support.h"
 #include "models/log/log_center.h"
+#include "models/network/http/download_handle.h"
 #include "models/network/http/tls_policy.h"
 #include "models/network/network_records.h"
 #include "models/provider/model_provider.h"
@@ -105,6 +106,59 @@ ReplyRecorder::ReplyRecorder() {
             [this](std::shared_ptr<ChatInfo>) { Add("ChatLikeSuccess", {}); });
     connect(bus, &ModelProvider::SnRepChatLikeReplyFailByNet, this,
             [this](QString text) { Add("ChatLikeFail", {text}); });
+    connect(bus, &ModelProvider::SnRepDownloadStart, this,
+            [this](QString url, NetworkProvider::DOWNLOAD_TYPE type, QString hash, std::shared_ptr<DownloadHandle> h) {
+                Add("DownloadStart", {url, int(type), hash, QVariant::fromValue(h)});
+            });
+    connect(bus, &ModelProvider::SnRepDownloadProgressChangedByNet, this,
+            [this](QString url, qlonglong progress, qlonglong total, NetworkProvider::DOWNLOAD_TYPE type,
+                   QString hash) { Add("DownloadProgress", {url, progress, total, int(type), hash}); });
+    connect(bus, &ModelProvider::SnRepDownloadSuccessByNet, this,
+            [this](QString url, QString file, NetworkProvider::DOWNLOAD_TYPE type, QString hash) {
+                Add("DownloadSuccess", {url, file, int(type), hash});
+            });
+    connect(bus, &ModelProvider::SnRepDownloadFailByNet, this,
+            [this](QString url, QString text, NetworkProvider::DOWNLOAD_TYPE type, QString hash) {
+                Add("DownloadFail", {url, text, int(type), hash});
+            });
+    connect(bus, &ModelProvider::SnRepUploadProgressChangedByNet, this,
+            [this](qlonglong sent, qlonglong total, QString hash) { Add("UploadProgress", {sent, total, hash}); });
+    connect(bus, &ModelProvider::SnRepUploadFileSuccessByNet, this,
+            [this](QString result, QString hash) { Add("UploadSuccess", {result, hash}); });
+    connect(bus, &ModelProvider::SnRepUploadFileFailByNet, this,
+            [this](QString error, QString hash) { Add("UploadFail", {error, hash}); });
+    connect(bus, &ModelProvider::SnRepTaskStartUpload, this, [this](QString hash) { Add("TaskStartUpload", {hash}); });
+    connect(bus, &ModelProvider::SnRepTaskNeedCheckStatus, this,
+            [this](QString hash) { Add("TaskNeedCheckStatus", {hash}); });
+    connect(bus, &ModelProvider::SnRepTaskServerSuccess, this,
+            [this](QString hash, QString url, bool is_bgm) { Add("TaskServerSuccess", {hash, url, is_bgm}); });
+    connect(bus, &ModelProvider::SnRepCheckTaskStatusFailByNet, this,
+            [this](QString hash, QString error) { Add("TaskStatusFail", {hash, error}); });
+    connect(bus, &ModelProvider::SnRepTaskCountLimit, this, [this](QString hash) { Add("TaskCountLimit", {hash}); });
+    connect(bus, &ModelProvider::SnRepCheckUpdateVersionSuccessByNet, this,
+            [this](std::shared_ptr<AppUpdateInfo> info) { Add("UpdateSuccess", {QVariant::fromValue(info)}); });
+    connect(bus, &ModelProvider::SnRepCheckUpdateVersionFailByNet, this,
+            [this](QString text) { Add("UpdateFail", {text}); });
+    connect(bus, &ModelProvider::SnRepMaterialDataSuccessByNet, this,
+            [this](const QList<std::shared_ptr<MaterialData>>& list) {
+                Add("MaterialSuccess", {QVariant::fromValue(list)});
+            });
+    connect(bus, &ModelProvider::SnRepMaterialDataFailByNet, this,
+            [this](QString text) { Add("MaterialFail", {text}); });
+    connect(bus, &ModelProvider::SnRepGetAiTagInfoSuccessByNet, this,
+            [this](QString id, QString result) { Add("TagSuccess", {id, result}); });
+    connect(bus, &ModelProvider::SnRepGetAiTagInfoFailByNet, this, [this](QString text) { Add("TagFail", {text}); });
+    connect(bus, &ModelProvider::SnRepSubmitAiTagInfoSuccessByNet, this,
+            [this](QString result, bool audio) { Add("SubmitSuccess", {result, audio}); });
+    connect(bus, &ModelProvider::SnRepSubmitAiTagInfoFailByNet, this,
+            [this](QString text, bool audio) { Add("SubmitFail", {text, audio}); });
+    connect(bus, &ModelProvider::SnRepChatGetReplySuccessByNet, this,
+            [this](std::shared_ptr<ChatInfo> info) { Add("ChatSuccess", {QVariant::fromValue(info)}); });
+    connect(bus, &ModelProvider::SnRepChatGetReplyFailByNet, this, [this](QString text) { Add("ChatFail", {text}); });
+    connect(bus, &ModelProvider::SnRepInternalRenderingServerSuccessByNet, this,
+            [this](QList<std::shared_ptr<DebugServerInfo>> list) { Add("ServersSuccess", {QVariant::fromValue(list)}); });
+    connect(bus, &ModelProvider::SnRepInternalRenderingServerFailByNet, this,
+            [this](QString text) { Add("ServersFail", {text}); });
     connect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnUserEventAtBlackListByHomeService, this,
             [this] { Add("BlackList", {}); });
 }

@@ -1,6 +1,10 @@
 #include "models/network/http/http_client.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
 #include <QMetaEnum>
+#include <QUuid>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -37,16 +41,69 @@ HttpClient::HttpClient() : manager_(new QNetworkAccessManager(this)) {}
 
 HttpClient::~HttpClient() {
     // Replies still running die with the manager; their handlers must not run.
+    qDeleteAll(findChildren<DownloadTransfer*>(Qt::FindDirectChildrenOnly));
     for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>()) {
         reply->disconnect(this);
     }
     delete manager_;
 }
 
+namespace {
+
+bool IsHttps(const QUrl& url) {
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+QString NotHttps(const QString& url) {
+    return QStringLiteral("only https addresses are fetched: ") + RedactUrl(url);
+}
+
+}  // namespace
+
+std::shared_ptr<DownloadHandle> HttpClient::Download(const QString& url, const QString& path,
+                                                     DownloadHandlers handlers) {
+    auto handle = std::make_shared<DownloadHandle>();
+    const QUrl address(url, QUrl::StrictMode);
+    if (!IsHttps(address)) {
+        QTimer::singleShot(0, this, [handlers, url] {
+            if (handlers.failure) {
+                handlers.failure(NotHttps(url));
+            }
+        });
+        return handle;
+    }
+    auto* transfer = new DownloadTransfer(manager_, address, path, std::move(handlers), handle, this);
+    transfer->Start();
+    return handle;
+}
+
+QHttpMultiPart* HttpClient::BuildMultipart(const HttpRequest& request, QByteArray& content_type) {
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    const QByteArray boundary = "----quorvel" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    multipart->setBoundary(boundary);
+    content_type = "multipart/form-data;boundary=" + boundary;
+    for (auto it = request.multipart().constBegin(); it != request.multipart().constEnd(); ++it) {
+        QHttpPart part;
+        QByteArray disposition = "form-data; name=\"" + it.key().toUtf8() + '"';
+        if (!it.value().file_path.isEmpty()) {
+            disposition += ";filename=\"" + QFileInfo(it.value().file_path).fileName().toUtf8() + '"';
+            auto* file = new QFile(it.value().file_path, multipart);
+            if (file->open(QIODevice::ReadOnly)) {
+                part.setBodyDevice(file);
+            }
+        } else {
+            part.setBody(it.value().text);
+        }
+        part.setRawHeader("Content-Disposition", disposition);
+        multipart->append(part);
+    }
+    return multipart;
+}
+
 void HttpClient::Execute(const HttpRequest& request) {
     const QUrl url(request.url(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-        FailLater(request, QStringLiteral("only https addresses are fetched: ") + RedactUrl(request.url()));
+    if (!IsHttps(url)) {
+        FailLater(request, NotHttps(request.url()));
         return;
     }
     QNetworkRequest wire(url);
@@ -55,11 +112,23 @@ void HttpClient::Execute(const HttpRequest& request) {
     for (auto it = request.headers().constBegin(); it != request.headers().constEnd(); ++it) {
         wire.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
     }
-    if (!request.content_type().isEmpty()) {
-        wire.setHeader(QNetworkRequest::ContentTypeHeader, request.content_type());
+    QNetworkReply* reply = nullptr;
+    if (!request.multipart().isEmpty()) {
+        QByteArray content_type;
+        QHttpMultiPart* multipart = BuildMultipart(request, content_type);
+        wire.setHeader(QNetworkRequest::ContentTypeHeader, content_type);
+        reply = manager_->post(wire, multipart);
+        multipart->setParent(reply);
+    } else {
+        if (!request.content_type().isEmpty()) {
+            wire.setHeader(QNetworkRequest::ContentTypeHeader, request.content_type());
+        }
+        reply = request.method() == HttpRequest::Method::kGet ? manager_->get(wire)
+                                                              : manager_->post(wire, request.body());
     }
-    QNetworkReply* reply = request.method() == HttpRequest::Method::kGet ? manager_->get(wire)
-                                                                          : manager_->post(wire, request.body());
+    if (request.on_upload_progress()) {
+        connect(reply, &QNetworkReply::uploadProgress, this, request.on_upload_progress());
+    }
     auto timed_out = std::make_shared<bool>(false);
     if (request.timeout_ms() > 0) {
         auto* deadline = new QTimer(reply);
@@ -80,6 +149,7 @@ void HttpClient::Finish(QNetworkReply* reply, const HttpRequest& request, bool t
     if (timed_out) {
         // Whatever arrived before the deadline does not count.
         result.error = ErrorText(*reply, request.url());
+        result.network_error = reply->error();
         if (request.on_failure()) {
             request.on_failure()(result);
         }
@@ -89,6 +159,7 @@ void HttpClient::Finish(QNetworkReply* reply, const HttpRequest& request, bool t
     result.body = reply->readAll();
     if (reply->error() != QNetworkReply::NoError || result.status >= 400) {
         result.error = ErrorText(*reply, request.url());
+        result.network_error = reply->error();
         if (request.on_failure()) {
             request.on_failure()(result);
         }

@@ -2,8 +2,13 @@
 
 #include <QObject>
 
+#include <memory>
+
+#include "models/network/http/download_handle.h"
+#include "models/network/http/download_transfer.h"
 #include "models/network/http/http_request.h"
 
+class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -21,10 +26,14 @@ public:
 
     // Returns at once; the handlers run later.
     void Execute(const HttpRequest& request);
+    // Streams `url` into the file at `path` (see DownloadTransfer). The handle
+    // cancels it from any thread.
+    std::shared_ptr<DownloadHandle> Download(const QString& url, const QString& path, DownloadHandlers handlers);
 
 private:
     void Finish(QNetworkReply* reply, const HttpRequest& request, bool timed_out);
     void FailLater(const HttpRequest& request, const QString& error);
+    static QHttpMultiPart* BuildMultipart(const HttpRequest& request, QByteArray& content_type);
 
     QNetworkAccessManager* manager_;
 };

@@ -30,6 +30,21 @@ HttpRequest& HttpRequest::SetJsonBody(const QJsonObject& object) {
     return *this;
 }
 
+HttpRequest& HttpRequest::AddMultipartFile(const QString& name, const QString& file_path) {
+    multipart_.insert(name, MultipartPart{file_path, QByteArray()});
+    return *this;
+}
+
+HttpRequest& HttpRequest::AddMultipartText(const QString& name, const QByteArray& text) {
+    multipart_.insert(name, MultipartPart{QString(), text});
+    return *this;
+}
+
+HttpRequest& HttpRequest::OnUploadProgress(std::function<void(qint64, qint64)> handler) {
+    on_upload_progress_ = std::move(handler);
+    return *this;
+}
+
 HttpRequest& HttpRequest::OnSuccess(Handler handler) {
     on_success_ = std::move(handler);
     return *this;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 
@@ -16,6 +17,13 @@ struct HttpResult {
     int status = 0;
     QByteArray body;
     QString error;
+    int network_error = 0;  // QNetworkReply::NetworkError, 0 on success
+};
+
+// One part of a multipart body: a file streamed from disk, or a text.
+struct MultipartPart {
+    QString file_path;  // set for a file part
+    QByteArray text;
 };
 
 // One HTTP request as the client executes it: built with the setters, then handed
@@ -38,6 +46,11 @@ public:
     HttpRequest& SetFormBody(const QVariantMap& fields);
     // The object in indented form.
     HttpRequest& SetJsonBody(const QJsonObject& object);
+    // "multipart/form-data;boundary=…" with the parts in name order; a file part
+    // is streamed from disk (sent empty when it does not open).
+    HttpRequest& AddMultipartFile(const QString& name, const QString& file_path);
+    HttpRequest& AddMultipartText(const QString& name, const QByteArray& text);
+    HttpRequest& OnUploadProgress(std::function<void(qint64 sent, qint64 total)> handler);
     HttpRequest& OnSuccess(Handler handler);
     HttpRequest& OnFailure(Handler handler);
 
@@ -47,6 +60,8 @@ public:
     const QVariantMap& headers() const { return headers_; }
     const QByteArray& body() const { return body_; }
     const QByteArray& content_type() const { return content_type_; }
+    const QMap<QString, MultipartPart>& multipart() const { return multipart_; }
+    const std::function<void(qint64, qint64)>& on_upload_progress() const { return on_upload_progress_; }
     const Handler& on_success() const { return on_success_; }
     const Handler& on_failure() const { return on_failure_; }
 
@@ -57,6 +72,8 @@ private:
     QVariantMap headers_;
     QByteArray body_;
     QByteArray content_type_;
+    QMap<QString, MultipartPart> multipart_;
+    std::function<void(qint64, qint64)> on_upload_progress_;
     Handler on_success_;
     Handler on_failure_;
 };
