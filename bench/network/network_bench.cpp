@@ -2,11 +2,17 @@
 // open-API map (the 2048-bit key read from its file each time, as the provider
 // does), and one automatic account refresh through the web stand-in on loopback,
 // from the request signal to the success reply on the GUI thread (music-service
-// token refresh, then product login, each with its own TLS set-up).
+// token refresh, then product login, each with its own TLS set-up). And the two
+// big transfers: a 200 MB upload must stream its file (peak memory), a 100 MB
+// download must not flood the GUI thread with progress signals.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
 #include <QSslCertificate>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +91,116 @@ void BM_AutomaticRefresh(benchmark::State& state) {
     test::WaitUntil([] { return false; }, 200);
 }
 BENCHMARK(BM_AutomaticRefresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The process's peak resident size so far, in bytes.
+qint64 PeakResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return 0;
+}
+
+// The stand-in and both providers, started once for the transfer benchmarks.
+struct TransferRig {
+    test::ScopedDataRoot root;
+    standin::WebStandin web{Pki()};
+    bool ok = false;
+    TransferRig() {
+        TlsPolicy::SetLoopbackCaForTests(QSslCertificate::fromPath(Pki().CaCertificate()));
+        ok = web.Start();
+        qputenv("QUORVEL_API_URL", web.BaseUrl().toUtf8());
+        ModelProvider* bus = Singleton<ModelProvider>::Instance();
+        bool ready = false;
+        QObject receiver;
+        QObject::connect(bus, &ModelProvider::SnNetworkInitSuccess, &receiver, [&ready] { ready = true; });
+        bus->CreateLocalProvider();
+        bus->CreateNetworkProvider();
+        ok = ok && test::WaitUntil([&ready] { return ready; });
+    }
+    ~TransferRig() {
+        Singleton<ModelProvider>::Instance()->SlRelease();
+        test::WaitUntil([] { return false; }, 200);
+    }
+};
+
+void BM_Upload200MegabytesPeakMemory(benchmark::State& state) {
+    TransferRig rig;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("take.wav"));
+    QFile file(path);
+    if (!rig.ok || !file.open(QIODevice::WriteOnly) || !file.resize(qint64(200) * 1024 * 1024)) {
+        state.SkipWithError("no stand-in or no file");
+        return;
+    }
+    file.close();
+    ModelProvider* bus = Singleton<ModelProvider>::Instance();
+    for (auto _ : state) {
+        bool done = false;
+        QObject receiver;
+        QObject::connect(bus, &ModelProvider::SnRepUploadFileSuccessByNet, &receiver, [&done] { done = true; });
+        QObject::connect(bus, &ModelProvider::SnRepUploadFileFailByNet, &receiver, [&done] { done = true; });
+        const qint64 before = PeakResidentBytes();
+        emit bus->SnReqUploadFileByNet(rig.web.BaseUrl() + QStringLiteral("/utils/"), path,
+                                       NetworkProvider::kUploadWav2Midi, QStringLiteral("bench"));
+        test::WaitUntil([&done] { return done; }, 120000);
+        state.counters["peak_growth_MB"] = double(PeakResidentBytes() - before) / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(BM_Upload200MegabytesPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Times the GUI thread's handling of each queued progress signal.
+class TimedReceiver : public QObject {
+public:
+    qint64 nanoseconds = 0;
+    int signals_seen = 0;
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::MetaCall) {
+            return QObject::event(event);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QObject::event(event);
+        nanoseconds += timer.nsecsElapsed();
+        return handled;
+    }
+};
+
+void BM_Download100MegabytesGuiTime(benchmark::State& state) {
+    TransferRig rig;
+    QTemporaryDir dir;
+    if (!rig.ok) {
+        state.SkipWithError("no stand-in");
+        return;
+    }
+    ModelProvider* bus = Singleton<ModelProvider>::Instance();
+    for (auto _ : state) {
+        const QString target = dir.filePath(QStringLiteral("big.bin"));
+        QFile::remove(target);
+        TimedReceiver receiver;
+        bool done = false;
+        bool succeeded = false;
+        QObject::connect(bus, &ModelProvider::SnRepDownloadProgressChangedByNet, &receiver,
+                         [&receiver](QString, qlonglong, qlonglong, NetworkProvider::DOWNLOAD_TYPE, QString) {
+                             ++receiver.signals_seen;
+                         });
+        QObject::connect(bus, &ModelProvider::SnRepDownloadSuccessByNet, &receiver,
+                         [&done, &succeeded] { done = succeeded = true; });
+        QObject::connect(bus, &ModelProvider::SnRepDownloadFailByNet, &receiver, [&done] { done = true; });
+        emit bus->SnReqDownloadFileByNet(rig.web.BaseUrl() + QStringLiteral("/files/big.bin?size=104857600"), target,
+                                         NetworkProvider::kDownloadInstaller, QStringLiteral("bench"));
+        test::WaitUntil([&done] { return done; }, 120000);
+        state.counters["gui_ms"] = double(receiver.nanoseconds) / 1e6;
+        state.counters["progress_signals"] = receiver.signals_seen;
+        state.counters["complete"] = succeeded && QFile(target).size() == 104857600 ? 1 : 0;
+    }
+}
+BENCHMARK(BM_Download100MegabytesGuiTime)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

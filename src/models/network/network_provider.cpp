@@ -83,6 +83,19 @@ QString FailedWithCode(const QString& head, const HttpResult& result) {
            result.error;
 }
 
+// How the anonymous login and the QR key fail: by the network, or by a reply
+// that is not a success.
+HttpRequest::Handler QrNetworkFailure(const QString& head) {
+    return [head](const HttpResult& result) {
+        NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
+        emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请检查您的网络: ") + result.error);
+    };
+}
+
+void QrReplyFailure(const QString& body) {
+    emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请稍后重试: ") + body);
+}
+
 HttpRequest AccountGet(const QString& url) {
     HttpRequest request(HttpRequest::Method::kGet, url);
     request.SetHeaders(NetworkProvider::CommonHeaders()).SetTimeout(kAccountTimeoutMs);
@@ -316,13 +329,10 @@ void NetworkProvider::SlReqCorvaneLoginAnonymous() {
             if (BeanConvertUtils::JStr2CorvaneAnonymous(body, token)) {
                 emit Bus()->SnRepCorvaneLoginAnonymousSuccessByNet(token);
             } else {
-                emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请稍后重试: ") + body);
+                QrReplyFailure(body);
             }
         })
-        .OnFailure([head](const HttpResult& result) {
-            NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
-            emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请检查您的网络: ") + result.error);
-        });
+        .OnFailure(QrNetworkFailure(head));
     http_client_->Execute(request);
 }
 
@@ -344,13 +354,10 @@ void NetworkProvider::SlReqCorvaneGetQRCode(QString temp_access_token) {
             if (BeanConvertUtils::JStr2CorvaneQRCode(body, qr_code_url, uni_key)) {
                 emit Bus()->SnRepCorvaneGetQRCodeSuccessByNet(qr_code_url, uni_key);
             } else {
-                emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请稍后重试: ") + body);
+                QrReplyFailure(body);
             }
         })
-        .OnFailure([head](const HttpResult& result) {
-            NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
-            emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请检查您的网络: ") + result.error);
-        });
+        .OnFailure(QrNetworkFailure(head));
     http_client_->Execute(request);
 }
 

@@ -18,15 +18,11 @@ namespace {
 using test::Script;
 using test::StandinScope;
 
-ModelProvider* Bus() {
-    return Singleton<ModelProvider>::Instance();
-}
+using test::Bus;
 
 class ContentCallsTest : public ::testing::Test {
 protected:
-    bool AwaitReplies(int count) {
-        return test::WaitUntil([this, count] { return replies_.Total() >= count; }, 10000);
-    }
+    bool AwaitReplies(int count) { return test::AwaitReplies(replies_, count); }
     static QJsonObject BodyOf(const QJsonObject& request) {
         return QJsonDocument::fromJson(request.value("body").toString().toUtf8()).object();
     }

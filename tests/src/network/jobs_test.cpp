@@ -17,17 +17,13 @@ namespace {
 using test::Script;
 using test::StandinScope;
 
-ModelProvider* Bus() {
-    return Singleton<ModelProvider>::Instance();
-}
+using test::Bus;
 
 class JobsTest : public ::testing::Test {
 protected:
     ~JobsTest() override { Singleton<LogCenter>::Instance()->set_job_address(QString()); }
 
-    bool AwaitReplies(int count) {
-        return test::WaitUntil([this, count] { return replies_.Total() >= count; }, 10000);
-    }
+    bool AwaitReplies(int count) { return test::AwaitReplies(replies_, count); }
 
     test::ReplyRecorder replies_;
 };

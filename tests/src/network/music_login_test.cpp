@@ -20,9 +20,7 @@ const char kAnonymousPath[] = "/openapi/music/basic/oauth2/login/anonymous";
 const char kQrKeyPath[] = "/openapi/music/basic/user/oauth2/qrcodekey/get/v2";
 const char kQrResultPath[] = "/openapi/music/basic/oauth2/device/login/qrcode/get";
 
-ModelProvider* Bus() {
-    return Singleton<ModelProvider>::Instance();
-}
+using test::Bus;
 
 UserAccount* Account() {
     return Singleton<UserAccount>::Instance();
@@ -49,10 +47,7 @@ protected:
     MusicLoginTest() { Account()->ClearLoginTokens(); }
     ~MusicLoginTest() override { Account()->ClearLoginTokens(); }
 
-    // Waits until `count` replies of any kind have arrived.
-    bool AwaitReplies(int count) {
-        return test::WaitUntil([this, count] { return replies_.Total() >= count; }, 10000);
-    }
+    bool AwaitReplies(int count) { return test::AwaitReplies(replies_, count); }
 
     test::ReplyRecorder replies_;
 };

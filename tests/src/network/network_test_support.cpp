@@ -58,6 +58,14 @@ private:
 
 }  // namespace
 
+ModelProvider* Bus() {
+    return Singleton<ModelProvider>::Instance();
+}
+
+bool AwaitReplies(const ReplyRecorder& recorder, int count, int timeout_ms) {
+    return WaitUntil([&recorder, count] { return recorder.Total() >= count; }, timeout_ms);
+}
+
 const standin::TestPki& SharedPki() {
     return NetworkEnvironment::Pki();
 }

@@ -11,7 +11,13 @@
 
 #include "web_standin.h"
 
+namespace quorvel {
+class ModelProvider;
+}
+
 namespace quorvel::test {
+
+ModelProvider* Bus();
 
 // Made once per test program: its authority is trusted for 127.0.0.1 and its
 // signing key is the open-API key the editor is pointed at.
@@ -48,6 +54,9 @@ private:
     QMultiMap<QString, QVariantList> replies_;
     QStringList order_;
 };
+
+// Runs the event loop until `recorder` holds `count` replies; false on time-out.
+bool AwaitReplies(const ReplyRecorder& recorder, int count, int timeout_ms = 10000);
 
 // The run log written since the object was made.
 class LogWatch {

@@ -21,9 +21,7 @@ using test::StandinScope;
 const QString kOldAccess = QStringLiteral("old-corvane-access-token-aa11");
 const QString kOldRefresh = QStringLiteral("old-corvane-refresh-token-bb22");
 
-ModelProvider* Bus() {
-    return Singleton<ModelProvider>::Instance();
-}
+using test::Bus;
 
 UserAccount* Account() {
     return Singleton<UserAccount>::Instance();
@@ -45,9 +43,7 @@ protected:
     }
     ~ProductLoginTest() override { Account()->ClearLoginTokens(); }
 
-    bool AwaitReplies(int count, int timeout_ms = 10000) {
-        return test::WaitUntil([this, count] { return replies_.Total() >= count; }, timeout_ms);
-    }
+    bool AwaitReplies(int count, int timeout_ms = 10000) { return test::AwaitReplies(replies_, count, timeout_ms); }
     static bool AwaitRequest(StandinScope& scope, const QString& prefix) {
         return test::WaitUntil([&scope, &prefix] { return !scope.standin().RequestsTo(prefix).isEmpty(); }, 10000);
     }
