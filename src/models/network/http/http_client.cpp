@@ -4,12 +4,12 @@
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QMetaEnum>
-#include <QUuid>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
 
 #include <memory>
 
@@ -35,6 +35,14 @@ QString ErrorText(const QNetworkReply& reply, const QString& request_url) {
     return text;
 }
 
+bool IsHttps(const QUrl& url) {
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+QString NotHttps(const QString& url) {
+    return QStringLiteral("only https addresses are fetched: ") + RedactUrl(url);
+}
+
 }  // namespace
 
 HttpClient::HttpClient() : manager_(new QNetworkAccessManager(this)) {}
@@ -47,18 +55,6 @@ HttpClient::~HttpClient() {
     }
     delete manager_;
 }
-
-namespace {
-
-bool IsHttps(const QUrl& url) {
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
-}
-
-QString NotHttps(const QString& url) {
-    return QStringLiteral("only https addresses are fetched: ") + RedactUrl(url);
-}
-
-}  // namespace
 
 std::shared_ptr<DownloadHandle> HttpClient::Download(const QString& url, const QString& path,
                                                      DownloadHandlers handlers) {
@@ -86,7 +82,9 @@ QHttpMultiPart* HttpClient::BuildMultipart(const HttpRequest& request, QByteArra
         QHttpPart part;
         QByteArray disposition = "form-data; name=\"" + it.key().toUtf8() + '"';
         if (!it.value().file_path.isEmpty()) {
-            disposition += ";filename=\"" + QFileInfo(it.value().file_path).fileName().toUtf8() + '"';
+            // A quote would end the header's value early.
+            const QByteArray name = QFileInfo(it.value().file_path).fileName().toUtf8().replace('"', "%22");
+            disposition += ";filename=\"" + name + '"';
             auto* file = new QFile(it.value().file_path, multipart);
             if (file->open(QIODevice::ReadOnly)) {
                 part.setBodyDevice(file);
