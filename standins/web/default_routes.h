@@ -28,7 +28,7 @@ QByteArray DownloadBody(qint64 size);
 // Download paths take the file's size as "?size=N":
 //   /files/<name>           Content-Length, Accept-Ranges, "Range: bytes=N-" → 206
 //   /files-plain/<name>     no range support: always the whole body
-//   /files-slow/<name>      like /files/, sent in 16 KiB pieces 20 ms apart
+//   /files-slow/<name>      like /files/, sent in 16 KiB chunks 20 ms apart
 //   /files-redirect/<name>  302 to the same file over http://
 // A job's status (GET /utils/) goes 404, 202, then 200 per file_hash.
 class DefaultRoutes {

@@ -15,7 +15,7 @@ struct StandinReply {
     int delay_ms = 0;     // wait this long before answering
     bool malformed = false;  // cut the body short, so it no longer parses
     bool drop = false;       // close the connection without an answer
-    int chunk_bytes = 0;     // with chunk_delay_ms: send the body in pieces, slowly
+    int chunk_bytes = 0;     // with chunk_delay_ms: send the body in chunks, slowly
     int chunk_delay_ms = 0;
 };
 

@@ -444,7 +444,8 @@ void NetworkProvider::SlCheckUpdateVersion() {
             emit Bus()->SnRepCheckUpdateVersionSuccessByNet(BeanConvertUtils::JStr2AppUpdateInfo(body));
         })
         .OnFailure([](const HttpResult& result) {
-            NetLog(QStringLiteral("CHECK_VERSION failed: code=%1 err=%2").arg(result.status).arg(result.error));
+            NetLog(QStringLiteral("CHECK_VERSION failed: code=%1 err=%2")
+                       .arg(QString::number(result.status), result.error));
             emit Bus()->SnRepCheckUpdateVersionFailByNet(QStringLiteral("无法获取升级信息"));
         });
     http_client_->Execute(request);
@@ -510,12 +511,10 @@ void NetworkProvider::SlUploadFile(QString url, QString file_path, UPLOAD_TYPE t
     const QString task = is_dump ? QString()
                                  : (type == kUploadWav2Midi ? QStringLiteral("wav2midi") : QStringLiteral("wavsplit"));
     const QFileInfo file(file_path);
+    // One arg() call for all: text put in earlier must not be read as a placeholder.
     NetLog(QStringLiteral("[NET] UPLOAD → START url=%1 task=%2 type=%3 file=%4 size=%5 exists=%6")
-               .arg(url, task)
-               .arg(static_cast<int>(type))
-               .arg(file_path)
-               .arg(file.isFile() ? file.size() : 0)
-               .arg(file.isFile() ? 1 : 0));
+               .arg(url, task, QString::number(static_cast<int>(type)), file_path,
+                    QString::number(file.isFile() ? file.size() : 0), QString::number(file.isFile() ? 1 : 0)));
     HttpRequest request(HttpRequest::Method::kPost, url);
     request.SetHeaders(CommonHeaders()).AddMultipartFile(is_dump ? QStringLiteral("dump") : QStringLiteral("file"),
                                                          file_path);
@@ -534,10 +533,8 @@ void NetworkProvider::SlUploadFile(QString url, QString file_path, UPLOAD_TYPE t
         })
         .OnFailure([url, task, is_dump, hash_id](const HttpResult& result) {
             NetLog(QStringLiteral("[NET] UPLOAD → FAILED url=%1 task=%2 http=%3 qterr=%4 msg=%5 body=%6")
-                       .arg(url, task)
-                       .arg(result.status)
-                       .arg(result.network_error)
-                       .arg(result.error, FirstCharacters(Body(result))));
+                       .arg(url, task, QString::number(result.status), QString::number(result.network_error),
+                            result.error, FirstCharacters(Body(result))));
             if (result.status == 429 && !is_dump) {
                 emit Bus()->SnRepTaskCountLimit(hash_id);
             } else {

@@ -193,7 +193,8 @@ TEST_F(ProductLoginTest, AnExpiredMusicLoginFailsWithoutARequest) {
     emit Bus()->SnReqRefreshUserInfoWithCorvaneTokenByNet(true, true);
     ASSERT_TRUE(AwaitReplies(1));
     EXPECT_EQ(replies_.Of("RefreshFail").value(0), QVariantList({true, QString::fromUtf8("登录失败，请稍后重试～")}));
-    EXPECT_TRUE(Account()->corvane_refresh_token().isEmpty());
+    // The reply goes out first, then the login is cleared.
+    EXPECT_TRUE(test::WaitUntil([] { return Account()->corvane_refresh_token().isEmpty(); }));
     test::WaitUntil([] { return false; }, 200);
     EXPECT_TRUE(scope.standin().Requests().isEmpty());
 }
