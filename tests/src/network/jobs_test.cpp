@@ -118,13 +118,15 @@ TEST_F(JobsTest, ATooManyRequestsRefusalLimitsJobsButFailsACrashDump) {
     const QString missing = dir.filePath("gone.wav");
     test::LogWatch log;
     const QString url = scope.standin().BaseUrl() + "/utils/";
-    emit Bus()->SnReqUploadFileByNet(url, missing, NetworkProvider::kUploadWavSplit, "job");
+    const QString escaped = url + "job%3A1/";  // an escape that reads like a placeholder
+    emit Bus()->SnReqUploadFileByNet(escaped, missing, NetworkProvider::kUploadWavSplit, "job");
     ASSERT_TRUE(AwaitReplies(1));
     emit Bus()->SnReqUploadFileByNet(url, missing, NetworkProvider::kUploadCrashDump, "dump");
     ASSERT_TRUE(test::WaitUntil([this] { return !replies_.Of("UploadFail").isEmpty(); }));
     EXPECT_EQ(replies_.Of("TaskCountLimit"), QList<QVariantList>{{"job"}});
     EXPECT_EQ(replies_.Of("UploadFail").value(0).value(1), "dump");
-    EXPECT_TRUE(log.Text().contains("task=wavsplit type=2 file=" + missing + " size=0 exists=0"));
+    EXPECT_TRUE(log.Text().contains("url=" + escaped + " task=wavsplit type=2 file=" + missing + " size=0 exists=0"))
+        << qPrintable(log.Text());
     EXPECT_TRUE(log.Text().contains(" http=429 qterr="));
     const QList<QJsonObject> posts = scope.standin().RequestsTo("/utils/");
     ASSERT_EQ(posts.size(), 2);
