@@ -6,16 +6,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/prctl.h>
-
-#include <csignal>
 #include <cstdio>
+
+#include "standin_process.h"
 
 namespace quorvel::standin {
 
 namespace {
-constexpr int kStartTimeoutMs = 10000;
-constexpr int kStopTimeoutMs = 5000;
 constexpr int kPkiTimeoutMs = 60000;
 constexpr char kIdleTimeoutSeconds[] = "300";
 }  // namespace
@@ -59,60 +56,28 @@ bool WebStandin::Start(const QJsonObject& scenario) {
     }
     scenario_file.close();
     process_ = std::make_unique<QProcess>();
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process_->start(ProgramPath(), {"--port", "0", "--cert", pki_.ServerCertificate(), "--key", pki_.ServerKey(),
-                                    "--openapi-public-key", pki_.AppPublicKey(), "--record",
-                                    folder_->filePath(QStringLiteral("requests.jsonl")), "--scenario",
-                                    scenario_file.fileName(), "--idle-timeout", kIdleTimeoutSeconds});
-    if (!process_->waitForStarted(kStartTimeoutMs)) {
-        std::fprintf(stderr, "WebStandin: cannot run %s\n", qPrintable(ProgramPath()));
+    port_ = StartAndReadPort(*process_, ProgramPath(),
+                             {"--port", "0", "--cert", pki_.ServerCertificate(), "--key", pki_.ServerKey(),
+                              "--openapi-public-key", pki_.AppPublicKey(), "--record",
+                              folder_->filePath(QStringLiteral("requests.jsonl")), "--scenario",
+                              scenario_file.fileName(), "--idle-timeout", kIdleTimeoutSeconds},
+                             "WebStandin");
+    if (port_ == 0) {
         process_.reset();
-        return false;
-    }
-    while (!process_->canReadLine()) {
-        if (!process_->waitForReadyRead(kStartTimeoutMs)) {
-            std::fprintf(stderr, "WebStandin: no port printed\n");
-            Stop();
-            return false;
-        }
-    }
-    bool ok = false;
-    port_ = process_->readLine().trimmed().toInt(&ok);
-    if (!ok || port_ <= 0) {
-        std::fprintf(stderr, "WebStandin: unexpected output instead of a port\n");
-        Stop();
         return false;
     }
     return true;
 }
 
 void WebStandin::Stop() {
-    if (process_ && process_->state() != QProcess::NotRunning) {
-        process_->terminate();
-        if (!process_->waitForFinished(kStopTimeoutMs)) {
-            process_->kill();
-            process_->waitForFinished(kStopTimeoutMs);
-        }
+    if (process_) {
+        StopProcess(*process_);
+        process_.reset();
     }
-    process_.reset();
 }
 
 QList<QJsonObject> WebStandin::Requests() const {
-    QList<QJsonObject> requests;
-    if (!folder_) {
-        return requests;
-    }
-    QFile file(folder_->filePath(QStringLiteral("requests.jsonl")));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return requests;
-    }
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty()) {
-            requests.append(QJsonDocument::fromJson(line).object());
-        }
-    }
-    return requests;
+    return folder_ ? ReadJsonLines(folder_->filePath(QStringLiteral("requests.jsonl"))) : QList<QJsonObject>();
 }
 
 QList<QJsonObject> WebStandin::RequestsTo(const QString& prefix) const {
