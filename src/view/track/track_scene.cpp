@@ -121,7 +121,7 @@ void TrackScene::UpdateSelectTracks() {
             continue;
         }
         const int row = work->IndexOfTrack(work->FindTrack(pattern->id.track_id));
-        if (!rows.contains(row)) {
+        if (row >= 0 && !rows.contains(row)) {
             rows.append(row);
         }
     }

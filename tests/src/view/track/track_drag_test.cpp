@@ -4,7 +4,9 @@
 
 #include "track_view_fixture.h"
 #include "models/service/piano_module_service.h"
+#include "models/provider/model_provider.h"
 #include "view/graphics/base_scrollbar.h"
+#include "view/track/control_area_height.h"
 #include "view/graphics/view_mapping.h"
 #include "view/track/item/sing_pattern_item.h"
 #include "works/bean/note.h"
@@ -116,6 +118,25 @@ TEST_F(TrackDragTest, BlockedEditingIgnoresClicksDragsAndBands) {
     // The same band while editing selects what it covers.
     Drag(PointAt(3000, 1, 0.9), PointAt(100, 0, 0.1));
     EXPECT_EQ(scene()->selectedItems().size(), 1);
+}
+
+TEST_F(TrackDragTest, PressOnOpenLanesStartsNoRubberBand) {
+    ModelProvider* settings = Singleton<ModelProvider>::Instance();
+    if (settings->Provider(kLocalProvider) == nullptr) {
+        settings->CreateLocalProvider();
+    }
+    settings->SetSetting("preferences", "preferences_control_area", true);
+    state->y_axis()->set_offset_y(ControlAreaHeight(false));
+    emit state->y_axis()->TrackHeightChanged();
+    const auto track = NewSingTrack();
+    const auto pattern = AddSingPattern(track, 0, 1920);
+    EXPECT_EQ(state->FindPatternItem(pattern)->pos().y(), 130.0);
+
+    // From the lane band down over the pattern: nothing is selected.
+    const QPoint on_lanes = widget->mapFromScene(QPointF(3000 * 0.1, 60));
+    Drag(on_lanes, PointAt(100, 0));
+    EXPECT_TRUE(scene()->selectedItems().isEmpty());
+    settings->SetSetting("preferences", "preferences_control_area", false);
 }
 
 TEST_F(TrackDragTest, DoubleClickAsksPianoRollForClickedPitch) {
