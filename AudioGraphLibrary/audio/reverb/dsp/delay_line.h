@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 namespace audio::dsp {
@@ -26,15 +27,37 @@ class DelayLine {
     return out;
   }
 
+  // Push for each of `frames` samples, results not wanted.
+  void PushBlock(const float* x, int frames);
+
   // The sample pushed `delay` pushes ago, 1 <= delay <= Length().
-  float Tap(int delay) const {
-    int pos = index_ - delay;
+  float Tap(int delay) const { return TapAhead(delay, 0); }
+
+  // What Tap(delay) will give once `ahead` more samples are pushed, for a
+  // sample that is already in the line: delay > ahead.
+  float TapAhead(int delay, int ahead) const {
+    int pos = index_ + ahead - delay;
     if (pos < 0) pos += length_;
     return buffer_[pos];
   }
 
   // Linear interpolation between whole taps, 1 <= delay <= Length() - 1.
-  float TapFractional(float delay) const;
+  float TapFractional(float delay) const { return TapFractionalAhead(delay, 0); }
+  // The same `ahead` pushes later; the older of the two taps must be in the
+  // line already (delay >= ahead + 1).
+  float TapFractionalAhead(float delay, int ahead) const {
+    const float clamped = std::clamp(delay, 1.0f, static_cast<float>(std::max(length_ - 1, 1)));
+    const int whole = static_cast<int>(clamped);
+    const float fraction = clamped - static_cast<float>(whole);
+    const float a = TapAhead(whole, ahead);
+    const float b = TapAhead(std::min(whole + 1, length_), ahead);
+    return a + fraction * (b - a);
+  }
+
+  // out[n] += gain * what Tap(delay) gave right after the n-th of the last
+  // `frames` pushes; those pushes must not have overwritten it:
+  // delay + frames <= Length() + 1.
+  void AddTapBlock(int delay, float gain, float* out, int frames) const;
 
   void Clear();
 

@@ -89,14 +89,25 @@ void HallLateReverb::SetApFeedback(float g) {
   for (Line& line : lines_) line.allpass.SetFeedback(apFeedback_);
 }
 
+void HallLateReverb::SplitBank::Set(const FirstOrderFilter& filter) {
+  const FirstOrderFilter::Coefficients c = filter.coefficients();
+  b0 = c.b0;
+  b1 = c.b1;
+  a1 = c.a1;
+}
+
 void HallLateReverb::SetXoverLow(float hz) {
   xoverLow_ = hz;
-  for (Line& line : lines_) line.lowSplit.SetLowPass(xoverLow_, SampleRate());
+  FirstOrderFilter filter;
+  filter.SetLowPass(xoverLow_, SampleRate());
+  lowSplit_.Set(filter);
 }
 
 void HallLateReverb::SetXoverHigh(float hz) {
   xoverHigh_ = hz;
-  for (Line& line : lines_) line.highSplit.SetLowPass(xoverHigh_, SampleRate());
+  FirstOrderFilter filter;
+  filter.SetLowPass(xoverHigh_, SampleRate());
+  highSplit_.Set(filter);
 }
 
 void HallLateReverb::SetRt60(float seconds) {
@@ -170,9 +181,9 @@ void HallLateReverb::UpdateDecay() {
     auto gain = [seconds](float rt) {
       return static_cast<float>(std::min(std::pow(10.0, -3.0 * seconds / rt), 0.9999));
     };
-    line.gainLow = gain(rtLow);
-    line.gainMid = gain(rtMid);
-    line.gainHighRatio = gain(rtHigh) / line.gainMid;
+    gainLow_[i] = gain(rtLow);
+    gainMid_[i] = gain(rtMid);
+    gainHighRatio_[i] = gain(rtHigh) / gainMid_[i];
   }
 }
 
@@ -190,10 +201,12 @@ void HallLateReverb::Mute() {
   for (Line& line : lines_) {
     line.delay.Clear();
     line.allpass.Clear();
-    line.lowSplit.Mute();
-    line.highSplit.Mute();
-    line.state = 0.0f;
   }
+  lowSplit_.x1.fill(0.0f);
+  lowSplit_.y1.fill(0.0f);
+  highSplit_.x1.fill(0.0f);
+  highSplit_.y1.fill(0.0f);
+  state_.fill(0.0f);
   preDelay_.Clear();
   for (int i = 0; i < 4; ++i) {
     diffuserL_[i].Clear();
@@ -202,44 +215,95 @@ void HallLateReverb::Mute() {
   output_.Mute();
 }
 
+int HallLateReverb::BlockFrames(float depth) const {
+  // A line is read at least nominal - depth samples back; a block may not be
+  // longer, or its reads would reach samples pushed within it. One sample
+  // spare covers the LFO's rounding.
+  float shortest = lines_[0].nominal;
+  for (const Line& line : lines_) shortest = std::min(shortest, line.nominal);
+  const int frames = static_cast<int>(shortest - depth) - 2;
+  return std::clamp(frames, 1, kBlockFrames);
+}
+
 void HallLateReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
                              int frames) {
+  // Each sample is computed exactly as one frame at a time would, so the block
+  // length changes nothing in the result.
   const float depth = ModulationDepth();
-  std::array<float, kLines> feedback;
+  const int block = BlockFrames(depth);
+  for (int start = 0; start < frames; start += block) {
+    const int count = std::min(block, frames - start);
+    ProcessBlock(inL + start, inR + start, outL + start, outR + start, count, depth);
+  }
+}
+
+void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
+                                  int frames, float depth) {
   for (int n = 0; n < frames; ++n) {
-    const float dryL = inL[n];
-    const float dryR = inR[n];
-    float l = preDelay_.PushLeft(dryL);
-    float r = preDelay_.PushRight(dryR);
+    float l = preDelay_.PushLeft(inL[n]);
+    float r = preDelay_.PushRight(inR[n]);
     for (int i = 0; i < 4; ++i) {
       l = diffuserL_[i].Process(l);
       r = diffuserR_[i].Process(r);
     }
+    sideL_[n] = l;
+    sideR_[n] = r;
+  }
 
-    for (int i = 0; i < kLines; ++i) feedback[i] = lines_[i].state;
+  // The eight LFOs side by side: each is a recurrence, and one at a time
+  // they would wait on themselves.
+  for (int n = 0; n < frames; ++n)
+    for (int i = 0; i < kLines; ++i) delayed_[i][n] = lines_[i].nominal + depth * lines_[i].lfo.Next();
+  // The delayed reads all precede the block (BlockFrames), so they are taken
+  // before this block's input is pushed.
+  for (int i = 0; i < kLines; ++i) {
+    Line& line = lines_[i];
+    float* delayed = delayed_[i].data();
+    for (int n = 0; n < frames; ++n) delayed[n] = line.delay.TapFractionalAhead(delayed[n], n);
+    for (int n = 0; n < frames; ++n) delayed[n] = line.allpass.Process(delayed[n]);
+  }
+
+  // Three-band decay as two shelves: bass below the low crossover keeps
+  // gainLow, the top above the high crossover is scaled by gainHighRatio.
+  // Written over all lines at once, which the compiler turns into vector code.
+  for (int n = 0; n < frames; ++n) {
+    PerLine& state = states_[n];
+    for (int i = 0; i < kLines; ++i) {
+      const float diffused = delayed_[i][n];
+      const float low = lowSplit_.b0 * diffused + lowSplit_.b1 * lowSplit_.x1[i] + lowSplit_.a1 * lowSplit_.y1[i];
+      lowSplit_.x1[i] = diffused;
+      lowSplit_.y1[i] = low;
+      const float shelved = gainMid_[i] * diffused + (gainLow_[i] - gainMid_[i]) * low;
+      const float high = highSplit_.b0 * shelved + highSplit_.b1 * highSplit_.x1[i] +
+                         highSplit_.a1 * highSplit_.y1[i];
+      highSplit_.x1[i] = shelved;
+      highSplit_.y1[i] = high;
+      const float top = shelved - high;
+      state[i] = FlushDenormal(shelved + (gainHighRatio_[i] - 1.0f) * top);
+    }
+  }
+
+  // Each frame's input is the matrix of the states one frame before.
+  for (int n = 0; n < frames; ++n) {
+    PerLine feedback = state_;
     Hadamard8(feedback);
+    for (int i = 0; i < kLines; ++i) pushed_[i][n] = feedback[i] + ((i & 1) ? sideR_[n] : sideL_[n]);
+    state_ = states_[n];
+  }
+  for (int i = 0; i < kLines; ++i) lines_[i].delay.PushBlock(pushed_[i].data(), frames);
 
+  for (int n = 0; n < frames; ++n) {
+    const PerLine& state = states_[n];
     float wetL = 0.0f;
     float wetR = 0.0f;
     for (int i = 0; i < kLines; ++i) {
-      Line& line = lines_[i];
-      const float input = feedback[i] + ((i & 1) ? r : l);
-      const float delayed = line.delay.TapFractional(line.nominal + depth * line.lfo.Next());
-      line.delay.Push(input);
-      const float diffused = line.allpass.Process(delayed);
-      // Three-band decay as two shelves: bass below the low crossover keeps
-      // gainLow, the top above the high crossover is scaled by gainHighRatio.
-      const float low = line.lowSplit.Process(diffused);
-      const float shelved = line.gainMid * diffused + (line.gainLow - line.gainMid) * low;
-      const float top = shelved - line.highSplit.Process(shelved);
-      line.state = FlushDenormal(shelved + (line.gainHighRatio - 1.0f) * top);
-      wetL += kOutSignL[i] * line.state;
-      wetR += kOutSignR[i] * line.state;
+      wetL += kOutSignL[i] * state[i];
+      wetR += kOutSignR[i] * state[i];
     }
     wetL *= 0.35355339f;  // 1 / sqrt(8): the eight lines add up
     wetR *= 0.35355339f;
     output_.ProcessFrame(wetL, wetR);
-    Mix(wetL, wetR, dryL, dryR, outL[n], outR[n]);
+    Mix(wetL, wetR, inL[n], inR[n], outL[n], outR[n]);
   }
 }
 

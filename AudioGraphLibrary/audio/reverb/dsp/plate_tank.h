@@ -9,6 +9,7 @@
 #include "audio/reverb/dsp/sine_lfo.h"
 #include "audio/reverb/dsp/stereo_pre_delay.h"
 #include "audio/reverb/dsp/tank_half.h"
+#include "audio/reverb/dsp/tank_taps.h"
 
 namespace audio::dsp {
 
@@ -46,6 +47,7 @@ class PlateTank : public ReverbBlock {
   void UpdateSpin();
 
   std::array<TankHalf, 2> halves_;
+  TankTaps<7> leftTaps_, rightTaps_;
   std::array<SchroederAllpass, 4> diffusers_;
   DelayLine preDelay_;
   FirstOrderFilter dcCut_, outputDampL_, outputDampR_;

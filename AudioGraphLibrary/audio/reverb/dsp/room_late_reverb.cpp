@@ -20,9 +20,19 @@ constexpr float kWanderSamples = 10.0f;
 constexpr float kMaxWander = 2.0f;
 constexpr float kMinSize = 0.1f;
 
+using Line = TankHalf::Line;
+constexpr std::array<TankTap, 4> kLeftTaps = {{{0, Line::kDelay1, 9.7f, 0.6f},
+                                               {1, Line::kDelay2, 13.1f, 0.5f},
+                                               {1, Line::kAllpass, 5.3f, -0.4f},
+                                               {0, Line::kDelay2, 21.9f, 0.3f}}};
+constexpr std::array<TankTap, 4> kRightTaps = {{{1, Line::kDelay1, 11.3f, 0.6f},
+                                                {0, Line::kDelay2, 15.7f, 0.5f},
+                                                {0, Line::kAllpass, 6.1f, -0.4f},
+                                                {1, Line::kDelay2, 19.3f, 0.3f}}};
+
 }  // namespace
 
-RoomLateReverb::RoomLateReverb() {
+RoomLateReverb::RoomLateReverb() : leftTaps_(kLeftTaps), rightTaps_(kRightTaps) {
   OnSampleRateChanged();
 }
 
@@ -53,6 +63,8 @@ void RoomLateReverb::OnSampleRateChanged() {
 
 void RoomLateReverb::UpdateLengths() {
   for (TankHalf& half : halves_) half.SetScale(size_);
+  leftTaps_.Resolve(halves_);
+  rightTaps_.Resolve(halves_);
   for (size_t i = 0; i < diffuserL_.size(); ++i) {
     diffuserL_[i].SetLength(std::max(MsToSamples(kDiffuserMsL[i]), 1));
     diffuserR_[i].SetLength(std::max(MsToSamples(kDiffuserMsR[i]), 1));
@@ -177,10 +189,8 @@ void RoomLateReverb::Process(const float* inL, const float* inR, float* outL, fl
     feedbackB_ = outA;
     feedbackA_ = outB;
 
-    float wetL = 0.6f * a.TapDelay1(9.7f) + 0.5f * b.TapDelay2(13.1f) -
-                 0.4f * b.TapAllpass(5.3f) + 0.3f * a.TapDelay2(21.9f);
-    float wetR = 0.6f * b.TapDelay1(11.3f) + 0.5f * a.TapDelay2(15.7f) -
-                 0.4f * a.TapAllpass(6.1f) + 0.3f * b.TapDelay2(19.3f);
+    float wetL = leftTaps_.Sum(halves_);
+    float wetR = rightTaps_.Sum(halves_);
     for (auto& diffuser : outDiffuserL_) wetL = diffuser.Process(wetL);
     for (auto& diffuser : outDiffuserR_) wetR = diffuser.Process(wetR);
     wetL = outputDampL_.Process(wetL);

@@ -9,6 +9,7 @@
 #include "audio/reverb/dsp/stereo_pre_delay.h"
 #include "audio/reverb/dsp/sine_lfo.h"
 #include "audio/reverb/dsp/tank_half.h"
+#include "audio/reverb/dsp/tank_taps.h"
 
 namespace audio::dsp {
 
@@ -54,6 +55,7 @@ class RoomLateReverb : public ReverbBlock {
   void UpdateLengths();
 
   std::array<TankHalf, 2> halves_;
+  TankTaps<4> leftTaps_, rightTaps_;
   std::array<SchroederAllpass, 3> diffuserL_, diffuserR_;
   std::array<SchroederAllpass, 2> outDiffuserL_, outDiffuserR_;
   StereoPreDelay preDelay_;
