@@ -222,7 +222,7 @@ bool FFmpegAudioDecoder::reserveConversion(int64_t frames) {
   return true;
 }
 
-int FFmpegAudioDecoder::convertFrame(const float** samples) {
+int FFmpegAudioDecoder::convertFrame(float* target, int64_t room, const float** samples) {
   const AudioFormat input{frame->ch_layout.nb_channels, frame->sample_rate, frame->format};
   if (!resampler && input == outputFormat) {
     *samples = reinterpret_cast<const float*>(frame->data[0]);
@@ -230,22 +230,29 @@ int FFmpegAudioDecoder::convertFrame(const float** samples) {
   }
   // A stream may change its shape midway; follow it rather than misread it.
   if ((!resampler || input != resamplerInput) && !createResampler(input)) return -1;
-  const int64_t room =
+  const int64_t most =
       av_rescale_rnd(swr_get_delay(resampler, input.sampleRate) + frame->nb_samples,
                      outputFormat.sampleRate, input.sampleRate, AV_ROUND_UP);
-  if (!reserveConversion(room)) {
-    LOG(ERROR) << "Malloc temp buffer failed";
-    return -1;
+  // Straight into the output while it surely fits; only the frame that reaches
+  // the end goes through the conversion buffer and is cut there.
+  float* into = target;
+  if (most > room) {
+    if (!reserveConversion(most)) {
+      LOG(ERROR) << "Malloc temp buffer failed";
+      return -1;
+    }
+    into = conversionBuffer;
   }
-  uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(conversionBuffer)};
+  uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(into)};
   const int converted =
-      swr_convert(resampler, planes, static_cast<int>(room),
+      swr_convert(resampler, planes, static_cast<int>(most),
                   const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-  *samples = conversionBuffer;
+  *samples = into;
   return converted;
 }
 
 bool FFmpegAudioDecoder::drainFrames(float* out, int64_t count, int64_t& written) {
+  const int channels = outputFormat.channels;
   while (true) {
     const int ret = avcodec_receive_frame(codecContext, frame);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return true;
@@ -253,12 +260,12 @@ bool FFmpegAudioDecoder::drainFrames(float* out, int64_t count, int64_t& written
       LOG(ERROR) << "Error during decoding";
       return false;
     }
+    float* target = out + written;
     const float* samples = nullptr;
-    const int length = convertFrame(&samples);
+    const int length = convertFrame(target, (count - written) / channels, &samples);
     if (length > 0) {
-      const int64_t take =
-          std::min<int64_t>(static_cast<int64_t>(length) * outputFormat.channels, count - written);
-      std::memcpy(out + written, samples, static_cast<size_t>(take) * sizeof(float));
+      const int64_t take = std::min<int64_t>(static_cast<int64_t>(length) * channels, count - written);
+      if (samples != target) std::memcpy(target, samples, static_cast<size_t>(take) * sizeof(float));
       written += take;
     }
     av_frame_unref(frame);
@@ -275,18 +282,19 @@ int64_t FFmpegAudioDecoder::decode(float** out, double seconds) {
                             ? static_cast<int64_t>(frames) * outputFormat.channels
                             : -1;
   if (count == 0) return 0;
-  if (count > 0) *out = static_cast<float*>(std::calloc(static_cast<size_t>(count), sizeof(float)));
+  // Not zeroed: decoding writes every sample up to where the stream ends, and
+  // only what lies beyond is cleared.
+  if (count > 0) *out = static_cast<float*>(std::malloc(static_cast<size_t>(count) * sizeof(float)));
   if (!*out) {
     LOG(ERROR) << "Calloc " << count << " size buffer failed";
     return 0;
   }
-  if (resampler && !reserveConversion(outputFormat.sampleRate)) {
-    LOG(ERROR) << "Malloc temp buffer failed";
-    std::free(*out);
-    *out = nullptr;
-    return 0;
-  }
+  const int64_t written = decodeInto(*out, count);
+  std::fill(*out + written, *out + count, 0.0f);
+  return count;
+}
 
+int64_t FFmpegAudioDecoder::decodeInto(float* out, int64_t count) {
   int64_t written = 0;
   while (av_read_frame(formatContext, packet) >= 0) {
     if (packet->stream_index != streamIndex) {
@@ -299,16 +307,16 @@ int64_t FFmpegAudioDecoder::decode(float** out, double seconds) {
       LOG(INFO) << "Error submitting a packet for decoding";
       continue;
     }
-    if (!drainFrames(*out, count, written)) return count;
+    if (!drainFrames(out, count, written)) return written;
   }
   const int ret = avcodec_send_packet(codecContext, nullptr);
   if (ret < 0) {
     // A second decode after the end finds the decoder already drained.
     if (ret != AVERROR_EOF) LOG(ERROR) << "Error submitting a packet for decoding";
-    return count;
+    return written;
   }
-  drainFrames(*out, count, written);
-  return count;
+  drainFrames(out, count, written);
+  return written;
 }
 
 int64_t FFmpegAudioDecoder::decodeAll(float** out) {
