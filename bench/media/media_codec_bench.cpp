@@ -1,5 +1,6 @@
 // Decoding and encoding four minutes of stereo audio, each next to the ffmpeg
-// command line doing the same conversion on the same files.
+// command line doing the same conversion on the same files. The decoder's
+// target: BM_DecodeMp3 within 1.2 x (BM_FfmpegNullDecodeMp3 - its start-up).
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -34,6 +35,8 @@ struct Fixture {
     Shell("ffmpeg -v error -y -i " + File("song.wav") + " -f f32le " + File("song.f32"));
     Shell("ffmpeg -v error -y -i " + File("song.wav") + " -c:a libmp3lame -b:a 192k " +
           File("song.mp3"));
+    Shell("ffmpeg -v error -y -f lavfi -i 'aevalsrc=" + tone + "|" + tone +
+          ":s=44100:d=0.1' -c:a libmp3lame -b:a 192k " + File("blip.mp3"));
     std::unique_ptr<audio::FileDataSource> source(audio::DecodeAudioFile(File("song.wav"), kRate));
     const int64_t frames = source->getSize() / 2;
     left.resize(size_t(frames));
@@ -66,6 +69,18 @@ void BM_DecodeMp3(benchmark::State& state) {
 void BM_FfmpegCliDecodeMp3(benchmark::State& state) {
   const std::string command =
       "ffmpeg -v error -y -i " + Files().File("song.mp3") + " -f f32le -ar 44100 -ac 2 /dev/null";
+  for (auto _ : state) Shell(command);
+}
+
+// ffmpeg's own decode loop, frames thrown away: the reference of BM_DecodeMp3
+// once its start-up (the same command on a tenth of a second) is taken off.
+void BM_FfmpegNullDecodeMp3(benchmark::State& state) {
+  const std::string command = "ffmpeg -v error -i " + Files().File("song.mp3") + " -f null -";
+  for (auto _ : state) Shell(command);
+}
+
+void BM_FfmpegNullDecodeStartup(benchmark::State& state) {
+  const std::string command = "ffmpeg -v error -i " + Files().File("blip.mp3") + " -f null -";
   for (auto _ : state) Shell(command);
 }
 
@@ -106,6 +121,8 @@ void BM_FfmpegCliEncodeM4a(benchmark::State& state) { CliEncode(state, "aac", "c
 
 BENCHMARK(BM_DecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FfmpegCliDecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FfmpegNullDecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FfmpegNullDecodeStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_EncodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegCliEncodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EncodeM4a)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

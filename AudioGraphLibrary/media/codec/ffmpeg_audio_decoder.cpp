@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -30,6 +34,42 @@ constexpr double kMaxFrames = 1e12;
 // network get no such reach.
 int RefuseNestedInput(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
   return AVERROR(EPERM);
+}
+
+#if defined(__linux__)
+constexpr size_t kHugePage = size_t(2) << 20;
+#endif
+
+// A buffer the caller frees with free(). A whole song decodes to tens of
+// megabytes, and touching them for the first time page by page costs about as
+// much as decoding the song; on Linux such buffers take huge pages.
+float* AllocateSamples(int64_t count) {
+  const size_t bytes = static_cast<size_t>(count) * sizeof(float);
+#if defined(__linux__)
+  if (bytes >= kHugePage) {
+    void* memory = nullptr;
+    if (posix_memalign(&memory, kHugePage, bytes) != 0) return nullptr;
+    madvise(memory, bytes, MADV_HUGEPAGE);
+    return static_cast<float*>(memory);
+  }
+#endif
+  return static_cast<float*>(std::malloc(bytes));
+}
+
+void Interleave(uint8_t* const* planes, int channels, int frames, float* out) {
+  if (channels == 2) {
+    const float* left = reinterpret_cast<const float*>(planes[0]);
+    const float* right = reinterpret_cast<const float*>(planes[1]);
+    for (int i = 0; i < frames; ++i) {
+      out[2 * i] = left[i];
+      out[2 * i + 1] = right[i];
+    }
+    return;
+  }
+  for (int c = 0; c < channels; ++c) {
+    const float* plane = reinterpret_cast<const float*>(planes[c]);
+    for (int i = 0; i < frames; ++i) out[i * channels + c] = plane[i];
+  }
 }
 
 }  // namespace
@@ -230,9 +270,14 @@ int FFmpegAudioDecoder::convertFrame(float* target, int64_t room, const float** 
   }
   // A stream may change its shape midway; follow it rather than misread it.
   if ((!resampler || input != resamplerInput) && !createResampler(input)) return -1;
+  const bool interleaveOnly = input.sampleFormat == AV_SAMPLE_FMT_FLTP &&
+                              input.channels == outputFormat.channels &&
+                              input.sampleRate == outputFormat.sampleRate &&
+                              swr_get_delay(resampler, input.sampleRate) == 0;
   const int64_t most =
-      av_rescale_rnd(swr_get_delay(resampler, input.sampleRate) + frame->nb_samples,
-                     outputFormat.sampleRate, input.sampleRate, AV_ROUND_UP);
+      interleaveOnly ? frame->nb_samples
+                     : av_rescale_rnd(swr_get_delay(resampler, input.sampleRate) + frame->nb_samples,
+                                      outputFormat.sampleRate, input.sampleRate, AV_ROUND_UP);
   // Straight into the output while it surely fits; only the frame that reaches
   // the end goes through the conversion buffer and is cut there.
   float* into = target;
@@ -243,12 +288,16 @@ int FFmpegAudioDecoder::convertFrame(float* target, int64_t room, const float** 
     }
     into = conversionBuffer;
   }
-  uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(into)};
-  const int converted =
-      swr_convert(resampler, planes, static_cast<int>(most),
-                  const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
   *samples = into;
-  return converted;
+  if (interleaveOnly) {
+    // What most MP3 and AAC decoders give: the resampler would only interleave,
+    // and does that a sample at a time.
+    Interleave(frame->extended_data, input.channels, frame->nb_samples, into);
+    return frame->nb_samples;
+  }
+  uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(into)};
+  return swr_convert(resampler, planes, static_cast<int>(most),
+                     const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
 }
 
 bool FFmpegAudioDecoder::drainFrames(float* out, int64_t count, int64_t& written) {
@@ -284,7 +333,7 @@ int64_t FFmpegAudioDecoder::decode(float** out, double seconds) {
   if (count == 0) return 0;
   // Not zeroed: decoding writes every sample up to where the stream ends, and
   // only what lies beyond is cleared.
-  if (count > 0) *out = static_cast<float*>(std::malloc(static_cast<size_t>(count) * sizeof(float)));
+  if (count > 0) *out = AllocateSamples(count);
   if (!*out) {
     LOG(ERROR) << "Calloc " << count << " size buffer failed";
     return 0;
