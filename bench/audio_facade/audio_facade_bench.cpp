@@ -14,12 +14,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "allocation_counter.h"
 #include "audio/engine_entry.h"
@@ -176,10 +174,21 @@ void PlayToFirstSungSample(benchmark::State& state) {
 }
 BENCHMARK(PlayToFirstSungSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Allocations while the song plays through the real graph, reverb on, with the
-// editor's hooks (position and levels) installed as the editor installs them.
-// The GUI thread sleeps meanwhile, so what is counted comes from the engine's
-// threads; the audio thread must add nothing.
+// Marks the device's audio thread for the allocation counter; the device
+// manager calls it on that thread beside the engine's own callback.
+class AudioThreadMarker : public juce::AudioIODeviceCallback {
+public:
+    void audioDeviceIOCallbackWithContext(const float* const*, int, float* const*, int, int,
+                                          const juce::AudioIODeviceCallbackContext&) override {
+        allocation_counter::MarkCurrentThread();
+    }
+    void audioDeviceAboutToStart(juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+};
+
+// Allocations on the audio thread while the song plays through the real graph,
+// reverb on, with the editor's hooks (position and levels) installed as the
+// editor installs them. The target is none at all.
 void PlaybackAllocationsWithEditorHooks(benchmark::State& state) {
     Setup& setup = Environment();
     AudioBridge* bridge = Singleton<AudioBridge>::Instance();
@@ -198,6 +207,9 @@ void PlaybackAllocationsWithEditorHooks(benchmark::State& state) {
         state.SkipWithError("the song did not load");
         return;
     }
+    AudioThreadMarker marker;
+    juce::AudioDeviceManager* devices = audio::AudioContext::GetInstance()->getDeviceManager();
+    devices->addAudioCallback(&marker);
     control->SetPlayState(true);  // the meters listen while playing
     audio::startBeat();
     WaitUntil([] { return false; }, 300);  // past the first blocks, which take over prepared lists
@@ -205,12 +217,13 @@ void PlaybackAllocationsWithEditorHooks(benchmark::State& state) {
     constexpr double kSeconds = 2.0;
     long allocations = 0;
     for (auto _ : state) {
-        allocation_counter::Start();
-        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+        allocation_counter::StartOnMarkedThreads();
+        // The GUI thread keeps taking the reports meanwhile, as in the editor.
+        WaitUntil([] { return false; }, static_cast<int>(kSeconds * 1000));
         allocations += allocation_counter::Stop();
-        WaitUntil([] { return false; }, 50);  // the GUI thread catches up with the reports
     }
     audio::stopBeat();
+    devices->removeAudioCallback(&marker);
     control->SetPlayState(false);
     const double blocks = static_cast<double>(state.iterations()) * kSeconds * 44100.0 / 512.0;
     state.counters["allocations_per_block"] = benchmark::Counter(static_cast<double>(allocations) / blocks);
