@@ -4,12 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "audio/ai/fragment.h"
 #include "media/codec/ffmpeg_audio_decoder.h"
 #include "media/codec/ffmpeg_audio_encoder.h"
 
@@ -84,6 +86,32 @@ void BM_FfmpegNullDecodeStartup(benchmark::State& state) {
   for (auto _ : state) Shell(command);
 }
 
+// What the rendering delivery does with every sung fragment: a 5 s mono 16-bit
+// WAV in memory decoded to float at the engine's rate.
+void BM_DecodeSungFragment(benchmark::State& state) {
+  std::string wave = "RIFF";
+  const int frames = 5 * kRate;
+  auto put = [&wave](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wave += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  put(36 + 2 * frames, 4);
+  wave += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);
+  put(1, 2);
+  put(kRate, 4);
+  put(2 * kRate, 4);
+  put(2, 2);
+  put(16, 2);
+  wave += "data";
+  put(2 * frames, 4);
+  for (int i = 0; i < frames; ++i) put(static_cast<uint16_t>(int16_t(8000 * std::sin(i * 0.05))), 2);
+  for (auto _ : state) {
+    audio::Fragment fragment(wave.data(), static_cast<int64_t>(wave.size()), 0.0, 5.0, 0.0, 0.05, 4.95, 5.0, kRate);
+    benchmark::DoNotOptimize(fragment.samples);
+  }
+}
+
 // The export writer's pattern: planar float blocks of 256, last one flushed.
 void Encode(const std::string& path) {
   const Fixture& f = Files();
@@ -123,6 +151,7 @@ BENCHMARK(BM_DecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 BENCHMARK(BM_FfmpegCliDecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FfmpegNullDecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FfmpegNullDecodeStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DecodeSungFragment)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegCliEncodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EncodeM4a)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

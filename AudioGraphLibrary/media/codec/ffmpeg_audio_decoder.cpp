@@ -30,6 +30,9 @@ namespace {
 // clear of overflow for absurd durations.
 constexpr double kMaxFrames = 1e12;
 
+constexpr int64_t kKnownContainerProbeBytes = 32 * 1024;
+constexpr int64_t kKnownContainerAnalyzeMicroseconds = 100 * 1000;
+
 // Playlist-like demuxers open the files their input names; bytes from the
 // network get no such reach.
 int RefuseNestedInput(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
@@ -163,6 +166,11 @@ bool FFmpegAudioDecoder::openMemoryInput(const void* data, int64_t size, const A
       return false;
     }
     formatContext->io_open = &RefuseNestedInput;
+    // The container is known, and its header names the codec: reading ahead
+    // the default 5 MB or 5 s for stream information would read a sung
+    // fragment twice over.
+    formatContext->probesize = kKnownContainerProbeBytes;
+    formatContext->max_analyze_duration = kKnownContainerAnalyzeMicroseconds;
   }
 
   // On failure avformat_open_input frees the context (but not our reader).
