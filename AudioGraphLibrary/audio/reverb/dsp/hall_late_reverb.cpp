@@ -49,7 +49,7 @@ void HallLateReverb::OnSampleRateChanged() {
     Line& line = lines_[i];
     line.delay.Allocate(MsToSamples(kLineMs[i] * kMaxSize) + excursion + 4);
     line.allpass.Allocate(MsToSamples(kLineAllpassMs[i] * kMaxSize) + 2);
-    line.lfo.SetPhase(2.0 * M_PI * i / kLines);
+    lfo_.SetPhase(i, 2.0 * M_PI * i / kLines);
   }
   for (int i = 0; i < 4; ++i) {
     diffuserL_[i].Allocate(MsToSamples(kDiffuserMsL[i]) + 2);
@@ -159,7 +159,7 @@ void HallLateReverb::UpdateLengths() {
     const int excursion = static_cast<int>(std::ceil(kMaxExcursionSamplesAt44k * SampleRate() / 44100.0));
     const int nominal = std::max(MsToSamples(kLineMs[i] * size_), excursion + 2);
     line.delay.SetLength(nominal + excursion + 2);
-    line.nominal = static_cast<float>(nominal);
+    nominal_[i] = static_cast<float>(nominal);
     line.allpass.SetLength(std::max(MsToSamples(kLineAllpassMs[i] * size_), 1));
   }
   SetXoverLow(xoverLow_);
@@ -176,8 +176,7 @@ void HallLateReverb::UpdateDecay() {
   const float rtMid = rt60_;
   const float rtHigh = rt60_ * std::min(rt60FactorHigh_, 1.0f);
   for (int i = 0; i < kLines; ++i) {
-    Line& line = lines_[i];
-    const double seconds = (line.nominal + MsToSamples(kLineAllpassMs[i] * size_)) / SampleRate();
+    const double seconds = (nominal_[i] + MsToSamples(kLineAllpassMs[i] * size_)) / SampleRate();
     auto gain = [seconds](float rt) {
       return static_cast<float>(std::min(std::pow(10.0, -3.0 * seconds / rt), 0.9999));
     };
@@ -189,7 +188,7 @@ void HallLateReverb::UpdateDecay() {
 
 void HallLateReverb::UpdateModulation() {
   for (int i = 0; i < kLines; ++i)
-    lines_[i].lfo.SetFrequency(spin_ * spinFactor_ * (1.0f + 0.137f * i), SampleRate());
+    lfo_.SetFrequency(i, spin_ * spinFactor_ * (1.0f + 0.137f * i), SampleRate());
 }
 
 float HallLateReverb::ModulationDepth() const {
@@ -219,8 +218,7 @@ int HallLateReverb::BlockFrames(float depth) const {
   // A line is read at least nominal - depth samples back; a block may not be
   // longer, or its reads would reach samples pushed within it. One sample
   // spare covers the LFO's rounding.
-  float shortest = lines_[0].nominal;
-  for (const Line& line : lines_) shortest = std::min(shortest, line.nominal);
+  const float shortest = *std::min_element(nominal_.begin(), nominal_.end());
   const int frames = static_cast<int>(shortest - depth) - 2;
   return std::clamp(frames, 1, kBlockFrames);
 }
@@ -250,26 +248,27 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
     sideR_[n] = r;
   }
 
-  // The eight LFOs side by side: each is a recurrence, and one at a time
-  // they would wait on themselves.
-  for (int n = 0; n < frames; ++n)
-    for (int i = 0; i < kLines; ++i) delayed_[i][n] = lines_[i].nominal + depth * lines_[i].lfo.Next();
+  for (int n = 0; n < frames; ++n) {
+    PerLine& delays = delays_[n];
+    lfo_.Next(delays);
+    for (int i = 0; i < kLines; ++i) delays[i] = nominal_[i] + depth * delays[i];
+  }
   // The delayed reads all precede the block (BlockFrames), so they are taken
   // before this block's input is pushed.
   for (int i = 0; i < kLines; ++i) {
     Line& line = lines_[i];
-    float* delayed = delayed_[i].data();
-    for (int n = 0; n < frames; ++n) delayed[n] = line.delay.TapFractionalAhead(delayed[n], n);
-    for (int n = 0; n < frames; ++n) delayed[n] = line.allpass.Process(delayed[n]);
+    for (int n = 0; n < frames; ++n) delayed_[n][i] = line.delay.TapFractionalAhead(delays_[n][i], n);
+    for (int n = 0; n < frames; ++n) delayed_[n][i] = line.allpass.Process(delayed_[n][i]);
   }
 
   // Three-band decay as two shelves: bass below the low crossover keeps
   // gainLow, the top above the high crossover is scaled by gainHighRatio.
   // Written over all lines at once, which the compiler turns into vector code.
   for (int n = 0; n < frames; ++n) {
+    const PerLine& delayed = delayed_[n];
     PerLine& state = states_[n];
     for (int i = 0; i < kLines; ++i) {
-      const float diffused = delayed_[i][n];
+      const float diffused = delayed[i];
       const float low = lowSplit_.b0 * diffused + lowSplit_.b1 * lowSplit_.x1[i] + lowSplit_.a1 * lowSplit_.y1[i];
       lowSplit_.x1[i] = diffused;
       lowSplit_.y1[i] = low;

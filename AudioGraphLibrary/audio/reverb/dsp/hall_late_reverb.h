@@ -60,8 +60,6 @@ class HallLateReverb : public ReverbBlock {
   struct Line {
     DelayLine delay;
     SchroederAllpass allpass;
-    SineLfo lfo;
-    float nominal = 1.0f;  // delay length in samples before modulation
   };
 
   // The crossover filters of all lines side by side (they share their
@@ -82,14 +80,16 @@ class HallLateReverb : public ReverbBlock {
                     float depth);
 
   std::array<Line, kLines> lines_;
+  SineLfoBank<kLines> lfo_;
+  PerLine nominal_{};  // each line's delay in samples before modulation
   SplitBank lowSplit_, highSplit_;
   PerLine gainLow_{}, gainMid_{}, gainHighRatio_{};
   PerLine state_{};  // each line's output, fed back through the matrix
-  // Scratch of one block: input after diffusion, then per line the delayed
-  // and diffused samples, the new states and what is pushed into the lines.
+  // Scratch of one block: input after diffusion, then per frame the lines'
+  // delays, their delayed and diffused samples and the new states, and per
+  // line what is pushed into it.
   std::array<float, kBlockFrames> sideL_{}, sideR_{};
-  std::array<std::array<float, kBlockFrames>, kLines> delayed_{};
-  std::array<PerLine, kBlockFrames> states_{};
+  std::array<PerLine, kBlockFrames> delays_{}, delayed_{}, states_{};
   std::array<std::array<float, kBlockFrames>, kLines> pushed_{};
   StereoPreDelay preDelay_;
   std::array<SchroederAllpass, 4> diffuserL_, diffuserR_;
