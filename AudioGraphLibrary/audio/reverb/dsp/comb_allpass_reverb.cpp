@@ -16,8 +16,8 @@ constexpr double kDcCutHz = 5.0;
 }  // namespace
 
 CombAllpassReverb::CombAllpassReverb(CombAllpassLayout layout) : layout_(std::move(layout)) {
-  combsL_.Resize(layout_.combMs.size());
-  combsR_.Resize(layout_.stereoSpreadMs > 0.0f ? layout_.combMs.size() : 0);
+  combsL_.resize(layout_.combMs.size());
+  combsR_.resize(layout_.stereoSpreadMs > 0.0f ? layout_.combMs.size() : 0);
   allpassL_.resize(layout_.allpassMs.size());
   allpassR_.resize(layout_.stereoSpreadMs > 0.0f ? layout_.allpassMs.size() : 0);
   sideAllpassL_.resize(layout_.sideAllpassMsL.size());
@@ -29,11 +29,11 @@ CombAllpassReverb::CombAllpassReverb(CombAllpassLayout layout) : layout_(std::mo
 
 void CombAllpassReverb::OnSampleRateChanged() {
   const float spread = layout_.stereoSpreadMs;
-  auto sizeCombs = [this](CombBank& bank, float extraMs) {
-    for (size_t i = 0; i < bank.lines.size(); ++i) {
+  auto sizeCombs = [this](std::vector<Comb>& bank, float extraMs) {
+    for (size_t i = 0; i < bank.size(); ++i) {
       const int length = MsToSamples(layout_.combMs[i] + extraMs);
-      bank.lines[i].Allocate(length);
-      bank.lines[i].SetLength(length);
+      bank[i].line.Allocate(length);
+      bank[i].line.SetLength(length);
     }
   };
   auto sizeAllpasses = [this](std::vector<SchroederAllpass>& chain, const std::vector<float>& ms,
@@ -80,17 +80,18 @@ void CombAllpassReverb::SetDamp2(float damp2) {
 
 void CombAllpassReverb::UpdateFeedback() {
   for (auto* bank : {&combsL_, &combsR_})
-    for (size_t i = 0; i < bank->lines.size(); ++i) {
-      const double seconds = bank->lines[i].Length() / SampleRate();
-      bank->feedback[i] = static_cast<float>(std::pow(10.0, -3.0 * seconds / rt60_));
+    for (Comb& comb : *bank) {
+      const double seconds = comb.line.Length() / SampleRate();
+      comb.feedback = static_cast<float>(std::pow(10.0, -3.0 * seconds / rt60_));
     }
 }
 
 void CombAllpassReverb::Mute() {
-  for (auto* bank : {&combsL_, &combsR_}) {
-    for (DelayLine& line : bank->lines) line.Clear();
-    std::fill(bank->filter.begin(), bank->filter.end(), 0.0f);
-  }
+  for (auto* bank : {&combsL_, &combsR_})
+    for (Comb& comb : *bank) {
+      comb.line.Clear();
+      comb.filter = 0.0f;
+    }
   for (auto* chain : {&allpassL_, &allpassR_, &sideAllpassL_, &sideAllpassR_})
     for (SchroederAllpass& allpass : *chain) allpass.Clear();
   preDelay_.Clear();
@@ -101,25 +102,13 @@ void CombAllpassReverb::Mute() {
   dampState_ = {};
 }
 
-void CombAllpassReverb::CombBank::Resize(size_t count) {
-  lines.resize(count);
-  feedback.assign(count, 0.0f);
-  filter.assign(count, 0.0f);
-  delayed.assign(count, 0.0f);
-}
-
-float CombAllpassReverb::RunBank(CombBank& bank, float input) {
-  const size_t count = bank.lines.size();
-  float* __restrict delayed = bank.delayed.data();
-  float* __restrict filter = bank.filter.data();
-  const float* __restrict feedback = bank.feedback.data();
-  for (size_t i = 0; i < count; ++i) delayed[i] = bank.lines[i].Oldest();
-  const float keep = 1.0f - damp_;
-  for (size_t i = 0; i < count; ++i) filter[i] = FlushDenormal(delayed[i] * keep + filter[i] * damp_);
+float CombAllpassReverb::RunBank(std::vector<Comb>& bank, float input) {
   float sum = 0.0f;
-  for (size_t i = 0; i < count; ++i) {
-    bank.lines[i].Push(input + feedback[i] * filter[i]);
-    sum += delayed[i];
+  for (Comb& comb : bank) {
+    const float delayed = comb.line.Oldest();
+    comb.filter = FlushDenormal(delayed * (1.0f - damp_) + comb.filter * damp_);
+    comb.line.Push(input + comb.feedback * comb.filter);
+    sum += delayed;
   }
   return sum;
 }

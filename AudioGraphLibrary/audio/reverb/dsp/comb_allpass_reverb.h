@@ -53,20 +53,17 @@ class CombAllpassReverb : public ReverbBlock {
   std::array<float, 2> dampState_{};
 
  private:
-  // A side's parallel combs: the lines, and their loop filters and feedback
-  // gains side by side, so that one frame of all the filters is vector code.
-  struct CombBank {
-    std::vector<DelayLine> lines;
-    std::vector<float> feedback, filter, delayed;
-    void Resize(size_t count);
-    bool empty() const { return lines.empty(); }
+  struct Comb {
+    DelayLine line;
+    float feedback = 0.0f;
+    float filter = 0.0f;
   };
 
-  float RunBank(CombBank& bank, float input);
+  float RunBank(std::vector<Comb>& bank, float input);
   void UpdateFeedback();
 
   CombAllpassLayout layout_;
-  CombBank combsL_, combsR_;
+  std::vector<Comb> combsL_, combsR_;
   std::vector<SchroederAllpass> allpassL_, allpassR_, sideAllpassL_, sideAllpassR_;
   StereoPreDelay preDelay_;
   FirstOrderFilter inputDcCutL_, inputDcCutR_, outputDcCutL_, outputDcCutR_;

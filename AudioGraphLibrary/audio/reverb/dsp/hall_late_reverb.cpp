@@ -21,19 +21,26 @@ constexpr std::array<float, HallLateReverb::kLines> kOutSignR = {1, 1, -1, 1, 1,
 constexpr float kMaxExcursionSamplesAt44k = 40.0f;
 constexpr float kMinSize = 0.05f;
 
-// In-place fast Walsh-Hadamard transform of eight values, scaled to keep the
-// energy, so the feedback matrix is orthogonal (lossless).
-void Hadamard8(std::array<float, 8>& v) {
+// In-place fast Walsh-Hadamard transform of eight rows, frame by frame,
+// scaled to keep the energy, so the feedback matrix is orthogonal (lossless).
+// Each butterfly runs along the rows, which vectorises across the frames.
+template <size_t Frames>
+void Hadamard8(std::array<std::array<float, Frames>, 8>& rows, int frames) {
   for (int span = 1; span < 8; span <<= 1)
     for (int i = 0; i < 8; i += span << 1)
       for (int j = i; j < i + span; ++j) {
-        const float a = v[j];
-        const float b = v[j + span];
-        v[j] = a + b;
-        v[j + span] = a - b;
+        float* __restrict first = rows[j].data();
+        float* __restrict second = rows[j + span].data();
+        for (int n = 0; n < frames; ++n) {
+          const float a = first[n];
+          const float b = second[n];
+          first[n] = a + b;
+          second[n] = a - b;
+        }
       }
   constexpr float kScale = 0.35355339f;  // 1 / sqrt(8)
-  for (float& x : v) x *= kScale;
+  for (auto& row : rows)
+    for (int n = 0; n < frames; ++n) row[n] *= kScale;
 }
 
 }  // namespace
@@ -282,25 +289,37 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
     }
   }
 
-  // Each frame's input is the matrix of the states one frame before.
-  for (int n = 0; n < frames; ++n) {
-    PerLine feedback = state_;
-    Hadamard8(feedback);
-    for (int i = 0; i < kLines; ++i) pushed_[i][n] = feedback[i] + ((i & 1) ? sideR_[n] : sideL_[n]);
-    state_ = states_[n];
-  }
-  for (int i = 0; i < kLines; ++i) lines_[i].delay.PushBlock(pushed_[i].data(), frames);
+  // Line by line from here, each line's states in a row.
+  for (int n = 0; n < frames; ++n)
+    for (int i = 0; i < kLines; ++i) current_[i][n] = states_[n][i];
 
-  for (int n = 0; n < frames; ++n) {
-    const PerLine& state = states_[n];
-    float wetL = 0.0f;
-    float wetR = 0.0f;
-    for (int i = 0; i < kLines; ++i) {
-      wetL += kOutSignL[i] * state[i];
-      wetR += kOutSignR[i] * state[i];
+  // Each frame's input is the matrix of the states one frame before, the
+  // first from the block before.
+  for (int i = 0; i < kLines; ++i) {
+    pushed_[i][0] = state_[i];
+    std::copy(current_[i].begin(), current_[i].begin() + frames - 1, pushed_[i].begin() + 1);
+  }
+  state_ = states_[frames - 1];
+  Hadamard8(pushed_, frames);
+  for (int i = 0; i < kLines; ++i) {
+    const float* side = (i & 1) ? sideR_.data() : sideL_.data();
+    float* row = pushed_[i].data();
+    for (int n = 0; n < frames; ++n) row[n] += side[n];
+    lines_[i].delay.PushBlock(row, frames);
+  }
+
+  std::fill(wetL_.begin(), wetL_.begin() + frames, 0.0f);
+  std::fill(wetR_.begin(), wetR_.begin() + frames, 0.0f);
+  for (int i = 0; i < kLines; ++i) {
+    const float* row = current_[i].data();
+    for (int n = 0; n < frames; ++n) {
+      wetL_[n] += kOutSignL[i] * row[n];
+      wetR_[n] += kOutSignR[i] * row[n];
     }
-    wetL *= 0.35355339f;  // 1 / sqrt(8): the eight lines add up
-    wetR *= 0.35355339f;
+  }
+  for (int n = 0; n < frames; ++n) {
+    float wetL = wetL_[n] * 0.35355339f;  // 1 / sqrt(8): the eight lines add up
+    float wetR = wetR_[n] * 0.35355339f;
     output_.ProcessFrame(wetL, wetR);
     Mix(wetL, wetR, inL[n], inR[n], outL[n], outR[n]);
   }
