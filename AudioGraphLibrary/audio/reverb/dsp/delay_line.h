@@ -46,13 +46,12 @@ class DelayLine {
   // The same `ahead` pushes later; the older of the two taps must be in the
   // line already (delay >= ahead + 1).
   float TapFractionalAhead(float delay, int ahead) const {
-    const float clamped = std::clamp(delay, 1.0f, static_cast<float>(std::max(length_ - 1, 1)));
-    const int whole = static_cast<int>(clamped);
-    const float fraction = clamped - static_cast<float>(whole);
-    const float a = TapAhead(whole, ahead);
-    const float b = TapAhead(std::min(whole + 1, length_), ahead);
-    return a + fraction * (b - a);
+    return Interpolate(buffer_.data(), length_, index_ + ahead, delay);
   }
+
+  // TapFractionalAhead(delays[n * stride], n) into out[n * stride] for a block
+  // of frames; the strides read and write a column of a frame-major table.
+  void TapFractionalBlock(const float* delays, float* out, int stride, int frames) const;
 
   // out[n] += gain * what Tap(delay) gave right after the n-th of the last
   // `frames` pushes; those pushes must not have overwritten it:
@@ -62,6 +61,20 @@ class DelayLine {
   void Clear();
 
  private:
+  // The interpolated read at `delay` before write position `at`, the wraps
+  // done as selects so that a loop of them does not branch per sample.
+  static float Interpolate(const float* buffer, int length, int at, float delay) {
+    const float clamped = std::clamp(delay, 1.0f, static_cast<float>(std::max(length - 1, 1)));
+    const int whole = static_cast<int>(clamped);
+    const float fraction = clamped - static_cast<float>(whole);
+    int newer = at - whole;
+    newer += newer < 0 ? length : 0;
+    int older = whole < length ? newer - 1 : newer;
+    older += older < 0 ? length : 0;
+    const float a = buffer[newer];
+    return a + fraction * (buffer[older] - a);
+  }
+
   std::vector<float> buffer_ = std::vector<float>(1, 0.0f);
   int length_ = 1;
   int index_ = 0;

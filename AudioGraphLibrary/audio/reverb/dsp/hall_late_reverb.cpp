@@ -264,7 +264,7 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   // before this block's input is pushed.
   for (int i = 0; i < kLines; ++i) {
     Line& line = lines_[i];
-    for (int n = 0; n < frames; ++n) delayed_[n][i] = line.delay.TapFractionalAhead(delays_[n][i], n);
+    line.delay.TapFractionalBlock(&delays_[0][i], &delayed_[0][i], kLines, frames);
     for (int n = 0; n < frames; ++n) delayed_[n][i] = line.allpass.Process(delayed_[n][i]);
   }
 
