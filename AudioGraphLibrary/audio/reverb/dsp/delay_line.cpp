@@ -35,11 +35,11 @@ void DelayLine::PushBlock(const float* x, int frames) {
   }
 }
 
-void DelayLine::TapFractionalBlock(const float* delays, float* out, int stride, int frames) const {
+void DelayLine::TapFractionalBlock(const float* delays, int stride, float* out, int frames) const {
   const float* buffer = buffer_.data();
   const int length = length_;
   const int at = index_;
-  for (int n = 0; n < frames; ++n) out[n * stride] = Interpolate(buffer, length, at + n, delays[n * stride]);
+  for (int n = 0; n < frames; ++n) out[n] = Interpolate(buffer, length, at + n, delays[n * stride]);
 }
 
 void DelayLine::AddTapBlock(int delay, float gain, float* out, int frames) const {

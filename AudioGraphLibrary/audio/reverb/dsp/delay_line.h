@@ -30,6 +30,21 @@ class DelayLine {
   // Push for each of `frames` samples, results not wanted.
   void PushBlock(const float* x, int frames);
 
+  // Push for a block, in runs of contiguous storage: step(stored, offset, run)
+  // finds in stored[k] what Oldest() would give at block frame offset + k and
+  // overwrites it with that frame's new sample. frames <= Length(), so that no
+  // frame's oldest sample is one the block itself stored.
+  template <typename Step>
+  void ExchangeBlock(int frames, Step&& step) {
+    for (int offset = 0; offset < frames;) {
+      const int run = std::min(frames - offset, length_ - index_);
+      step(buffer_.data() + index_, offset, run);
+      offset += run;
+      index_ += run;
+      if (index_ >= length_) index_ = 0;
+    }
+  }
+
   // The sample pushed `delay` pushes ago, 1 <= delay <= Length().
   float Tap(int delay) const { return TapAhead(delay, 0); }
 
@@ -49,9 +64,9 @@ class DelayLine {
     return Interpolate(buffer_.data(), length_, index_ + ahead, delay);
   }
 
-  // TapFractionalAhead(delays[n * stride], n) into out[n * stride] for a block
-  // of frames; the strides read and write a column of a frame-major table.
-  void TapFractionalBlock(const float* delays, float* out, int stride, int frames) const;
+  // TapFractionalAhead(delays[n * stride], n) into out[n] for a block of
+  // frames; the stride reads a column of a frame-major table.
+  void TapFractionalBlock(const float* delays, int stride, float* out, int frames) const;
 
   // out[n] += gain * what Tap(delay) gave right after the n-th of the last
   // `frames` pushes; those pushes must not have overwritten it:

@@ -245,14 +245,12 @@ void HallLateReverb::Process(const float* inL, const float* inR, float* outL, fl
 void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
                                   int frames, float depth) {
   for (int n = 0; n < frames; ++n) {
-    float l = preDelay_.PushLeft(inL[n]);
-    float r = preDelay_.PushRight(inR[n]);
-    for (int i = 0; i < 4; ++i) {
-      l = diffuserL_[i].Process(l);
-      r = diffuserR_[i].Process(r);
-    }
-    sideL_[n] = l;
-    sideR_[n] = r;
+    sideL_[n] = preDelay_.PushLeft(inL[n]);
+    sideR_[n] = preDelay_.PushRight(inR[n]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    diffuserL_[i].ProcessBlock(sideL_.data(), frames);
+    diffuserR_[i].ProcessBlock(sideR_.data(), frames);
   }
 
   for (int n = 0; n < frames; ++n) {
@@ -264,8 +262,10 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   // before this block's input is pushed.
   for (int i = 0; i < kLines; ++i) {
     Line& line = lines_[i];
-    line.delay.TapFractionalBlock(&delays_[0][i], &delayed_[0][i], kLines, frames);
-    for (int n = 0; n < frames; ++n) delayed_[n][i] = line.allpass.Process(delayed_[n][i]);
+    float* row = current_[i].data();  // free until the states are laid out below
+    line.delay.TapFractionalBlock(&delays_[0][i], kLines, row, frames);
+    line.allpass.ProcessBlock(row, frames);
+    for (int n = 0; n < frames; ++n) delayed_[n][i] = row[n];
   }
 
   // Three-band decay as two shelves: bass below the low crossover keeps

@@ -130,14 +130,22 @@ void PlateTank::Mute() {
 }
 
 void PlateTank::Process(const float* inL, const float* inR, float* outL, float* outR, int frames) {
+  for (int start = 0; start < frames; start += kBlockFrames) {
+    const int count = std::min(kBlockFrames, frames - start);
+    ProcessBlock(inL + start, inR + start, outL + start, outR + start, count);
+  }
+}
+
+void PlateTank::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
+                             int frames) {
+  // The input runs stage by stage over the block, the tank frame by frame.
+  for (int n = 0; n < frames; ++n) input_[n] = dcCut_.Process(preDelay_.Push(0.5f * (inL[n] + inR[n])));
+  for (SchroederAllpass& diffuser : diffusers_) diffuser.ProcessBlock(input_.data(), frames);
+
   TankHalf& a = halves_[0];
   TankHalf& b = halves_[1];
   for (int n = 0; n < frames; ++n) {
-    const float dryL = inL[n];
-    const float dryR = inR[n];
-    float x = dcCut_.Process(preDelay_.Push(0.5f * (dryL + dryR)));
-    for (SchroederAllpass& diffuser : diffusers_) x = diffuser.Process(x);
-
+    const float x = input_[n];
     const float outA = a.Process(x + feedbackA_, excursion_ * lfoA_.Next());
     const float outB = b.Process(x + feedbackB_, excursion_ * lfoB_.Next());
     feedbackB_ = outA;
@@ -147,7 +155,7 @@ void PlateTank::Process(const float* inL, const float* inR, float* outL, float* 
     float r = rightTaps_.Sum(halves_);
     l = outputDampL_.Process(l * kOutputGain);
     r = outputDampR_.Process(r * kOutputGain);
-    Mix(l, r, dryL, dryR, outL[n], outR[n]);
+    Mix(l, r, inL[n], inR[n], outL[n], outR[n]);
   }
 }
 

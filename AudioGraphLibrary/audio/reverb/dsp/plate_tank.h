@@ -43,6 +43,11 @@ class PlateTank : public ReverbBlock {
   void OnSampleRateChanged() override;
 
  private:
+  // Frames whose input is diffused together; no longer than the shortest
+  // diffuser, so those run as vector code.
+  static constexpr int kBlockFrames = 64;
+
+  void ProcessBlock(const float* inL, const float* inR, float* outL, float* outR, int frames);
   void UpdateDecay();
   void UpdateSpin();
 
@@ -59,6 +64,7 @@ class PlateTank : public ReverbBlock {
   float dampHz_ = 8000.0f, outputDampHz_ = 16000.0f, dcCutHz_ = 6.0f;
   float spin_ = 1.0f, spinDifference_ = 0.1f;
   float excursion_ = 1.0f;
+  std::array<float, kBlockFrames> input_{};  // the block's diffused input
 };
 
 }  // namespace audio::dsp
