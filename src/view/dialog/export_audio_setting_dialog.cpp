@@ -110,6 +110,8 @@ ExportAudioSettingDialog::~ExportAudioSettingDialog() {
     }
 }
 
+ExportAudioProgressDialog* ExportAudioSettingDialog::progress_dialog() const { return progress_; }
+
 void ExportAudioSettingDialog::InitData() {
     for (QWidget* box : {ui_->cbox1_parent_layout, ui_->cbox2_parent_layout, ui_->cbox3_parent_layout}) {
         box->setEnabled(true);

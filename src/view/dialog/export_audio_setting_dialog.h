@@ -30,7 +30,7 @@ public:
     ExportAudioSettingDialog(QString tagAudioPath, QString aiTagId, QString aiTagResult, QWidget* parent);
     ~ExportAudioSettingDialog() override;
 
-    ExportAudioProgressDialog* progress_dialog() const { return progress_; }
+    ExportAudioProgressDialog* progress_dialog() const;
     const std::vector<std::string>& exported_files() const { return exported_files_; }
     bool tag_submitted() const { return tag_submitted_; }
 
