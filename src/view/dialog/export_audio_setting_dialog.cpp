@@ -250,22 +250,20 @@ void ExportAudioSettingDialog::onCbox1Change(QAction* action) {
 }
 
 void ExportAudioSettingDialog::onCbox2Change(QAction* action) {
-    const int n = PositionInGroup(action);
-    if (n < 0) {
-        return;
-    }
-    settings_.optionIndex = n;
-    ui_->cbox2_text1_label->setText(action->text());
-    StoreChoices();
+    TakeChoice(action, settings_.optionIndex, ui_->cbox2_text1_label);
 }
 
 void ExportAudioSettingDialog::onCbox3Change(QAction* action) {
+    TakeChoice(action, settings_.sampleRateIndex, ui_->cbox3_text1_label);
+}
+
+void ExportAudioSettingDialog::TakeChoice(QAction* action, int& index, QLabel* shown) {
     const int n = PositionInGroup(action);
     if (n < 0) {
         return;
     }
-    settings_.sampleRateIndex = n;
-    ui_->cbox3_text1_label->setText(action->text());
+    index = n;
+    shown->setText(action->text());
     StoreChoices();
 }
 

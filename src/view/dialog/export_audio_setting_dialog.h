@@ -12,6 +12,7 @@
 #include "models/rendering/work_rendering_response_event.h"
 
 class QAction;
+class QLabel;
 class Ui_ExportAudioSettingDialog;
 
 namespace quorvel {
@@ -65,6 +66,8 @@ private:
     void ChooseFolder();
     void OpenChoiceMenu(QWidget* box);
     void StoreChoices();
+    // A pick of a drop-down entry: its position into `index`, its text on `shown`.
+    void TakeChoice(QAction* action, int& index, QLabel* shown);
     void StartExport();
     void StartAudioExport();
     void WriteAigcTags(const std::vector<std::string>& clip_failures);
