@@ -5,7 +5,6 @@
 #include <QPixmap>
 #include <QScreen>
 
-#include "audio/engine_entry.h"
 #include "resources/img/image_resources.h"
 #include "util/singleton.h"
 #include "view/dialog/export_audio_progress_dialog_form.h"
@@ -113,11 +112,9 @@ void ExportAudioProgressDialog::ShowExportingText() {
 
 void ExportAudioProgressDialog::CancelExport() {
     canceled_ = true;
-    Singleton<AudioControl>::Instance()->RequestRenderingShutdown();
-    // Asking a closed engine would build a new one.
-    if (audio::Exists()) {
-        audio::cancelExport();
-    }
+    AudioControl* control = Singleton<AudioControl>::Instance();
+    control->RequestRenderingShutdown();
+    control->CancelExport();
     hide();
 }
 

@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "audio/engine_entry.h"
 #include "models/aitag/bean_convert_utils.h"
 #include "models/export/app_config_center.h"
 #include "models/log/log_line.h"
@@ -27,7 +26,6 @@
 #include "view/dialog/dialog_seams.h"
 #include "view/dialog/export_audio_progress_dialog.h"
 #include "view/dialog/export_audio_setting_dialog_form.h"
-#include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/midi/midi_export.h"
 #include "works/bean/work.h"
@@ -73,13 +71,13 @@ QString JoinPaths(const std::vector<std::string>& paths) {
 
 std::vector<std::string> PrependTagAudio(const std::string& clip_path, const std::vector<std::string>& paths) {
     if (clip_path.empty() || paths.empty()) {
-        audio::PrependAudioToFiles(clip_path, paths);
+        AudioControl::PrependClipToFiles(clip_path, paths);
         return paths;
     }
     // One file at a time, so the files that kept their old content are known.
     std::vector<std::string> failed;
     for (const std::string& path : paths) {
-        if (!audio::PrependAudioToFiles(clip_path, {path})) {
+        if (!AudioControl::PrependClipToFiles(clip_path, {path})) {
             failed.push_back(path);
         }
     }
@@ -373,9 +371,8 @@ void ExportAudioSettingDialog::StartAudioExport() {
         Fail(tr("导出失败：AudioSDK导出返回失败"));
         return;
     }
-    // Asking a closed engine for its master node would build a new engine.
-    const int master_id = audio::Exists() ? Singleton<AudioBridge>::Instance()->MasterNodeId() : 0;
-    AudioExportJob job = BuildAudioExportJob(*work, settings_, master_id);
+    AudioExportJob job =
+        BuildAudioExportJob(*work, settings_, Singleton<AudioControl>::Instance()->ExportMasterNodeId());
     exported_files_ = job.paths;
     const std::map<std::string, std::string> tags = BeanConvertUtils::JStr2AiTagInfo(ai_tag_result_);
     const bool started = Singleton<AudioControl>::Instance()->ExportAudio(
