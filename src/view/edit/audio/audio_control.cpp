@@ -13,6 +13,7 @@
 #include "models/rendering/rendering_request_sender.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
+#include "view/edit/audio/audio_bridge.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
 #include "works/bean/work.h"
@@ -373,6 +374,20 @@ bool AudioControl::ExportAudio(std::vector<int>&& track_ids, std::vector<std::st
     }
     return audio::ExportAudioSeparately(std::move(track_ids), std::move(paths), tags, channels, sample_rate, bits,
                                         start, duration);
+}
+
+void AudioControl::CancelExport() {
+    if (EngineOpen()) {
+        audio::cancelExport();
+    }
+}
+
+int AudioControl::ExportMasterNodeId() const {
+    return EngineOpen() ? Singleton<AudioBridge>::Instance()->MasterNodeId() : 0;
+}
+
+bool AudioControl::PrependClipToFiles(const std::string& clip_path, const std::vector<std::string>& paths) {
+    return audio::PrependAudioToFiles(clip_path, paths);
 }
 
 }  // namespace quorvel

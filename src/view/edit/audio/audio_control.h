@@ -121,6 +121,14 @@ public:
     bool ExportAudio(std::vector<int>&& track_ids, std::vector<std::string>&& paths,
                      const std::map<std::string, std::string>& tags, int channels, int sample_rate, int bits,
                      double start, double duration);
+    // Ends a running export at once; its end is not reported. Nothing while the
+    // engine is closed.
+    void CancelExport();
+    // The id a merged export is asked for: the master node, 0 while the engine is closed.
+    int ExportMasterNodeId() const;
+    // Puts the clip in front of each file in place (UTF-8 paths); true when every
+    // file succeeded. Safe on any thread: it touches no engine state.
+    static bool PrependClipToFiles(const std::string& clip_path, const std::vector<std::string>& paths);
 
     // Clears the engine hooks except the plug-in ones.
     void Release();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+#include <memory>
+
+class Ui_ExportAudioProgressDialog;
+
+namespace quorvel {
+
+// The strip that tells how an audio export stands (preparing, exporting with a
+// percentage, failed, writing the files) and offers to cancel it. Owned by the
+// export dialog, which drives it; it shows and places itself on every state
+// change. After a cancel it stays hidden until the next export starts.
+class ExportAudioProgressDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum State { kPreparing = 0, kExporting = 1, kFailed = 2, kWriting = 3 };
+
+    explicit ExportAudioProgressDialog(QWidget* parent);
+    ~ExportAudioProgressDialog() override;
+
+    void SetState(int state);
+    void SetProgress(int percent);
+    // Interrupts the rendering and a running engine export, then hides.
+    void CancelExport();
+
+    bool IsCanceled() const { return canceled_; }
+    bool IsDestroying() const { return destroying_; }
+    int progress() const { return progress_; }
+
+    // Where the strip sits on a screen whose available area has this size.
+    static QPoint PlaceOn(const QSize& available, const QSize& hint);
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void ShowExportingText();
+
+    std::unique_ptr<Ui_ExportAudioProgressDialog> ui_;
+    std::unique_ptr<QImage> state_image_;
+    int progress_ = 0;
+    bool canceled_ = false;
+    bool destroying_ = false;
+};
+
+}  // namespace quorvel

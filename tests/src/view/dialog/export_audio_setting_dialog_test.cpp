@@ -1,0 +1,391 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "dialog_test_support.h"
+#include "models/export/app_config_center.h"
+#include "models/works/user_work_center.h"
+#include "view/common/menu_common.h"
+#include "view/dialog/audio_export_job.h"
+#include "view/dialog/export_audio_progress_dialog.h"
+#include "view/dialog/export_audio_setting_dialog.h"
+#include "view/midi/midi_export.h"
+#include "works/bean/audio_pattern.h"
+#include "works/bean/audio_track.h"
+#include "works/bean/sing_track.h"
+#include "works/bean/work.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kTicksPerSecond = 960;  // at 120 bpm
+
+std::shared_ptr<Work> MakeWork() {
+    auto work = std::make_shared<Work>();
+    work->AddTempo(0, 120.0f);
+    work->AddBeat(0, 4, 4);
+    work->set_duration(120 * kTicksPerSecond);
+    return work;
+}
+
+std::shared_ptr<AudioTrack> AddAudioTrack(Work& work, const QString& name, int from_s, int to_s) {
+    auto track = std::make_shared<AudioTrack>();
+    track->set_name(name);
+    const int length = (to_s - from_s) * kTicksPerSecond;
+    track->AddPattern(std::make_shared<AudioPattern>(QStringLiteral("x.wav"), QString(), from_s * kTicksPerSecond,
+                                                     length, 0, length));
+    work.AddTrack(track);
+    return track;
+}
+
+class ExportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Singleton<ModelProvider>::Instance()->CreateLocalProvider();
+        ExportSettings fresh;
+        fresh.savePath = out.path();
+        Singleton<AppConfigCenter>::Instance()->SetExportSettings(fresh);
+        work = MakeWork();
+        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_work_id++, work);
+        parent.show();
+    }
+    void TearDown() override {
+        delete dialog.data();
+        Singleton<ModelProvider>::Instance()->SlRelease();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ExportAudioSettingDialog* Open() {
+        delete dialog.data();
+        dialog = new ExportAudioSettingDialog(QString(), QStringLiteral("P-77"), test::kLabelRecord, &parent);
+        dialog->open();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        return dialog;
+    }
+    template <typename T = QPushButton>
+    T* Child(const char* name) const {
+        return dialog->findChild<T*>(QString::fromLatin1(name));
+    }
+    void Click(const char* name) const { QTest::mouseClick(Child<QWidget>(name), Qt::LeftButton); }
+    // Opens a drop-down box and picks an entry the way a user does.
+    void Pick(const char* box, int entry) const {
+        QTest::mousePress(Child<QWidget>(box), Qt::LeftButton);
+        QList<MenuCommon*> menus = dialog->findChildren<MenuCommon*>();
+        ASSERT_FALSE(menus.isEmpty());
+        MenuCommon* menu = menus.last();
+        QAction* action = menu->actions().at(entry);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString Shown(const char* label) const { return test::LabelText(dialog, label); }
+    QString StripText() const { return test::LabelText(dialog->progress_dialog(), "tips_content_label"); }
+
+    static inline int next_work_id = 5000;
+    test::ScopedDataRoot root;
+    QTemporaryDir out;
+    QWidget parent;
+    std::shared_ptr<Work> work;
+    QPointer<ExportAudioSettingDialog> dialog;
+};
+
+TEST_F(ExportDialogTest, FormShowsTheStoredChoicesRepairedAndTheProjectName) {
+    ExportSettings stored = Singleton<AppConfigCenter>::Instance()->export_settings();
+    stored.savePath = out.path() + QStringLiteral("/gone");
+    stored.isRange = 1;
+    stored.isSubTrack = 1;
+    stored.channelIndex = 7;  // hand-edited settings file
+    stored.formatIndex = 2;
+    stored.optionIndex = 2;
+    stored.sampleRateIndex = 1;
+    stored.fileName = QStringLiteral("previous");
+    Singleton<AppConfigCenter>::Instance()->SetExportSettings(stored);
+    work->set_project_file_path(QStringLiteral("/songs/a.b.qvp3"));
+    Open();
+
+    EXPECT_EQ(dialog->size(), QSize(410, 444));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("ExportAudioSettingDialog"));
+    EXPECT_EQ(Shown("cbox1_text1_label"), QStringLiteral("WAV"));
+    EXPECT_EQ(Shown("cbox2_text1_label"), QStringLiteral("32 bit"));
+    EXPECT_EQ(Shown("cbox3_text1_label"), QStringLiteral("48.000 kHz"));
+    EXPECT_EQ(Child<QLineEdit>("file_name_edit")->text(), QStringLiteral("a"));
+    EXPECT_EQ(Shown("file_path_label"), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    EXPECT_TRUE(Child<QRadioButton>("cb1_2_bt")->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>("cb2_2_bt")->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>("cb3_2_bt")->isChecked());
+    const ExportSettings shared = Singleton<AppConfigCenter>::Instance()->export_settings();
+    EXPECT_EQ(shared.fileName, QStringLiteral("a"));
+    EXPECT_EQ(shared.channelIndex, 1);
+
+    if (qEnvironmentVariableIsSet("QUORVEL_GRAB_DIR")) {
+        dialog->grab().save(qEnvironmentVariable("QUORVEL_GRAB_DIR") + QStringLiteral("/export_dialog.png"));
+        dialog->progress_dialog()->SetState(1);
+        dialog->progress_dialog()->grab().save(qEnvironmentVariable("QUORVEL_GRAB_DIR") +
+                                               QStringLiteral("/export_strip.png"));
+    }
+}
+
+TEST_F(ExportDialogTest, ChoicesFollowTheUserAndReachTheNextDialogAndTheSettingsFile) {
+    Open();
+    EXPECT_EQ(Shown("cbox2_text1_label"), QStringLiteral("192k bps"));
+    Pick("cbox1_parent_layout", 2);  // MP3 → WAV
+    EXPECT_EQ(Shown("cbox1_text1_label"), QStringLiteral("WAV"));
+    EXPECT_EQ(Shown("cbox2_text1_label"), QStringLiteral("24 bit"));
+    Pick("cbox1_parent_layout", 1);  // WAV → AAC
+    EXPECT_EQ(Shown("cbox2_text1_label"), QStringLiteral("128k bps"));
+    Pick("cbox2_parent_layout", 1);
+    Pick("cbox1_parent_layout", 1);  // the format shown again keeps the option
+    EXPECT_EQ(Shown("cbox2_text1_label"), QStringLiteral("192k bps"));
+    Pick("cbox3_parent_layout", 1);
+    QTest::mousePress(Child<QWidget>("cbox3_parent_layout"), Qt::RightButton);
+    EXPECT_TRUE(dialog->findChildren<MenuCommon*>().isEmpty());
+    Click("cb1_2_bt");
+    Click("cb3_2_bt");
+    QTest::keyClicks(Child<QLineEdit>("file_name_edit"), QStringLiteral("mix"));
+    Click("cancel_bt");
+    EXPECT_EQ(dialog->result(), 0);
+
+    // The settings file has the choices but the name.
+    const QString text = Singleton<ModelProvider>::Instance()->GetStringSetting("project", "project_export_setting_1", {});
+    EXPECT_TRUE(text.contains(QLatin1Char('\n')));
+    const QJsonObject stored = QJsonDocument::fromJson(text.toUtf8()).object();
+    EXPECT_EQ(stored, (QJsonObject{{"save_path", out.path()}, {"is_range", 1}, {"is_sub_track", 0},
+                                   {"is_single_track", 1}, {"dwg", 1}, {"bit", 1}, {"sample", 1}}));
+
+    // The next dialog of the run starts where this one ended.
+    Open();
+    EXPECT_EQ(Child<QLineEdit>("file_name_edit")->text(), QStringLiteral("mix"));
+    EXPECT_EQ(Shown("cbox1_text1_label"), QStringLiteral("AAC"));
+    EXPECT_EQ(Shown("cbox2_text1_label"), QStringLiteral("192k bps"));
+    EXPECT_EQ(Shown("cbox3_text1_label"), QStringLiteral("48.000 kHz"));
+    EXPECT_TRUE(Child<QRadioButton>("cb1_2_bt")->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>("cb2_1_bt")->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>("cb3_2_bt")->isChecked());
+
+    // Read back at the next start, MP3 has one option whatever "bit" says.
+    QJsonObject edited = stored;
+    edited["dwg"] = 0;
+    edited["bit"] = 2;
+    Singleton<AppConfigCenter>::Instance()->LoadExportSettings(edited);
+    EXPECT_EQ(Singleton<AppConfigCenter>::Instance()->export_settings().optionIndex, 0);
+}
+
+TEST_F(ExportDialogTest, ConfirmChecksTheNameAndAsksBeforeOverwritingAMergedFile) {
+    test::ScriptedSeams seams;
+    test::ExportBus bus;
+    Open();
+    Click("post_bt");
+    EXPECT_EQ(seams.toasts, (QList<QPair<int, QString>>{{0, QStringLiteral("路径或文件名不能为空哦")}}));
+    EXPECT_EQ(seams.hint_asked, 0);
+    EXPECT_TRUE(bus.requests.isEmpty());
+
+    QTest::keyClicks(Child<QLineEdit>("file_name_edit"), QStringLiteral("x"));
+    QFile(out.path() + QStringLiteral("/x.mp3")).open(QIODevice::WriteOnly);
+    seams.overwrite_answer = 0;
+    EXPECT_EQ(Child<QPushButton>("post_bt")->shortcut(), QKeySequence(Qt::Key_Return));
+    Click("post_bt");
+    EXPECT_EQ(seams.overwrite_asked, 1);
+    EXPECT_EQ(seams.hint_asked, 0);
+    EXPECT_TRUE(bus.requests.isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+
+    // One file per track overwrites without a question.
+    Click("cb2_2_bt");
+    Click("post_bt");
+    EXPECT_EQ(seams.overwrite_asked, 1);
+    EXPECT_EQ(seams.hint_asked, 1);
+    ASSERT_EQ(bus.requests.size(), 1);
+    EXPECT_EQ(bus.requests.first().type, 0);
+    EXPECT_EQ(bus.requests.first().params.value(QStringLiteral("export_audio")), QVariant(true));
+    EXPECT_EQ(StripText(), QStringLiteral("正在准备导出......"));
+
+    // A declined statement leaves the dialog as it was.
+    dialog->progress_dialog()->CancelExport();
+    seams.hint_answer = 0;
+    seams.no_tag_answer = 0;
+    Click("post_bt");
+    EXPECT_EQ(seams.no_tag_asked, 1);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(bus.requests.size(), 2);  // the cancel's interrupt only
+}
+
+// Presses the button with `text` of the message box that is open next.
+void PressInNextBox(const QString& text, bool tick) {
+    QTimer::singleShot(0, [text, tick] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (tick) {
+            box->checkBox()->setChecked(true);
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == text) {
+                button->click();
+            }
+        }
+    });
+}
+
+TEST(DialogStandInsTest, TheStatementAcceptsOnlyWhenTickedAndSaysSoOtherwise) {
+    DialogSeams::Reset();
+    QList<QString> toasts;
+    DialogSeams::Get().toast = [&](int, const QString& text) {
+        toasts.append(text);
+        PressInNextBox(QStringLiteral("同意并导出"), true);
+    };
+    PressInNextBox(QStringLiteral("同意并导出"), false);
+    EXPECT_EQ(DialogSeams::Get().export_no_tag(nullptr), 1);
+    EXPECT_EQ(toasts, QList<QString>{QStringLiteral("请阅读并勾选责任声明")});
+
+    PressInNextBox(QStringLiteral("导出无AI标识版本"), false);
+    EXPECT_EQ(DialogSeams::Get().export_hint(nullptr), 0);
+    PressInNextBox(QStringLiteral("确认"), false);
+    EXPECT_EQ(DialogSeams::Get().confirm_overwrite(nullptr), 1);
+    DialogSeams::Reset();
+}
+
+TEST(AudioExportJobTest, RangesPathsAndFormatComeFromTheChoicesAndTheWork) {
+    auto work = MakeWork();
+    AddAudioTrack(*work, QStringLiteral("A"), 2, 30)->set_mute(true);
+    AddAudioTrack(*work, QStringLiteral("B"), 10, 65);
+    AddAudioTrack(*work, QStringLiteral("C"), 5, 20);
+    ExportSettings settings;
+    settings.savePath = QStringLiteral("/out");
+    settings.fileName = QStringLiteral("x");
+
+    AudioExportJob whole = BuildAudioExportJob(*work, settings, 42);
+    EXPECT_EQ(whole.track_ids, std::vector<int>{42});
+    EXPECT_EQ(whole.paths, std::vector<std::string>{"/out/x.mp3"});
+    EXPECT_DOUBLE_EQ(whole.start, 2.0);
+    EXPECT_DOUBLE_EQ(whole.duration, 63.0);
+    EXPECT_EQ(whole.channels, 1);
+    EXPECT_EQ(whole.value, 192000);
+    EXPECT_EQ(whole.sample_rate, 44100);
+
+    settings.isRange = 1;
+    work->set_loop_start(-480);
+    work->set_loop_end(8 * kTicksPerSecond);
+    const AudioExportJob range = BuildAudioExportJob(*work, settings, 42);
+    EXPECT_DOUBLE_EQ(range.start, 0.0);
+    EXPECT_DOUBLE_EQ(range.duration, 8.0);
+
+    settings.isSubTrack = 1;
+    settings.channelIndex = 1;
+    settings.formatIndex = 2;
+    settings.optionIndex = 1;
+    settings.sampleRateIndex = 1;
+    const AudioExportJob tracks = BuildAudioExportJob(*work, settings, 42);
+    EXPECT_EQ(tracks.paths, (std::vector<std::string>{"/out/#2_x_B.wav", "/out/#3_x_C.wav"}));
+    EXPECT_EQ(tracks.track_ids, (std::vector<int>{work->GetTrack(1)->audio_track_id(),
+                                                   work->GetTrack(2)->audio_track_id()}));
+    EXPECT_EQ(tracks.channels, 2);
+    EXPECT_EQ(tracks.value, 24);
+    EXPECT_EQ(tracks.sample_rate, 48000);
+
+    // Names from someone else's project stay one file name in the chosen folder.
+    settings.formatIndex = 0;
+    settings.optionIndex = 0;
+    work->GetTrack(0)->set_mute(false);
+    work->GetTrack(0)->set_name(QStringLiteral("a/b"));
+    work->GetTrack(1)->set_name(QStringLiteral("..\\..\\up\n"));
+    work->GetTrack(2)->set_name(QString());
+    EXPECT_EQ(BuildAudioExportJob(*work, settings, 42).paths,
+              (std::vector<std::string>{"/out/#1_x_a_b.mp3", "/out/#2_x_.._.._up_.mp3", "/out/#3_x_.mp3"}));
+}
+
+// The steps after "确认", with the engine closed, so it refuses every job.
+class ExportFlowTest : public ExportDialogTest {
+protected:
+    void SetUp() override {
+        ExportDialogTest::SetUp();
+        auto track = std::make_shared<SingTrack>(QStringLiteral("#ff0000"), QStringLiteral("s"));
+        work->AddTrack(track);
+        Open();
+        QTest::keyClicks(Child<QLineEdit>("file_name_edit"), QStringLiteral("song"));
+    }
+    test::ScriptedSeams seams;
+    test::ExportBus bus;
+};
+
+TEST_F(ExportFlowTest, LabelIsSubmittedOncePerChoiceAndARefusedJobLeavesTheDialogOpen) {
+    Click("post_bt");
+    test::ExportBus::AnswerRendering(1);  // someone else's progress
+    EXPECT_TRUE(bus.submissions.isEmpty());
+    test::ExportBus::AnswerRendering(6);
+    ASSERT_EQ(bus.submissions.size(), 1);
+    EXPECT_EQ(bus.submissions[0].id, QStringLiteral("P-77"));
+    EXPECT_TRUE(bus.submissions[0].is_show);
+    EXPECT_EQ(bus.submissions[0].content, JoinAllLyrics());
+    EXPECT_TRUE(bus.submissions[0].is_export_audio);
+    // A MIDI export's reply is not this dialog's.
+    emit Singleton<ModelProvider>::Instance()->SnRepSubmitAiTagInfoSuccessByNet(QString(), false);
+    EXPECT_FALSE(dialog->tag_submitted());
+    test::ExportBus::AnswerSubmission(true);
+    EXPECT_TRUE(dialog->tag_submitted());
+    EXPECT_EQ(seams.toasts.last(), qMakePair(3, QStringLiteral("导出失败：AudioSDK导出返回失败")));
+    EXPECT_EQ(StripText(), QStringLiteral("导出失败，请重新尝试"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->exported_files(), std::vector<std::string>{(out.path() + "/song.mp3").toStdString()});
+
+    // The same choice again: no second submission.
+    Click("post_bt");
+    test::ExportBus::AnswerRendering(6);
+    EXPECT_EQ(bus.submissions.size(), 1);
+    EXPECT_EQ(seams.toasts.size(), 2);
+
+    // The other choice is submitted anew, so the record matches the files.
+    seams.hint_answer = 0;
+    Click("post_bt");
+    test::ExportBus::AnswerRendering(6);
+    ASSERT_EQ(bus.submissions.size(), 2);
+    EXPECT_FALSE(bus.submissions[1].is_show);
+}
+
+TEST_F(ExportFlowTest, FailuresOfRenderingAndSubmissionAreShownAndTheDialogStays) {
+    Click("post_bt");
+    test::ExportBus::AnswerRendering(8);
+    EXPECT_EQ(seams.toasts.last(), qMakePair(3, QStringLiteral("导出失败：AI合成失败")));
+    EXPECT_EQ(StripText(), QStringLiteral("导出失败，请重新尝试"));
+    test::ExportBus::AnswerRendering(6);  // late, after the failure
+    EXPECT_TRUE(bus.submissions.isEmpty());
+
+    Click("post_bt");
+    test::ExportBus::AnswerRendering(6);
+    test::ExportBus::AnswerSubmission(false);
+    EXPECT_FALSE(dialog->tag_submitted());
+    EXPECT_EQ(seams.toasts.last(), qMakePair(3, QStringLiteral("导出信息提交失败，页面停留超时，请关闭后重新打开")));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->exported_files().empty());
+}
+
+TEST_F(ExportFlowTest, AfterACancelNothingIsSubmittedOrExported) {
+    Click("post_bt");
+    dialog->progress_dialog()->CancelExport();
+    test::ExportBus::AnswerRendering(6);
+    EXPECT_TRUE(bus.submissions.isEmpty());
+
+    Click("post_bt");
+    test::ExportBus::AnswerRendering(6);
+    ASSERT_EQ(bus.submissions.size(), 1);
+    dialog->progress_dialog()->CancelExport();
+    test::ExportBus::AnswerSubmission(true);
+    EXPECT_FALSE(dialog->tag_submitted());
+    EXPECT_TRUE(dialog->exported_files().empty());
+    EXPECT_TRUE(seams.toasts.isEmpty());
+    EXPECT_TRUE(dialog->progress_dialog()->isHidden());
+}
+
+}  // namespace
+}  // namespace quorvel
