@@ -31,4 +31,14 @@ void LogCenter::AppendLog(const QString& text) {
     file_.flush();
 }
 
+QString LogCenter::job_address() const {
+    QMutexLocker locker(&job_address_mutex_);
+    return job_address_;
+}
+
+void LogCenter::set_job_address(const QString& address) {
+    QMutexLocker locker(&job_address_mutex_);
+    job_address_ = address;
+}
+
 }  // namespace quorvel

@@ -28,10 +28,17 @@ public:
 
     QString FilePath() const { return file_.fileName(); }
 
+    // The job-service address typed in by the user; when not empty it replaces the
+    // built-in one. Read from the job threads, so it has its own lock.
+    QString job_address() const;
+    void set_job_address(const QString& address);
+
 private:
     Clock clock_;
     QMutex mutex_;
     QFile file_;
+    mutable QMutex job_address_mutex_;
+    QString job_address_;
 };
 
 }  // namespace quorvel
