@@ -26,6 +26,7 @@
 #include "view/create/dock_tool_bar.h"
 #include "view/create/hosted_areas.h"
 #include "view/dialog/dialog_seams.h"
+#include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 
 namespace quorvel {
@@ -42,6 +43,16 @@ public:
     int deletes = 0;
 };
 
+// The window, recording the toasts it asks for (the shared toast queues them).
+class RecordingWindow : public CreateMainWindow {
+public:
+    void ShowToast(const QString& text, int level) override {
+        toasts.append({level, text});
+        CreateMainWindow::ShowToast(text, level);
+    }
+    QList<QPair<int, QString>> toasts;
+};
+
 class CreateMainWindowTest : public ::testing::Test {
 protected:
     CreateMainWindowTest() {
@@ -50,6 +61,8 @@ protected:
         platform_->desktop_folder = settings_.root().Path();
         PlatformIntegration::SetInstance(std::move(platform));
         ClipBoardOperations::SetInstance(&clipboard_);
+        // Opening a work hands it to the engine, which runs on the JACK dummy server.
+        EXPECT_TRUE(Singleton<AudioBridge>::Instance()->CreateAudioSdk());
         DialogSeams& seams = DialogSeams::Get();
         saved_seams_ = seams;
         seams.ask_save = [this](QWidget*) {
@@ -73,8 +86,8 @@ protected:
     }
 
     // The window as the start page makes it, before any work is opened.
-    CreateMainWindow* MakeWindow() {
-        window_ = new CreateMainWindow();
+    RecordingWindow* MakeWindow() {
+        window_ = new RecordingWindow();
         CreateMainContract::ViewInterface* view = window_;
         view->InitView();
         view->InitData();
@@ -82,7 +95,7 @@ protected:
     }
 
     // A window shown with a new work open.
-    CreateMainWindow* OpenNewWork() {
+    RecordingWindow* OpenNewWork() {
         MakeWindow();
         emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::New, -1,
                                                                                        QString());
@@ -105,8 +118,8 @@ protected:
 
     static void MarkModified() { emit Singleton<UndoModuleService>::Instance()->OccursChanged(1); }
 
-    static QString ToastText() {
-        return Singleton<QvToast>::Instance()->findChild<QLabel*>(QStringLiteral("content_text"))->text();
+    QPair<int, QString> LastToast() const {
+        return window_->toasts.isEmpty() ? QPair<int, QString>() : window_->toasts.last();
     }
 
     // Waits for the work centre's save reply to reach the window.
@@ -122,7 +135,7 @@ protected:
     int prompt_answer_ = DialogSeams::kCancel;
     int prompts_ = 0;
     QStringList steps_;
-    CreateMainWindow* window_ = nullptr;
+    RecordingWindow* window_ = nullptr;
 };
 
 TEST_F(CreateMainWindowTest, MenuBarHasItsMenusAndTheEditEntriesFollowTheirGuards) {
@@ -183,19 +196,18 @@ TEST_F(CreateMainWindowTest, SavingNamesTheWindowAndSaveAsKeepsTheEditsFlag) {
     Entry("文件", "保存")->trigger();
     ASSERT_TRUE(WaitForSave(saved));
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Corvane Vireon·Quorvel - demo.qvp3"));
-    EXPECT_EQ(ToastText(), QStringLiteral("工程保存成功"));
+    EXPECT_EQ(LastToast(), qMakePair(0, QStringLiteral("工程保存成功")));
     EXPECT_FALSE(window_->presenter()->is_modified());
     EXPECT_EQ(Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", "preferences_export_work_path", ""),
               settings_.root().Path() + QStringLiteral("/songs"));
 
-    Singleton<QvToast>::Instance()->Release();
     MarkModified();
     platform_->save_answer = settings_.root().Path() + QStringLiteral("/songs/copy.qvp3");
     saved.clear();
     Entry("文件", "另存为")->trigger();
     ASSERT_TRUE(WaitForSave(saved));
     EXPECT_TRUE(QFile::exists(platform_->save_answer));
-    EXPECT_TRUE(WaitUntil([] { return ToastText() == QStringLiteral("工程另存成功"); }, 6000));
+    EXPECT_EQ(LastToast(), qMakePair(0, QStringLiteral("工程另存成功")));
     EXPECT_TRUE(window_->presenter()->is_modified());
 }
 
@@ -242,8 +254,6 @@ TEST_F(CreateMainWindowTest, ClosingAsksFirstThenReleasesInOrderAndLeavesTheLoop
     EXPECT_EQ(requests.first().first().value<WorkRenderingRequestEvent>().type, 5);
     EXPECT_NE(Singleton<ModelProvider>::Instance()->GetWindowGeometry("empty"), QByteArray("empty"));
 
-    int exit_code = -1;
-    QEventLoop loop;
     QTimer::singleShot(0, [] {
         WorkRenderingResponseEvent other;
         other.type = 2;
@@ -255,10 +265,10 @@ TEST_F(CreateMainWindowTest, ClosingAsksFirstThenReleasesInOrderAndLeavesTheLoop
         released.type = 3;
         emit Singleton<ModelProvider>::Instance()->SnRepRenderingByWorkRendering(released);
     });
-    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(99); });
-    QPointer<CreateMainWindow> alive(window_);
-    exit_code = loop.exec();
-    EXPECT_EQ(exit_code, 0);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    QPointer<CreateMainWindow> alive(static_cast<CreateMainWindow*>(window_));
+    // The application's own loop, which the close sequence ends.
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(steps_, (QStringList{"release", "engine"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
@@ -283,10 +293,10 @@ TEST_F(CreateMainWindowTest, SavingOnCloseWritesTheEditedWorkThenCloses) {
                     });
                 }
             });
-    QEventLoop loop;
     QTimer::singleShot(0, window_, [this] { window_->close(); });
-    QTimer::singleShot(10000, &loop, [&loop] { loop.exit(99); });
-    EXPECT_EQ(loop.exec(), 0);
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window_ = nullptr;
     WorksParseError error;
     const std::shared_ptr<Work> loaded = ProjectFileManager::Load(path, &error);
@@ -308,7 +318,7 @@ TEST_F(CreateMainWindowTest, AFailedSaveKeepsTheWorkAndDropsWhatWaited) {
     EXPECT_EQ(requests.count(), 0);
     EXPECT_EQ(window_->pending_action(), CreateMainWindow::kNone);
     EXPECT_TRUE(window_->presenter()->is_modified());
-    EXPECT_EQ(ToastText(), failed.first().at(1).toString());
+    EXPECT_EQ(LastToast(), qMakePair(3, failed.first().at(1).toString()));
 }
 
 TEST_F(CreateMainWindowTest, OpeningGoesThroughThePromptAndRefusesTheOpenWork) {
@@ -323,9 +333,8 @@ TEST_F(CreateMainWindowTest, OpeningGoesThroughThePromptAndRefusesTheOpenWork) {
     ASSERT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QLatin1String("first.qvp3")); }));
     EXPECT_FALSE(window_->presenter()->is_modified());
 
-    Singleton<QvToast>::Instance()->Release();
     emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(first);
-    EXPECT_TRUE(WaitUntil([] { return ToastText() == QStringLiteral("当前工程已打开"); }));
+    EXPECT_TRUE(WaitUntil([this] { return LastToast() == qMakePair(0, QStringLiteral("当前工程已打开")); }));
     EXPECT_EQ(prompts_, 1);
 
     // "新建" with edits: cancelling keeps everything, "不保存" makes the new work.
@@ -368,12 +377,15 @@ TEST_F(CreateMainWindowTest, DocksKeyboardAndLaneEntriesStayInStep) {
     EXPECT_EQ(lanes.count(), 1);
     EXPECT_TRUE(Singleton<ModelProvider>::Instance()->GetBoolSetting("preferences", "preferences_control_area", false));
 
-    Singleton<QvToast>::Instance()->Release();
-    const int queued = Singleton<QvToast>::Instance()->QueuedCount();
+    // Each notice asks; the shared toast keeps one of the equal texts.
+    const QString hint = QStringLiteral("检测到音频设备发生变化，如有需求可以在偏好设置中进行调整");
+    QvToast* toast = Singleton<QvToast>::Instance();
+    const int queued = toast->QueuedCount();
     emit Singleton<AudioControl>::Instance()->AudioDeviceChanged();
+    const bool displayed = toast->findChild<QLabel*>(QStringLiteral("content_text"))->text() == hint;
     emit Singleton<AudioControl>::Instance()->AudioDeviceChanged();
-    EXPECT_EQ(ToastText(), QStringLiteral("检测到音频设备发生变化，如有需求可以在偏好设置中进行调整"));
-    EXPECT_EQ(Singleton<QvToast>::Instance()->QueuedCount(), queued);
+    EXPECT_EQ(window_->toasts.count(qMakePair(0, hint)), 2);
+    EXPECT_EQ(toast->QueuedCount() - queued + (displayed ? 1 : 0), 1);
 }
 
 TEST_F(CreateMainWindowTest, FirstRunMaximisesAndGuidesOnceThenRestoresTheStoredGeometry) {
