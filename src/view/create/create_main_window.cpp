@@ -131,7 +131,8 @@ void CreateMainWindow::InitDocks() {
     singer_dock_ = AddDock("歌手库", hosted_areas::CreateSingerPanel(singer_dock), "dock_singer",
                            Qt::LeftDockWidgetArea);
     singer_dock_->hide();
-    connect(singer_dock_, &QDockWidget::visibilityChanged, this, [](bool visible) {
+    connect(singer_dock_, &QDockWidget::visibilityChanged, this, [this] {
+        const bool visible = singer_dock_->isVisible();
         Settings()->SetSetting("preferences", "singer_list_visibility", visible);
         emit Singleton<TopBarModuleService>::Instance()->SingerDockShowOrHide(visible);
     });
@@ -207,18 +208,23 @@ void CreateMainWindow::OnKeyboardNoteOff(int pitch) {
     emit Singleton<AudioControl>::Instance()->MidiInput(pitch, false);
 }
 
-void CreateMainWindow::ResizePianoDock(int height) { resizeDocks({piano_dock_}, {height}, Qt::Vertical); }
+void CreateMainWindow::ResizePianoDock() {
+    // Queued, and again on the resizes that follow the show: a window just shown
+    // or maximised gets its final size a moment later.
+    piano_sizing_.start();
+    QTimer::singleShot(0, this, [this] { resizeDocks({piano_dock_}, {height() / 3 * 2}, Qt::Vertical); });
+}
 
 void CreateMainWindow::ShowWindow() {
     const QByteArray geometry = Settings()->GetWindowGeometry(kEmptyGeometry);
     if (geometry != kEmptyGeometry) {
         restoreGeometry(geometry);
         show();
-        ResizePianoDock(height() / 3 * 2);
+        ResizePianoDock();
         singer_dock_->setVisible(Settings()->GetBoolSetting("preferences", "singer_list_visibility", false));
     } else {
         showMaximized();
-        ResizePianoDock(height() / 3 * 2);
+        ResizePianoDock();
         if (!Settings()->GetBoolSetting("app_setting", "beginner_guide_is_show_3", false)) {
             StartBeginnerGuide();
         } else if (!Settings()->GetBoolSetting("app_setting", "mark_track_is_show", false)) {
@@ -268,7 +274,7 @@ void CreateMainWindow::MaxPianoArea() {
         piano_dock_->showMaximized();
     } else {
         // The layout clamps it to the largest height it allows.
-        ResizePianoDock(32767);
+        resizeDocks({piano_dock_}, {32767}, Qt::Vertical);
     }
 }
 
@@ -302,6 +308,12 @@ void CreateMainWindow::keyReleaseEvent(QKeyEvent* event) {
     ForwardToKeyboard(event);
 }
 
-void CreateMainWindow::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
+void CreateMainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    constexpr int kSettleMs = 1000;
+    if (piano_sizing_.isValid() && piano_sizing_.elapsed() < kSettleMs) {
+        QTimer::singleShot(0, this, [this] { resizeDocks({piano_dock_}, {height() / 3 * 2}, Qt::Vertical); });
+    }
+}
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -112,7 +113,7 @@ private:
     void StartBeginnerGuide();
     void OpenBeginnerGuide();
     void ShowMarkGuide();
-    void ResizePianoDock(int height);
+    void ResizePianoDock();
     void RefreshTitle();
     QAction* AddWorkAction(QMenu* menu, const QString& path);
 
@@ -148,6 +149,7 @@ private:
     QString pending_path_;
     int pending_work_id_ = -1;
     bool closing_ = false;
+    QElapsedTimer piano_sizing_;
 };
 
 }  // namespace quorvel

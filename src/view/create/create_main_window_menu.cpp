@@ -175,7 +175,9 @@ QAction* CreateMainWindow::AddDockToggle(QMenu* menu, const QString& text, QDock
     QAction* action = menu->addAction(text);
     action->setCheckable(true);
     action->setChecked(dock->isVisible());
-    connect(dock, &QDockWidget::visibilityChanged, action, &QAction::setChecked);
+    // Read from the dock: a dock shown before the layout has its size may report
+    // itself as not visible.
+    connect(dock, &QDockWidget::visibilityChanged, action, [action, dock] { action->setChecked(dock->isVisible()); });
     connect(action, &QAction::triggered, dock, &QWidget::setVisible);
     return action;
 }

@@ -360,7 +360,9 @@ TEST_F(CreateMainWindowTest, DocksKeyboardAndLaneEntriesStayInStep) {
     EXPECT_FALSE(history->isChecked());
 
     window_->singer_dock()->show();
-    Entry("视图", "歌手列表")->trigger();
+    QAction* singers = Entry("视图", "歌手列表");
+    EXPECT_TRUE(singers->isChecked());
+    singers->trigger();
     EXPECT_FALSE(window_->singer_dock()->isVisible());
     EXPECT_FALSE(Singleton<ModelProvider>::Instance()->GetBoolSetting("preferences", "singer_list_visibility", true));
 
@@ -400,7 +402,8 @@ TEST_F(CreateMainWindowTest, FirstRunMaximisesAndGuidesOnceThenRestoresTheStored
     ASSERT_TRUE(WaitUntil([&] { return !guide_rects.isEmpty(); }, 2000));
     EXPECT_EQ(guide_rects.size(), 6);
     EXPECT_TRUE(Singleton<ModelProvider>::Instance()->GetBoolSetting("app_setting", "beginner_guide_is_show_3", false));
-    EXPECT_GT(window_->piano_dock()->height(), window_->height() / 2);
+    EXPECT_TRUE(WaitUntil([this] { return window_->piano_dock()->height() > window_->height() / 2; }, 1000))
+        << window_->piano_dock()->height() << " of " << window_->height();
 
     // The geometry stored at close is used next time, with no guide.
     Singleton<ModelProvider>::Instance()->SetSetting("preferences", "preferences_geometry_1_2_1_4",
