@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -223,6 +225,10 @@ void CreateMainWindow::ShowWindow() {
         ResizePianoDock();
         singer_dock_->setVisible(Settings()->GetBoolSetting("preferences", "singer_list_visibility", false));
     } else {
+        // The screen's size first, for desktops whose window manager ignores maximising.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            setGeometry(screen->availableGeometry());
+        }
         showMaximized();
         ResizePianoDock();
         if (!Settings()->GetBoolSetting("app_setting", "beginner_guide_is_show_3", false)) {

@@ -43,9 +43,16 @@ QWidget* CreateTopToolBar() {
     return bar;
 }
 
-QWidget* CreateSingerPanel(QWidget* parent) { return DarkPlaceholder(parent, "quorvel__SingerListWidget"); }
-QWidget* CreateChatPanel(QWidget* parent) { return DarkPlaceholder(parent, "quorvel__ChatWidget"); }
-QWidget* CreateMaterialPanel(QWidget* parent) { return DarkPlaceholder(parent, "quorvel__MaterialLibWidget"); }
+// The side panels keep a panel's width, so their docks and guide rectangles show.
+QWidget* SidePanelPlaceholder(QWidget* parent, const char* object_name) {
+    QWidget* panel = DarkPlaceholder(parent, object_name);
+    panel->setMinimumWidth(250);
+    return panel;
+}
+
+QWidget* CreateSingerPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__SingerListWidget"); }
+QWidget* CreateChatPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__ChatWidget"); }
+QWidget* CreateMaterialPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__MaterialLibWidget"); }
 
 bool HasRapSinger() { return false; }
 
