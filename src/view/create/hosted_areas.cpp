@@ -44,7 +44,7 @@ QWidget* CreateTopToolBar() {
 }
 
 // The side panels keep a panel's width, so their docks and guide rectangles show.
-QWidget* SidePanelPlaceholder(QWidget* parent, const char* object_name) {
+static QWidget* SidePanelPlaceholder(QWidget* parent, const char* object_name) {
     QWidget* panel = DarkPlaceholder(parent, object_name);
     panel->setMinimumWidth(250);
     return panel;
