@@ -118,6 +118,8 @@ private:
     QAction* AddWorkAction(QMenu* menu, const QString& path);
 
     // The open requests; each goes through the save prompt when there are unsaved edits.
+    void RequestAction(int action);
+    void RunPendingAction();
     void RequestNewWork();
     void RequestOpenFile();
     void RequestRecentWork(int work_id, const QString& path);

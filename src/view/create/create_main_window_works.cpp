@@ -99,58 +99,36 @@ void CreateMainWindow::RefreshTitle() {
 
 // --- Open requests ---
 
-void CreateMainWindow::RequestNewWork() {
+// Every open request stops playback, records what it wants and, with unsaved
+// edits, asks first; the answer carries the recorded action out.
+void CreateMainWindow::RequestAction(int action) {
     ForcePause();
-    pending_action_ = kNewWork;
+    pending_action_ = action;
     if (IsModified()) {
         ShowSaveDialog();
-        return;
+    } else {
+        RunPendingAction();
     }
-    WorkCenter()->OpenWork(WorkOpenType::New, -1, QString());
 }
 
-void CreateMainWindow::RequestOpenFile() {
-    ForcePause();
-    pending_action_ = kOpenFile;
-    if (IsModified()) {
-        ShowSaveDialog();
-        return;
-    }
-    OpenExistWorks();
-}
+void CreateMainWindow::RequestNewWork() { RequestAction(kNewWork); }
+
+void CreateMainWindow::RequestOpenFile() { RequestAction(kOpenFile); }
 
 void CreateMainWindow::RequestRecentWork(int work_id, const QString& path) {
-    ForcePause();
     pending_path_ = path;
     pending_work_id_ = work_id;
-    pending_action_ = kOpenRecent;
-    if (IsModified()) {
-        ShowSaveDialog();
-        return;
-    }
-    OpenWithLoading(WorkOpenType::Recent, work_id, path);
+    RequestAction(kOpenRecent);
 }
 
 void CreateMainWindow::RequestExampleWork(const QString& path) {
-    ForcePause();
     pending_path_ = path;
-    pending_action_ = kOpenExample;
-    if (IsModified()) {
-        ShowSaveDialog();
-        return;
-    }
-    OpenWithLoading(WorkOpenType::Template, -1, path);
+    RequestAction(kOpenExample);
 }
 
 void CreateMainWindow::SlOpenProgramWorkPath(const QString& path) {
-    ForcePause();
     pending_path_ = path;
-    pending_action_ = kOpenPath;
-    if (IsModified()) {
-        ShowSaveDialog();
-        return;
-    }
-    OpenWithLoading(WorkOpenType::File, -1, path);
+    RequestAction(kOpenPath);
 }
 
 void CreateMainWindow::OpenWithLoading(int type, int work_id, const QString& path) {
@@ -196,6 +174,10 @@ void CreateMainWindow::CheckSaveState(bool success) {
     if (const char* text = CheckSaveLogText(pending_action_)) {
         QV_DEBUG(LOG_CAT_CREATE) << text << success;
     }
+    RunPendingAction();
+}
+
+void CreateMainWindow::RunPendingAction() {
     switch (pending_action_) {
     case kClose:
         StartClose();
