@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -32,17 +32,11 @@ const QByteArray kEmptyGeometry = QByteArrayLiteral("empty");
 
 ModelProvider* Settings() { return Singleton<ModelProvider>::Instance(); }
 
-// The rectangle of a tool-bar group, mapped through `through` (or directly) into
-// the tool bar; an empty one while the real tool bar is not there.
-QRect ToolBarGroupRect(QWidget* tool_bar, const char* group_name, const char* through_name) {
+// The rectangle of a tool-bar group in the tool bar's coordinates (through
+// whatever groups hold it); an empty one while the real tool bar is not there.
+QRect ToolBarGroupRect(QWidget* tool_bar, const char* group_name) {
     auto* group = tool_bar->findChild<QWidget*>(QLatin1String(group_name));
-    if (group == nullptr) {
-        return QRect();
-    }
-    auto* through = through_name != nullptr ? tool_bar->findChild<QWidget*>(QLatin1String(through_name)) : nullptr;
-    const QPoint pos = through != nullptr ? group->mapTo(through, QPoint(0, 0)) + through->mapTo(tool_bar, QPoint(0, 0))
-                                          : group->mapTo(tool_bar, QPoint(0, 0));
-    return QRect(pos, group->size());
+    return group != nullptr ? QRect(group->mapTo(tool_bar, QPoint(0, 0)), group->size()) : QRect();
 }
 
 }  // namespace
@@ -255,9 +249,9 @@ void CreateMainWindow::OpenBeginnerGuide() {
     }
     QList<QRect> rects;
     const QPoint bar = tool_bar_->pos();
-    const QRect center = ToolBarGroupRect(top_tool_bar_, "tool_center_wdiget_", nullptr).translated(bar);
-    const QRect info = ToolBarGroupRect(top_tool_bar_, "info_container", "tool_center_wdiget_").translated(bar);
-    const QRect play = ToolBarGroupRect(top_tool_bar_, "play_container", "tool_center_wdiget_").translated(bar);
+    const QRect center = ToolBarGroupRect(top_tool_bar_, "tool_center_wdiget_").translated(bar);
+    const QRect info = ToolBarGroupRect(top_tool_bar_, "info_container").translated(bar);
+    const QRect play = ToolBarGroupRect(top_tool_bar_, "play_container").translated(bar);
     rects << QRect(center.x(), center.y() + 22, center.width() + 10, center.height())
           << QRect(info.x() + 5, info.y() + 22, info.width() + 5, info.height()) << singer_dock_->geometry()
           << centralWidget()->geometry() << piano_dock_->geometry()

@@ -116,6 +116,16 @@ protected:
         return nullptr;
     }
 
+    // How many release requests (the close sequence's) the spy saw; pausing may
+    // send other requests meanwhile.
+    static int ReleaseRequests(const QSignalSpy& requests) {
+        int count = 0;
+        for (const QList<QVariant>& request : requests) {
+            count += request.first().value<WorkRenderingRequestEvent>().type == 5 ? 1 : 0;
+        }
+        return count;
+    }
+
     static void MarkModified() { emit Singleton<UndoModuleService>::Instance()->OccursChanged(1); }
 
     QPair<int, QString> LastToast() const {
@@ -246,12 +256,11 @@ TEST_F(CreateMainWindowTest, ClosingAsksFirstThenReleasesInOrderAndLeavesTheLoop
     prompt_answer_ = DialogSeams::kCancel;
     window_->close();
     EXPECT_EQ(prompts_, 1);
-    EXPECT_EQ(requests.count(), 0);
+    EXPECT_EQ(ReleaseRequests(requests), 0);
 
     prompt_answer_ = DialogSeams::kDontSave;
     window_->close();
-    ASSERT_EQ(requests.count(), 1);
-    EXPECT_EQ(requests.first().first().value<WorkRenderingRequestEvent>().type, 5);
+    EXPECT_EQ(ReleaseRequests(requests), 1);
     EXPECT_NE(Singleton<ModelProvider>::Instance()->GetWindowGeometry("empty"), QByteArray("empty"));
 
     QTimer::singleShot(0, [] {
@@ -315,7 +324,7 @@ TEST_F(CreateMainWindowTest, AFailedSaveKeepsTheWorkAndDropsWhatWaited) {
     window_->close();
     ASSERT_TRUE(WaitForSave(failed));
     QCoreApplication::processEvents();
-    EXPECT_EQ(requests.count(), 0);
+    EXPECT_EQ(ReleaseRequests(requests), 0);
     EXPECT_EQ(window_->pending_action(), CreateMainWindow::kNone);
     EXPECT_TRUE(window_->presenter()->is_modified());
     EXPECT_EQ(LastToast(), qMakePair(3, failed.first().at(1).toString()));
