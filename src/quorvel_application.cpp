@@ -227,14 +227,15 @@ void QuorvelApplication::QuitApplication() {
 
 void QuorvelApplication::ConnectStartupProbe() {
     // QUORVEL_STARTUP_PROBE reports start-up milestones on standard output (the
-    // debug log is off by then): "1" reports, "exit" also quits after the first show.
+    // debug log is off by then): "1" reports, "exit" also quits once the editor shows.
     const QByteArray probe = qgetenv("QUORVEL_STARTUP_PROBE");
     if (probe.isEmpty()) {
         return;
     }
     HomeWidget* widget = ModuleRegistry::Get<HomeManager>()->Widget();
-    connect(widget, &HomeWidget::SnFirstShown, this, [probe] {
-        Probe("quorvel: first window shown");
+    connect(widget, &HomeWidget::SnFirstShown, this, [] { Probe("quorvel: first window shown"); });
+    connect(Singleton<CreateModuleService>::Instance(), &CreateModuleService::SnEditorShown, this, [probe] {
+        Probe("quorvel: editor shown");
         if (probe == "exit") {
             QTimer::singleShot(0, [] { QuitApplication(); });
         }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -219,6 +220,28 @@ void LinuxPlatformIntegration::RemoveCrashHandler() {
 
 void LinuxPlatformIntegration::SetCurrentWorkId(int work_id) {
     FormatRecord(work_id);
+}
+
+QString LinuxPlatformIntegration::DesktopFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString LinuxPlatformIntegration::GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                                  const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString LinuxPlatformIntegration::GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                                  const QString& filter, const QString& default_suffix) {
+    QFileDialog dialog(parent, caption, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Qt wants the suffix without its dot.
+    dialog.setDefaultSuffix(default_suffix.startsWith(QLatin1Char('.')) ? default_suffix.mid(1) : default_suffix);
+    dialog.setNameFilter(filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace quorvel

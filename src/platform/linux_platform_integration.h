@@ -19,6 +19,11 @@ public:
     void InstallCrashHandler(const QString& dump_dir) override;
     void RemoveCrashHandler() override;
     void SetCurrentWorkId(int work_id) override;
+    QString DesktopFolder() override;
+    QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                            const QString& filter) override;
+    QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                            const QString& default_suffix) override;
 
     // The desktop entry's Exec value for a program path (quoted by the rules of
     // desktop entries, so blanks and quotes survive).

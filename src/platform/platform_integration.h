@@ -5,10 +5,12 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace quorvel {
 
 // What the program asks of the desktop it runs on: the project-file association
-// and a crash handler. One implementation per platform, and a recording fake.
+// a crash handler, the Desktop folder and the file choosers. One implementation per platform, and a recording fake.
 class PlatformIntegration {
 public:
     struct CrashRecord {
@@ -28,6 +30,14 @@ public:
     virtual void RemoveCrashHandler() = 0;
     // The work a crash would be recorded against; -1 when none is open.
     virtual void SetCurrentWorkId(int work_id) = 0;
+
+    // The user's Desktop folder: where file choosers start by default.
+    virtual QString DesktopFolder() = 0;
+    // The project file choosers; an empty text when the user cancels.
+    virtual QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                    const QString& filter) = 0;
+    virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                    const QString& filter, const QString& default_suffix) = 0;
 
     // The integration the program uses; replaceable for tests.
     static PlatformIntegration& Instance();

@@ -22,7 +22,22 @@ public:
     void RemoveCrashHandler() override { calls.append(QStringLiteral("remove")); }
     void SetCurrentWorkId(int work_id) override { current_work_id = work_id; }
 
+    QString DesktopFolder() override { return desktop_folder; }
+    QString GetOpenFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter) override {
+        calls.append(QStringLiteral("open %1 %2 %3").arg(caption, folder, filter));
+        return open_answer;
+    }
+    QString GetSaveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter,
+                            const QString& default_suffix) override {
+        calls.append(QStringLiteral("save %1 %2 %3 %4").arg(caption, folder, filter, default_suffix));
+        return save_answer;
+    }
+
     QStringList calls;
+    QString desktop_folder;
+    // What the choosers answer; empty stands for a cancelled chooser.
+    QString open_answer;
+    QString save_answer;
     std::optional<CrashRecord> previous_crash;
     int current_work_id = -1;
 };

@@ -17,6 +17,8 @@ class CreateModuleService : public QObject {
 signals:
     void SnOpenProjectByCreateService(quorvel::WorkOpenType type, int work_id, QString path);
     void SnOpenDropWorks(QString file_path);
+    // The editor window has been shown for the work it is about to open.
+    void SnEditorShown();
     void SnMaxPianoArea();
     void SnShowOrHideSingerDock(bool show);
     void SnShowOrHideChatDock(bool show);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -8,12 +10,17 @@ class QWidget;
 
 namespace quorvel {
 
-// How the dialogs area opens the small questions that later dialogs answer. Each
-// entry runs its dialog modally over `parent` and returns the dialog's result;
-// the dialog that answers a question puts itself in here when it exists, and
-// tests put recording fakes in. Until then message boxes with the same texts and
-// results serve.
+// How the editor opens the dialogs and overlays that are built elsewhere. Each
+// entry is filled in by the area that owns the dialog, and tests put recording
+// fakes in. The export's questions have message-box stand-ins with the same
+// texts and results; for the other entries an empty entry means the dialog does
+// not exist yet, and the command that would open it is disabled.
 struct DialogSeams {
+    // Result of the save prompt: save, don't save (also a dismissal), cancel.
+    static constexpr int kSave = 1;
+    static constexpr int kDontSave = 0;
+    static constexpr int kCancel = -1;
+
     // May an existing file of the same name be overwritten? 1 yes, 0 no.
     std::function<int(QWidget* parent)> confirm_overwrite;
     // The notice that the export carries a visible AI label: 1 export as is,
@@ -27,8 +34,28 @@ struct DialogSeams {
     // A toast of `level` (QvToast's levels) with `text`.
     std::function<void(int level, const QString& text)> toast;
 
+    // Each opener shows its dialog over `parent` (modal or not, as the dialog wants).
+    std::function<void(QWidget* parent)> show_about;
+    std::function<void(QWidget* parent)> show_manual_speed_test;
+    std::function<void(QWidget* parent)> show_feedback;
+    std::function<void(QWidget* parent)> show_shortcut_keys;
+    std::function<void(QWidget* parent)> show_network_diagnosis;
+    // The server jobs of the Tools menu, started with an empty audio path.
+    std::function<void(QWidget* parent)> start_wave_split;
+    std::function<void(QWidget* parent)> start_voice_to_midi;
+    // The one-line text entry: titled `title`, calling `confirmed` with the text.
+    std::function<void(QWidget* parent, const QString& title, std::function<void(const QString&)> confirmed)>
+        edit_text;
+    // The overlays of the first run: the beginner guide over the given rectangles,
+    // and the mark-track guide at one rectangle.
+    std::function<void(QWidget* parent, const QList<QRect>& rects)> start_beginner_guide;
+    std::function<void(QWidget* parent, const QRect& rect)> show_mark_guide;
+    // The save prompt; runs modally and answers kSave, kDontSave or kCancel.
+    // Without an entry the editor asks with a plain message box.
+    std::function<int(QWidget* parent)> ask_save;
+
     static DialogSeams& Get();
-    // Puts the message-box stand-ins back.
+    // Puts the stand-ins back and empties the other entries.
     static void Reset();
 };
 

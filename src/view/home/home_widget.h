@@ -9,13 +9,17 @@ class QLabel;
 namespace quorvel {
 
 // The start page as far as start-up needs it: a window that takes a project path
-// handed in from outside and keeps it until the user can open works.
+// handed in from outside and, at its first show, enters the editor with it (or
+// with a new work).
 class HomeWidget : public QWidget {
     Q_OBJECT
 public:
     HomeWidget();
 
     const QString& PendingWorkPath() const { return pending_path_; }
+
+    // Leaves the start page for the editor window, which opens the work.
+    void JumpToCreation(int type, int work_id, const QString& path);
 
 signals:
     // Emitted once, from the first show event.

@@ -14,6 +14,8 @@ TEST(WholeChainStartupTest, StartsThroughItsStagesOpensTheEngineAndQuitsCleanly)
     test::ScopedDataRoot root;
     test::EditorProcess editor(root, {}, "exit");
     ASSERT_TRUE(editor.WaitForLine("quorvel: first window shown", 20000)) << editor.Output().constData();
+    // The start page hands over to the editor at once.
+    ASSERT_TRUE(editor.WaitForLine("quorvel: editor shown", 20000)) << editor.Output().constData();
     ASSERT_TRUE(editor.Process().waitForFinished(20000));
     editor.WaitForLine("never", 10);
     const QByteArray output = editor.Output();

@@ -1,0 +1,68 @@
+// Entering the editor with a new work: from the start page's hand-over to the
+// window shown with the work opened. Needs an output device: run it offscreen
+// under scripts/with-jack (QT_QPA_PLATFORM=offscreen).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+#include "audio/context/audio_context.h"
+#include "models/provider/model_provider.h"
+#include "models/service/create_module_service.h"
+#include "models/works/user_work_center.h"
+#include "util/singleton.h"
+#include "view/create/create_main_window.h"
+#include "view/edit/audio/audio_bridge.h"
+#include "works/bean/work.h"
+
+namespace {
+
+using namespace quorvel;
+
+void EnterEditorWithNewWork(benchmark::State& state) {
+    for (auto _ : state) {
+        bool opened = false;
+        auto* window = new CreateMainWindow();
+        QObject::connect(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, window,
+                         [&opened] { opened = true; });
+        CreateMainContract::ViewInterface* view = window;
+        view->InitView();
+        view->InitData();
+        emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::New, -1,
+                                                                                       QString());
+        while (!opened) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        delete window;
+        Singleton<UserWorkCenter>::Instance()->WaitForTasks();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(EnterEditorWithNewWork)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir data_home;
+    qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
+    QApplication app(argc, argv);
+    Singleton<ModelProvider>::Instance()->CreateLocalProvider();
+    audio::AudioContext::SetPreferredDeviceType("JACK");
+    if (!Singleton<AudioBridge>::Instance()->CreateAudioSdk()) {
+        std::fprintf(stderr, "no audio engine: run under scripts/with-jack\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Singleton<ModelProvider>::Instance()->SlRelease();
+    Singleton<AudioBridge>::Instance()->DestroyAudioSdk();
+    return 0;
+}

@@ -1,0 +1,319 @@
+#include "view/create/create_main_window.h"
+
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "models/log/log_line.h"
+#include "models/provider/model_provider.h"
+#include "models/service/chat_module_service.h"
+#include "models/service/create_module_service.h"
+#include "models/service/home_module_service.h"
+#include "models/service/top_bar_module_service.h"
+#include "util/singleton.h"
+#include "view/create/create_main_presenter.h"
+#include "view/create/dock_tool_bar.h"
+#include "view/create/hosted_areas.h"
+#include "view/dialog/dialog_seams.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/undo/undo_widget.h"
+#include "view/util/screen_util.h"
+
+namespace quorvel {
+
+namespace {
+
+const QByteArray kEmptyGeometry = QByteArrayLiteral("empty");
+
+ModelProvider* Settings() { return Singleton<ModelProvider>::Instance(); }
+
+// The rectangle of a tool-bar group in the tool bar's coordinates (through
+// whatever groups hold it); an empty one while the real tool bar is not there.
+QRect ToolBarGroupRect(QWidget* tool_bar, const char* group_name) {
+    auto* group = tool_bar->findChild<QWidget*>(QLatin1String(group_name));
+    return group != nullptr ? QRect(group->mapTo(tool_bar, QPoint(0, 0)), group->size()) : QRect();
+}
+
+}  // namespace
+
+CreateMainWindow::CreateMainWindow() : QMainWindow(nullptr) {
+    setAcceptDrops(true);
+    setObjectName(QStringLiteral("create_main_window"));
+    Singleton<ScreenUtil>::Instance()->SetReferenceWindow(this);
+    presenter_ = new CreateMainPresenter(this);
+    presenter_->InitSn();
+    setContextMenuPolicy(Qt::NoContextMenu);
+    connect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnOpenProgramWorkPath, this,
+            &CreateMainWindow::SlOpenProgramWorkPath);
+    connect(Singleton<AudioControl>::Instance(), &AudioControl::AudioDeviceChanged, this, [this] {
+        ShowToast(QStringLiteral("检测到音频设备发生变化，如有需求可以在偏好设置中进行调整"), 0);
+    });
+}
+
+CreateMainWindow::~CreateMainWindow() {
+    QV_DEBUG(LOG_CAT_CREATE) << "exit create main windows";
+    delete presenter_;
+}
+
+void CreateMainWindow::InitView() {
+    setStyleSheet(QStringLiteral("QMainWindow::separator{background:#101216;width:1px;height:1px;}"));
+    track_area_ = hosted_areas::CreateTrackArea(this);
+    setCentralWidget(track_area_);
+    InitToolBar();
+    InitDocks();
+    InitKeyboard();
+    // The singer and material docks go without a title strip.
+    singer_dock_->setTitleBarWidget(new QWidget(singer_dock_));
+    BindDockToolBar(undo_dock_);
+    if (chat_dock_ != nullptr) {
+        BindDockToolBar(chat_dock_);
+    }
+    if (material_dock_ != nullptr) {
+        material_dock_->setTitleBarWidget(new QWidget(material_dock_));
+    }
+    InitMenuBar();
+    // The task-centre button belongs to the task panels, which are not built:
+    // no button is made, so resizeEvent has nothing to place.
+}
+
+void CreateMainWindow::InitData() { presenter_->LoadData(); }
+
+void CreateMainWindow::InitToolBar() {
+    tool_bar_ = new QToolBar(this);
+    tool_bar_->setObjectName(QStringLiteral("top_bar"));
+    tool_bar_->setFixedHeight(53);
+    top_tool_bar_ = hosted_areas::CreateTopToolBar();
+    tool_bar_->addWidget(top_tool_bar_);
+    tool_bar_->setMovable(false);
+    tool_bar_->setFloatable(false);
+    tool_bar_->setWindowTitle(tr("控制栏"));
+    tool_bar_->setStyleSheet(QStringLiteral("background-color:#25282B;border-bottom:5px solid #101216;"));
+    addToolBar(Qt::TopToolBarArea, tool_bar_);
+    auto* status = new QStatusBar(this);
+    status->setFixedHeight(5);
+    status->setStyleSheet(QStringLiteral("background-color:#101216;border:none;"));
+    setStatusBar(status);
+}
+
+QDockWidget* CreateMainWindow::AddDock(const char* title, QWidget* content, const char* object_name,
+                                       Qt::DockWidgetArea area) {
+    auto* dock = qobject_cast<QDockWidget*>(content->parentWidget());
+    dock->setWindowTitle(tr(title));
+    dock->setWidget(content);
+    dock->setObjectName(QLatin1String(object_name));
+    addDockWidget(area, dock, area == Qt::LeftDockWidgetArea ? Qt::Horizontal : Qt::Vertical);
+    return dock;
+}
+
+void CreateMainWindow::InitDocks() {
+    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+
+    auto* piano_dock = new QDockWidget();
+    const hosted_areas::PianoAreaParts piano = hosted_areas::CreatePianoArea(piano_dock);
+    piano_dock_ = AddDock("钢琴卷帘", piano.area, "dock_piano", Qt::BottomDockWidgetArea);
+    piano_dock_->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    piano_dock_->setTitleBarWidget(piano.title_bar);
+
+    auto* singer_dock = new QDockWidget();
+    singer_dock_ = AddDock("歌手库", hosted_areas::CreateSingerPanel(singer_dock), "dock_singer",
+                           Qt::LeftDockWidgetArea);
+    singer_dock_->hide();
+    connect(singer_dock_, &QDockWidget::visibilityChanged, this, [this] {
+        const bool visible = singer_dock_->isVisible();
+        Settings()->SetSetting("preferences", "singer_list_visibility", visible);
+        emit Singleton<TopBarModuleService>::Instance()->SingerDockShowOrHide(visible);
+    });
+    connect(Singleton<CreateModuleService>::Instance(), &CreateModuleService::SnShowOrHideSingerDock, singer_dock_,
+            &QWidget::setVisible);
+
+    auto* undo_dock = new QDockWidget();
+    auto* undo_widget = new UndoWidget(undo_dock);
+    undo_widget->InitView();
+    undo_widget->InitData();
+    undo_dock_ = AddDock("历史记录", undo_widget, "dock_undo_list", Qt::RightDockWidgetArea);
+
+    if (hosted_areas::HasChatCharacters()) {
+        auto* chat_dock = new QDockWidget();
+        chat_dock_ = AddDock("聊天", hosted_areas::CreateChatPanel(chat_dock), "dock_chat", Qt::RightDockWidgetArea);
+        connect(chat_dock_, &QDockWidget::visibilityChanged, this, [](bool visible) {
+            emit Singleton<TopBarModuleService>::Instance()->ChatDockShowOrHide(visible);
+        });
+        connect(Singleton<CreateModuleService>::Instance(), &CreateModuleService::SnShowOrHideChatDock, chat_dock_,
+                [this](bool show) {
+                    if (!show) {
+                        chat_dock_->hide();
+                        return;
+                    }
+                    // The greeting comes once per installation.
+                    if (Settings()->GetBoolSetting("app_setting", "chat_first_show1", true)) {
+                        Settings()->SetSetting("app_setting", "chat_first_show1", false);
+                        emit Singleton<ChatModuleService>::Instance()->SnInsertFirstShowChatMessage();
+                    }
+                    chat_dock_->show();
+                });
+    }
+    if (hosted_areas::HasRapSinger()) {
+        auto* material_dock = new QDockWidget();
+        material_dock_ = AddDock("素材库", hosted_areas::CreateMaterialPanel(material_dock), "dock_material",
+                                 Qt::RightDockWidgetArea);
+        material_dock_->hide();
+        connect(material_dock_, &QDockWidget::visibilityChanged, this, [](bool visible) {
+            emit Singleton<TopBarModuleService>::Instance()->MaterialDockShowOrHide(visible);
+        });
+        connect(Singleton<CreateModuleService>::Instance(), &CreateModuleService::SnShowOrHideMaterialDock,
+                material_dock_, &QWidget::setVisible);
+    }
+}
+
+void CreateMainWindow::BindDockToolBar(QDockWidget* dock) {
+    auto* bar = new DockToolBar();
+    dock->setStyleSheet(QStringLiteral("border:none;"));
+    bar->BindDock(dock);
+    dock->setTitleBarWidget(bar);
+    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    dock->hide();
+}
+
+void CreateMainWindow::InitKeyboard() {
+    keyboard_piano_ = hosted_areas::CreateKeyboardPiano(this);
+    connect(keyboard_piano_, SIGNAL(KeyboardHide()), this, SLOT(OnKeyboardHide()));
+    connect(keyboard_piano_, SIGNAL(NoteOn(int)), this, SLOT(OnKeyboardNoteOn(int)));
+    connect(keyboard_piano_, SIGNAL(NoteOff(int)), this, SLOT(OnKeyboardNoteOff(int)));
+}
+
+void CreateMainWindow::OnKeyboardHide() {
+    if (keyboard_action_ != nullptr) {
+        // As an unchecking click: the entry hides the keyboard and clears the flag.
+        keyboard_action_->setChecked(false);
+        emit keyboard_action_->triggered(false);
+    }
+}
+
+void CreateMainWindow::OnKeyboardNoteOn(int pitch) { emit Singleton<AudioControl>::Instance()->MidiInput(pitch, true); }
+
+void CreateMainWindow::OnKeyboardNoteOff(int pitch) {
+    emit Singleton<AudioControl>::Instance()->MidiInput(pitch, false);
+}
+
+void CreateMainWindow::ResizePianoDock() {
+    // Queued, and again on the resizes that follow the show: a window just shown
+    // or maximised gets its final size a moment later.
+    piano_sizing_.start();
+    QTimer::singleShot(0, this, [this] { resizeDocks({piano_dock_}, {height() / 3 * 2}, Qt::Vertical); });
+}
+
+void CreateMainWindow::ShowWindow() {
+    const QByteArray geometry = Settings()->GetWindowGeometry(kEmptyGeometry);
+    if (geometry != kEmptyGeometry) {
+        restoreGeometry(geometry);
+        show();
+        ResizePianoDock();
+        singer_dock_->setVisible(Settings()->GetBoolSetting("preferences", "singer_list_visibility", false));
+    } else {
+        // The screen's size first, for desktops whose window manager ignores maximising.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            setGeometry(screen->availableGeometry());
+        }
+        showMaximized();
+        ResizePianoDock();
+        if (!Settings()->GetBoolSetting("app_setting", "beginner_guide_is_show_3", false)) {
+            StartBeginnerGuide();
+        } else if (!Settings()->GetBoolSetting("app_setting", "mark_track_is_show", false)) {
+            QTimer::singleShot(100, this, &CreateMainWindow::ShowMarkGuide);
+        }
+    }
+    emit Singleton<CreateModuleService>::Instance()->SnEditorShown();
+}
+
+void CreateMainWindow::StartBeginnerGuide() {
+    if (singer_dock_->isHidden()) {
+        singer_dock_->show();
+    }
+    QTimer::singleShot(250, this, &CreateMainWindow::OpenBeginnerGuide);
+}
+
+void CreateMainWindow::OpenBeginnerGuide() {
+    const auto& start_guide = DialogSeams::Get().start_beginner_guide;
+    // Without the guide the flag stays unset, so the guide still shows once it exists.
+    if (!start_guide) {
+        return;
+    }
+    QList<QRect> rects;
+    const QPoint bar = tool_bar_->pos();
+    const QRect center = ToolBarGroupRect(top_tool_bar_, "tool_center_wdiget_").translated(bar);
+    const QRect info = ToolBarGroupRect(top_tool_bar_, "info_container").translated(bar);
+    const QRect play = ToolBarGroupRect(top_tool_bar_, "play_container").translated(bar);
+    rects << QRect(center.x(), center.y() + 22, center.width() + 10, center.height())
+          << QRect(info.x() + 5, info.y() + 22, info.width() + 5, info.height()) << singer_dock_->geometry()
+          << centralWidget()->geometry() << piano_dock_->geometry()
+          << QRect(play.x() - 5, play.y() + 20, play.width() + 10, play.height() + 5);
+    start_guide(this, rects);
+    Settings()->SetSetting("app_setting", "beginner_guide_is_show_3", true);
+}
+
+void CreateMainWindow::ShowMarkGuide() {
+    const auto& show_guide = DialogSeams::Get().show_mark_guide;
+    if (!show_guide) {
+        return;
+    }
+    show_guide(this, hosted_areas::MarkGuideRect(track_area_));
+    Settings()->SetSetting("app_setting", "mark_track_is_show", true);
+}
+
+void CreateMainWindow::MaxPianoArea() {
+    if (piano_dock_->isFloating()) {
+        piano_dock_->showMaximized();
+    } else {
+        // The layout clamps it to the largest height it allows.
+        resizeDocks({piano_dock_}, {32767}, Qt::Vertical);
+    }
+}
+
+void CreateMainWindow::AddA2MTask(const QString&, const std::shared_ptr<AudioPattern>&) {
+    if (const auto& start = DialogSeams::Get().start_voice_to_midi) {
+        start(this);
+    }
+}
+
+void CreateMainWindow::AddWaveSplitTask(const QString&, const QString&) {
+    if (const auto& start = DialogSeams::Get().start_wave_split) {
+        start(this);
+    }
+}
+
+// Computer-key notes play while the editor has focus, as long as the keyboard shows.
+void CreateMainWindow::ForwardToKeyboard(QKeyEvent* event) {
+    if (keyboard_piano_ != nullptr && keyboard_piano_->isVisible()) {
+        std::unique_ptr<QEvent> copy(event->clone());
+        QCoreApplication::sendEvent(keyboard_piano_, copy.get());
+    }
+}
+
+void CreateMainWindow::keyPressEvent(QKeyEvent* event) {
+    QMainWindow::keyPressEvent(event);
+    ForwardToKeyboard(event);
+}
+
+void CreateMainWindow::keyReleaseEvent(QKeyEvent* event) {
+    QMainWindow::keyReleaseEvent(event);
+    ForwardToKeyboard(event);
+}
+
+void CreateMainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    constexpr int kSettleMs = 1000;
+    if (piano_sizing_.isValid() && piano_sizing_.elapsed() < kSettleMs) {
+        QTimer::singleShot(0, this, [this] { resizeDocks({piano_dock_}, {height() / 3 * 2}, Qt::Vertical); });
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,358 @@
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "models/database/user_work_info.h"
+#include "models/log/log_line.h"
+#include "models/provider/model_provider.h"
+#include "models/rendering/work_rendering_request_event.h"
+#include "models/rendering/work_rendering_response_event.h"
+#include "models/resource/template_work_info.h"
+#include "models/service/undo_module_service.h"
+#include "models/startup/startup_seams.h"
+#include "models/works/user_work_center.h"
+#include "platform/platform_integration.h"
+#include "util/singleton.h"
+#include "view/common/qv_toast.h"
+#include "view/create/create_main_presenter.h"
+#include "view/create/create_main_window.h"
+#include "view/dialog/dialog_seams.h"
+#include "view/edit/audio/audio_bridge.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/piano/edit_word_manager.h"
+#include "works/bean/work.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kReleaseRequest = 5;
+constexpr int kReleasedResponse = 3;
+constexpr int kErrorLevel = 3;
+
+UserWorkCenter* WorkCenter() { return Singleton<UserWorkCenter>::Instance(); }
+
+void ForcePause() { emit Singleton<AudioControl>::Instance()->ForcePause(); }
+
+// The save prompt until its own dialog exists.
+int AskSaveWithMessageBox(QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("工程尚未保存"),
+                    QStringLiteral("工程尚未保存，您可以保存，或选择不保存直接退出，此操作无法撤销。"),
+                    QMessageBox::NoButton, parent);
+    QPushButton* dont_save = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+    box.setDefaultButton(save);
+    // Dismissing the prompt means "don't save", as with the real prompt.
+    box.setEscapeButton(dont_save);
+    box.exec();
+    if (box.clickedButton() == save) {
+        return DialogSeams::kSave;
+    }
+    return box.clickedButton() == cancel ? DialogSeams::kCancel : DialogSeams::kDontSave;
+}
+
+const char* CheckSaveLogText(int action) {
+    switch (action) {
+    case CreateMainWindow::kOpenFile:
+        return "save works for open works: ";
+    case CreateMainWindow::kNewWork:
+        return "save works for new works: ";
+    case CreateMainWindow::kOpenPath:
+        return "save works for open drop: ";
+    case CreateMainWindow::kOpenRecent:
+        return "save works for open recent: ";
+    case CreateMainWindow::kOpenExample:
+        return "save works for open example: ";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+QString CreateMainWindow::TitleFor(const QString& file_path) {
+    const QString product = QString::fromUtf8(kProductTitle);
+    if (file_path.isEmpty()) {
+        return product + QStringLiteral(" - 未命名工程");
+    }
+    return product + QStringLiteral(" - ") + QFileInfo(file_path).fileName();
+}
+
+QString CreateMainWindow::MenuNameFor(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name.left(name.indexOf(QLatin1Char('.')));
+}
+
+bool CreateMainWindow::IsModified() const { return presenter_->is_modified(); }
+
+void CreateMainWindow::SetModified(bool modified) { presenter_->set_modified(modified); }
+
+void CreateMainWindow::RefreshTitle() {
+    const std::shared_ptr<Work> work = WorkCenter()->CurrentWork();
+    setWindowTitle(TitleFor(work != nullptr ? work->project_file_path() : QString()));
+}
+
+// --- Open requests ---
+
+// Every open request stops playback, records what it wants and, with unsaved
+// edits, asks first; the answer carries the recorded action out.
+void CreateMainWindow::RequestAction(int action) {
+    ForcePause();
+    pending_action_ = action;
+    if (IsModified()) {
+        ShowSaveDialog();
+    } else {
+        RunPendingAction();
+    }
+}
+
+void CreateMainWindow::RequestNewWork() { RequestAction(kNewWork); }
+
+void CreateMainWindow::RequestOpenFile() { RequestAction(kOpenFile); }
+
+void CreateMainWindow::RequestRecentWork(int work_id, const QString& path) {
+    pending_path_ = path;
+    pending_work_id_ = work_id;
+    RequestAction(kOpenRecent);
+}
+
+void CreateMainWindow::RequestExampleWork(const QString& path) {
+    pending_path_ = path;
+    RequestAction(kOpenExample);
+}
+
+void CreateMainWindow::SlOpenProgramWorkPath(const QString& path) {
+    pending_path_ = path;
+    RequestAction(kOpenPath);
+}
+
+void CreateMainWindow::OpenWithLoading(int type, int work_id, const QString& path) {
+    ShowLoading();
+    WorkCenter()->OpenWork(static_cast<WorkOpenType>(type), work_id, path);
+}
+
+QString CreateMainWindow::ChooserFolder(const QByteArray& key) const {
+    PlatformIntegration& platform = PlatformIntegration::Instance();
+    const QString folder = Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", key, QString());
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : platform.DesktopFolder();
+}
+
+void CreateMainWindow::StoreChooserFolder(const QByteArray& key, const QString& file_path) {
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", key, QFileInfo(file_path).absolutePath());
+}
+
+void CreateMainWindow::OpenExistWorks() {
+    const QString filter = QStringLiteral("%1 (*.qvp3 *.qvp)").arg(QStringLiteral("Corvane Vireon·Quorvel Project"));
+    const QString path = PlatformIntegration::Instance().GetOpenFileName(
+        this, tr("打开工程"), ChooserFolder("preferences_import_work_path"), filter);
+    QV_DEBUG(LOG_CAT_CREATE) << "open works file path: " << path;
+    if (path.isEmpty()) {
+        return;
+    }
+    StoreChooserFolder("preferences_import_work_path", path);
+    OpenWithLoading(WorkOpenType::File, -1, path);
+}
+
+// --- The save prompt and saving ---
+
+void CreateMainWindow::ShowSaveDialog() {
+    const auto& ask = DialogSeams::Get().ask_save;
+    const int result = ask ? ask(this) : AskSaveWithMessageBox(this);
+    if (result == DialogSeams::kSave) {
+        SaveWorks();
+    } else if (result == DialogSeams::kDontSave) {
+        CheckSaveState(true);
+    }
+}
+
+void CreateMainWindow::CheckSaveState(bool success) {
+    if (const char* text = CheckSaveLogText(pending_action_)) {
+        QV_DEBUG(LOG_CAT_CREATE) << text << success;
+    }
+    RunPendingAction();
+}
+
+void CreateMainWindow::RunPendingAction() {
+    switch (pending_action_) {
+    case kClose:
+        StartClose();
+        break;
+    case kOpenFile:
+        OpenExistWorks();
+        break;
+    case kNewWork:
+        WorkCenter()->OpenWork(WorkOpenType::New, -1, QString());
+        break;
+    case kOpenPath:
+        OpenWithLoading(WorkOpenType::File, -1, pending_path_);
+        break;
+    case kOpenRecent:
+        OpenWithLoading(WorkOpenType::Recent, pending_work_id_, pending_path_);
+        break;
+    case kOpenExample:
+        OpenWithLoading(WorkOpenType::Template, -1, pending_path_);
+        break;
+    default:
+        break;
+    }
+}
+
+void CreateMainWindow::SaveWorks() {
+    UserWorkCenter* center = WorkCenter();
+    const std::shared_ptr<Work> work = center->CurrentWork();
+    if (work == nullptr) {
+        return;
+    }
+    const int id = center->current_work_id();
+    const QString path = center->GetWorkFilePath(id);
+    if (path.isEmpty()) {
+        SaveWorksToLocal(false);
+        return;
+    }
+    ShowLoading();
+    center->SaveWork2File(id, path, false);
+}
+
+void CreateMainWindow::SaveWorksToLocal(bool is_save_as) {
+    ForcePause();
+    const QString path = PlatformIntegration::Instance().GetSaveFileName(
+        this, is_save_as ? tr("工程另存为") : tr("工程保存"), ChooserFolder("preferences_export_work_path"),
+        QStringLiteral("Corvane Vireon·Quorvel Project (*.qvp3)"), QStringLiteral(".qvp3"));
+    if (path.isEmpty()) {
+        // A cancelled chooser drops whatever waited for the save.
+        pending_action_ = kNone;
+        return;
+    }
+    StoreChooserFolder("preferences_export_work_path", path);
+    ShowLoading();
+    WorkCenter()->SaveWork2File(WorkCenter()->current_work_id(), path, is_save_as);
+}
+
+// --- Replies of the work centre ---
+
+void CreateMainWindow::OpenWorkSuccess(const std::shared_ptr<Work>&) {
+    HideLoading();
+    RefreshTitle();
+    Singleton<AudioBridge>::Instance()->InitWorks();
+    SetModified(false);
+}
+
+void CreateMainWindow::OpenWorkFail(const QString& tips) {
+    HideLoading();
+    ShowToast(tips, 0);
+}
+
+void CreateMainWindow::SaveWorkSuccess(bool is_save_as) {
+    HideLoading();
+    if (!is_save_as) {
+        SetModified(false);
+    }
+    if (pending_action_ == kNone) {
+        ShowToast(is_save_as ? QStringLiteral("工程另存成功") : QStringLiteral("工程保存成功"), 0);
+    } else {
+        CheckSaveState(true);
+    }
+    RefreshTitle();
+}
+
+void CreateMainWindow::SaveWorkFail(const QString&, const QString& tips) {
+    HideLoading();
+    if (pending_action_ == kNone) {
+        ShowToast(tips, 1);
+        return;
+    }
+    // The edits were not written: whatever waited for the save would close or
+    // replace them, so it is dropped and the work stays open.
+    QV_DEBUG(LOG_CAT_CREATE) << "save failed, dropping pending action " << pending_action_;
+    pending_action_ = kNone;
+    ShowToast(tips, kErrorLevel);
+}
+
+// --- Recent and example menus ---
+
+QAction* CreateMainWindow::AddWorkAction(QMenu* menu, const QString& path) {
+    QAction* action = menu->addAction(MenuNameFor(path));
+    action->setObjectName(action->text());
+    action->setData(path);
+    return action;
+}
+
+void CreateMainWindow::SetRecentWorks(const QList<std::shared_ptr<UserWorkInfo>>& works) {
+    recent_menu_->clear();
+    constexpr int kMaxRecent = 15;
+    for (int i = 0; i < works.size() && i < kMaxRecent; ++i) {
+        AddRecentWork(works.at(i));
+    }
+}
+
+void CreateMainWindow::AddRecentWork(const std::shared_ptr<UserWorkInfo>& info) {
+    QAction* action = AddWorkAction(recent_menu_, info->path);
+    const int work_id = info->id;
+    connect(action, &QAction::triggered, this,
+            [this, action, work_id] { RequestRecentWork(work_id, action->data().toString()); });
+}
+
+void CreateMainWindow::SetExampleWorks(const QList<std::shared_ptr<TemplateWorkInfo>>& works) {
+    for (const std::shared_ptr<TemplateWorkInfo>& info : works) {
+        QAction* action = AddWorkAction(example_menu_, info->path);
+        connect(action, &QAction::triggered, this,
+                [this, action] { RequestExampleWork(action->data().toString()); });
+    }
+}
+
+// --- Closing ---
+
+void CreateMainWindow::closeEvent(QCloseEvent* event) {
+    // Qt never closes the window itself: the close sequence deletes it.
+    event->ignore();
+    if (closing_) {
+        return;
+    }
+    pending_action_ = kClose;
+    if (IsModified()) {
+        ShowSaveDialog();
+    } else {
+        StartClose();
+    }
+}
+
+void CreateMainWindow::StartClose() {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    ShowLoading();
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", "preferences_geometry_1_2_1_4", saveGeometry());
+    emit Singleton<UndoModuleService>::Instance()->ClearUndoStack();
+    ForcePause();
+    ModelProvider* bus = Singleton<ModelProvider>::Instance();
+    connect(bus, &ModelProvider::SnRepRenderingByWorkRendering, this, &CreateMainWindow::FinishClose);
+    WorkRenderingRequestEvent request;
+    request.type = kReleaseRequest;
+    emit bus->SnReqRenderingByWorkRendering(request);
+}
+
+void CreateMainWindow::FinishClose(const WorkRenderingResponseEvent& event) {
+    if (event.type != kReleasedResponse) {
+        return;
+    }
+    disconnect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, this,
+               &CreateMainWindow::FinishClose);
+    HideLoading();
+    Singleton<QvToast>::Instance()->Release();
+    Singleton<AudioControl>::Instance()->Release();
+    Singleton<AudioBridge>::Instance()->ReleaseAudioBridge();
+    QV_DEBUG(LOG_CAT_CREATE) << "release edit word manager";
+    Singleton<EditWordManager>::Instance()->Release();
+    emit Singleton<ModelProvider>::Instance()->SnRelease();
+    StartupSeams::Get().stop_audio_engine();
+    deleteLater();
+    QCoreApplication::exit(0);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+#include <QRect>
+
+class QWidget;
+
+namespace quorvel {
+
+// The one place where the editor window meets the areas other modules build:
+// the track view, the piano roll, the on-screen keyboard, the transport tool bar
+// and the side panels. Each factory makes the real area once it exists; until
+// then it makes an empty dark placeholder with the area's object name, so the
+// window, its docks and its guides work the same either way.
+namespace hosted_areas {
+
+// The central widget; its contract's InitView and InitData have run.
+QWidget* CreateTrackArea(QWidget* parent);
+
+// The piano roll and the header bar that serves as its dock's title bar.
+struct PianoAreaParts {
+    QWidget* area = nullptr;
+    QWidget* title_bar = nullptr;
+};
+PianoAreaParts CreatePianoArea(QWidget* parent);
+
+// The on-screen keyboard: a dialog with the signals KeyboardHide(), NoteOn(int)
+// and NoteOff(int), which the window connects by name.
+QDialog* CreateKeyboardPiano(QWidget* parent);
+
+// The transport tool bar, made without parent, its contract initialised.
+QWidget* CreateTopToolBar();
+
+QWidget* CreateSingerPanel(QWidget* parent);
+QWidget* CreateChatPanel(QWidget* parent);
+QWidget* CreateMaterialPanel(QWidget* parent);
+
+// Whether a singer that raps is available (the rap track and the material dock).
+bool HasRapSinger();
+// Whether the signed-in account has chat characters (the chat dock).
+bool HasChatCharacters();
+// Where the mark-track guide points, in the coordinates of the track view's parent.
+QRect MarkGuideRect(QWidget* track_area);
+
+}  // namespace hosted_areas
+
+// The keyboard stand-in: closing it tells the window as the real one does.
+class KeyboardPianoPlaceholder : public QDialog {
+    Q_OBJECT
+public:
+    explicit KeyboardPianoPlaceholder(QWidget* parent);
+
+signals:
+    void KeyboardHide();
+    void NoteOn(int pitch);
+    void NoteOff(int pitch);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+// What the Edit menu needs of the editors' shared clipboard.
+class ClipBoardOperations : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual void SelectAll() {}
+    virtual void DeSelect() {}
+    virtual void Cut() {}
+    virtual void Copy() {}
+    virtual void Paste() {}
+    virtual void Clone() {}
+    virtual void Delete() {}
+    virtual void Split() {}
+    virtual bool CanCopy() const { return true; }
+    virtual bool CanPaste() const { return true; }
+    virtual bool CanSplit() const { return true; }
+
+    // The clipboard the editor uses; a do-nothing one until the real one is set.
+    static ClipBoardOperations* Instance();
+    // Not owned; null restores the do-nothing one.
+    static void SetInstance(ClipBoardOperations* clipboard);
+
+signals:
+    // The guards changed: the menu re-reads CanCopy, CanPaste and CanSplit.
+    void RefreshOperateCanUse();
+};
+
+}  // namespace quorvel

@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "../../works/work_center_fixture.h"
+#include "models/rendering/work_rendering_request_event.h"
+#include "models/rendering/work_rendering_response_event.h"
+#include "models/service/create_module_service.h"
+#include "models/service/home_module_service.h"
+#include "models/service/track_module_service.h"
+#include "models/service/undo_module_service.h"
+#include "models/startup/startup_seams.h"
+#include "platform/recording_platform_integration.h"
+#include "view/common/qv_toast.h"
+#include "view/create/create_main_presenter.h"
+#include "view/create/create_main_window.h"
+#include "view/create/dock_tool_bar.h"
+#include "view/create/hosted_areas.h"
+#include "view/dialog/dialog_seams.h"
+#include "view/edit/audio/audio_bridge.h"
+#include "view/edit/audio/audio_control.h"
+
+namespace quorvel {
+namespace {
+
+using test::WaitUntil;
+
+// A clipboard whose guards the test sets; it counts the deletes it was asked for.
+class FakeClipBoard : public ClipBoardOperations {
+public:
+    void Delete() override { ++deletes; }
+    bool CanCopy() const override { return can_copy; }
+    bool can_copy = true;
+    int deletes = 0;
+};
+
+// The window, recording the toasts it asks for (the shared toast queues them).
+class RecordingWindow : public CreateMainWindow {
+public:
+    void ShowToast(const QString& text, int level) override {
+        toasts.append({level, text});
+        CreateMainWindow::ShowToast(text, level);
+    }
+    QList<QPair<int, QString>> toasts;
+};
+
+class CreateMainWindowTest : public ::testing::Test {
+protected:
+    CreateMainWindowTest() {
+        auto platform = std::make_unique<RecordingPlatformIntegration>();
+        platform_ = platform.get();
+        platform_->desktop_folder = settings_.root().Path();
+        PlatformIntegration::SetInstance(std::move(platform));
+        ClipBoardOperations::SetInstance(&clipboard_);
+        // Opening a work hands it to the engine, which runs on the JACK dummy server.
+        EXPECT_TRUE(Singleton<AudioBridge>::Instance()->CreateAudioSdk());
+        DialogSeams& seams = DialogSeams::Get();
+        saved_seams_ = seams;
+        seams.ask_save = [this](QWidget*) {
+            ++prompts_;
+            return prompt_answer_;
+        };
+        saved_stop_ = StartupSeams::Get().stop_audio_engine;
+        StartupSeams::Get().stop_audio_engine = [this] { steps_.append(QStringLiteral("engine")); };
+        connect_release_ = QObject::connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRelease,
+                                            [this] { steps_.append(QStringLiteral("release")); });
+    }
+
+    ~CreateMainWindowTest() override {
+        delete window_;
+        QObject::disconnect(connect_release_);
+        DialogSeams::Get() = saved_seams_;
+        StartupSeams::Get().stop_audio_engine = saved_stop_;
+        ClipBoardOperations::SetInstance(nullptr);
+        Singleton<UserWorkCenter>::Instance()->WaitForTasks();
+        QCoreApplication::processEvents();
+    }
+
+    // The window as the start page makes it, before any work is opened.
+    RecordingWindow* MakeWindow() {
+        window_ = new RecordingWindow();
+        CreateMainContract::ViewInterface* view = window_;
+        view->InitView();
+        view->InitData();
+        return window_;
+    }
+
+    // A window shown with a new work open.
+    RecordingWindow* OpenNewWork() {
+        MakeWindow();
+        emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::New, -1,
+                                                                                       QString());
+        EXPECT_TRUE(WaitUntil([this] { return window_->windowTitle().startsWith(QLatin1String("Corvane")); }));
+        return window_;
+    }
+
+    QAction* Entry(const QString& menu_title, const QString& text) const {
+        for (QAction* menu_action : window_->menuBar()->actions()) {
+            if (menu_action->text() == menu_title && menu_action->menu() != nullptr) {
+                for (QAction* action : menu_action->menu()->actions()) {
+                    if (action->text() == text) {
+                        return action;
+                    }
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // How many release requests (the close sequence's) the spy saw; pausing may
+    // send other requests meanwhile.
+    static int ReleaseRequests(const QSignalSpy& requests) {
+        int count = 0;
+        for (const QList<QVariant>& request : requests) {
+            count += request.first().value<WorkRenderingRequestEvent>().type == 5 ? 1 : 0;
+        }
+        return count;
+    }
+
+    static void MarkModified() { emit Singleton<UndoModuleService>::Instance()->OccursChanged(1); }
+
+    QPair<int, QString> LastToast() const {
+        return window_->toasts.isEmpty() ? QPair<int, QString>() : window_->toasts.last();
+    }
+
+    // Waits for the work centre's save reply to reach the window.
+    bool WaitForSave(QSignalSpy& done) { return WaitUntil([&] { return done.count() > 0; }, 10000); }
+
+    test::SettingsScope settings_;
+    test::FakeWorkDatabase database_;
+    RecordingPlatformIntegration* platform_ = nullptr;
+    FakeClipBoard clipboard_;
+    DialogSeams saved_seams_;
+    std::function<void()> saved_stop_;
+    QMetaObject::Connection connect_release_;
+    int prompt_answer_ = DialogSeams::kCancel;
+    int prompts_ = 0;
+    QStringList steps_;
+    RecordingWindow* window_ = nullptr;
+};
+
+TEST_F(CreateMainWindowTest, MenuBarHasItsMenusAndTheEditEntriesFollowTheirGuards) {
+    MakeWindow();
+    QStringList titles;
+    for (QAction* action : window_->menuBar()->actions()) {
+        titles << action->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"Corvane Vireon·Quorvel", "文件", "编辑", "轨道", "视图", "工具", "帮助"}));
+    // No singer raps: neither the rap track nor the material panel.
+    EXPECT_EQ(Entry("轨道", "新建说唱轨"), nullptr);
+    EXPECT_EQ(Entry("视图", "素材库"), nullptr);
+    EXPECT_EQ(window_->material_dock(), nullptr);
+    // Dialogs that do not exist yet leave their entries disabled.
+    EXPECT_FALSE(Entry("帮助", "功能介绍")->isEnabled());
+    EXPECT_FALSE(Entry("帮助", "常见问题")->isEnabled());
+
+    QAction* undo = Entry("编辑", "撤销");
+    QAction* redo = Entry("编辑", "恢复");
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    emit Singleton<UndoModuleService>::Instance()->CanUndoChanged(true);
+    emit Singleton<UndoModuleService>::Instance()->CanRedoChanged(true);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_TRUE(redo->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    QSignalSpy redone(Singleton<UndoModuleService>::Instance(), &UndoModuleService::Redo);
+    QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(redone.count(), 1);
+
+    QTest::keyClick(window_, Qt::Key_Delete);
+    EXPECT_EQ(clipboard_.deletes, 1);
+    clipboard_.can_copy = false;
+    emit clipboard_.RefreshOperateCanUse();
+    for (const char* text : {"剪切", "复制", "克隆", "删除"}) {
+        EXPECT_FALSE(Entry("编辑", QString::fromUtf8(text))->isEnabled()) << text;
+    }
+    EXPECT_TRUE(Entry("编辑", "全选")->isEnabled());
+    EXPECT_TRUE(Entry("编辑", "粘贴")->isEnabled());
+    QTest::keyClick(window_, Qt::Key_Delete);
+    QTest::keyClick(window_, Qt::Key_Backspace);
+    EXPECT_EQ(clipboard_.deletes, 1);
+}
+
+TEST_F(CreateMainWindowTest, SavingNamesTheWindowAndSaveAsKeepsTheEditsFlag) {
+    OpenNewWork();
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Corvane Vireon·Quorvel - 未命名工程"));
+
+    const QString demo = settings_.root().Path() + QStringLiteral("/songs/demo.qvp3");
+    QDir().mkpath(settings_.root().Path() + QStringLiteral("/songs"));
+    platform_->save_answer = demo;
+    MarkModified();
+    QSignalSpy saved(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnSaveWork2FileSuccessByWorkCenter);
+    Entry("文件", "保存")->trigger();
+    ASSERT_TRUE(WaitForSave(saved));
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Corvane Vireon·Quorvel - demo.qvp3"));
+    EXPECT_EQ(LastToast(), qMakePair(0, QStringLiteral("工程保存成功")));
+    EXPECT_FALSE(window_->presenter()->is_modified());
+    EXPECT_EQ(Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", "preferences_export_work_path", ""),
+              settings_.root().Path() + QStringLiteral("/songs"));
+
+    MarkModified();
+    platform_->save_answer = settings_.root().Path() + QStringLiteral("/songs/copy.qvp3");
+    saved.clear();
+    Entry("文件", "另存为")->trigger();
+    ASSERT_TRUE(WaitForSave(saved));
+    EXPECT_TRUE(QFile::exists(platform_->save_answer));
+    EXPECT_EQ(LastToast(), qMakePair(0, QStringLiteral("工程另存成功")));
+    EXPECT_TRUE(window_->presenter()->is_modified());
+}
+
+TEST_F(CreateMainWindowTest, RecentMenuListsFifteenWorksWithoutTheOpenOneByBaseName) {
+    OpenNewWork();
+    const QString open_path = settings_.root().Path() + QStringLiteral("/open.qvp3");
+    Singleton<UserWorkCenter>::Instance()->CurrentWork()->set_project_file_path(open_path);
+    QList<std::shared_ptr<UserWorkInfo>> works;
+    for (int i = 0; i < 20; ++i) {
+        auto info = std::make_shared<UserWorkInfo>();
+        info->id = i;
+        info->path = i == 0   ? open_path
+                     : i == 1 ? QStringLiteral("/songs/song.v2.qvp3")
+                              : QStringLiteral("/songs/work%1.qvp3").arg(i);
+        works << info;
+    }
+    window_->presenter()->SlLoadUserWorkInfosSuccess(works);
+    const QList<QAction*> entries = window_->recent_menu()->actions();
+    ASSERT_EQ(entries.size(), 15);
+    EXPECT_EQ(entries.first()->text(), QStringLiteral("song"));
+    EXPECT_EQ(entries.first()->data().toString(), QStringLiteral("/songs/song.v2.qvp3"));
+    for (QAction* entry : entries) {
+        EXPECT_NE(entry->data().toString(), open_path);
+    }
+    // A work the centre lists later is appended, unless it is the open one.
+    window_->presenter()->SlAddNewWorkInfo(0, works.at(0));
+    window_->presenter()->SlAddNewWorkInfo(21, works.at(5));
+    EXPECT_EQ(window_->recent_menu()->actions().size(), 16);
+}
+
+TEST_F(CreateMainWindowTest, ClosingAsksFirstThenReleasesInOrderAndLeavesTheLoop) {
+    OpenNewWork();
+    MarkModified();
+    QSignalSpy requests(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering);
+
+    prompt_answer_ = DialogSeams::kCancel;
+    window_->close();
+    EXPECT_EQ(prompts_, 1);
+    EXPECT_EQ(ReleaseRequests(requests), 0);
+
+    prompt_answer_ = DialogSeams::kDontSave;
+    window_->close();
+    EXPECT_EQ(ReleaseRequests(requests), 1);
+    EXPECT_NE(Singleton<ModelProvider>::Instance()->GetWindowGeometry("empty"), QByteArray("empty"));
+
+    QTimer::singleShot(0, [] {
+        WorkRenderingResponseEvent other;
+        other.type = 2;
+        emit Singleton<ModelProvider>::Instance()->SnRepRenderingByWorkRendering(other);
+    });
+    QTimer::singleShot(50, [this] {
+        EXPECT_TRUE(steps_.isEmpty());
+        WorkRenderingResponseEvent released;
+        released.type = 3;
+        emit Singleton<ModelProvider>::Instance()->SnRepRenderingByWorkRendering(released);
+    });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    QPointer<CreateMainWindow> alive(static_cast<CreateMainWindow*>(window_));
+    // The application's own loop, which the close sequence ends.
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(steps_, (QStringList{"release", "engine"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    window_ = nullptr;
+}
+
+TEST_F(CreateMainWindowTest, SavingOnCloseWritesTheEditedWorkThenCloses) {
+    OpenNewWork();
+    Singleton<UserWorkCenter>::Instance()->CurrentWork()->ModifyTempo(0, 96.0f);
+    MarkModified();
+    const QString path = settings_.root().Path() + QStringLiteral("/closing.qvp3");
+    platform_->save_answer = path;
+    prompt_answer_ = DialogSeams::kSave;
+    QSignalSpy requests(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering);
+    QObject::connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering, window_,
+            [](const WorkRenderingRequestEvent& request) {
+                if (request.type == 5) {
+                    WorkRenderingResponseEvent released;
+                    released.type = 3;
+                    QTimer::singleShot(0, [released] {
+                        emit Singleton<ModelProvider>::Instance()->SnRepRenderingByWorkRendering(released);
+                    });
+                }
+            });
+    QTimer::singleShot(0, window_, [this] { window_->close(); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window_ = nullptr;
+    WorksParseError error;
+    const std::shared_ptr<Work> loaded = ProjectFileManager::Load(path, &error);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FLOAT_EQ(loaded->GetTempo(0)->bpm(), 96.0f);
+}
+
+TEST_F(CreateMainWindowTest, AFailedSaveKeepsTheWorkAndDropsWhatWaited) {
+    OpenNewWork();
+    MarkModified();
+    // A folder that cannot be written: the save fails.
+    platform_->save_answer = QStringLiteral("/proc/quorvel-no-such/closing.qvp3");
+    prompt_answer_ = DialogSeams::kSave;
+    QSignalSpy requests(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering);
+    QSignalSpy failed(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnSaveWork2FileFailByWorkCenter);
+    window_->close();
+    ASSERT_TRUE(WaitForSave(failed));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ReleaseRequests(requests), 0);
+    EXPECT_EQ(window_->pending_action(), CreateMainWindow::kNone);
+    EXPECT_TRUE(window_->presenter()->is_modified());
+    EXPECT_EQ(LastToast(), qMakePair(3, failed.first().at(1).toString()));
+}
+
+TEST_F(CreateMainWindowTest, OpeningGoesThroughThePromptAndRefusesTheOpenWork) {
+    OpenNewWork();
+    const QString first = settings_.root().Path() + QStringLiteral("/first.qvp3");
+    ASSERT_TRUE(ProjectFileManager::Save(Singleton<UserWorkCenter>::Instance()->CreateDefaultWork(), first));
+
+    MarkModified();
+    prompt_answer_ = DialogSeams::kDontSave;
+    emit Singleton<CreateModuleService>::Instance()->SnOpenDropWorks(first);
+    EXPECT_EQ(prompts_, 1);
+    ASSERT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QLatin1String("first.qvp3")); }));
+    EXPECT_FALSE(window_->presenter()->is_modified());
+
+    emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(first);
+    EXPECT_TRUE(WaitUntil([this] { return LastToast() == qMakePair(0, QStringLiteral("当前工程已打开")); }));
+    EXPECT_EQ(prompts_, 1);
+
+    // "新建" with edits: cancelling keeps everything, "不保存" makes the new work.
+    MarkModified();
+    prompt_answer_ = DialogSeams::kCancel;
+    Entry("文件", "新建")->trigger();
+    QTest::qWait(100);
+    EXPECT_TRUE(window_->windowTitle().endsWith(QLatin1String("first.qvp3")));
+    prompt_answer_ = DialogSeams::kDontSave;
+    Entry("文件", "新建")->trigger();
+    EXPECT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QStringLiteral("未命名工程")); }));
+}
+
+TEST_F(CreateMainWindowTest, DocksKeyboardAndLaneEntriesStayInStep) {
+    OpenNewWork();
+    QAction* history = Entry("视图", "历史记录");
+    window_->undo_dock()->show();
+    EXPECT_TRUE(history->isChecked());
+    auto* bar = qobject_cast<DockToolBar*>(window_->undo_dock()->titleBarWidget());
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar->form()->close_btn, Qt::LeftButton);
+    EXPECT_FALSE(window_->undo_dock()->isVisible());
+    EXPECT_FALSE(history->isChecked());
+
+    window_->singer_dock()->show();
+    QAction* singers = Entry("视图", "歌手列表");
+    EXPECT_TRUE(singers->isChecked());
+    singers->trigger();
+    EXPECT_FALSE(window_->singer_dock()->isVisible());
+    EXPECT_FALSE(Singleton<ModelProvider>::Instance()->GetBoolSetting("preferences", "singer_list_visibility", true));
+
+    QAction* keyboard = window_->keyboard_action();
+    keyboard->trigger();
+    EXPECT_TRUE(window_->keyboard_piano()->isVisible());
+    EXPECT_TRUE(Singleton<AudioControl>::Instance()->IsKeyboardPianoShown());
+    window_->keyboard_piano()->close();
+    EXPECT_FALSE(keyboard->isChecked());
+    EXPECT_FALSE(Singleton<AudioControl>::Instance()->IsKeyboardPianoShown());
+
+    QSignalSpy lanes(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnRefreshControlAreaTrack);
+    Entry("视图", "曲速、拍号、调号")->trigger();
+    EXPECT_EQ(lanes.count(), 1);
+    EXPECT_TRUE(Singleton<ModelProvider>::Instance()->GetBoolSetting("preferences", "preferences_control_area", false));
+
+    // Each notice asks; the shared toast keeps one of the equal texts.
+    const QString hint = QStringLiteral("检测到音频设备发生变化，如有需求可以在偏好设置中进行调整");
+    QvToast* toast = Singleton<QvToast>::Instance();
+    const int queued = toast->QueuedCount();
+    emit Singleton<AudioControl>::Instance()->AudioDeviceChanged();
+    const bool displayed = toast->findChild<QLabel*>(QStringLiteral("content_text"))->text() == hint;
+    emit Singleton<AudioControl>::Instance()->AudioDeviceChanged();
+    EXPECT_EQ(window_->toasts.count(qMakePair(0, hint)), 2);
+    EXPECT_EQ(toast->QueuedCount() - queued + (displayed ? 1 : 0), 1);
+}
+
+TEST_F(CreateMainWindowTest, FirstRunMaximisesAndGuidesOnceThenRestoresTheStoredGeometry) {
+    QList<QRect> guide_rects;
+    DialogSeams::Get().start_beginner_guide = [&guide_rects](QWidget*, const QList<QRect>& rects) {
+        guide_rects = rects;
+    };
+    OpenNewWork();
+    EXPECT_TRUE(window_->isMaximized());
+    EXPECT_TRUE(window_->singer_dock()->isVisible());
+    EXPECT_TRUE(guide_rects.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !guide_rects.isEmpty(); }, 2000));
+    EXPECT_EQ(guide_rects.size(), 6);
+    EXPECT_TRUE(Singleton<ModelProvider>::Instance()->GetBoolSetting("app_setting", "beginner_guide_is_show_3", false));
+    EXPECT_TRUE(WaitUntil([this] { return window_->piano_dock()->height() > window_->height() / 2; }, 1000))
+        << window_->piano_dock()->height() << " of " << window_->height();
+
+    // The geometry stored at close is used next time, with no guide.
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", "preferences_geometry_1_2_1_4",
+                                                     window_->saveGeometry());
+    delete window_;
+    guide_rects.clear();
+    OpenNewWork();
+    QTest::qWait(400);
+    EXPECT_TRUE(guide_rects.isEmpty());
+    EXPECT_TRUE(window_->isVisible());
+}
+
+}  // namespace
+}  // namespace quorvel
