@@ -30,6 +30,7 @@
 #include "view/piano/piano_state.h"
 #include "view/piano/piano_tool_bar.h"
 #include "view/piano/piano_widget.h"
+#include "view/piano/roll/keyboard_piano.h"
 #include "view/piano/roll/piano_roll_widget.h"
 #include "view/piano/text_edit_item.h"
 #include "view/piano/tone_edit_item.h"

@@ -459,6 +459,24 @@ TEST_F(PianoRollTest, MidiKeysLightOnceAndRecordStatusClearsThem) {
     EXPECT_EQ(strip->hover_key(), -1);
 }
 
+// The host's wiring: the on-screen keyboard's notes arrive as MIDI input.
+TEST_F(PianoRollTest, OnScreenKeyboardLightsTheStripThroughTheHost) {
+    AudioControl* transport = Singleton<AudioControl>::Instance();
+    KeyboardPiano keyboard(window.get());
+    QObject::connect(&keyboard, &KeyboardPiano::NoteOn, transport, [transport](int pitch) {
+        emit transport->MidiInput(pitch, true);
+    });
+    QObject::connect(&keyboard, &KeyboardPiano::NoteOff, transport, [transport](int pitch) {
+        emit transport->MidiInput(pitch, false);
+    });
+    keyboard.show();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(&keyboard, &press);
+    EXPECT_EQ(view()->key_strip()->held_keys(), QList<int>{55});
+    keyboard.CloseKeyboard();
+    EXPECT_TRUE(view()->key_strip()->held_keys().isEmpty());
+}
+
 TEST_F(PianoRollTest, CtrlShiftWheelMakesRowsTallerAroundThePointer) {
     ShowPattern(0);
     Reveal(0, 60);
