@@ -119,8 +119,9 @@ void PianoScene::mousePressEvent(QGraphicsSceneMouseEvent* event) {
 void PianoScene::StartDrawing(QGraphicsSceneMouseEvent* event) {
     clearSelection();
     const int tick = x_axis()->PixelToTick(event->scenePos().x());
-    const int start = controller_->ToPatternTick(tick);
-    int pitch = static_cast<int>(128 - event->scenePos().y() / RowHeight());
+    // A pattern off the grid would snap the first cell before its start.
+    const int start = std::max(controller_->ToPatternTick(tick), 0);
+    int pitch = std::clamp(static_cast<int>(128 - event->scenePos().y() / RowHeight()), 0, kKeyCount - 1);
     if (controller_->IsRhythmRap()) {
         const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
         const std::shared_ptr<Tone> tone = work ? work->ToneAt(tick) : nullptr;

@@ -49,6 +49,13 @@ TEST_F(PenDrawingTest, OnlyPressesInsideTheContentRangeDraw) {
     EXPECT_EQ(pattern->notes().size(), 1);
 }
 
+TEST_F(PenDrawingTest, PatternOffTheGridNeverGetsANoteBeforeItsStart) {
+    ShowPattern(0, 480, 1000);
+    Draw(1010, 60);
+    ASSERT_EQ(pattern->notes().size(), 1);
+    EXPECT_EQ(pattern->notes().first()->start(), 0);
+}
+
 TEST_F(PenDrawingTest, CtrlDrawsUnsnappedButAtLeastOneCell) {
     ShowPattern(0);
     Reveal(1000, 60);
