@@ -88,6 +88,11 @@ void PianoState::SwitchPattern(const std::shared_ptr<SingTrack>& track, const st
         }
         RestoreVisibleArea();
     }
+    if (view_ != nullptr) {
+        // The cached background holds the other patterns' notes, this one's
+        // excluded: the shown pattern changed which.
+        view_->resetCachedContent();
+    }
     RepaintScene();
 }
 
