@@ -1,4 +1,6 @@
+#include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include "note_edit_fakes.h"
@@ -428,6 +430,29 @@ TEST_F(PianoRollTest, JumpPutsTheTickAtTheViewportsMiddle) {
     emit Singleton<PianoModuleService>::Instance()->JumpPatternViewPort(9600, 70.0);
     EXPECT_NEAR(MapSceneXToView(view(), 9600 * TickPx()), 400, 1.0);
     EXPECT_NEAR(MapSceneYToView(view(), (128 - 70.0) * RowPx()), viewport()->height() * 0.5, 1.0);
+}
+
+TEST_F(PianoRollTest, ToolBarStaysThirtyPixelsHighAndItsImagesExist) {
+    PianoToolBar* bar = area->tool_bar();
+    for (const int width : {600, 1200, 2400}) {
+        bar->resize(width, 80);
+        EXPECT_EQ(bar->height(), 30) << width;
+    }
+    const QRegularExpression url(QStringLiteral("url\\((:[^)]+)\\)"));
+    int checked = 0;
+    for (QWidget* widget : bar->findChildren<QWidget*>()) {
+        for (const QString& sheet : {widget->styleSheet(), bar->styleSheet()}) {
+            for (const QRegularExpressionMatch& match : url.globalMatch(sheet)) {
+                EXPECT_TRUE(QFile::exists(match.captured(1))) << match.captured(1).toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 40);
+    for (const char* cursor : {":/cursor/cursor_pen", ":/cursor/cursor_eraser", ":/cursor/cursor_cut",
+                               ":/img/params/close_params_default"}) {
+        EXPECT_TRUE(QFile::exists(QString::fromLatin1(cursor))) << cursor;
+    }
 }
 
 // --- Key strip ---
