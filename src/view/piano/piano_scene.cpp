@@ -19,6 +19,7 @@
 #include "view/piano/edit_word_manager.h"
 #include "view/piano/piano_state.h"
 #include "view/piano/piano_widget.h"
+#include "view/piano/roll/piano_roll_widget.h"
 #include "view/piano/sing_note_item.h"
 #include "view/undo/command/note/note_changed_cmd.h"
 #include "works/bean/note.h"
@@ -36,19 +37,6 @@ constexpr int kRapCentrePitch = 60;
 constexpr double kMergeGap = 0.5;
 const QColor kBlackRow("#16181A");
 const QColor kWhiteRow("#1C1F22");
-
-bool IsBlackKey(int pitch) {
-    switch (pitch % 12) {
-    case 1:
-    case 3:
-    case 6:
-    case 8:
-    case 10:
-        return true;
-    default:
-        return false;
-    }
-}
 
 EditWordManager* LyricEntry() { return Singleton<EditWordManager>::Instance(); }
 
@@ -131,8 +119,9 @@ void PianoScene::mousePressEvent(QGraphicsSceneMouseEvent* event) {
 void PianoScene::StartDrawing(QGraphicsSceneMouseEvent* event) {
     clearSelection();
     const int tick = x_axis()->PixelToTick(event->scenePos().x());
-    const int start = controller_->ToPatternTick(tick);
-    int pitch = static_cast<int>(128 - event->scenePos().y() / RowHeight());
+    // A pattern off the grid would snap the first cell before its start.
+    const int start = std::max(controller_->ToPatternTick(tick), 0);
+    int pitch = std::clamp(static_cast<int>(128 - event->scenePos().y() / RowHeight()), 0, kKeyCount - 1);
     if (controller_->IsRhythmRap()) {
         const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
         const std::shared_ptr<Tone> tone = work ? work->ToneAt(tick) : nullptr;
@@ -223,7 +212,7 @@ void PianoScene::drawBackground(QPainter* painter, const QRectF& rect) {
     const int last = std::clamp(static_cast<int>(128 - rect.top() / h), 0, 127);
     for (int p = first; p <= last; ++p) {
         const QRectF row(rect.x(), (127 - p) * h, rect.width(), h);
-        if (IsBlackKey(p)) {
+        if (PianoRollWidget::IsBlackKey(p)) {
             painter->setOpacity(0.5);
             painter->fillRect(row, kBlackRow);
         } else {

@@ -88,6 +88,11 @@ void PianoState::SwitchPattern(const std::shared_ptr<SingTrack>& track, const st
         }
         RestoreVisibleArea();
     }
+    if (view_ != nullptr) {
+        // The cached background holds the other patterns' notes, this one's
+        // excluded: the shown pattern changed which.
+        view_->resetCachedContent();
+    }
     RepaintScene();
 }
 
@@ -204,13 +209,15 @@ void PianoState::CommitNoteEdits(bool move_params, bool set_text, QUndoCommand* 
     if (move_params && ((from_start != to_start && from_end != to_end) || key_delta != 0)) {
         CommitMoveParams(from_start, from_end, to_start, to_end, key_delta, target);
     }
-    // Without a parent of the caller's there is nobody to keep an unpushed one.
-    if (push || parent == nullptr) {
-        if (push && target->childCount() > 0) {
+    if (push) {
+        if (target->childCount() > 0) {
             emit Singleton<UndoModuleService>::Instance()->PushCommand(target);
-        } else if (parent == nullptr) {
+        } else {
             delete target;
         }
+    } else if (parent == nullptr) {
+        // Nobody could keep an unpushed parent made here.
+        delete target;
     }
 }
 

@@ -181,39 +181,36 @@ void PianoWidget::PianoToolChanged() {
     } else {
         setDragMode(QGraphicsView::RubberBandDrag);
     }
+    const bool pitch_mode = controller_->is_pitch_mode();
+    const int tool = pitch_mode ? ToolStrip()->LastTool(kPitchObject) : note_tool;
     const qreal ratio = devicePixelRatioF();
-    if (controller_->is_pitch_mode()) {
-        switch (ToolStrip()->LastTool(kPitchObject)) {
-        case kPenTool:
-            viewport()->setCursor(IconCursor(QStringLiteral(":/cursor/cursor_pen"), ratio));
-            break;
-        case kEraserTool:
-            viewport()->setCursor(IconCursor(QStringLiteral(":/cursor/cursor_eraser"), ratio));
-            break;
-        case kAnchorTool:
-            viewport()->setCursor(Qt::CrossCursor);
-            break;
-        case kVibratoTool:
-        case kFixedBrushTool:
-            viewport()->setCursor(Qt::ArrowCursor);
-            break;
-        default:
-            break;
-        }
-        return;
-    }
-    switch (note_tool) {
-    case kSelectTool:
-        viewport()->setCursor(Qt::ArrowCursor);
-        break;
+    switch (tool) {
     case kPenTool:
         viewport()->setCursor(IconCursor(QStringLiteral(":/cursor/cursor_pen"), ratio));
         break;
     case kEraserTool:
         viewport()->setCursor(IconCursor(QStringLiteral(":/cursor/cursor_eraser"), ratio));
         break;
+    case kSelectTool:
+        if (!pitch_mode) {
+            viewport()->setCursor(Qt::ArrowCursor);
+        }
+        break;
     case kCutTool:
-        viewport()->setCursor(IconCursor(QStringLiteral(":/cursor/cursor_cut"), ratio));
+        if (!pitch_mode) {
+            viewport()->setCursor(IconCursor(QStringLiteral(":/cursor/cursor_cut"), ratio));
+        }
+        break;
+    case kAnchorTool:
+        if (pitch_mode) {
+            viewport()->setCursor(Qt::CrossCursor);
+        }
+        break;
+    case kVibratoTool:
+    case kFixedBrushTool:
+        if (pitch_mode) {
+            viewport()->setCursor(Qt::ArrowCursor);
+        }
         break;
     default:
         break;

@@ -142,45 +142,66 @@ void PianoRollWidget::paintEvent(QPaintEvent*) {
     painter.drawRect(QRectF(0, 104 * h, width(), height() - 104 * h));
 }
 
-void PianoRollWidget::PaintNoteNames(QPainter& painter) {
-    const double h = RowHeight();
+void PianoRollWidget::PaintWhiteKeys(QPainter& painter, const KeyLabel& label) const {
     for (int i = 0; i < kWhiteKeyCount; ++i) {
         const QRectF r = WhiteKeyRect(i);
         painter.drawRect(r);
         const int pitch = WhiteKeyPitch(i);
-        if (IsHighlighted(pitch)) {
+        const bool lit = IsHighlighted(pitch);
+        if (lit) {
             painter.save();
             painter.setBrush(AccentColor());
             painter.drawRect(r);
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(r.x(), r.y(), r.width() - 4, r.height() - 4), Qt::AlignRight | Qt::AlignBottom,
-                             PitchName(pitch));
             painter.restore();
         }
+        label(pitch, r, lit);
     }
-    painter.setPen(Qt::black);
-    painter.setOpacity(1.0);
-    for (int j = 0; j < kKeyCount; j += 12) {
-        painter.drawText(QRectF(0, (128 - j) * h - 2 * h, 78, 2 * h - 4), Qt::AlignRight | Qt::AlignBottom,
-                         PitchName(j));
-    }
+}
+
+void PianoRollWidget::PaintBlackKeys(QPainter& painter, const KeyLabel& label) const {
     painter.setBrush(kDarkKey);
     for (int k = 0; k < kKeyCount; ++k) {
         if (!IsBlackKey(k)) {
             continue;
         }
         const QRectF r = BlackKeyRect(k);
+        painter.setPen(Qt::black);
         painter.drawRect(r);
-        if (IsHighlighted(k)) {
+        const bool lit = IsHighlighted(k);
+        if (lit) {
             painter.save();
             painter.setBrush(AccentColor());
             painter.setPen(kDarkKey);
             painter.drawRect(r);
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(r.x(), r.y(), 46, h), Qt::AlignRight | Qt::AlignVCenter, PitchName(k));
             painter.restore();
         }
+        label(k, r, lit);
     }
+}
+
+void PianoRollWidget::PaintNoteNames(QPainter& painter) {
+    const double h = RowHeight();
+    const QPen key_pen = painter.pen();
+    PaintWhiteKeys(painter, [&](int pitch, const QRectF& r, bool lit) {
+        if (lit) {
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(r.x(), r.y(), r.width() - 4, r.height() - 4), Qt::AlignRight | Qt::AlignBottom,
+                             PitchName(pitch));
+            painter.setPen(key_pen);
+        }
+    });
+    painter.setPen(Qt::black);
+    painter.setOpacity(1.0);
+    for (int j = 0; j < kKeyCount; j += 12) {
+        painter.drawText(QRectF(0, (128 - j) * h - 2 * h, 78, 2 * h - 4), Qt::AlignRight | Qt::AlignBottom,
+                         PitchName(j));
+    }
+    PaintBlackKeys(painter, [&](int pitch, const QRectF& r, bool lit) {
+        if (lit) {
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(r.x(), r.y(), 46, h), Qt::AlignRight | Qt::AlignVCenter, PitchName(pitch));
+        }
+    });
 }
 
 void PianoRollWidget::PaintSolfege(QPainter& painter) {
@@ -199,49 +220,26 @@ void PianoRollWidget::PaintSolfege(QPainter& painter) {
     }
     const int tonic = TonicIndex(key_text);
     const QPen key_pen = painter.pen();
-    for (int i = 0; i < kWhiteKeyCount; ++i) {
-        const QRectF r = WhiteKeyRect(i);
-        painter.drawRect(r);
-        const int pitch = WhiteKeyPitch(i);
-        if (IsHighlighted(pitch)) {
-            painter.save();
-            painter.setBrush(AccentColor());
-            painter.drawRect(r);
-            painter.restore();
-        }
+    PaintWhiteKeys(painter, [&](int pitch, const QRectF& r, bool) {
         const int degree = KeyDegree(pitch, tonic, key_text);
         if (degree != -1) {
             painter.setPen(Qt::black);
             painter.drawText(QRectF(r.x(), r.y(), 72, wk), Qt::AlignRight | Qt::AlignVCenter, QString::number(degree));
             painter.setPen(key_pen);
         }
-    }
+    });
     painter.setPen(Qt::black);
     painter.setOpacity(1.0);
     for (int j = 0; j < kKeyCount; j += 12) {
         painter.drawText(QRectF(0, (127 - j) * h, 50, h), Qt::AlignCenter, PitchName(j));
     }
-    painter.setBrush(kDarkKey);
-    for (int k = 0; k < kKeyCount; ++k) {
-        if (!IsBlackKey(k)) {
-            continue;
-        }
-        const QRectF r = BlackKeyRect(k);
-        painter.setPen(Qt::black);
-        painter.drawRect(r);
-        if (IsHighlighted(k)) {
-            painter.save();
-            painter.setBrush(AccentColor());
-            painter.setPen(kDarkKey);
-            painter.drawRect(r);
-            painter.restore();
-        }
-        const int degree = KeyDegree(k, tonic, key_text);
+    PaintBlackKeys(painter, [&](int pitch, const QRectF& r, bool) {
+        const int degree = KeyDegree(pitch, tonic, key_text);
         if (degree != -1) {
             painter.setPen(Qt::white);
             painter.drawText(QRectF(r.x(), r.y(), 40, h), Qt::AlignRight | Qt::AlignVCenter, QString::number(degree));
         }
-    }
+    });
 }
 
 void PianoRollWidget::PreviewHoverKey() const { Singleton<AudioBridge>::Instance()->PreviewPianoKey(hover_key_); }

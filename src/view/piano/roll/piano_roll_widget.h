@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace quorvel {
 
@@ -47,6 +48,10 @@ private:
     QRectF BlackKeyRect(int pitch) const;
     bool IsHighlighted(int pitch) const;
     QColor AccentColor() const;
+    // Writes on a key after it is drawn, lit or not.
+    using KeyLabel = std::function<void(int pitch, const QRectF& rect, bool lit)>;
+    void PaintWhiteKeys(QPainter& painter, const KeyLabel& label) const;
+    void PaintBlackKeys(QPainter& painter, const KeyLabel& label) const;
     void PaintNoteNames(QPainter& painter);
     void PaintSolfege(QPainter& painter);
     void PreviewHoverKey() const;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "models/service/piano_module_service.h"
+#include "piano_edit_fixture.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
 #include "util/pinyin/pinyin.h"
@@ -29,6 +30,7 @@
 #include "view/piano/piano_state.h"
 #include "view/piano/piano_tool_bar.h"
 #include "view/piano/piano_widget.h"
+#include "view/piano/roll/keyboard_piano.h"
 #include "view/piano/roll/piano_roll_widget.h"
 #include "view/piano/text_edit_item.h"
 #include "view/piano/tone_edit_item.h"
@@ -42,22 +44,12 @@
 
 namespace quorvel::test {
 
-// A piano editor frame in a shown window over a 120 bpm 4/4 work with one
-// singing track; patterns are switched in over the hub and every push lands on
-// `stack`.
-class PianoRollTest : public ::testing::Test {
+// A piano editor frame in a shown window over the edit tests' work, with one
+// singing track; patterns are switched in over the hub.
+class PianoRollTest : public PianoEditTest {
 protected:
-    static void SetUpTestSuite() { LoadPronunciationTables(); }
-
     void SetUp() override {
-        work = std::make_shared<Work>();
-        work->AddTempo(0, 120.0f);
-        work->AddBeat(0, 4, 4);
-        work->set_duration(115200);
-        static int next_work_id = 9600;
-        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_work_id++, work);
-        connection = QObject::connect(Singleton<UndoModuleService>::Instance(), &UndoModuleService::PushCommand,
-                                      &stack, &QUndoStack::push);
+        PianoEditTest::SetUp();
         track = std::make_shared<SingTrack>();
         track->set_color(QStringLiteral("#55BEF0"));
         work->AddTrack(track);
@@ -79,7 +71,7 @@ protected:
     void TearDown() override {
         Singleton<EditWordManager>::Instance()->SetEditMode(false);
         window.reset();
-        QObject::disconnect(connection);
+        PianoEditTest::TearDown();
     }
 
     // A pattern at real_pos holding notes of `length` ticks at key 60 from tick
@@ -121,13 +113,8 @@ protected:
         return static_cast<SingNoteItem*>(controller()->SortedNoteItems().at(index));
     }
 
-    std::shared_ptr<Work> work;
-    std::shared_ptr<SingTrack> track;
-    std::shared_ptr<SingPattern> pattern;
     std::unique_ptr<QWidget> window;
     PianoArea* area = nullptr;
-    QUndoStack stack;
-    QMetaObject::Connection connection;
 };
 
 }  // namespace quorvel::test

@@ -1,4 +1,6 @@
+#include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include "note_edit_fakes.h"
@@ -47,6 +49,13 @@ TEST_F(PenDrawingTest, OnlyPressesInsideTheContentRangeDraw) {
     EXPECT_TRUE(pattern->notes().isEmpty());
     Draw(4800, 60);
     EXPECT_EQ(pattern->notes().size(), 1);
+}
+
+TEST_F(PenDrawingTest, PatternOffTheGridNeverGetsANoteBeforeItsStart) {
+    ShowPattern(0, 480, 1000);
+    Draw(1010, 60);
+    ASSERT_EQ(pattern->notes().size(), 1);
+    EXPECT_EQ(pattern->notes().first()->start(), 0);
 }
 
 TEST_F(PenDrawingTest, CtrlDrawsUnsnappedButAtLeastOneCell) {
@@ -423,6 +432,29 @@ TEST_F(PianoRollTest, JumpPutsTheTickAtTheViewportsMiddle) {
     EXPECT_NEAR(MapSceneYToView(view(), (128 - 70.0) * RowPx()), viewport()->height() * 0.5, 1.0);
 }
 
+TEST_F(PianoRollTest, ToolBarStaysThirtyPixelsHighAndItsImagesExist) {
+    PianoToolBar* bar = area->tool_bar();
+    for (const int width : {600, 1200, 2400}) {
+        bar->resize(width, 80);
+        EXPECT_EQ(bar->height(), 30) << width;
+    }
+    const QRegularExpression url(QStringLiteral("url\\((:[^)]+)\\)"));
+    int checked = 0;
+    for (QWidget* widget : bar->findChildren<QWidget*>()) {
+        for (const QString& sheet : {widget->styleSheet(), bar->styleSheet()}) {
+            for (const QRegularExpressionMatch& match : url.globalMatch(sheet)) {
+                EXPECT_TRUE(QFile::exists(match.captured(1))) << match.captured(1).toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 40);
+    for (const char* cursor : {":/cursor/cursor_pen", ":/cursor/cursor_eraser", ":/cursor/cursor_cut",
+                               ":/img/params/close_params_default"}) {
+        EXPECT_TRUE(QFile::exists(QString::fromLatin1(cursor))) << cursor;
+    }
+}
+
 // --- Key strip ---
 
 TEST(PianoRollNames, PitchNamesAndScaleDegrees) {
@@ -457,6 +489,24 @@ TEST_F(PianoRollTest, MidiKeysLightOnceAndRecordStatusClearsThem) {
     emit transport->MidiRecordStatus(AudioControl::kCountInStarted);
     EXPECT_TRUE(strip->held_keys().isEmpty());
     EXPECT_EQ(strip->hover_key(), -1);
+}
+
+// The host's wiring: the on-screen keyboard's notes arrive as MIDI input.
+TEST_F(PianoRollTest, OnScreenKeyboardLightsTheStripThroughTheHost) {
+    AudioControl* transport = Singleton<AudioControl>::Instance();
+    KeyboardPiano keyboard(window.get());
+    QObject::connect(&keyboard, &KeyboardPiano::NoteOn, transport, [transport](int pitch) {
+        emit transport->MidiInput(pitch, true);
+    });
+    QObject::connect(&keyboard, &KeyboardPiano::NoteOff, transport, [transport](int pitch) {
+        emit transport->MidiInput(pitch, false);
+    });
+    keyboard.show();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(&keyboard, &press);
+    EXPECT_EQ(view()->key_strip()->held_keys(), QList<int>{55});
+    keyboard.CloseKeyboard();
+    EXPECT_TRUE(view()->key_strip()->held_keys().isEmpty());
 }
 
 TEST_F(PianoRollTest, CtrlShiftWheelMakesRowsTallerAroundThePointer) {
