@@ -1,10 +1,13 @@
 #include "view/create/hosted_areas.h"
 
-#include <QCloseEvent>
 #include <QWidget>
 
 #include "models/account/user_account.h"
 #include "util/singleton.h"
+#include "view/clipboard/qv_clip_board.h"
+#include "view/piano/piano_area.h"
+#include "view/piano/piano_tool_bar.h"
+#include "view/piano/roll/keyboard_piano.h"
 
 namespace quorvel {
 
@@ -27,15 +30,17 @@ namespace hosted_areas {
 QWidget* CreateTrackArea(QWidget* parent) { return DarkPlaceholder(parent, "track_area"); }
 
 PianoAreaParts CreatePianoArea(QWidget* parent) {
+    auto* area = new PianoArea(parent);
+    area->InitView();
+    area->InitData();
+    area->setMinimumHeight(120);
     PianoAreaParts parts;
-    parts.area = DarkPlaceholder(parent, "piano_area");
-    parts.area->setMinimumHeight(120);
-    parts.title_bar = new QWidget(parent);
-    parts.title_bar->setObjectName(QStringLiteral("piano_header"));
+    parts.area = area;
+    parts.title_bar = area->tool_bar();
     return parts;
 }
 
-QDialog* CreateKeyboardPiano(QWidget* parent) { return new KeyboardPianoPlaceholder(parent); }
+QDialog* CreateKeyboardPiano(QWidget* parent) { return new KeyboardPiano(parent); }
 
 QWidget* CreateTopToolBar() {
     QWidget* bar = DarkPlaceholder(nullptr, "quorvel__TopToolBar");
@@ -64,21 +69,35 @@ QRect MarkGuideRect(QWidget* track_area) {
 
 }  // namespace hosted_areas
 
-KeyboardPianoPlaceholder::KeyboardPianoPlaceholder(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("quorvel__KeyboardPiano"));
-    setWindowTitle(QStringLiteral("KeyboardPiano"));
-    setStyleSheet(QStringLiteral("background-color:#1C1F22;"));
-    resize(800, 160);
-}
+namespace {
 
-void KeyboardPianoPlaceholder::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
-    emit KeyboardHide();
-}
+// The Edit menu on the editors' shared clipboard.
+class SharedClipBoardOperations : public ClipBoardOperations {
+public:
+    SharedClipBoardOperations() {
+        connect(Board(), &QvClipBoard::RefreshOperateCanUse, this, &ClipBoardOperations::RefreshOperateCanUse);
+    }
+    void SelectAll() override { Board()->SelectAll(); }
+    void DeSelect() override { Board()->DeSelect(); }
+    void Cut() override { Board()->Cut(); }
+    void Copy() override { Board()->Copy(); }
+    void Paste() override { Board()->Paste(); }
+    void Clone() override { Board()->Clone(); }
+    void Delete() override { Board()->Delete(); }
+    void Split() override { Board()->Split(); }
+    bool CanCopy() const override { return Board()->CanCopy(); }
+    bool CanPaste() const override { return Board()->CanPaste(); }
+    bool CanSplit() const override { return Board()->CanSplit(); }
+
+private:
+    static QvClipBoard* Board() { return Singleton<QvClipBoard>::Instance(); }
+};
+
+}  // namespace
 
 ClipBoardOperations* ClipBoardOperations::Instance() {
-    static ClipBoardOperations idle;
-    return clipboard_override != nullptr ? clipboard_override : &idle;
+    static SharedClipBoardOperations shared;
+    return clipboard_override != nullptr ? clipboard_override : &shared;
 }
 
 void ClipBoardOperations::SetInstance(ClipBoardOperations* clipboard) { clipboard_override = clipboard; }

@@ -45,21 +45,6 @@ QRect MarkGuideRect(QWidget* track_area);
 
 }  // namespace hosted_areas
 
-// The keyboard stand-in: closing it tells the window as the real one does.
-class KeyboardPianoPlaceholder : public QDialog {
-    Q_OBJECT
-public:
-    explicit KeyboardPianoPlaceholder(QWidget* parent);
-
-signals:
-    void KeyboardHide();
-    void NoteOn(int pitch);
-    void NoteOff(int pitch);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-};
-
 // What the Edit menu needs of the editors' shared clipboard.
 class ClipBoardOperations : public QObject {
     Q_OBJECT
@@ -78,7 +63,7 @@ public:
     virtual bool CanPaste() const { return true; }
     virtual bool CanSplit() const { return true; }
 
-    // The clipboard the editor uses; a do-nothing one until the real one is set.
+    // The clipboard the editor uses: the editors' shared one unless a test set another.
     static ClipBoardOperations* Instance();
     // Not owned; null restores the do-nothing one.
     static void SetInstance(ClipBoardOperations* clipboard);
