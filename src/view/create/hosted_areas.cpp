@@ -2,12 +2,18 @@
 
 #include <QWidget>
 
+#include <QVBoxLayout>
+
 #include "models/account/user_account.h"
+#include "models/service/track_module_service.h"
+#include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
 #include "view/piano/piano_area.h"
 #include "view/piano/piano_tool_bar.h"
 #include "view/piano/roll/keyboard_piano.h"
+#include "view/track/track_state.h"
+#include "view/track/track_widget.h"
 
 namespace quorvel {
 
@@ -27,7 +33,29 @@ ClipBoardOperations* clipboard_override = nullptr;
 
 namespace hosted_areas {
 
-QWidget* CreateTrackArea(QWidget* parent) { return DarkPlaceholder(parent, "track_area"); }
+// Until the track view's own frame with its header column exists, the window
+// shows the track view itself: the controller follows the opened work and the
+// Track menu's new-track entries.
+QWidget* CreateTrackArea(QWidget* parent) {
+    QWidget* area = DarkPlaceholder(parent, "track_area");
+    auto* state = new TrackState(area);
+    auto* view = new TrackWidget(state, area);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    QObject::connect(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, state,
+                     [state](int, const std::shared_ptr<Work>&, bool is_opened) {
+                         if (!is_opened) {
+                             state->SyncAllTrackToScene(true);
+                         }
+                     });
+    TrackModuleService* tracks = Singleton<TrackModuleService>::Instance();
+    QObject::connect(tracks, &TrackModuleService::SnCreateNewSingerTrackByMenu, state,
+                     [state](bool is_rap, const QString& singer) { state->AddNewSingTrack(is_rap, singer); });
+    QObject::connect(tracks, &TrackModuleService::SnCreateNewAudioTrackByMenu, state,
+                     [state] { state->AddNewAudioTrack(); });
+    return area;
+}
 
 PianoAreaParts CreatePianoArea(QWidget* parent) {
     auto* area = new PianoArea(parent);
