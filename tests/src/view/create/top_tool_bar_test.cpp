@@ -33,12 +33,12 @@ TEST_F(TopToolBarTest, ReadOutsFollowThePlayhead) {
         EXPECT_EQ(TimeEdit("beat_control")->text(), QString::fromUtf8(row.beat)) << row.seconds;
     }
     EXPECT_EQ(Edit("bpm_edit")->text(), QStringLiteral("120.0"));
-    EXPECT_EQ(Edit("beat_edit")->text(), QStringLiteral(" 4/4 "));
+    EXPECT_EQ(Edit("beat_edit")->displayText(), QStringLiteral(" 4/4 "));
     EXPECT_EQ(Child<QLabel>("tone_edit")->text(), QStringLiteral("C"));
 
     work->ModifyBeat(0, 12, 8);
     control->UpdatePosition(0.0);
-    EXPECT_EQ(Edit("beat_edit")->text(), QStringLiteral("12/8 "));
+    EXPECT_EQ(Edit("beat_edit")->displayText(), QStringLiteral("12/8 "));
 }
 
 TEST_F(TopToolBarTest, AWorkWithoutSongEntriesShowsDefaults) {
@@ -47,13 +47,13 @@ TEST_F(TopToolBarTest, AWorkWithoutSongEntriesShowsDefaults) {
     Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_work_id++, bare);
     control->UpdatePosition(0.25);
     EXPECT_EQ(Edit("bpm_edit")->text(), QStringLiteral("120.0"));
-    EXPECT_EQ(Edit("beat_edit")->text(), QStringLiteral(" 4/4 "));
+    EXPECT_EQ(Edit("beat_edit")->displayText(), QStringLiteral(" 4/4 "));
     EXPECT_EQ(Child<QLabel>("tone_edit")->text(), QStringLiteral("-"));
     EXPECT_EQ(TimeEdit("beat_control")->text(), QStringLiteral("001 | 00"));
 }
 
 TEST_F(TopToolBarTest, LeavingTheTimeFieldUnchangedNeverMovesThePlayhead) {
-    work->set_duration(4000000);
+    work->set_duration(5000000);
     control->SetPlayPosition(3725.4321, false);
     EXPECT_EQ(TimeEdit("time_control_")->text(), QStringLiteral("02:05:432"));
     for (const char* name : {"time_control_", "beat_control"}) {
@@ -64,7 +64,7 @@ TEST_F(TopToolBarTest, LeavingTheTimeFieldUnchangedNeverMovesThePlayhead) {
 }
 
 TEST_F(TopToolBarTest, TypedPositionsSeekWithinTheCurrentHour) {
-    work->set_duration(4000000);
+    work->set_duration(5000000);
     control->SetPlayPosition(3725.0, false);
     QTimeEdit* time = TimeEdit("time_control_");
     time->setFocus();
@@ -304,6 +304,10 @@ TEST_F(TopToolBarTest, APlayingPluginTakesOverTheTransport) {
 
 TEST_F(TopToolBarTest, MasterLevelsReachTheFaderInItsSlot) {
     EXPECT_EQ(fader->parentWidget(), Child<QWidget>("mixer_level"));
+    // The engine's own reports are for another test.
+    control->set_rms_enabled(false);
+    QTest::qWait(50);
+    levels.clear();
     const int master = bridge->MasterNodeId();
     emit control->RmsChanged(master + 1000, 0.9f, 0.9f);
     emit control->RmsChanged(master, 0.25f, 0.5f);
