@@ -6,16 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
-#include <cstdio>
 #include <memory>
 
-#include "audio/context/audio_context.h"
+#include "../support/engine_bench_main.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/create/top_tool_bar.h"
-#include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
@@ -71,19 +68,4 @@ BENCHMARK(PositionUpdateOnABigWork)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QTemporaryDir data_home;
-    qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    audio::AudioContext::SetPreferredDeviceType("JACK");
-    if (!Singleton<AudioBridge>::Instance()->CreateAudioSdk()) {
-        std::fprintf(stderr, "no audio engine: run under scripts/with-jack\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Singleton<AudioBridge>::Instance()->DestroyAudioSdk();
-    return 0;
-}
+int main(int argc, char** argv) { return quorvel::bench::RunWithEngine<QApplication>(argc, argv); }

@@ -28,7 +28,16 @@ constexpr int kEditorToast = 0;
 constexpr double kMinBpm = 30.0;
 constexpr double kMaxBpm = 400.0;
 
-void Push(QUndoCommand* command) { emit Singleton<UndoModuleService>::Instance()->PushCommand(command); }
+// One edit of a song-wide list as its undo command: the list before, the edit,
+// the list after, then the push.
+template <typename Command, typename Capture, typename Edit>
+void PushSongListEdit(Capture capture, Edit edit) {
+    auto* command = new Command();
+    capture(command, true);
+    edit();
+    capture(command, false);
+    emit Singleton<UndoModuleService>::Instance()->PushCommand(command);
+}
 }  // namespace
 
 bool TopToolBar::eventFilter(QObject* watched, QEvent* event) {
@@ -72,11 +81,8 @@ void TopToolBar::CommitTempo() {
     if (first != nullptr && ok) {
         const double v = std::clamp(typed, kMinBpm, kMaxBpm);
         if (!qFuzzyCompare(static_cast<float>(v), first->bpm())) {
-            auto* command = new SongTempoEditCommand();
-            SongTempoEditCommand::CaptureTempos(command, true);
-            work->ModifyTempo(0, static_cast<float>(v));
-            SongTempoEditCommand::CaptureTempos(command, false);
-            Push(command);
+            PushSongListEdit<SongTempoEditCommand>(&SongTempoEditCommand::CaptureTempos,
+                                                   [&] { work->ModifyTempo(0, static_cast<float>(v)); });
             QV_DEBUG(LOG_CAT_CREATE) << "set cur bpm: " << v;
         }
     }
@@ -117,11 +123,8 @@ void TopToolBar::SetBeat(const QString& text) {
     const std::shared_ptr<Work> work = Current();
     const std::shared_ptr<Beat> first = work != nullptr ? work->GetBeat(0) : nullptr;
     if (first != nullptr && (first->numerator() != input.numerator || first->denominator() != input.denominator)) {
-        auto* command = new SongBeatEditCommand();
-        SongBeatEditCommand::CaptureBeats(command, true);
-        work->ModifyBeat(0, input.numerator, input.denominator);
-        SongBeatEditCommand::CaptureBeats(command, false);
-        Push(command);
+        PushSongListEdit<SongBeatEditCommand>(&SongBeatEditCommand::CaptureBeats,
+                                              [&] { work->ModifyBeat(0, input.numerator, input.denominator); });
     }
     QV_DEBUG(LOG_CAT_CREATE) << " beat edit x: " << input.numerator << " y: " << input.denominator;
 }
@@ -156,11 +159,8 @@ void TopToolBar::ShowToneMenu() {
         if (first == nullptr || text == first->text()) {
             return;
         }
-        auto* command = new SongToneEditCommand();
-        SongToneEditCommand::CaptureTones(command, true);
-        current->ModifyTone(0, text);
-        SongToneEditCommand::CaptureTones(command, false);
-        Push(command);
+        PushSongListEdit<SongToneEditCommand>(&SongToneEditCommand::CaptureTones,
+                                              [&] { current->ModifyTone(0, text); });
         RefreshTone();
     });
     menu->exec(QCursor::pos());

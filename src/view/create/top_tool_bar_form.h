@@ -166,10 +166,7 @@ public:
         horizontalLayout_8 = Row(time_show, "horizontalLayout_8", 6, {8, 0, 0, 0});
         widget_8 = Icon(time_show, "widget_8", 14, 14, "tool_bar/time_icon");
         horizontalLayout_8->addWidget(widget_8);
-        time_control_ = new QTimeEdit(time_show);
-        time_control_->setObjectName("time_control_");
-        time_control_->setMaximumSize(QSize(77, 16777215));
-        time_control_->setStyleSheet(EditorTextStyle());
+        time_control_ = TextEditor<QTimeEdit>(time_show, "time_control_", QSize(77, 16777215));
         horizontalLayout_8->addWidget(time_control_);
         horizontalLayout_6->addWidget(time_show);
 
@@ -177,10 +174,7 @@ public:
         horizontalLayout_10 = Row(bar_container, "horizontalLayout_10", 6, {8, 0, 6, 0});
         widget_9 = Icon(bar_container, "widget_9", 14, 14, "tool_bar/beat_icon");
         horizontalLayout_10->addWidget(widget_9);
-        beat_control = new QTimeEdit(bar_container);
-        beat_control->setObjectName("beat_control");
-        beat_control->setMaximumSize(QSize(56, 16777215));
-        beat_control->setStyleSheet(EditorTextStyle());
+        beat_control = TextEditor<QTimeEdit>(bar_container, "beat_control", QSize(56, 16777215));
         horizontalLayout_10->addWidget(beat_control);
         horizontalLayout_6->addWidget(bar_container);
 
@@ -192,10 +186,7 @@ public:
         Fix(pushButton, 14, 14);
         pushButton->setStyleSheet(IconStyle("tool_bar/bpm_icon", 14, 14));
         horizontalLayout_11->addWidget(pushButton);
-        bpm_edit = new QLineEdit(bpm_container);
-        bpm_edit->setObjectName("bpm_edit");
-        bpm_edit->setMaximumSize(QSize(45, 16777215));
-        bpm_edit->setStyleSheet(EditorTextStyle());
+        bpm_edit = TextEditor<QLineEdit>(bpm_container, "bpm_edit", QSize(45, 16777215));
         bpm_edit->setAlignment(Qt::AlignCenter);
         horizontalLayout_11->addWidget(bpm_edit);
         horizontalLayout_6->addWidget(bpm_container);
@@ -208,11 +199,8 @@ public:
         metronome_btn->setCheckable(true);
         metronome_btn->setChecked(false);
         horizontalLayout_9->addWidget(metronome_btn);
-        beat_edit = new QLineEdit(beat_container);
-        beat_edit->setObjectName("beat_edit");
+        beat_edit = TextEditor<QLineEdit>(beat_container, "beat_edit", QSize(39, 16777215));
         beat_edit->setMinimumSize(QSize(39, 0));
-        beat_edit->setMaximumSize(QSize(39, 16777215));
-        beat_edit->setStyleSheet(EditorTextStyle());
         beat_edit->setAlignment(Qt::AlignCenter);
         horizontalLayout_9->addWidget(beat_edit);
         widget = Icon(beat_container, "widget", 8, 4, "dialog/expand_arrow");
@@ -221,10 +209,7 @@ public:
 
         tone_container = DarkBox(info_container, "tone_container", 75);
         horizontalLayout_12 = Row(tone_container, "horizontalLayout_12", 0, {1, 0, 6, 0});
-        tone_edit = new QLabel(tone_container);
-        tone_edit->setObjectName("tone_edit");
-        tone_edit->setMaximumSize(QSize(16777215, 28));
-        tone_edit->setStyleSheet(EditorTextStyle());
+        tone_edit = TextEditor<QLabel>(tone_container, "tone_edit", QSize(16777215, 28));
         tone_edit->setAlignment(Qt::AlignCenter);
         horizontalLayout_12->addWidget(tone_edit);
         widget_2 = Icon(tone_container, "widget_2", 8, 4, "dialog/expand_arrow");
@@ -323,8 +308,14 @@ private:
         widget->setMinimumSize(QSize(width, height));
         widget->setMaximumSize(QSize(width, height));
     }
-    static QString EditorTextStyle() {
-        return QString::fromUtf8("color: rgb(255, 255, 255);\nfont-size:14px;\nborder:none;");
+    // The read-outs and editors: white 14 px text without a border.
+    template <typename Editor>
+    static Editor* TextEditor(QWidget* parent, const char* name, QSize maximum) {
+        auto* editor = new Editor(parent);
+        editor->setObjectName(name);
+        editor->setMaximumSize(maximum);
+        editor->setStyleSheet(QString::fromUtf8("color: rgb(255, 255, 255);\nfont-size:14px;\nborder:none;"));
+        return editor;
     }
     static QString IconStyle(const char* image, int width, int height) {
         return QStringLiteral("image: url(:/img/%1);\nwidth:%2px;\nheight:%3px;\nborder:none;")
