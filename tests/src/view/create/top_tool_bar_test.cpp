@@ -332,6 +332,13 @@ TEST_F(TopToolBarTest, DockSwitchesAndUndoButtonsFollowTheirHubs) {
     undo->click();
     EXPECT_EQ(undos.count(), 1);
     EXPECT_FALSE(Button("material_btn")->isVisibleTo(bar.get()));  // no rap singer
+
+    // The tempo icon opens the tap-tempo dialog once it exists.
+    Button("pushButton")->click();
+    QWidget* speed_dialog_parent = nullptr;
+    DialogSeams::Get().show_manual_speed_test_dialog = [&](QWidget* parent) { speed_dialog_parent = parent; };
+    Button("pushButton")->click();
+    EXPECT_EQ(speed_dialog_parent, bar.get());
 }
 
 }  // namespace
