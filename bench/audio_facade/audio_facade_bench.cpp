@@ -4,6 +4,8 @@
 // stand-in's own work on the calls made meanwhile, so it bounds the editor's
 // share from above; the "wave_calls" counter says how many waves that took.
 // Needs an output device: run it under scripts/with-jack.
+//
+// Second: allocations per audio block during playback with the editor's hooks.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -17,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+#include "allocation_counter.h"
+#include "audio/engine_entry.h"
 #include "audio/context/audio_context.h"
 #include "models/provider/model_provider.h"
 #include "models/provider/provider_type.h"
@@ -169,6 +173,62 @@ void PlayToFirstSungSample(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(waves), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(PlayToFirstSungSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Marks the device's audio thread for the allocation counter; the device
+// manager calls it on that thread beside the engine's own callback.
+class AudioThreadMarker : public juce::AudioIODeviceCallback {
+public:
+    void audioDeviceIOCallbackWithContext(const float* const*, int, float* const*, int, int,
+                                          const juce::AudioIODeviceCallbackContext&) override {
+        allocation_counter::MarkCurrentThread();
+    }
+    void audioDeviceAboutToStart(juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+};
+
+// Allocations on the audio thread while the song plays through the real graph,
+// reverb on, with the editor's hooks (position and levels) installed as the
+// editor installs them. The target is none at all.
+void PlaybackAllocationsWithEditorHooks(benchmark::State& state) {
+    Setup& setup = Environment();
+    AudioBridge* bridge = Singleton<AudioBridge>::Instance();
+    AudioControl* control = Singleton<AudioControl>::Instance();
+    std::shared_ptr<Work> song = MakeSong(setup.accompaniment);
+    for (const auto& track : song->tracks()) {
+        if (auto voice = std::dynamic_pointer_cast<SingTrack>(track)) {
+            voice->set_is_reverb_open(true);
+            voice->set_reverb_type(1);
+        }
+    }
+    Singleton<UserWorkCenter>::Instance()->SetCurrentWork(4000, song);
+    setup.answers.clear();
+    bridge->InitWorks();
+    if (!WaitUntil([&] { return setup.answers.contains(3) && control->params_ready(); }, 30000)) {
+        state.SkipWithError("the song did not load");
+        return;
+    }
+    AudioThreadMarker marker;
+    juce::AudioDeviceManager* devices = audio::AudioContext::GetInstance()->getDeviceManager();
+    devices->addAudioCallback(&marker);
+    control->SetPlayState(true);  // the meters listen while playing
+    audio::startBeat();
+    WaitUntil([] { return false; }, 300);  // past the first blocks, which take over prepared lists
+
+    constexpr double kSeconds = 2.0;
+    long allocations = 0;
+    for (auto _ : state) {
+        allocation_counter::StartOnMarkedThreads();
+        // The GUI thread keeps taking the reports meanwhile, as in the editor.
+        WaitUntil([] { return false; }, static_cast<int>(kSeconds * 1000));
+        allocations += allocation_counter::Stop();
+    }
+    audio::stopBeat();
+    devices->removeAudioCallback(&marker);
+    control->SetPlayState(false);
+    const double blocks = static_cast<double>(state.iterations()) * kSeconds * 44100.0 / 512.0;
+    state.counters["allocations_per_block"] = benchmark::Counter(static_cast<double>(allocations) / blocks);
+}
+BENCHMARK(PlaybackAllocationsWithEditorHooks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

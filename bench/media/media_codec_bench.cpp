@@ -1,14 +1,17 @@
 // Decoding and encoding four minutes of stereo audio, each next to the ffmpeg
-// command line doing the same conversion on the same files.
+// command line doing the same conversion on the same files. The decoder's
+// target: BM_DecodeMp3 within 1.2 x (BM_FfmpegNullDecodeMp3 - its start-up).
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "audio/ai/fragment.h"
 #include "media/codec/ffmpeg_audio_decoder.h"
 #include "media/codec/ffmpeg_audio_encoder.h"
 
@@ -34,6 +37,8 @@ struct Fixture {
     Shell("ffmpeg -v error -y -i " + File("song.wav") + " -f f32le " + File("song.f32"));
     Shell("ffmpeg -v error -y -i " + File("song.wav") + " -c:a libmp3lame -b:a 192k " +
           File("song.mp3"));
+    Shell("ffmpeg -v error -y -f lavfi -i 'aevalsrc=" + tone + "|" + tone +
+          ":s=44100:d=0.1' -c:a libmp3lame -b:a 192k " + File("blip.mp3"));
     std::unique_ptr<audio::FileDataSource> source(audio::DecodeAudioFile(File("song.wav"), kRate));
     const int64_t frames = source->getSize() / 2;
     left.resize(size_t(frames));
@@ -67,6 +72,44 @@ void BM_FfmpegCliDecodeMp3(benchmark::State& state) {
   const std::string command =
       "ffmpeg -v error -y -i " + Files().File("song.mp3") + " -f f32le -ar 44100 -ac 2 /dev/null";
   for (auto _ : state) Shell(command);
+}
+
+// ffmpeg's own decode loop, frames thrown away: the reference of BM_DecodeMp3
+// once its start-up (the same command on a tenth of a second) is taken off.
+void BM_FfmpegNullDecodeMp3(benchmark::State& state) {
+  const std::string command = "ffmpeg -v error -i " + Files().File("song.mp3") + " -f null -";
+  for (auto _ : state) Shell(command);
+}
+
+void BM_FfmpegNullDecodeStartup(benchmark::State& state) {
+  const std::string command = "ffmpeg -v error -i " + Files().File("blip.mp3") + " -f null -";
+  for (auto _ : state) Shell(command);
+}
+
+// What the rendering delivery does with every sung fragment: a 5 s mono 16-bit
+// WAV in memory decoded to float at the engine's rate.
+void BM_DecodeSungFragment(benchmark::State& state) {
+  std::string wave = "RIFF";
+  const int frames = 5 * kRate;
+  auto put = [&wave](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wave += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  put(36 + 2 * frames, 4);
+  wave += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);
+  put(1, 2);
+  put(kRate, 4);
+  put(2 * kRate, 4);
+  put(2, 2);
+  put(16, 2);
+  wave += "data";
+  put(2 * frames, 4);
+  for (int i = 0; i < frames; ++i) put(static_cast<uint16_t>(int16_t(8000 * std::sin(i * 0.05))), 2);
+  for (auto _ : state) {
+    audio::Fragment fragment(wave.data(), static_cast<int64_t>(wave.size()), 0.0, 5.0, 0.0, 0.05, 4.95, 5.0, kRate);
+    benchmark::DoNotOptimize(fragment.samples);
+  }
 }
 
 // The export writer's pattern: planar float blocks of 256, last one flushed.
@@ -106,6 +149,9 @@ void BM_FfmpegCliEncodeM4a(benchmark::State& state) { CliEncode(state, "aac", "c
 
 BENCHMARK(BM_DecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FfmpegCliDecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FfmpegNullDecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FfmpegNullDecodeStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DecodeSungFragment)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegCliEncodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EncodeM4a)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

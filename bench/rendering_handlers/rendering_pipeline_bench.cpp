@@ -1,5 +1,6 @@
-// From a one-note edit to the re-rendered fragment handed to the audio engine,
-// through the whole pipeline against the synthesis stand-in on loopback. The
+// From a one-note edit to the re-rendered fragment handed to the audio engine
+// and decoded there, through the whole pipeline against the synthesis stand-in
+// on loopback; runs any number of repetitions in one process. The
 // reported time is the pipeline's own share: the same three calls for the same
 // fragment, made directly on a stub, are timed and taken off (counters show both).
 // Target: under 10 ms.
@@ -48,7 +49,7 @@ struct Fixture : testing::HandlerFixture {
         stub = NewFastspeechStub(standin.NewChannel());
         pattern = AddPattern(10);
         Singleton<UserWorkCenter>::Instance()->SetCurrentWork(42, work);
-        pipeline = std::make_unique<testing::RunningPipeline>(standin);
+        pipeline = std::make_unique<testing::RunningPipeline>(standin, true);
         SendRenderingRequest(0);
         pipeline->WaitForResponse(6, 0);
     }
@@ -88,17 +89,26 @@ struct Fixture : testing::HandlerFixture {
     }
 };
 
+// Small enough for 40 repetitions of a one-second note; large enough to change
+// the quantised score.
+constexpr int kWidthStep = 24;
+
 void BM_OneNoteEditToDeliveredFragment(benchmark::State& state) {
     static Fixture fixture;
+    // Counted on across repetitions: every round sings the fragment anew.
+    static int round = 0;
     const std::shared_ptr<Note> last = fixture.pattern->notes().back();
+    const int width = last->width();
     double total_sum = 0.0;
-    int round = 0;
     double service_sum = 0.0;
     for (auto _ : state) {
         const int delivered = fixture.pipeline->Count(4);
         const auto start = Clock::now();
-        // A key the fragment was never sung on, so the reply cache cannot answer.
-        last->set_key_index(61 + round++ % 30);  // the first render sang 60
+        // A key and length the fragment was never sung with, so the reply cache
+        // cannot answer.
+        last->set_key_index(61 + round % 30);  // the first render sang 60
+        last->set_width(width - kWidthStep * (round / 30));
+        ++round;
         fixture.pattern->is_dirty = true;
         SendRenderingRequest(0);
         if (!testing::RunningPipeline::WaitUntil([&] { return fixture.pipeline->Count(4) > delivered; })) {
@@ -112,6 +122,7 @@ void BM_OneNoteEditToDeliveredFragment(benchmark::State& state) {
         service_sum += service;
         state.SetIterationTime(std::max(0.0, total - service));
     }
+    last->set_width(width);
     state.counters["edit_to_delivered_ms"] = benchmark::Counter(total_sum * 1e3 / state.iterations());
     state.counters["standin_calls_ms"] = benchmark::Counter(service_sum * 1e3 / state.iterations());
 }

@@ -1,23 +1,18 @@
 #include "synthesis_standin.h"
 
-#include <QFile>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 
-#include <sys/prctl.h>
-
-#include <csignal>
 #include <cstdio>
+
+#include "standin_process.h"
 
 namespace quorvel::standin {
 
 namespace {
-constexpr int kStartTimeoutMs = 10000;
-constexpr int kStopTimeoutMs = 5000;
 constexpr char kIdleTimeoutSeconds[] = "300";
 }  // namespace
 
@@ -52,27 +47,10 @@ bool SynthesisStandin::StartOnce(const QStringList& extra_arguments) {
         return false;
     }
     process_ = std::make_unique<QProcess>();
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     QStringList arguments = {"--port", "0", "--record", RecordPath(), "--idle-timeout", kIdleTimeoutSeconds};
-    process_->start(ProgramPath(), arguments + extra_arguments);
-    if (!process_->waitForStarted(kStartTimeoutMs)) {
-        std::fprintf(stderr, "SynthesisStandin: cannot run %s\n", qPrintable(ProgramPath()));
+    port_ = StartAndReadPort(*process_, ProgramPath(), arguments + extra_arguments, "SynthesisStandin");
+    if (port_ == 0) {
         process_.reset();
-        return false;
-    }
-    while (!process_->canReadLine()) {
-        if (!process_->waitForReadyRead(kStartTimeoutMs)) {
-            std::fprintf(stderr, "SynthesisStandin: no port printed\n");
-            Stop();
-            return false;
-        }
-    }
-    bool ok = false;
-    port_ = process_->readLine().trimmed().toInt(&ok);
-    if (!ok || port_ <= 0) {
-        std::fprintf(stderr, "SynthesisStandin: unexpected output instead of a port\n");
-        Stop();
         return false;
     }
     return true;
@@ -80,13 +58,7 @@ bool SynthesisStandin::StartOnce(const QStringList& extra_arguments) {
 
 void SynthesisStandin::Stop() {
     if (process_) {
-        if (process_->state() != QProcess::NotRunning) {
-            process_->terminate();
-            if (!process_->waitForFinished(kStopTimeoutMs)) {
-                process_->kill();
-                process_->waitForFinished(kStopTimeoutMs);
-            }
-        }
+        StopProcess(*process_);
         process_.reset();
     }
     port_ = 0;
@@ -106,20 +78,7 @@ QString SynthesisStandin::RecordPath() const {
     return folder_ ? folder_->filePath(QStringLiteral("calls.jsonl")) : QString();
 }
 
-QList<QJsonObject> SynthesisStandin::Calls() const {
-    QList<QJsonObject> calls;
-    QFile file(RecordPath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        return calls;
-    }
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QJsonDocument call = QJsonDocument::fromJson(line);
-        if (call.isObject()) {
-            calls.append(call.object());
-        }
-    }
-    return calls;
-}
+QList<QJsonObject> SynthesisStandin::Calls() const { return ReadJsonLines(RecordPath()); }
 
 QList<QJsonObject> SynthesisStandin::CallsTo(const QString& method) const {
     const QString path = QStringLiteral("/QV.Singing.FastspeechSinging/") + method;

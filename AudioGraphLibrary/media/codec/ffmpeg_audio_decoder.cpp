@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -26,10 +30,49 @@ namespace {
 // clear of overflow for absurd durations.
 constexpr double kMaxFrames = 1e12;
 
+constexpr int64_t kKnownContainerProbeBytes = 32 * 1024;
+constexpr int64_t kKnownContainerAnalyzeMicroseconds = 100 * 1000;
+
 // Playlist-like demuxers open the files their input names; bytes from the
 // network get no such reach.
 int RefuseNestedInput(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
   return AVERROR(EPERM);
+}
+
+#if defined(__linux__)
+constexpr size_t kHugePage = size_t(2) << 20;
+#endif
+
+// A buffer the caller frees with free(). A whole song decodes to tens of
+// megabytes, and touching them for the first time page by page costs about as
+// much as decoding the song; on Linux such buffers take huge pages.
+float* AllocateSamples(int64_t count) {
+  const size_t bytes = static_cast<size_t>(count) * sizeof(float);
+#if defined(__linux__)
+  if (bytes >= kHugePage) {
+    void* memory = nullptr;
+    if (posix_memalign(&memory, kHugePage, bytes) != 0) return nullptr;
+    madvise(memory, bytes, MADV_HUGEPAGE);
+    return static_cast<float*>(memory);
+  }
+#endif
+  return static_cast<float*>(std::malloc(bytes));
+}
+
+void Interleave(uint8_t* const* planes, int channels, int frames, float* out) {
+  if (channels == 2) {
+    const float* left = reinterpret_cast<const float*>(planes[0]);
+    const float* right = reinterpret_cast<const float*>(planes[1]);
+    for (int i = 0; i < frames; ++i) {
+      out[2 * i] = left[i];
+      out[2 * i + 1] = right[i];
+    }
+    return;
+  }
+  for (int c = 0; c < channels; ++c) {
+    const float* plane = reinterpret_cast<const float*>(planes[c]);
+    for (int i = 0; i < frames; ++i) out[i * channels + c] = plane[i];
+  }
 }
 
 }  // namespace
@@ -123,6 +166,11 @@ bool FFmpegAudioDecoder::openMemoryInput(const void* data, int64_t size, const A
       return false;
     }
     formatContext->io_open = &RefuseNestedInput;
+    // The container is known, and its header names the codec: reading ahead
+    // the default 5 MB or 5 s for stream information would read a sung
+    // fragment twice over.
+    formatContext->probesize = kKnownContainerProbeBytes;
+    formatContext->max_analyze_duration = kKnownContainerAnalyzeMicroseconds;
   }
 
   // On failure avformat_open_input frees the context (but not our reader).
@@ -222,7 +270,7 @@ bool FFmpegAudioDecoder::reserveConversion(int64_t frames) {
   return true;
 }
 
-int FFmpegAudioDecoder::convertFrame(const float** samples) {
+int FFmpegAudioDecoder::convertFrame(float* target, int64_t room, const float** samples) {
   const AudioFormat input{frame->ch_layout.nb_channels, frame->sample_rate, frame->format};
   if (!resampler && input == outputFormat) {
     *samples = reinterpret_cast<const float*>(frame->data[0]);
@@ -230,22 +278,38 @@ int FFmpegAudioDecoder::convertFrame(const float** samples) {
   }
   // A stream may change its shape midway; follow it rather than misread it.
   if ((!resampler || input != resamplerInput) && !createResampler(input)) return -1;
-  const int64_t room =
-      av_rescale_rnd(swr_get_delay(resampler, input.sampleRate) + frame->nb_samples,
-                     outputFormat.sampleRate, input.sampleRate, AV_ROUND_UP);
-  if (!reserveConversion(room)) {
-    LOG(ERROR) << "Malloc temp buffer failed";
-    return -1;
+  const bool interleaveOnly = input.sampleFormat == AV_SAMPLE_FMT_FLTP &&
+                              input.channels == outputFormat.channels &&
+                              input.sampleRate == outputFormat.sampleRate &&
+                              swr_get_delay(resampler, input.sampleRate) == 0;
+  const int64_t most =
+      interleaveOnly ? frame->nb_samples
+                     : av_rescale_rnd(swr_get_delay(resampler, input.sampleRate) + frame->nb_samples,
+                                      outputFormat.sampleRate, input.sampleRate, AV_ROUND_UP);
+  // Straight into the output while it surely fits; only the frame that reaches
+  // the end goes through the conversion buffer and is cut there.
+  float* into = target;
+  if (most > room) {
+    if (!reserveConversion(most)) {
+      LOG(ERROR) << "Malloc temp buffer failed";
+      return -1;
+    }
+    into = conversionBuffer;
   }
-  uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(conversionBuffer)};
-  const int converted =
-      swr_convert(resampler, planes, static_cast<int>(room),
-                  const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-  *samples = conversionBuffer;
-  return converted;
+  *samples = into;
+  if (interleaveOnly) {
+    // What most MP3 and AAC decoders give: the resampler would only interleave,
+    // and does that a sample at a time.
+    Interleave(frame->extended_data, input.channels, frame->nb_samples, into);
+    return frame->nb_samples;
+  }
+  uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(into)};
+  return swr_convert(resampler, planes, static_cast<int>(most),
+                     const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
 }
 
 bool FFmpegAudioDecoder::drainFrames(float* out, int64_t count, int64_t& written) {
+  const int channels = outputFormat.channels;
   while (true) {
     const int ret = avcodec_receive_frame(codecContext, frame);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return true;
@@ -253,12 +317,12 @@ bool FFmpegAudioDecoder::drainFrames(float* out, int64_t count, int64_t& written
       LOG(ERROR) << "Error during decoding";
       return false;
     }
+    float* target = out + written;
     const float* samples = nullptr;
-    const int length = convertFrame(&samples);
+    const int length = convertFrame(target, (count - written) / channels, &samples);
     if (length > 0) {
-      const int64_t take =
-          std::min<int64_t>(static_cast<int64_t>(length) * outputFormat.channels, count - written);
-      std::memcpy(out + written, samples, static_cast<size_t>(take) * sizeof(float));
+      const int64_t take = std::min<int64_t>(static_cast<int64_t>(length) * channels, count - written);
+      if (samples != target) std::memcpy(target, samples, static_cast<size_t>(take) * sizeof(float));
       written += take;
     }
     av_frame_unref(frame);
@@ -275,18 +339,19 @@ int64_t FFmpegAudioDecoder::decode(float** out, double seconds) {
                             ? static_cast<int64_t>(frames) * outputFormat.channels
                             : -1;
   if (count == 0) return 0;
-  if (count > 0) *out = static_cast<float*>(std::calloc(static_cast<size_t>(count), sizeof(float)));
+  // Not zeroed: decoding writes every sample up to where the stream ends, and
+  // only what lies beyond is cleared.
+  if (count > 0) *out = AllocateSamples(count);
   if (!*out) {
     LOG(ERROR) << "Calloc " << count << " size buffer failed";
     return 0;
   }
-  if (resampler && !reserveConversion(outputFormat.sampleRate)) {
-    LOG(ERROR) << "Malloc temp buffer failed";
-    std::free(*out);
-    *out = nullptr;
-    return 0;
-  }
+  const int64_t written = decodeInto(*out, count);
+  std::fill(*out + written, *out + count, 0.0f);
+  return count;
+}
 
+int64_t FFmpegAudioDecoder::decodeInto(float* out, int64_t count) {
   int64_t written = 0;
   while (av_read_frame(formatContext, packet) >= 0) {
     if (packet->stream_index != streamIndex) {
@@ -299,16 +364,16 @@ int64_t FFmpegAudioDecoder::decode(float** out, double seconds) {
       LOG(INFO) << "Error submitting a packet for decoding";
       continue;
     }
-    if (!drainFrames(*out, count, written)) return count;
+    if (!drainFrames(out, count, written)) return written;
   }
   const int ret = avcodec_send_packet(codecContext, nullptr);
   if (ret < 0) {
     // A second decode after the end finds the decoder already drained.
     if (ret != AVERROR_EOF) LOG(ERROR) << "Error submitting a packet for decoding";
-    return count;
+    return written;
   }
-  drainFrames(*out, count, written);
-  return count;
+  drainFrames(out, count, written);
+  return written;
 }
 
 int64_t FFmpegAudioDecoder::decodeAll(float** out) {

@@ -40,8 +40,8 @@ class FFmpegAudioDecoder {
   bool openFile(const std::string& path, int sampleRate);
   bool openFile(const std::string& path);
 
-  // Decodes `seconds` from the current position into a new zeroed buffer
-  // (*out, freed by the caller with free()). Always returns the requested
+  // Decodes `seconds` from the current position into a new buffer (*out,
+  // freed by the caller with free()). Always returns the requested
   // length in samples counting every channel; what the stream does not
   // supply stays silent. *out is null when nothing could be allocated.
   int64_t decode(float** out, double seconds);
@@ -64,12 +64,16 @@ class FFmpegAudioDecoder {
   bool openStream(const AudioFormat* format, int defaultRate);
   bool createResampler(const AudioFormat& input);
   bool reserveConversion(int64_t frames);
-  // Converts the current frame; returns its length in output frames and
-  // points *samples at interleaved float, or -1 on a conversion error.
-  int convertFrame(const float** samples);
+  // Converts the current frame, into `target` when it surely fits in `room`
+  // frames; returns its length in output frames and points *samples at the
+  // interleaved float (target, the conversion buffer or the frame itself), or
+  // -1 on a conversion error.
+  int convertFrame(float* target, int64_t room, const float** samples);
   // Takes every frame the decoder has ready and appends it to out.
   // Returns false when decoding must end (length reached or decode error).
   bool drainFrames(float* out, int64_t count, int64_t& written);
+  // Decodes up to `count` samples into out; returns how many it wrote.
+  int64_t decodeInto(float* out, int64_t count);
 
   AVFormatContext* formatContext = nullptr;
   AVCodecContext* codecContext = nullptr;

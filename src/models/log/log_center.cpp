@@ -20,6 +20,16 @@ LogCenter::~LogCenter() {
     file_.close();
 }
 
+QString LogCenter::job_address() const {
+    QMutexLocker guard(&job_address_mutex_);
+    return job_address_;
+}
+
+void LogCenter::set_job_address(const QString& address) {
+    QMutexLocker guard(&job_address_mutex_);
+    job_address_ = address;
+}
+
 void LogCenter::AppendLog(const QString& text) {
     QMutexLocker guard(&mutex_);
     if (!file_.isOpen()) {

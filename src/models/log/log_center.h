@@ -28,7 +28,14 @@ public:
 
     QString FilePath() const { return file_.fileName(); }
 
+    // The job-service address the user chose in place of the product API's (empty:
+    // none). Set on the GUI thread, read on the network thread.
+    QString job_address() const;
+    void set_job_address(const QString& address);
+
 private:
+    mutable QMutex job_address_mutex_;
+    QString job_address_;
     Clock clock_;
     QMutex mutex_;
     QFile file_;

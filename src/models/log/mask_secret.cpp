@@ -8,6 +8,21 @@ QString MaskSecret(const QString& value) {
     return value.isEmpty() ? QStringLiteral("<empty>") : QStringLiteral("***");
 }
 
+QString RedactUrl(const QString& url) {
+    const qsizetype query = url.indexOf(QLatin1Char('?'));
+    const QString path = query < 0 ? url : url.left(query);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    QString redacted = slash < 0 ? QStringLiteral("***") : path.left(slash + 1) + QStringLiteral("***");
+    if (query >= 0) {
+        redacted += QLatin1Char('?') + QChar(0x2026);
+    }
+    return redacted;
+}
+
+QString RedactedLength(const QString& text) {
+    return QStringLiteral("<redacted len=%1>").arg(text.size());
+}
+
 QString StripUrlQueries(const QString& text) {
     static const QRegularExpression query(QStringLiteral(R"((https?://[^\s?#"']*)\?[^\s"']*)"),
                                           QRegularExpression::CaseInsensitiveOption);

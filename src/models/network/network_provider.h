@@ -1,20 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 
 #include "models/network/network_records.h"
 #include "models/provider/model_provider_interface.h"
 
-class QNetworkAccessManager;
-
 namespace quorvel {
+
+class HttpClient;
 
 // Provider type 1, on its own thread. Its thread start binds the fourteen online
 // requests, creates the HTTP client, sets the run's trace id and reports ready.
-// The calls themselves are not made yet: each request is answered with its
-// failure reply, so callers see a clean "service unavailable".
+// Each slot builds one request, hands it to the client with its two handlers and
+// returns; the handler that runs logs one "[NET]" line and emits the replies.
 class NetworkProvider : public ModelProviderInterface {
     Q_OBJECT
 public:
@@ -51,6 +52,22 @@ public:
 
     void SlCheckUpdateVersion();
 
+    // The headers every product-API request carries, built afresh each time so a
+    // token stored a moment ago goes out at once.
+    static QVariantMap CommonHeaders();
+
+    // Signed open-API parameters: appId, signType, timestamp, then bizContent and
+    // accessToken when given, device, and last the signature as `sign`.
+    static QVariantMap BuildOpenApiParams(const QString& biz_content, const QString& access_token);
+    static QVariantMap BuildOpenApiParamsWithStoredToken(const QString& biz_content);
+    static QString OpenApiSignature(const QVariantMap& params);
+    static QString JoinParams(const QVariantMap& params);
+    static QString MapToJsonText(const QVariantMap& map);
+    static QString OpenApiDeviceJson();
+
+    // The login usage event, sent after every product login.
+    void ReportDauByNet(bool is_user_request);
+
 public slots:
     void SlThreadInit() override;
     void SlRefreshUserInfoWithCorvaneTokenByNet(bool is_force_refresh, bool is_user_request);
@@ -69,7 +86,14 @@ public slots:
     void SlReqSubmitAiInfo(QString id, bool is_show, QString content, bool is_export_audio);
 
 private:
-    QNetworkAccessManager* http_client_ = nullptr;
+    // The music-service token refresh, then the product login.
+    void RefreshAFAccountByCorvaneTokenByNet(bool is_user_request);
+    void LoginAFByCorvaneToken(bool is_user_request);
+    // The failure end of both product-account calls: the login is cleared, and a
+    // 403 also raises the black-list event.
+    void FailProductAccount(bool is_user_request, int status);
+
+    HttpClient* http_client_ = nullptr;
 };
 
 }  // namespace quorvel

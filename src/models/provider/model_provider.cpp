@@ -57,7 +57,7 @@ void ModelProvider::RegisterBusTypes() {
     qRegisterMetaType<NetworkProvider::DOWNLOAD_TYPE>();
     qRegisterMetaType<QList<std::shared_ptr<DebugServerInfo>>>();
     qRegisterMetaType<std::shared_ptr<AppUpdateInfo>>();
-    qRegisterMetaType<AeaQt::HttpResponse*>();
+    qRegisterMetaType<std::shared_ptr<DownloadHandle>>();
     qRegisterMetaType<QList<std::shared_ptr<MaterialData>>>();
     qRegisterMetaType<QList<std::shared_ptr<TemplateWorkInfo>>>();
 }

@@ -124,7 +124,7 @@ signals:
     void SnRepCheckUpdateVersionFailByNet(QString err_msg);
     void SnRepCheckUpdateVersionSuccessByNet(std::shared_ptr<quorvel::AppUpdateInfo> update_info);
     void SnRepDownloadStart(QString url, quorvel::NetworkProvider::DOWNLOAD_TYPE type, QString hash_id,
-                            AeaQt::HttpResponse* response);
+                            std::shared_ptr<quorvel::DownloadHandle> handle);
     void SnRepDownloadProgressChangedByNet(QString url, qlonglong progress, qlonglong total_len,
                                            quorvel::NetworkProvider::DOWNLOAD_TYPE type, QString hash_id);
     void SnRepDownloadFailByNet(QString url, QString err_msg, quorvel::NetworkProvider::DOWNLOAD_TYPE type,
@@ -132,7 +132,8 @@ signals:
     void SnRepDownloadSuccessByNet(QString url, QString file, quorvel::NetworkProvider::DOWNLOAD_TYPE type,
                                    QString hash_id);
     void SnRepMaterialDataFailByNet(QString err_msg);
-    void SnRepMaterialDataSuccessByNet(QList<std::shared_ptr<quorvel::MaterialData>>& data);
+    // By const reference: a queued signal cannot carry a non-const one.
+    void SnRepMaterialDataSuccessByNet(const QList<std::shared_ptr<quorvel::MaterialData>>& data);
     void SnRepCheckTaskStatusFailByNet(QString hash, QString err_msg);
     void SnRepTaskStartUpload(QString hash);
     void SnRepTaskNeedCheckStatus(QString hash);

@@ -78,6 +78,9 @@ WorkRenderingProvider::~WorkRenderingProvider() {
         state_.cache.Clear();
     }
     state_.wake.notify_all();
+    // A hanging service would otherwise hold the quitting program up to the call
+    // deadline; the cancelled tasks end without delivering.
+    state_.calls.CancelAll();
     if (scheduler_ != nullptr) {
         emit scheduler_->SnRelease();
         // Tasks reach into the state and the plugins: none may outlive them. The
@@ -131,10 +134,10 @@ void WorkRenderingProvider::InitPlugins() {
     AddPlugin<WRPatternInfoPlugin>(plugins);
     AddPlugin<WRCachedPlugin>(plugins, engine_.get(), model_.get());
     AddPlugin<WREnqueueTaskPlugin>(plugins);
-    AddPlugin<WRRequestBaseMetaDataPlugin>(plugins);
-    AddPlugin<WRRequestRapMetaDataPlugin>(plugins);
-    AddPlugin<WRRequestAdditionMetaDataPlugin>(plugins);
-    AddPlugin<WRRequestWaveDataPlugin>(plugins);
+    AddPlugin<WRRequestBaseMetaDataPlugin>(plugins, &state_.calls);
+    AddPlugin<WRRequestRapMetaDataPlugin>(plugins, &state_.calls);
+    AddPlugin<WRRequestAdditionMetaDataPlugin>(plugins, &state_.calls);
+    AddPlugin<WRRequestWaveDataPlugin>(plugins, &state_.calls);
     AddPlugin<WRSortPlugin>(plugins);
     AddPlugin<WRDeliveryTaskPlugin>(plugins, engine_.get(), model_.get());
     AddPlugin<WRShutdownPlugin>(plugins);

@@ -24,8 +24,8 @@ public:
     // song model; null links leave those parts out.
     explicit WorkRenderingProvider(std::unique_ptr<AudioEngineLink> engine = nullptr,
                                    std::unique_ptr<SongModelLink> model = nullptr);
-    // Stops the scheduler and returns only once no task is running any more,
-    // which may mean waiting for a call to its end.
+    // Cancels the calls under way, stops the scheduler and returns once no task
+    // is running any more.
     ~WorkRenderingProvider() override;
 
     void InitGrpcRequest();

@@ -98,6 +98,11 @@ bool WRRenderingTask::ReportError(const RunValues& values) {
     if (values.error_code == 0) {
         return true;
     }
+    // Once work is stopped a failure is moot, and after a release or at the
+    // provider's end it is the cancelled call itself.
+    if (IsInterrupted()) {
+        return false;
+    }
     WorkRenderingRequestEvent event;
     event.type = kFailureRequest;
     {

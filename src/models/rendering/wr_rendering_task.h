@@ -26,7 +26,7 @@ public:
     // All work stopped, or the provider is ending.
     bool IsInterrupted() const;
     // True when `values` hold no error; otherwise sends the type-4 failure request
-    // (with a copy of the fragment) and returns false.
+    // (with a copy of the fragment), unless the task is interrupted, and returns false.
     bool ReportError(const RunValues& values);
 
 protected:

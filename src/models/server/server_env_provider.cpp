@@ -19,6 +19,13 @@ QString Configured(const char* variable, const QByteArray& key, const char* buil
     return from_settings.isEmpty() ? QString::fromLatin1(built_in) : from_settings;
 }
 
+QString WithoutTrailingSlash(QString url) {
+    while (url.endsWith(QLatin1Char('/'))) {
+        url.chop(1);
+    }
+    return url;
+}
+
 }  // namespace
 
 QString ServerEnvProvider::DefaultGrpcHostPort() const {
@@ -26,11 +33,23 @@ QString ServerEnvProvider::DefaultGrpcHostPort() const {
 }
 
 QString ServerEnvProvider::DefaultApiBaseUrl() const {
-    QString url = Configured("QUORVEL_API_URL", "server_api_base_url", kBuiltInApiBaseUrl);
-    while (url.endsWith(QLatin1Char('/'))) {
-        url.chop(1);
-    }
-    return url;
+    return WithoutTrailingSlash(Configured("QUORVEL_API_URL", "server_api_base_url", kBuiltInApiBaseUrl));
+}
+
+QString ServerEnvProvider::OpenApiBaseUrl() const {
+    return WithoutTrailingSlash(Configured("QUORVEL_OPENAPI_URL", "server_openapi_url", kBuiltInOpenApiBaseUrl));
+}
+
+QString ServerEnvProvider::WebApiBaseUrl() const {
+    return WithoutTrailingSlash(Configured("QUORVEL_WEB_API_URL", "server_web_api_url", kBuiltInWebApiBaseUrl));
+}
+
+QString ServerEnvProvider::OpenApiAppId() const {
+    return Configured("QUORVEL_OPENAPI_APP_ID", "server_openapi_app_id", "");
+}
+
+QString ServerEnvProvider::OpenApiKeyFile() const {
+    return Configured("QUORVEL_OPENAPI_KEY_FILE", "server_openapi_key_file", "");
 }
 
 QString ServerEnvProvider::GrpcHost() const {

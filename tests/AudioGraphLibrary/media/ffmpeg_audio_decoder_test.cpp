@@ -53,6 +53,26 @@ TEST(FFmpegAudioDecoderTest, MatchesFFmpegSamplesAtNativeRate) {
   for (int64_t i = 0; i < out.count; ++i) ASSERT_NEAR(out.data[i], reference[i], 1e-6) << i;
 }
 
+// MP3 frames are converted straight into the output until one would run past
+// the requested length; that last one is cut. Lengths ending mid-frame and on
+// a frame boundary (1152 frames) must both match FFmpeg's own samples.
+TEST(FFmpegAudioDecoderTest, ConvertedStreamMatchesFFmpegUpToTheRequestedLength) {
+  TempDir dir;
+  const std::string path = dir.File("tone.mp3");
+  MakeTone(path, 1.0, 44100, 2, 0.5, 660, "-c:a libmp3lame -b:a 192k");
+  const std::vector<float> reference = media_test::ReferenceSamples(path, 44100, 2);
+  for (const int frames : {22050, 1152 * 10, 1000}) {
+    SCOPED_TRACE(frames);
+    FFmpegAudioDecoder decoder;
+    ASSERT_TRUE(decoder.openFile(path, 44100));
+    Samples out;
+    out.count = decoder.decode(&out.data, frames / 44100.0);
+    ASSERT_EQ(out.count, 2 * frames);
+    ASSERT_GE(reference.size(), static_cast<size_t>(out.count));
+    for (int64_t i = 0; i < out.count; ++i) ASSERT_EQ(out.data[i], reference[size_t(i)]) << i;
+  }
+}
+
 TEST(FFmpegAudioDecoderTest, ShortStreamIsPaddedWithSilence) {
   TempDir dir;
   const std::string path = dir.File("tone3s.wav");

@@ -22,11 +22,13 @@ protected:
         test::FacadeTest::TearDown();
     }
 
-    // Positions arrive from the audio thread and are handled on this one.
+    // Positions arrive from the audio thread and the engine poll handles them on
+    // this one.
     void EnginePosition(double seconds) {
         FromEngineThread([seconds] { audio::NotifyPlayPosition(seconds); });
-        QCoreApplication::processEvents();
+        SettleEngineReports();
     }
+    static void SettleEngineReports() { test::WaitUntil([] { return false; }, 5 * AudioControl::kEnginePollMs); }
 
     static QList<int> Statuses(const QSignalSpy& spy) {
         QList<int> statuses;
@@ -143,12 +145,12 @@ TEST_F(AudioControlTest, PositionReportedBeforeASeekDoesNotMoveThePlayheadBack) 
 
     FromEngineThread([] { audio::NotifyPlayPosition(9.5); });
     control->SetPlayPosition(2.0, false);
-    QCoreApplication::processEvents();
+    SettleEngineReports();
     EXPECT_DOUBLE_EQ(control->play_pos(), 2.0);  // no jump to the loop start either
 
     FromEngineThread([] { audio::NotifyPlayPosition(2.5); });
     control->Stop();
-    QCoreApplication::processEvents();
+    SettleEngineReports();
     EXPECT_DOUBLE_EQ(control->play_pos(), 0.0);
 
     EnginePosition(0.25);

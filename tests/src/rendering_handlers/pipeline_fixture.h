@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/ai/fragment.h"
 #include "models/provider/model_provider.h"
 #include "models/rendering/plugins/audio_engine_link.h"
 #include "models/rendering/plugins/song_model_link.h"
@@ -23,12 +24,24 @@
 namespace quorvel::testing {
 
 // The audio engine as the pipeline sees it; delivery calls in from pool threads.
+// With `decode`, each wave is decoded into a fragment as the engine's own link
+// does, so that timings include what a user waits for.
 class RecordingEngine : public AudioEngineLink {
 public:
+    explicit RecordingEngine(bool decode = false) : decode_(decode) {}
     bool IsClosed() const override { return false; }
     int OutputSampleRate() const override { return 44100; }
-    std::int64_t AddFragment(std::int32_t, std::int64_t, const std::string& wave, double, double, double, double,
-                             double, double) override {
+    std::int64_t AddFragment(std::int32_t, std::int64_t, const std::string& wave, double start, double end,
+                             double fade_in_start, double fade_in_end, double fade_out_start,
+                             double fade_out_end) override {
+        if (decode_) {
+            const audio::Fragment fragment(wave.data(), static_cast<std::int64_t>(wave.size()), start, end,
+                                           fade_in_start, fade_in_end, fade_out_start, fade_out_end,
+                                           OutputSampleRate());
+            if (fragment.samples == nullptr) {
+                return -1;
+            }
+        }
         std::lock_guard<std::mutex> guard(mutex_);
         if (wave.empty()) {
             return -1;
@@ -51,6 +64,7 @@ private:
     int added_ = 0;
     int removed_ = 0;
     std::int64_t next_id_ = 1;
+    const bool decode_;
 };
 
 class CountingModel : public SongModelLink {
@@ -65,9 +79,9 @@ public:
 // the responses it sends, received on this thread.
 class RunningPipeline {
 public:
-    explicit RunningPipeline(const standin::SynthesisStandin& standin) {
+    explicit RunningPipeline(const standin::SynthesisStandin& standin, bool decode_waves = false) {
         qputenv("QUORVEL_SYNTHESIS_URL", QByteArray::fromStdString(standin.Address()));
-        auto engine = std::make_unique<RecordingEngine>();
+        auto engine = std::make_unique<RecordingEngine>(decode_waves);
         engine_ = engine.get();
         provider_ = new WorkRenderingProvider(std::move(engine), std::make_unique<CountingModel>());
         provider_->moveToThread(&thread_);

@@ -288,23 +288,73 @@ TEST(WorkRenderingProviderTest, FragmentReSplitAwayDuringItsAdditionCallEndsQuie
     EXPECT_TRUE(harness.engine_->added.empty());
 }
 
-TEST(WorkRenderingProviderTest, DestroyingDuringACallWaitsForTheCallToEnd) {
+// Both stops a user waits for cancel the calls under way instead of waiting for
+// a service that never answers; nothing of the cancelled work reaches anyone.
+TEST(WorkRenderingProviderTest, DestroyingDuringHangingCallsCancelsThem) {
     standin::SynthesisStandin standin;
-    ASSERT_TRUE(standin.Start({"--delay-ms", "4000", "--fault-method", "FetchBaseMetadataInput"}));
+    ASSERT_TRUE(standin.Start({"--hang", "--fault-method", "FetchBaseMetadataInput"}));
     BusRecorder recorder;
     ProviderHarness harness(standin);
-    harness.Seed(0, {MakeStandinFragment(600, 12, 2.0)});
-    ASSERT_TRUE(WaitFor([&] { return standin.CallsTo(QStringLiteral("FetchBaseMetadataInput")).size() == 1; }));
+    harness.Seed(0, {MakeStandinFragment(600, 12, 2.0), MakeStandinFragment(601, 12, 2.0)});
+    harness.Seed(1, {MakeStandinFragment(602, 14, 2.0)});
+    ASSERT_TRUE(WaitFor([&] { return standin.CallsTo(QStringLiteral("FetchBaseMetadataInput")).size() == 3; }));
 
     QElapsedTimer clock;
     clock.start();
     harness.provider.reset();
-    // Longer than the scheduler's own 2 s wait: the destructor waited for the call.
-    EXPECT_GE(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 2000);
+    QThread::msleep(300);
     QCoreApplication::processEvents();
     EXPECT_EQ(standin.CallsTo(QStringLiteral("FetchAdditionMetadata")).size(), 0);
-    EXPECT_EQ(recorder.CountResponses(kSungResponse), 0);
+    EXPECT_TRUE(recorder.responses.isEmpty());
     EXPECT_TRUE(recorder.requests.isEmpty());
+}
+
+TEST(WorkRenderingProviderTest, ReleaseCancelsHangingCallsAndLaterWorkIsServed) {
+    standin::SynthesisStandin standin;
+    ASSERT_TRUE(standin.Start({"--hang", "--fail-count", "1", "--fault-method", "FetchBaseMetadataInput"}));
+    RunLogTail log;
+    BusRecorder recorder;
+    ProviderHarness harness(standin);
+    harness.Seed(0, {MakeStandinFragment(610, 15, 2.0)});
+    ASSERT_TRUE(WaitFor([&] { return standin.CallsTo(QStringLiteral("FetchBaseMetadataInput")).size() == 1; }));
+
+    QElapsedTimer clock;
+    clock.start();
+    harness.provider->SlReqRendering(WorkRenderingRequestEvent{5, {}});
+    ASSERT_TRUE(WaitFor([&] { return log.Text().contains(QStringLiteral("FetchBaseMetadataInput → FAILED: code=1")); },
+                        2000));
+    EXPECT_LT(clock.elapsed(), 2000);
+
+    // What the next singing request does before it queues work.
+    harness.provider->State().shutdown.store(false);
+    harness.Seed(0, {MakeStandinFragment(611, 15, 2.0)});
+    ASSERT_TRUE(WaitFor([&] { return recorder.CountResponses(kSungResponse) == 1; }));
+    EXPECT_EQ(recorder.responses.first().type, 3);
+    for (const WorkRenderingResponseEvent& response : recorder.responses) {
+        if (response.type == kSungResponse) {
+            EXPECT_EQ(response.fragment_id, 611);
+        }
+    }
+    EXPECT_TRUE(recorder.requests.isEmpty());
+}
+
+// Stopping work is not a release: the call under way finishes and keeps its reply.
+TEST(WorkRenderingProviderTest, StoppedWorkLetsTheRunningCallFinish) {
+    standin::SynthesisStandin standin;
+    ASSERT_TRUE(standin.Start({"--delay-ms", "800", "--fault-method", "FetchBaseMetadataInput"}));
+    RunLogTail log;
+    ProviderHarness harness(standin);
+    const FragmentPtr fragment = MakeStandinFragment(620, 16, 2.0);
+    harness.Seed(0, {fragment});
+    ASSERT_TRUE(WaitFor([&] { return standin.CallsTo(QStringLiteral("FetchBaseMetadataInput")).size() == 1; }));
+    harness.provider->SlReqRendering(WorkRenderingRequestEvent{4, {{QStringLiteral("wr_error_code"), 1}}});
+    ASSERT_TRUE(WaitFor([&] { return log.Text().contains(QStringLiteral("FetchBaseMetadataInput → SUCCESS")); }));
+    RenderingState& state = harness.provider->State();
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> guard(state.lock);
+        return fragment->base_reply != nullptr;
+    }));
 }
 
 }  // namespace

@@ -115,33 +115,43 @@ float CombAllpassReverb::RunBank(std::vector<Comb>& bank, float input) {
 
 void CombAllpassReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
                                 int frames) {
+  for (int start = 0; start < frames; start += kBlockFrames) {
+    const int count = std::min(kBlockFrames, frames - start);
+    ProcessBlock(inL + start, inR + start, outL + start, outR + start, count);
+  }
+}
+
+void CombAllpassReverb::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
+                                     int frames) {
+  // The combs frame by frame, the all-pass chains stage by stage over the block.
   const bool stereo = !combsR_.empty();
+  float* l = left_.data();
+  float* r = right_.data();
   for (int n = 0; n < frames; ++n) {
-    const float dryL = inL[n];
-    const float dryR = inR[n];
-    float l;
-    float r;
     if (stereo) {
-      l = inputDcCutL_.Process(preDelay_.PushLeft(dryL)) * combScale_;
-      r = inputDcCutR_.Process(preDelay_.PushRight(dryR)) * combScale_;
-      l = RunBank(combsL_, l);
-      r = RunBank(combsR_, r);
-      for (auto& allpass : allpassL_) l = allpass.Process(l);
-      for (auto& allpass : allpassR_) r = allpass.Process(r);
+      l[n] = RunBank(combsL_, inputDcCutL_.Process(preDelay_.PushLeft(inL[n])) * combScale_);
+      r[n] = RunBank(combsR_, inputDcCutR_.Process(preDelay_.PushRight(inR[n])) * combScale_);
     } else {
-      const float mono =
-          inputDcCutL_.Process(preDelay_.PushLeft(0.5f * (dryL + dryR))) * combScale_;
-      l = RunBank(combsL_, mono);
-      for (auto& allpass : allpassL_) l = allpass.Process(l);
-      r = l;
+      const float mono = inputDcCutL_.Process(preDelay_.PushLeft(0.5f * (inL[n] + inR[n]))) * combScale_;
+      l[n] = RunBank(combsL_, mono);
     }
-    l = DampingStage(0, l);
-    r = DampingStage(1, r);
-    for (auto& allpass : sideAllpassL_) l = allpass.Process(l);
-    for (auto& allpass : sideAllpassR_) r = allpass.Process(r);
-    l = outputDcCutL_.Process(l);
-    r = outputDcCutR_.Process(r);
-    Mix(l, r, dryL, dryR, outL[n], outR[n]);
+  }
+  for (auto& allpass : allpassL_) allpass.ProcessBlock(l, frames);
+  if (stereo) {
+    for (auto& allpass : allpassR_) allpass.ProcessBlock(r, frames);
+  } else {
+    std::copy(l, l + frames, r);
+  }
+  for (int n = 0; n < frames; ++n) {
+    l[n] = DampingStage(0, l[n]);
+    r[n] = DampingStage(1, r[n]);
+  }
+  for (auto& allpass : sideAllpassL_) allpass.ProcessBlock(l, frames);
+  for (auto& allpass : sideAllpassR_) allpass.ProcessBlock(r, frames);
+  for (int n = 0; n < frames; ++n) {
+    const float wetL = outputDcCutL_.Process(l[n]);
+    const float wetR = outputDcCutR_.Process(r[n]);
+    Mix(wetL, wetR, inL[n], inR[n], outL[n], outR[n]);
   }
 }
 

@@ -53,6 +53,10 @@ class CombAllpassReverb : public ReverbBlock {
   std::array<float, 2> dampState_{};
 
  private:
+  // Frames whose all-pass chains run together; no longer than the shortest
+  // all-pass, so those run as vector code.
+  static constexpr int kBlockFrames = 64;
+
   struct Comb {
     DelayLine line;
     float feedback = 0.0f;
@@ -60,6 +64,7 @@ class CombAllpassReverb : public ReverbBlock {
   };
 
   float RunBank(std::vector<Comb>& bank, float input);
+  void ProcessBlock(const float* inL, const float* inR, float* outL, float* outR, int frames);
   void UpdateFeedback();
 
   CombAllpassLayout layout_;
@@ -70,6 +75,7 @@ class CombAllpassReverb : public ReverbBlock {
   float rt60_ = 1.0f;
   float damp_ = 0.3f;
   float combScale_ = 0.25f;
+  std::array<float, kBlockFrames> left_{}, right_{};  // the block's two sides
 };
 
 }  // namespace audio::dsp

@@ -4,6 +4,14 @@
 #include <cmath>
 
 namespace audio::dsp {
+namespace {
+
+// Kept apart so the compiler knows the two never overlap and vectorises it.
+void AddScaled(const float* __restrict from, float gain, float* __restrict to, int frames) {
+  for (int n = 0; n < frames; ++n) to[n] += gain * from[n];
+}
+
+}  // namespace
 
 void DelayLine::Allocate(int capacity) {
   buffer_.assign(static_cast<size_t>(std::max(capacity, 1)), 0.0f);
@@ -16,13 +24,37 @@ void DelayLine::SetLength(int length) {
   if (index_ >= length_) index_ = 0;
 }
 
-float DelayLine::TapFractional(float delay) const {
-  const float clamped = std::clamp(delay, 1.0f, static_cast<float>(std::max(length_ - 1, 1)));
-  const int whole = static_cast<int>(clamped);
-  const float fraction = clamped - static_cast<float>(whole);
-  const float a = Tap(whole);
-  const float b = Tap(std::min(whole + 1, length_));
-  return a + fraction * (b - a);
+void DelayLine::PushBlock(const float* x, int frames) {
+  while (frames > 0) {
+    const int run = std::min(frames, length_ - index_);
+    std::copy(x, x + run, buffer_.data() + index_);
+    x += run;
+    frames -= run;
+    index_ += run;
+    if (index_ >= length_) index_ = 0;
+  }
+}
+
+void DelayLine::TapFractionalBlock(const float* delays, int stride, float* out, int frames) const {
+  const float* buffer = buffer_.data();
+  const int length = length_;
+  const int at = index_;
+  for (int n = 0; n < frames; ++n) out[n] = Interpolate(buffer, length, at + n, delays[n * stride]);
+}
+
+void DelayLine::AddTapBlock(int delay, float gain, float* out, int frames) const {
+  // Frame n was pushed at index_ - frames + n; Tap(delay) right after it read
+  // `delay - 1` further back.
+  int pos = index_ - frames + 1 - delay;
+  while (pos < 0) pos += length_;
+  const float* buffer = buffer_.data();
+  while (frames > 0) {
+    const int run = std::min(frames, length_ - pos);
+    AddScaled(buffer + pos, gain, out, run);
+    out += run;
+    frames -= run;
+    pos = 0;
+  }
 }
 
 void DelayLine::Clear() {

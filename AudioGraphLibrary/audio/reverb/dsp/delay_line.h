@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 namespace audio::dsp {
@@ -26,19 +27,69 @@ class DelayLine {
     return out;
   }
 
+  // Push for each of `frames` samples, results not wanted.
+  void PushBlock(const float* x, int frames);
+
+  // Push for a block, in runs of contiguous storage: step(stored, offset, run)
+  // finds in stored[k] what Oldest() would give at block frame offset + k and
+  // overwrites it with that frame's new sample. frames <= Length(), so that no
+  // frame's oldest sample is one the block itself stored.
+  template <typename Step>
+  void ExchangeBlock(int frames, Step&& step) {
+    for (int offset = 0; offset < frames;) {
+      const int run = std::min(frames - offset, length_ - index_);
+      step(buffer_.data() + index_, offset, run);
+      offset += run;
+      index_ += run;
+      if (index_ >= length_) index_ = 0;
+    }
+  }
+
   // The sample pushed `delay` pushes ago, 1 <= delay <= Length().
-  float Tap(int delay) const {
-    int pos = index_ - delay;
+  float Tap(int delay) const { return TapAhead(delay, 0); }
+
+  // What Tap(delay) will give once `ahead` more samples are pushed, for a
+  // sample that is already in the line: delay > ahead.
+  float TapAhead(int delay, int ahead) const {
+    int pos = index_ + ahead - delay;
     if (pos < 0) pos += length_;
     return buffer_[pos];
   }
 
   // Linear interpolation between whole taps, 1 <= delay <= Length() - 1.
-  float TapFractional(float delay) const;
+  float TapFractional(float delay) const { return TapFractionalAhead(delay, 0); }
+  // The same `ahead` pushes later; the older of the two taps must be in the
+  // line already (delay >= ahead + 1).
+  float TapFractionalAhead(float delay, int ahead) const {
+    return Interpolate(buffer_.data(), length_, index_ + ahead, delay);
+  }
+
+  // TapFractionalAhead(delays[n * stride], n) into out[n] for a block of
+  // frames; the stride reads a column of a frame-major table.
+  void TapFractionalBlock(const float* delays, int stride, float* out, int frames) const;
+
+  // out[n] += gain * what Tap(delay) gave right after the n-th of the last
+  // `frames` pushes; those pushes must not have overwritten it:
+  // delay + frames <= Length() + 1.
+  void AddTapBlock(int delay, float gain, float* out, int frames) const;
 
   void Clear();
 
  private:
+  // The interpolated read at `delay` before write position `at`, the wraps
+  // done as selects so that a loop of them does not branch per sample.
+  static float Interpolate(const float* buffer, int length, int at, float delay) {
+    const float clamped = std::clamp(delay, 1.0f, static_cast<float>(std::max(length - 1, 1)));
+    const int whole = static_cast<int>(clamped);
+    const float fraction = clamped - static_cast<float>(whole);
+    int newer = at - whole;
+    newer += newer < 0 ? length : 0;
+    int older = whole < length ? newer - 1 : newer;
+    older += older < 0 ? length : 0;
+    const float a = buffer[newer];
+    return a + fraction * (buffer[older] - a);
+  }
+
   std::vector<float> buffer_ = std::vector<float>(1, 0.0f);
   int length_ = 1;
   int index_ = 0;

@@ -82,7 +82,8 @@ void EarlyReflections::OnSampleRateChanged() {
   float longest = 0.0f;
   for (const auto* pattern : {&kPatterns[0][0], &kPatterns[0][1], &kPatterns[1][0], &kPatterns[1][1]})
     for (const auto& reflection : *pattern) longest = std::max(longest, reflection.ms);
-  const int capacity = MsToSamples(longest * kMaxSize) + 2;
+  longestTap_ = MsToSamples(longest * kMaxSize) + 2;
+  const int capacity = longestTap_ + kBlockFrames;
   lineL_.Allocate(capacity);
   lineR_.Allocate(capacity);
   lineL_.SetLength(capacity);
@@ -98,10 +99,9 @@ void EarlyReflections::OnSampleRateChanged() {
 }
 
 void EarlyReflections::UpdateTaps() {
-  const int longest = lineL_.Length();
   for (int i = 0; i < kTaps; ++i) {
-    delayL_[i] = std::clamp(MsToSamples((*patternL_)[i].ms * size_), 1, longest);
-    delayR_[i] = std::clamp(MsToSamples((*patternR_)[i].ms * size_), 1, longest);
+    delayL_[i] = std::clamp(MsToSamples((*patternL_)[i].ms * size_), 1, longestTap_);
+    delayR_[i] = std::clamp(MsToSamples((*patternR_)[i].ms * size_), 1, longestTap_);
   }
 }
 
@@ -118,25 +118,33 @@ void EarlyReflections::Mute() {
 
 void EarlyReflections::Process(const float* inL, const float* inR, float* outL, float* outR,
                                int frames) {
-  const Pattern& patternL = *patternL_;
-  const Pattern& patternR = *patternR_;
+  for (int start = 0; start < frames; start += kBlockFrames) {
+    const int count = std::min(kBlockFrames, frames - start);
+    ProcessBlock(inL + start, inR + start, outL + start, outR + start, count);
+  }
+}
+
+void EarlyReflections::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
+                                    int frames) {
+  // The whole block goes in first, then each reflection is added over the
+  // block; per frame the taps add up in the same order as one at a time.
+  lineL_.PushBlock(inL, frames);
+  lineR_.PushBlock(inR, frames);
+  std::fill(refL_.begin(), refL_.begin() + frames, 0.0f);
+  std::fill(refR_.begin(), refR_.begin() + frames, 0.0f);
+  for (int i = 0; i < kTaps; ++i) {
+    lineL_.AddTapBlock(delayL_[i], (*patternL_)[i].gain, refL_.data(), frames);
+    lineR_.AddTapBlock(delayR_[i], (*patternR_)[i].gain, refR_.data(), frames);
+  }
   for (int n = 0; n < frames; ++n) {
-    const float dryL = inL[n];
-    const float dryR = inR[n];
-    lineL_.Push(dryL);
-    lineR_.Push(dryR);
-    float refL = 0.0f;
-    float refR = 0.0f;
-    for (int i = 0; i < kTaps; ++i) {
-      refL += patternL[i].gain * lineL_.Tap(delayL_[i]);
-      refR += patternR[i].gain * lineR_.Tap(delayR_[i]);
-    }
+    const float refL = refL_[n];
+    const float refR = refR_[n];
     float l = refL + kCrossBleed * crossL_.Process(refR);
     float r = refR + kCrossBleed * crossR_.Process(refL);
     l = diffuseL_.Process(l);
     r = lrDelay_.Push(diffuseR_.Process(r));
     output_.ProcessFrame(l, r);
-    Mix(l, r, dryL, dryR, outL[n], outR[n]);
+    Mix(l, r, inL[n], inR[n], outL[n], outR[n]);
   }
 }
 

@@ -49,7 +49,11 @@ class EarlyReflections : public ReverbBlock {
   // off with distance and alternate in sign as walls invert the wave.
   static const Pattern kPatterns[2][2];
 
+  // Frames whose reflections are summed together, tap by tap.
+  static constexpr int kBlockFrames = 64;
+
   void UpdateTaps();
+  void ProcessBlock(const float* inL, const float* inR, float* outL, float* outR, int frames);
 
   const Pattern* patternL_;
   const Pattern* patternR_;
@@ -58,6 +62,10 @@ class EarlyReflections : public ReverbBlock {
   DelayLine lineL_, lineR_, lrDelay_;
   BiquadAllpass crossL_, crossR_, diffuseL_, diffuseR_;
   StereoBandLimit output_;
+  // The longest reflection; the lines hold a block more, so that a whole
+  // block can be pushed before its reflections are read.
+  int longestTap_ = 1;
+  std::array<float, kBlockFrames> refL_{}, refR_{};
   float size_ = 1.0f;
   float lrDelayMs_ = 0.0f;
   float crossHz_ = 750.0f, crossBandwidth_ = 4.0f;

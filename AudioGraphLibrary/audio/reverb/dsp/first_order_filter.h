@@ -19,6 +19,12 @@ class FirstOrderFilter {
   }
 
   void Mute() { x1_ = y1_ = 0.0f; }
+
+  struct Coefficients {
+    float b0, b1, a1;
+  };
+  // For filter banks that run the same filter on many signals side by side.
+  Coefficients coefficients() const { return {b0_, b1_, a1_}; }
   double Cutoff() const { return cutoff_; }
 
  private:

@@ -21,19 +21,26 @@ constexpr std::array<float, HallLateReverb::kLines> kOutSignR = {1, 1, -1, 1, 1,
 constexpr float kMaxExcursionSamplesAt44k = 40.0f;
 constexpr float kMinSize = 0.05f;
 
-// In-place fast Walsh-Hadamard transform of eight values, scaled to keep the
-// energy, so the feedback matrix is orthogonal (lossless).
-void Hadamard8(std::array<float, 8>& v) {
+// In-place fast Walsh-Hadamard transform of eight rows, frame by frame,
+// scaled to keep the energy, so the feedback matrix is orthogonal (lossless).
+// Each butterfly runs along the rows, which vectorises across the frames.
+template <size_t Frames>
+void Hadamard8(std::array<std::array<float, Frames>, 8>& rows, int frames) {
   for (int span = 1; span < 8; span <<= 1)
     for (int i = 0; i < 8; i += span << 1)
       for (int j = i; j < i + span; ++j) {
-        const float a = v[j];
-        const float b = v[j + span];
-        v[j] = a + b;
-        v[j + span] = a - b;
+        float* __restrict first = rows[j].data();
+        float* __restrict second = rows[j + span].data();
+        for (int n = 0; n < frames; ++n) {
+          const float a = first[n];
+          const float b = second[n];
+          first[n] = a + b;
+          second[n] = a - b;
+        }
       }
   constexpr float kScale = 0.35355339f;  // 1 / sqrt(8)
-  for (float& x : v) x *= kScale;
+  for (auto& row : rows)
+    for (int n = 0; n < frames; ++n) row[n] *= kScale;
 }
 
 }  // namespace
@@ -49,7 +56,7 @@ void HallLateReverb::OnSampleRateChanged() {
     Line& line = lines_[i];
     line.delay.Allocate(MsToSamples(kLineMs[i] * kMaxSize) + excursion + 4);
     line.allpass.Allocate(MsToSamples(kLineAllpassMs[i] * kMaxSize) + 2);
-    line.lfo.SetPhase(2.0 * M_PI * i / kLines);
+    lfo_.SetPhase(i, 2.0 * M_PI * i / kLines);
   }
   for (int i = 0; i < 4; ++i) {
     diffuserL_[i].Allocate(MsToSamples(kDiffuserMsL[i]) + 2);
@@ -89,14 +96,25 @@ void HallLateReverb::SetApFeedback(float g) {
   for (Line& line : lines_) line.allpass.SetFeedback(apFeedback_);
 }
 
+void HallLateReverb::SplitBank::Set(const FirstOrderFilter& filter) {
+  const FirstOrderFilter::Coefficients c = filter.coefficients();
+  b0 = c.b0;
+  b1 = c.b1;
+  a1 = c.a1;
+}
+
 void HallLateReverb::SetXoverLow(float hz) {
   xoverLow_ = hz;
-  for (Line& line : lines_) line.lowSplit.SetLowPass(xoverLow_, SampleRate());
+  FirstOrderFilter filter;
+  filter.SetLowPass(xoverLow_, SampleRate());
+  lowSplit_.Set(filter);
 }
 
 void HallLateReverb::SetXoverHigh(float hz) {
   xoverHigh_ = hz;
-  for (Line& line : lines_) line.highSplit.SetLowPass(xoverHigh_, SampleRate());
+  FirstOrderFilter filter;
+  filter.SetLowPass(xoverHigh_, SampleRate());
+  highSplit_.Set(filter);
 }
 
 void HallLateReverb::SetRt60(float seconds) {
@@ -148,7 +166,7 @@ void HallLateReverb::UpdateLengths() {
     const int excursion = static_cast<int>(std::ceil(kMaxExcursionSamplesAt44k * SampleRate() / 44100.0));
     const int nominal = std::max(MsToSamples(kLineMs[i] * size_), excursion + 2);
     line.delay.SetLength(nominal + excursion + 2);
-    line.nominal = static_cast<float>(nominal);
+    nominal_[i] = static_cast<float>(nominal);
     line.allpass.SetLength(std::max(MsToSamples(kLineAllpassMs[i] * size_), 1));
   }
   SetXoverLow(xoverLow_);
@@ -165,20 +183,19 @@ void HallLateReverb::UpdateDecay() {
   const float rtMid = rt60_;
   const float rtHigh = rt60_ * std::min(rt60FactorHigh_, 1.0f);
   for (int i = 0; i < kLines; ++i) {
-    Line& line = lines_[i];
-    const double seconds = (line.nominal + MsToSamples(kLineAllpassMs[i] * size_)) / SampleRate();
+    const double seconds = (nominal_[i] + MsToSamples(kLineAllpassMs[i] * size_)) / SampleRate();
     auto gain = [seconds](float rt) {
       return static_cast<float>(std::min(std::pow(10.0, -3.0 * seconds / rt), 0.9999));
     };
-    line.gainLow = gain(rtLow);
-    line.gainMid = gain(rtMid);
-    line.gainHighRatio = gain(rtHigh) / line.gainMid;
+    gainLow_[i] = gain(rtLow);
+    gainMid_[i] = gain(rtMid);
+    gainHighRatio_[i] = gain(rtHigh) / gainMid_[i];
   }
 }
 
 void HallLateReverb::UpdateModulation() {
   for (int i = 0; i < kLines; ++i)
-    lines_[i].lfo.SetFrequency(spin_ * spinFactor_ * (1.0f + 0.137f * i), SampleRate());
+    lfo_.SetFrequency(i, spin_ * spinFactor_ * (1.0f + 0.137f * i), SampleRate());
 }
 
 float HallLateReverb::ModulationDepth() const {
@@ -190,10 +207,12 @@ void HallLateReverb::Mute() {
   for (Line& line : lines_) {
     line.delay.Clear();
     line.allpass.Clear();
-    line.lowSplit.Mute();
-    line.highSplit.Mute();
-    line.state = 0.0f;
   }
+  lowSplit_.x1.fill(0.0f);
+  lowSplit_.y1.fill(0.0f);
+  highSplit_.x1.fill(0.0f);
+  highSplit_.y1.fill(0.0f);
+  state_.fill(0.0f);
   preDelay_.Clear();
   for (int i = 0; i < 4; ++i) {
     diffuserL_[i].Clear();
@@ -202,44 +221,107 @@ void HallLateReverb::Mute() {
   output_.Mute();
 }
 
+int HallLateReverb::BlockFrames(float depth) const {
+  // A line is read at least nominal - depth samples back; a block may not be
+  // longer, or its reads would reach samples pushed within it. One sample
+  // spare covers the LFO's rounding.
+  const float shortest = *std::min_element(nominal_.begin(), nominal_.end());
+  const int frames = static_cast<int>(shortest - depth) - 2;
+  return std::clamp(frames, 1, kBlockFrames);
+}
+
 void HallLateReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
                              int frames) {
+  // Each sample is computed exactly as one frame at a time would, so the block
+  // length changes nothing in the result.
   const float depth = ModulationDepth();
-  std::array<float, kLines> feedback;
+  const int block = BlockFrames(depth);
+  for (int start = 0; start < frames; start += block) {
+    const int count = std::min(block, frames - start);
+    ProcessBlock(inL + start, inR + start, outL + start, outR + start, count, depth);
+  }
+}
+
+void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
+                                  int frames, float depth) {
   for (int n = 0; n < frames; ++n) {
-    const float dryL = inL[n];
-    const float dryR = inR[n];
-    float l = preDelay_.PushLeft(dryL);
-    float r = preDelay_.PushRight(dryR);
-    for (int i = 0; i < 4; ++i) {
-      l = diffuserL_[i].Process(l);
-      r = diffuserR_[i].Process(r);
-    }
+    sideL_[n] = preDelay_.PushLeft(inL[n]);
+    sideR_[n] = preDelay_.PushRight(inR[n]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    diffuserL_[i].ProcessBlock(sideL_.data(), frames);
+    diffuserR_[i].ProcessBlock(sideR_.data(), frames);
+  }
 
-    for (int i = 0; i < kLines; ++i) feedback[i] = lines_[i].state;
-    Hadamard8(feedback);
+  for (int n = 0; n < frames; ++n) {
+    PerLine& delays = delays_[n];
+    lfo_.Next(delays);
+    for (int i = 0; i < kLines; ++i) delays[i] = nominal_[i] + depth * delays[i];
+  }
+  // The delayed reads all precede the block (BlockFrames), so they are taken
+  // before this block's input is pushed.
+  for (int i = 0; i < kLines; ++i) {
+    Line& line = lines_[i];
+    float* row = current_[i].data();  // free until the states are laid out below
+    line.delay.TapFractionalBlock(&delays_[0][i], kLines, row, frames);
+    line.allpass.ProcessBlock(row, frames);
+    for (int n = 0; n < frames; ++n) delayed_[n][i] = row[n];
+  }
 
-    float wetL = 0.0f;
-    float wetR = 0.0f;
+  // Three-band decay as two shelves: bass below the low crossover keeps
+  // gainLow, the top above the high crossover is scaled by gainHighRatio.
+  // Written over all lines at once, which the compiler turns into vector code.
+  for (int n = 0; n < frames; ++n) {
+    const PerLine& delayed = delayed_[n];
+    PerLine& state = states_[n];
     for (int i = 0; i < kLines; ++i) {
-      Line& line = lines_[i];
-      const float input = feedback[i] + ((i & 1) ? r : l);
-      const float delayed = line.delay.TapFractional(line.nominal + depth * line.lfo.Next());
-      line.delay.Push(input);
-      const float diffused = line.allpass.Process(delayed);
-      // Three-band decay as two shelves: bass below the low crossover keeps
-      // gainLow, the top above the high crossover is scaled by gainHighRatio.
-      const float low = line.lowSplit.Process(diffused);
-      const float shelved = line.gainMid * diffused + (line.gainLow - line.gainMid) * low;
-      const float top = shelved - line.highSplit.Process(shelved);
-      line.state = FlushDenormal(shelved + (line.gainHighRatio - 1.0f) * top);
-      wetL += kOutSignL[i] * line.state;
-      wetR += kOutSignR[i] * line.state;
+      const float diffused = delayed[i];
+      const float low = lowSplit_.b0 * diffused + lowSplit_.b1 * lowSplit_.x1[i] + lowSplit_.a1 * lowSplit_.y1[i];
+      lowSplit_.x1[i] = diffused;
+      lowSplit_.y1[i] = low;
+      const float shelved = gainMid_[i] * diffused + (gainLow_[i] - gainMid_[i]) * low;
+      const float high = highSplit_.b0 * shelved + highSplit_.b1 * highSplit_.x1[i] +
+                         highSplit_.a1 * highSplit_.y1[i];
+      highSplit_.x1[i] = shelved;
+      highSplit_.y1[i] = high;
+      const float top = shelved - high;
+      state[i] = FlushDenormal(shelved + (gainHighRatio_[i] - 1.0f) * top);
     }
-    wetL *= 0.35355339f;  // 1 / sqrt(8): the eight lines add up
-    wetR *= 0.35355339f;
+  }
+
+  // Line by line from here, each line's states in a row.
+  for (int n = 0; n < frames; ++n)
+    for (int i = 0; i < kLines; ++i) current_[i][n] = states_[n][i];
+
+  // Each frame's input is the matrix of the states one frame before, the
+  // first from the block before.
+  for (int i = 0; i < kLines; ++i) {
+    pushed_[i][0] = state_[i];
+    std::copy(current_[i].begin(), current_[i].begin() + frames - 1, pushed_[i].begin() + 1);
+  }
+  state_ = states_[frames - 1];
+  Hadamard8(pushed_, frames);
+  for (int i = 0; i < kLines; ++i) {
+    const float* side = (i & 1) ? sideR_.data() : sideL_.data();
+    float* row = pushed_[i].data();
+    for (int n = 0; n < frames; ++n) row[n] += side[n];
+    lines_[i].delay.PushBlock(row, frames);
+  }
+
+  std::fill(wetL_.begin(), wetL_.begin() + frames, 0.0f);
+  std::fill(wetR_.begin(), wetR_.begin() + frames, 0.0f);
+  for (int i = 0; i < kLines; ++i) {
+    const float* row = current_[i].data();
+    for (int n = 0; n < frames; ++n) {
+      wetL_[n] += kOutSignL[i] * row[n];
+      wetR_[n] += kOutSignR[i] * row[n];
+    }
+  }
+  for (int n = 0; n < frames; ++n) {
+    float wetL = wetL_[n] * 0.35355339f;  // 1 / sqrt(8): the eight lines add up
+    float wetR = wetR_[n] * 0.35355339f;
     output_.ProcessFrame(wetL, wetR);
-    Mix(wetL, wetR, dryL, dryR, outL[n], outR[n]);
+    Mix(wetL, wetR, inL[n], inR[n], outL[n], outR[n]);
   }
 }
 

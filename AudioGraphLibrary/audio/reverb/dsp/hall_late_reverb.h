@@ -52,22 +52,47 @@ class HallLateReverb : public ReverbBlock {
   void OnSampleRateChanged() override;
 
  private:
+  // The frames rendered together: every stage runs over a whole block before
+  // the next, so the per-line filters work on all lines at once.
+  static constexpr int kBlockFrames = 64;
+  using PerLine = std::array<float, kLines>;
+
   struct Line {
     DelayLine delay;
     SchroederAllpass allpass;
-    FirstOrderFilter lowSplit, highSplit;
-    SineLfo lfo;
-    float nominal = 1.0f;  // delay length in samples before modulation
-    float gainLow = 0.0f, gainMid = 0.0f, gainHighRatio = 1.0f;
-    float state = 0.0f;    // the line's output fed back through the matrix
+  };
+
+  // The crossover filters of all lines side by side (they share their
+  // coefficients): x1 and y1 are each line's last input and output.
+  struct SplitBank {
+    float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f;
+    PerLine x1{}, y1{};
+    void Set(const FirstOrderFilter& filter);
   };
 
   void UpdateLengths();
   void UpdateDecay();
   void UpdateModulation();
   float ModulationDepth() const;
+  // The longest block whose delayed reads all precede it.
+  int BlockFrames(float depth) const;
+  void ProcessBlock(const float* inL, const float* inR, float* outL, float* outR, int frames,
+                    float depth);
 
   std::array<Line, kLines> lines_;
+  SineLfoBank<kLines> lfo_;
+  PerLine nominal_{};  // each line's delay in samples before modulation
+  SplitBank lowSplit_, highSplit_;
+  PerLine gainLow_{}, gainMid_{}, gainHighRatio_{};
+  PerLine state_{};  // each line's output, fed back through the matrix
+  // Scratch of one block: input after diffusion; per frame the lines' delays,
+  // their delayed and diffused samples and the new states; per line the same
+  // states and what is pushed into it; the wet output.
+  using Row = std::array<float, kBlockFrames>;
+  Row sideL_{}, sideR_{};
+  std::array<PerLine, kBlockFrames> delays_{}, delayed_{}, states_{};
+  std::array<Row, kLines> current_{}, pushed_{};
+  Row wetL_{}, wetR_{};
   StereoPreDelay preDelay_;
   std::array<SchroederAllpass, 4> diffuserL_, diffuserR_;
   StereoBandLimit output_;

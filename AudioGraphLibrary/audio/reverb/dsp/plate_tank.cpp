@@ -21,9 +21,27 @@ constexpr float kDecayDiffusion2 = 0.5f;
 constexpr double kExcursionAtRef = 2.0;  // samples at 29761 Hz
 constexpr float kOutputGain = 0.6f;
 
+// Dattorro's output taps (ms at 29761 Hz): each side reads mostly from the
+// half the other side's input went through.
+using Line = TankHalf::Line;
+constexpr std::array<TankTap, 7> kLeftTaps = {{{1, Line::kDelay1, Ms(266), 1.0f},
+                                               {1, Line::kDelay1, Ms(2974), 1.0f},
+                                               {1, Line::kAllpass, Ms(1913), -1.0f},
+                                               {1, Line::kDelay2, Ms(1996), 1.0f},
+                                               {0, Line::kDelay1, Ms(1990), -1.0f},
+                                               {0, Line::kAllpass, Ms(187), -1.0f},
+                                               {0, Line::kDelay2, Ms(1066), -1.0f}}};
+constexpr std::array<TankTap, 7> kRightTaps = {{{0, Line::kDelay1, Ms(353), 1.0f},
+                                                {0, Line::kDelay1, Ms(3627), 1.0f},
+                                                {0, Line::kAllpass, Ms(1228), -1.0f},
+                                                {0, Line::kDelay2, Ms(2673), 1.0f},
+                                                {1, Line::kDelay1, Ms(2111), -1.0f},
+                                                {1, Line::kAllpass, Ms(335), -1.0f},
+                                                {1, Line::kDelay2, Ms(121), -1.0f}}};
+
 }  // namespace
 
-PlateTank::PlateTank() {
+PlateTank::PlateTank() : leftTaps_(kLeftTaps), rightTaps_(kRightTaps) {
   OnSampleRateChanged();
 }
 
@@ -34,6 +52,8 @@ void PlateTank::OnSampleRateChanged() {
   halves_[0].Allocate(kHalfA, rate, 1.0f, excursion);
   halves_[1].Allocate(kHalfB, rate, 1.0f, excursion);
   for (TankHalf& half : halves_) half.SetDiffusion(-kDecayDiffusion1, kDecayDiffusion2);
+  leftTaps_.Resolve(halves_);
+  rightTaps_.Resolve(halves_);
   for (int i = 0; i < 4; ++i) {
     const int length = std::max(MsToSamples(kDiffuserMs[i]), 1);
     diffusers_[i].Allocate(length);
@@ -110,30 +130,32 @@ void PlateTank::Mute() {
 }
 
 void PlateTank::Process(const float* inL, const float* inR, float* outL, float* outR, int frames) {
+  for (int start = 0; start < frames; start += kBlockFrames) {
+    const int count = std::min(kBlockFrames, frames - start);
+    ProcessBlock(inL + start, inR + start, outL + start, outR + start, count);
+  }
+}
+
+void PlateTank::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
+                             int frames) {
+  // The input runs stage by stage over the block, the tank frame by frame.
+  for (int n = 0; n < frames; ++n) input_[n] = dcCut_.Process(preDelay_.Push(0.5f * (inL[n] + inR[n])));
+  for (SchroederAllpass& diffuser : diffusers_) diffuser.ProcessBlock(input_.data(), frames);
+
   TankHalf& a = halves_[0];
   TankHalf& b = halves_[1];
   for (int n = 0; n < frames; ++n) {
-    const float dryL = inL[n];
-    const float dryR = inR[n];
-    float x = dcCut_.Process(preDelay_.Push(0.5f * (dryL + dryR)));
-    for (SchroederAllpass& diffuser : diffusers_) x = diffuser.Process(x);
-
+    const float x = input_[n];
     const float outA = a.Process(x + feedbackA_, excursion_ * lfoA_.Next());
     const float outB = b.Process(x + feedbackB_, excursion_ * lfoB_.Next());
     feedbackB_ = outA;
     feedbackA_ = outB;
 
-    // Dattorro's output taps (ms at 29761 Hz): each side reads mostly from
-    // the half the other side's input went through.
-    float l = b.TapDelay1(Ms(266)) + b.TapDelay1(Ms(2974)) - b.TapAllpass(Ms(1913)) +
-              b.TapDelay2(Ms(1996)) - a.TapDelay1(Ms(1990)) - a.TapAllpass(Ms(187)) -
-              a.TapDelay2(Ms(1066));
-    float r = a.TapDelay1(Ms(353)) + a.TapDelay1(Ms(3627)) - a.TapAllpass(Ms(1228)) +
-              a.TapDelay2(Ms(2673)) - b.TapDelay1(Ms(2111)) - b.TapAllpass(Ms(335)) -
-              b.TapDelay2(Ms(121));
+    float l = leftTaps_.Sum(halves_);
+    float r = rightTaps_.Sum(halves_);
     l = outputDampL_.Process(l * kOutputGain);
     r = outputDampR_.Process(r * kOutputGain);
-    Mix(l, r, dryL, dryR, outL[n], outR[n]);
+    Mix(l, r, inL[n], inR[n], outL[n], outR[n]);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "audio/reverb/dsp/sine_lfo.h"
 #include "audio/reverb/dsp/stereo_pre_delay.h"
 #include "audio/reverb/dsp/tank_half.h"
+#include "audio/reverb/dsp/tank_taps.h"
 
 namespace audio::dsp {
 
@@ -42,10 +43,16 @@ class PlateTank : public ReverbBlock {
   void OnSampleRateChanged() override;
 
  private:
+  // Frames whose input is diffused together; no longer than the shortest
+  // diffuser, so those run as vector code.
+  static constexpr int kBlockFrames = 64;
+
+  void ProcessBlock(const float* inL, const float* inR, float* outL, float* outR, int frames);
   void UpdateDecay();
   void UpdateSpin();
 
   std::array<TankHalf, 2> halves_;
+  TankTaps<7> leftTaps_, rightTaps_;
   std::array<SchroederAllpass, 4> diffusers_;
   DelayLine preDelay_;
   FirstOrderFilter dcCut_, outputDampL_, outputDampR_;
@@ -57,6 +64,7 @@ class PlateTank : public ReverbBlock {
   float dampHz_ = 8000.0f, outputDampHz_ = 16000.0f, dcCutHz_ = 6.0f;
   float spin_ = 1.0f, spinDifference_ = 0.1f;
   float excursion_ = 1.0f;
+  std::array<float, kBlockFrames> input_{};  // the block's diffused input
 };
 
 }  // namespace audio::dsp

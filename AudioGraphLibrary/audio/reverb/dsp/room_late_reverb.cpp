@@ -20,9 +20,19 @@ constexpr float kWanderSamples = 10.0f;
 constexpr float kMaxWander = 2.0f;
 constexpr float kMinSize = 0.1f;
 
+using Line = TankHalf::Line;
+constexpr std::array<TankTap, 4> kLeftTaps = {{{0, Line::kDelay1, 9.7f, 0.6f},
+                                               {1, Line::kDelay2, 13.1f, 0.5f},
+                                               {1, Line::kAllpass, 5.3f, -0.4f},
+                                               {0, Line::kDelay2, 21.9f, 0.3f}}};
+constexpr std::array<TankTap, 4> kRightTaps = {{{1, Line::kDelay1, 11.3f, 0.6f},
+                                                {0, Line::kDelay2, 15.7f, 0.5f},
+                                                {0, Line::kAllpass, 6.1f, -0.4f},
+                                                {1, Line::kDelay2, 19.3f, 0.3f}}};
+
 }  // namespace
 
-RoomLateReverb::RoomLateReverb() {
+RoomLateReverb::RoomLateReverb() : leftTaps_(kLeftTaps), rightTaps_(kRightTaps) {
   OnSampleRateChanged();
 }
 
@@ -53,6 +63,8 @@ void RoomLateReverb::OnSampleRateChanged() {
 
 void RoomLateReverb::UpdateLengths() {
   for (TankHalf& half : halves_) half.SetScale(size_);
+  leftTaps_.Resolve(halves_);
+  rightTaps_.Resolve(halves_);
   for (size_t i = 0; i < diffuserL_.size(); ++i) {
     diffuserL_[i].SetLength(std::max(MsToSamples(kDiffuserMsL[i]), 1));
     diffuserR_[i].SetLength(std::max(MsToSamples(kDiffuserMsR[i]), 1));
@@ -157,35 +169,47 @@ void RoomLateReverb::Mute() {
 
 void RoomLateReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
                              int frames) {
+  for (int start = 0; start < frames; start += kBlockFrames) {
+    const int count = std::min(kBlockFrames, frames - start);
+    ProcessBlock(inL + start, inR + start, outL + start, outR + start, count);
+  }
+}
+
+void RoomLateReverb::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
+                                  int frames) {
+  // Stage by stage over the block wherever no feedback runs through: each
+  // sample still meets the same operations in the same order.
+  for (int n = 0; n < frames; ++n) {
+    float l = preDelay_.PushLeft(inL[n]);
+    float r = preDelay_.PushRight(inR[n]);
+    l += bassBoost_ * bassBandL_.Process(l);
+    r += bassBoost_ * bassBandR_.Process(r);
+    sideL_[n] = l;
+    sideR_[n] = r;
+  }
+  for (auto& diffuser : diffuserL_) diffuser.ProcessBlock(sideL_.data(), frames);
+  for (auto& diffuser : diffuserR_) diffuser.ProcessBlock(sideR_.data(), frames);
+
   TankHalf& a = halves_[0];
   TankHalf& b = halves_[1];
   const float rateScale = static_cast<float>(SampleRate() / 44100.0);
   const float depth1 = wander_ * kWanderSamples * rateScale;
   const float depth2 = wander2_ * kWanderSamples * rateScale;
   for (int n = 0; n < frames; ++n) {
-    const float dryL = inL[n];
-    const float dryR = inR[n];
-    float l = preDelay_.PushLeft(dryL);
-    float r = preDelay_.PushRight(dryR);
-    l += bassBoost_ * bassBandL_.Process(l);
-    r += bassBoost_ * bassBandR_.Process(r);
-    for (auto& diffuser : diffuserL_) l = diffuser.Process(l);
-    for (auto& diffuser : diffuserR_) r = diffuser.Process(r);
-
-    const float outA = a.Process(l + feedbackA_, depth1 * lfo1_.Next());
-    const float outB = b.Process(r + feedbackB_, depth2 * lfo2_.Next());
+    const float outA = a.Process(sideL_[n] + feedbackA_, depth1 * lfo1_.Next());
+    const float outB = b.Process(sideR_[n] + feedbackB_, depth2 * lfo2_.Next());
     feedbackB_ = outA;
     feedbackA_ = outB;
+    wetL_[n] = leftTaps_.Sum(halves_);
+    wetR_[n] = rightTaps_.Sum(halves_);
+  }
 
-    float wetL = 0.6f * a.TapDelay1(9.7f) + 0.5f * b.TapDelay2(13.1f) -
-                 0.4f * b.TapAllpass(5.3f) + 0.3f * a.TapDelay2(21.9f);
-    float wetR = 0.6f * b.TapDelay1(11.3f) + 0.5f * a.TapDelay2(15.7f) -
-                 0.4f * a.TapAllpass(6.1f) + 0.3f * b.TapDelay2(19.3f);
-    for (auto& diffuser : outDiffuserL_) wetL = diffuser.Process(wetL);
-    for (auto& diffuser : outDiffuserR_) wetR = diffuser.Process(wetR);
-    wetL = outputDampL_.Process(wetL);
-    wetR = outputDampR_.Process(wetR);
-    Mix(wetL, wetR, dryL, dryR, outL[n], outR[n]);
+  for (auto& diffuser : outDiffuserL_) diffuser.ProcessBlock(wetL_.data(), frames);
+  for (auto& diffuser : outDiffuserR_) diffuser.ProcessBlock(wetR_.data(), frames);
+  for (int n = 0; n < frames; ++n) {
+    const float wetL = outputDampL_.Process(wetL_[n]);
+    const float wetR = outputDampR_.Process(wetR_[n]);
+    Mix(wetL, wetR, inL[n], inR[n], outL[n], outR[n]);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "audio/reverb/dsp/stereo_pre_delay.h"
 #include "audio/reverb/dsp/sine_lfo.h"
 #include "audio/reverb/dsp/tank_half.h"
+#include "audio/reverb/dsp/tank_taps.h"
 
 namespace audio::dsp {
 
@@ -50,10 +51,16 @@ class RoomLateReverb : public ReverbBlock {
   void OnSampleRateChanged() override;
 
  private:
+  // Frames rendered stage by stage; no longer than the shortest diffuser, so
+  // those run as vector code.
+  static constexpr int kBlockFrames = 64;
+
   void UpdateDecay();
   void UpdateLengths();
+  void ProcessBlock(const float* inL, const float* inR, float* outL, float* outR, int frames);
 
   std::array<TankHalf, 2> halves_;
+  TankTaps<4> leftTaps_, rightTaps_;
   std::array<SchroederAllpass, 3> diffuserL_, diffuserR_;
   std::array<SchroederAllpass, 2> outDiffuserL_, outDiffuserR_;
   StereoPreDelay preDelay_;
@@ -66,6 +73,9 @@ class RoomLateReverb : public ReverbBlock {
   float spin_ = 1.0f, spin2_ = 1.0f, wander_ = 0.2f, wander2_ = 0.2f;
   float dampHz_ = 6000.0f, outputDampHz_ = 6000.0f, damp2Hz_ = 400.0f;
   float bassBoost_ = 0.0f;
+  // Scratch of one block: the two sides diffused on their way in, and the
+  // wet output.
+  std::array<float, kBlockFrames> sideL_{}, sideR_{}, wetL_{}, wetR_{};
 };
 
 }  // namespace audio::dsp

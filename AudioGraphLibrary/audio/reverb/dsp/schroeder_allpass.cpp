@@ -19,4 +19,21 @@ void SchroederAllpass::SetLength(int length) {
   line_.SetLength(excursion_ > 0 ? length_ + excursion_ + 2 : length_);
 }
 
+void SchroederAllpass::ProcessBlock(float* samples, int frames) {
+  if (excursion_ > 0 || frames > length_) {
+    for (int n = 0; n < frames; ++n) samples[n] = Process(samples[n]);
+    return;
+  }
+  const float g = feedback_;
+  line_.ExchangeBlock(frames, [samples, g](float* __restrict stored, int offset, int run) {
+    float* __restrict x = samples + offset;
+    for (int k = 0; k < run; ++k) {
+      const float delayed = stored[k];
+      const float v = x[k] + g * delayed;
+      stored[k] = v;
+      x[k] = delayed - g * v;
+    }
+  });
+}
+
 }  // namespace audio::dsp

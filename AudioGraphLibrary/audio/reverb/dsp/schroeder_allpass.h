@@ -30,6 +30,10 @@ class SchroederAllpass {
     return delayed - feedback_ * v;
   }
 
+  // Process over a block in place; as fast as vector code allows when the
+  // block is no longer than the delay.
+  void ProcessBlock(float* samples, int frames);
+
   float Tap(int delay) const { return line_.Tap(delay); }
   void Clear() { line_.Clear(); }
 

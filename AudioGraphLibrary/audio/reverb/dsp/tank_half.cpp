@@ -11,12 +11,13 @@ int TankHalf::ToSamples(double ms) const {
   return std::max(static_cast<int>(std::lround(ms * scale_ * sampleRate_ / 1000.0)), 1);
 }
 
-int TankHalf::ToTap(float ms, const DelayLine& line) const {
-  return std::clamp(ToSamples(ms), 1, line.Length());
-}
-
-float TankHalf::TapAllpass(float ms) const {
-  return allpass_.Tap(std::clamp(ToSamples(ms), 1, allpassLength_));
+int TankHalf::ResolveTap(Line line, float ms) const {
+  switch (line) {
+    case Line::kDelay1: return std::clamp(ToSamples(ms), 1, delay1_.Length());
+    case Line::kAllpass: return std::clamp(ToSamples(ms), 1, allpassLength_);
+    case Line::kDelay2: break;
+  }
+  return std::clamp(ToSamples(ms), 1, delay2_.Length());
 }
 
 void TankHalf::Allocate(const Layout& layout, double sampleRate, float maxScale,

@@ -29,16 +29,24 @@ class TankHalf {
 
   float Process(float x, float modulation);
 
-  // Taps in samples, scaled from ms by the current scale.
-  float TapDelay1(float ms) const { return delay1_.Tap(ToTap(ms, delay1_)); }
-  float TapAllpass(float ms) const;
-  float TapDelay2(float ms) const { return delay2_.Tap(ToTap(ms, delay2_)); }
+  // Output taps: a point inside one of the half's three lines, given in ms at
+  // scale 1. Resolving rounds to samples, which is too costly per sample, so
+  // the owner resolves its taps whenever the scale or rate changes.
+  enum class Line { kDelay1, kAllpass, kDelay2 };
+  int ResolveTap(Line line, float ms) const;
+  float Tap(Line line, int samples) const {
+    switch (line) {
+      case Line::kDelay1: return delay1_.Tap(samples);
+      case Line::kAllpass: return allpass_.Tap(samples);
+      case Line::kDelay2: break;
+    }
+    return delay2_.Tap(samples);
+  }
 
   void Clear();
 
  private:
   int ToSamples(double ms) const;
-  int ToTap(float ms, const DelayLine& line) const;
 
   Layout layout_{};
   double sampleRate_ = 44100.0;

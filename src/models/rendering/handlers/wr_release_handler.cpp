@@ -9,6 +9,8 @@ namespace quorvel {
 void WRReleaseHandler::handle(const QVariantMap& params, RenderingState& state) {
     QV_DEBUG(LOG_CAT_RENDERING) << "10.0 释放 Work Rendering 资源...";
     StopAndEmptyPipeline(params, state);
+    // Everything the running calls would fetch was just forgotten.
+    state.calls.CancelAll();
     SendRenderingResponse(3);
 }
 

@@ -13,6 +13,7 @@
 
 #include "ai/engine/fragment_feature.h"
 #include "fastspeech_singing_v3.grpc.pb.h"
+#include "models/rendering/plugins/in_flight_calls.h"
 #include "models/rendering/plugins/reply_cache.h"
 #include "works/bean/pattern_id.h"
 #include "works/snapshot/work_snapshot.h"
@@ -39,6 +40,16 @@ public:
 
 private:
     QString name_;
+};
+
+// Base of the four synthesis call steps: `calls` is where their calls register
+// while under way (none: calls that cannot be cancelled).
+class WRSynthesisCallPlugin : public WRPluginInterface {
+public:
+    WRSynthesisCallPlugin(QString name, InFlightCalls* calls) : WRPluginInterface(std::move(name)), calls_(calls) {}
+
+protected:
+    InFlightCalls* calls_;
 };
 
 using StubPtr = std::shared_ptr<QV::Singing::FastspeechSinging::Stub>;
@@ -70,6 +81,8 @@ struct RenderingState {
     ReplyCache cache{ReplyCache::kDefaultCapacity};
     std::atomic_bool shutdown{false};
     std::atomic_bool release{false};
+    // Cancelled only by a release and by the provider's end.
+    InFlightCalls calls{shutdown, release};
     // The current request's id, sent as the trace id of every call; written by the
     // singing and parameter handlers under `lock`.
     QString request_id;

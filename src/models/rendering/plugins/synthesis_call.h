@@ -84,9 +84,10 @@ void LogFailedRequest(const google::protobuf::Message& request);
 // The body every call step shares: nothing when the fragment already holds the
 // step's reply; otherwise context, request, call and, on success, the reply into
 // its slot. The out-values are written only on failure. True when it stored a reply.
+// While the call runs it is registered with `calls` (if any), which may cancel it.
 template <typename Request, typename Reply>
-bool RunSynthesisStep(const SynthesisStep<Request, Reply>& step, const QString& request_id, const StubPtr& stub,
-                      const FragmentPtr& fragment, SynthesisCallError error) {
+bool RunSynthesisStep(const SynthesisStep<Request, Reply>& step, InFlightCalls* calls, const QString& request_id,
+                      const StubPtr& stub, const FragmentPtr& fragment, SynthesisCallError error) {
     if ((*fragment).*step.slot != nullptr) {
         return false;
     }
@@ -101,6 +102,7 @@ bool RunSynthesisStep(const SynthesisStep<Request, Reply>& step, const QString& 
         return false;
     }
     SynthesisCall call(step.log, request_id, stub);
+    const InFlightCalls::Scope in_flight(calls, *context);
     if (!call.Run(step.method, *context, request, *reply, step.call_failure, error).ok()) {
         if (step.dump_failed_request) {
             LogFailedRequest(request);

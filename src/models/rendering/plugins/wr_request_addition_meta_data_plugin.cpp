@@ -17,7 +17,7 @@ void WRRequestAdditionMetaDataPlugin::RequestAdditionMetaData(const QString& req
         kCallFailure,
         "CreateAdditionMetadataRequest failed",
         true};
-    RunSynthesisStep(kStep, request_id, stub, fragment, {error_code, grpc_code, error_text});
+    RunSynthesisStep(kStep, calls_, request_id, stub, fragment, {error_code, grpc_code, error_text});
 }
 
 }  // namespace quorvel

@@ -5,12 +5,12 @@
 namespace quorvel {
 
 // The addition metadata call: predicted energy and breath over the base reply.
-class WRRequestAdditionMetaDataPlugin : public WRPluginInterface {
+class WRRequestAdditionMetaDataPlugin : public WRSynthesisCallPlugin {
 public:
     static constexpr const char* kName = "wr_request_addition_meta_data_plugin";
     static constexpr int kBuildFailure = 23;
     static constexpr int kCallFailure = 24;
-    WRRequestAdditionMetaDataPlugin() : WRPluginInterface(kName) {}
+    explicit WRRequestAdditionMetaDataPlugin(InFlightCalls* calls = nullptr) : WRSynthesisCallPlugin(kName, calls) {}
 
     // Does nothing when the fragment already holds the reply. The out-values are
     // written only on failure.

@@ -17,7 +17,7 @@ void WRRequestBaseMetaDataPlugin::RequestBaseMetaData(const QString& request_id,
         kCallFailure,
         nullptr,
         false};
-    RunSynthesisStep(kStep, request_id, stub, fragment, {error_code, grpc_code, error_text});
+    RunSynthesisStep(kStep, calls_, request_id, stub, fragment, {error_code, grpc_code, error_text});
 }
 
 }  // namespace quorvel

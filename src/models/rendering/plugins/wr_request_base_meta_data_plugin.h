@@ -5,12 +5,12 @@
 namespace quorvel {
 
 // The base metadata call: predicted phones and pitch of a sung fragment.
-class WRRequestBaseMetaDataPlugin : public WRPluginInterface {
+class WRRequestBaseMetaDataPlugin : public WRSynthesisCallPlugin {
 public:
     static constexpr const char* kName = "wr_request_base_meta_data_plugin";
     static constexpr int kBuildFailure = 21;
     static constexpr int kCallFailure = 22;
-    WRRequestBaseMetaDataPlugin() : WRPluginInterface(kName) {}
+    explicit WRRequestBaseMetaDataPlugin(InFlightCalls* calls = nullptr) : WRSynthesisCallPlugin(kName, calls) {}
 
     // Does nothing when the fragment already holds the reply. The out-values are
     // written only on failure.

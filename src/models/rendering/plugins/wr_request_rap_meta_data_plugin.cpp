@@ -30,7 +30,7 @@ void WRRequestRapMetaDataPlugin::RequestRapMetaData(const QString& request_id, S
         return;
     }
     LOG(INFO) << kOperation;
-    if (RunSynthesisStep(kStep, request_id, stub, fragment, {error_code, grpc_code, error_text})) {
+    if (RunSynthesisStep(kStep, calls_, request_id, stub, fragment, {error_code, grpc_code, error_text})) {
         LOG(INFO) << kOperation << " Success!!!";
     }
 }

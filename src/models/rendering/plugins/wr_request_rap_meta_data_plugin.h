@@ -5,12 +5,12 @@
 namespace quorvel {
 
 // The rap metadata call: predicted phones, pitch and timing of a rap fragment.
-class WRRequestRapMetaDataPlugin : public WRPluginInterface {
+class WRRequestRapMetaDataPlugin : public WRSynthesisCallPlugin {
 public:
     static constexpr const char* kName = "wr_request_rap_meta_data_plugin";
     static constexpr int kBuildFailure = 21;
     static constexpr int kCallFailure = 22;
-    WRRequestRapMetaDataPlugin() : WRPluginInterface(kName) {}
+    explicit WRRequestRapMetaDataPlugin(InFlightCalls* calls = nullptr) : WRSynthesisCallPlugin(kName, calls) {}
 
     // Does nothing when the fragment already holds the reply. The out-values are
     // written only on failure.

@@ -16,7 +16,7 @@ void WRRequestWaveDataPlugin::RequestWaveData(const QString& request_id, StubPtr
         kCallFailure,
         nullptr,
         false};
-    RunSynthesisStep(kStep, request_id, stub, fragment, {error_code, grpc_code, error_text});
+    RunSynthesisStep(kStep, calls_, request_id, stub, fragment, {error_code, grpc_code, error_text});
 }
 
 }  // namespace quorvel

@@ -5,12 +5,12 @@
 namespace quorvel {
 
 // The wave call: the sung audio of a fragment from its merged parameters.
-class WRRequestWaveDataPlugin : public WRPluginInterface {
+class WRRequestWaveDataPlugin : public WRSynthesisCallPlugin {
 public:
     static constexpr const char* kName = "wr_request_wave_data_plugin";
     static constexpr int kBuildFailure = 25;
     static constexpr int kCallFailure = 26;
-    WRRequestWaveDataPlugin() : WRPluginInterface(kName) {}
+    explicit WRRequestWaveDataPlugin(InFlightCalls* calls = nullptr) : WRSynthesisCallPlugin(kName, calls) {}
 
     // Does nothing when the fragment already holds the reply. The out-values are
     // written only on failure.

@@ -44,6 +44,10 @@ AudioControl::AudioControl(QObject* parent) : QObject(parent) {
     InstallHooks();
     connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, this,
             [this](const WorkRenderingResponseEvent& event) { HandleRenderingResponse(event); });
+    engine_poll_timer_ = new QTimer(this);
+    engine_poll_timer_->setInterval(kEnginePollMs);
+    connect(engine_poll_timer_, &QTimer::timeout, this, [this] { PollEngineReports(); });
+    engine_poll_timer_->start();
     rms_off_timer_ = new QTimer(this);
     rms_off_timer_->setSingleShot(true);
     rms_off_timer_->setInterval(kRmsOffDelayMs);
@@ -53,24 +57,15 @@ AudioControl::AudioControl(QObject* parent) : QObject(parent) {
 AudioControl::~AudioControl() = default;
 
 void AudioControl::InstallHooks() {
+    // Both fire once per block on the audio thread, which must not allocate: they
+    // only store, and the engine poll hands the newest values to the GUI thread.
     audio::PlayPositionCallback = [this](double seconds) {
         engine_position_.store(seconds);
         position_reports_.fetch_add(1);
-        if (!position_queued_.exchange(true)) {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    position_queued_.store(false);
-                    if (position_reports_.load() > reports_before_seek_) {
-                        HandlePlayPosition(engine_position_.load());
-                    }
-                },
-                Qt::QueuedConnection);
-        }
     };
     audio::SetRmsCallback([this](int id, float left, float right) {
         if (rms_enabled_.load()) {
-            emit RmsChanged(id, left, right);
+            levels_.Post(id, left, right);
         }
     });
     audio::ExportProgressCallback = [this](double progress) { emit ExportAudioProgress(progress); };
@@ -87,6 +82,15 @@ void AudioControl::InstallHooks() {
     audio::PluginSeekCallback = [this](double seconds) {
         RunOnGuiThread([this, seconds] { HandlePluginSeek(seconds); });
     };
+}
+
+void AudioControl::PollEngineReports() {
+    const std::uint64_t reports = position_reports_.load();
+    if (reports != reports_handled_ && reports > reports_before_seek_) {
+        reports_handled_ = reports;
+        HandlePlayPosition(engine_position_.load());
+    }
+    levels_.Drain([this](int id, float left, float right) { emit RmsChanged(id, left, right); });
 }
 
 void AudioControl::Release() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "models/rendering/work_rendering_response_event.h"
+#include "view/edit/audio/level_meter_board.h"
 
 namespace quorvel {
 
@@ -24,10 +25,12 @@ class Work;
 // engine's transport, answers the engine's hooks and asks the rendering pipeline
 // for singing and parameters. Lives on the GUI thread (Singleton<AudioControl>).
 //
-// Hooks fire on engine threads. Those that only report (levels, export progress,
-// MIDI notes and commands) emit from there and their receivers get them queued;
-// the position, device-failure and plug-in hooks change the model, the bus or the
-// transport, so they are handed to the GUI thread first.
+// Hooks fire on engine threads. The two that fire on every audio block (position
+// and levels) only store their values, which a GUI-thread timer hands on: the
+// audio thread must not allocate. Those that report now and then (export
+// progress, MIDI notes and commands) emit from there and their receivers get
+// them queued; the device-failure and plug-in hooks change the model, the bus or
+// the transport, so they are handed to the GUI thread first.
 class AudioControl : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +42,9 @@ public:
         kRecordingStopped = 4,
     };
     Q_ENUM(MidiRecordType)
+
+    // How often the GUI thread takes the engine's newest position and levels.
+    static constexpr int kEnginePollMs = 10;
 
     explicit AudioControl(QObject* parent = nullptr);
     ~AudioControl() override;
@@ -144,6 +150,8 @@ private:
     // Runs `action` on this object's thread: at once when already there, else queued.
     void RunOnGuiThread(std::function<void()> action);
     void HandlePlayPosition(double seconds);
+    // The engine poll: the newest unhandled position, then the meters' levels.
+    void PollEngineReports();
     void HandleRenderingResponse(const quorvel::WorkRenderingResponseEvent& event);
     void HandleDeviceFailure();
     void HandlePluginConnection(bool connected);
@@ -175,14 +183,16 @@ private:
     bool keyboard_piano_shown_ = false;
     bool record_metronome_ = false;
 
-    // The newest engine position and whether a hand-over to the GUI thread is on
-    // its way: one is queued at a time, and it reads the newest position.
+    // The newest engine position, counted per report; the engine poll takes the
+    // newest one it has not handled yet.
     std::atomic<double> engine_position_{0.0};
-    std::atomic<bool> position_queued_{false};
+    std::atomic<std::uint64_t> position_reports_{0};
+    std::uint64_t reports_handled_ = 0;
     // Reports counted up to a seek describe the position before it; the GUI side
     // drops them, or a stop or seek would be undone by the last block's report.
-    std::atomic<std::uint64_t> position_reports_{0};
     std::uint64_t reports_before_seek_ = 0;
+    LevelMeterBoard levels_;
+    QTimer* engine_poll_timer_ = nullptr;
 };
 
 }  // namespace quorvel

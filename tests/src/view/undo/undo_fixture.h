@@ -73,7 +73,16 @@ public:
     void RefreshPatternItem(const std::shared_ptr<Pattern>&) override { calls << QStringLiteral("RefreshPatternItem"); }
     void RemovePatternItem(const std::shared_ptr<Pattern>& pattern) override { items.erase(pattern.get()); }
     void RepaintScene() override { ++scene_repaints; }
+    // The clipboard's side of the controller is not used by the commands.
+    QList<int>& selected_track_indexes() override { return selected; }
+    std::shared_ptr<Track> CreateNewSingTrack(bool, QString, QUndoCommand*, int) override { return nullptr; }
+    std::shared_ptr<Track> CreateNewAudioTrack(QUndoCommand*, int) override { return nullptr; }
+    void CommitPatternEdits(bool, QUndoCommand* parent) override { delete parent; }
+    void ExpandWorksDurationWhenNeed(int) override {}
+    QList<PatternEditInterface*> SelectedPatternEdits() const override { return {}; }
+    void ClearPatternSelection() override {}
 
+    QList<int> selected;
     std::map<const Pattern*, bool> items;  // pattern -> selected
     QStringList calls;
     int scene_repaints = 0;

@@ -1,0 +1,282 @@
+#include "models/network/bean_convert_utils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "models/account/user_account.h"
+#include "models/log/log_line.h"
+#include "util/singleton.h"
+
+namespace quorvel::BeanConvertUtils {
+
+namespace {
+
+constexpr int kConfirmedStatus = 803;
+
+QJsonObject Root(const QString& reply) {
+    return QJsonDocument::fromJson(reply.toUtf8()).object();
+}
+
+// The open-API replies' common frame: `data` when `code` is the number 200.
+bool OpenApiData(const QString& reply, const char* failure_message, QJsonObject& data) {
+    const QJsonObject root = Root(reply);
+    const QJsonValue code = root.value(QLatin1String("code"));
+    if (!code.isDouble() || code.toDouble() != 200) {
+        QV_WARNING(LOG_CAT_JSON) << QString::fromUtf8(failure_message) << reply;
+        return false;
+    }
+    data = root.value(QLatin1String("data")).toObject();
+    return true;
+}
+
+QString Text(const QJsonObject& object, const char* key) {
+    return object.value(QLatin1String(key)).toString();
+}
+
+}  // namespace
+
+bool JStr2CorvaneAnonymous(const QString& reply, QString& access_token) {
+    QJsonObject data;
+    if (!OpenApiData(reply, "Corvane匿名登录失败：", data)) {
+        return false;
+    }
+    access_token = Text(data, "accessToken");
+    return true;
+}
+
+bool JStr2CorvaneQRCode(const QString& reply, QString& qr_code_url, QString& uni_key) {
+    QJsonObject data;
+    if (!OpenApiData(reply, "获取Corvane二维码失败：", data)) {
+        return false;
+    }
+    qr_code_url = Text(data, "qrCodeUrl");
+    uni_key = Text(data, "uniKey");
+    return true;
+}
+
+bool JStr2CorvaneQRReuslt(const QString& reply, QString& tips, int& stat_code) {
+    QJsonObject data;
+    if (!OpenApiData(reply, "获取Corvane二维码失败：", data)) {
+        return false;
+    }
+    const QJsonValue status = data.value(QLatin1String("status"));
+    stat_code = status.isDouble() ? status.toInt() : 0;
+    tips = Text(data, "msg");
+    if (stat_code != kConfirmedStatus) {
+        return false;
+    }
+    const QJsonObject tokens = data.value(QLatin1String("accessToken")).toObject();
+    Singleton<UserAccount>::Instance()->SaveLoginTokens(Text(tokens, "accessToken"), Text(tokens, "refreshToken"));
+    return true;
+}
+
+namespace {
+
+QStringList TextList(const QJsonValue& value) {
+    QStringList texts;
+    for (const QJsonValue& element : value.toArray()) {
+        texts.append(element.toString());
+    }
+    return texts;
+}
+
+template <typename Endpoint>
+std::shared_ptr<Endpoint> EndpointIn(const QJsonObject& server, const char* key) {
+    if (!server.contains(QLatin1String(key))) {
+        return nullptr;
+    }
+    const QJsonObject object = server.value(QLatin1String(key)).toObject();
+    auto endpoint = std::make_shared<Endpoint>();
+    endpoint->endpoint = Text(object, "endpoint");
+    endpoint->types = TextList(object.value(QLatin1String("types")));
+    endpoint->version = Text(object, "version");
+    endpoint->description = Text(object, "description");
+    endpoint->owners = TextList(object.value(QLatin1String("owners")));
+    return endpoint;
+}
+
+std::shared_ptr<DebugSingerConf> SingerConf(const QJsonObject& singer) {
+    if (!singer.contains(QLatin1String("conf"))) {
+        return nullptr;
+    }
+    const QJsonObject conf = singer.value(QLatin1String("conf")).toObject();
+    auto result = std::make_shared<DebugSingerConf>();
+    if (conf.contains(QLatin1String("meta0"))) {
+        const QJsonObject meta0 = conf.value(QLatin1String("meta0")).toObject();
+        result->meta0 = std::make_shared<DebugSingerConfMeta0>(
+            DebugSingerConfMeta0{Text(meta0, "phone"), Text(meta0, "pitch")});
+    }
+    if (conf.contains(QLatin1String("meta1"))) {
+        const QJsonObject meta1 = conf.value(QLatin1String("meta1")).toObject();
+        result->meta1 = std::make_shared<DebugSingerConfMeta1>(DebugSingerConfMeta1{
+            Text(meta1, "power"), Text(meta1, "breath"), Text(meta1, "falsetto"), Text(meta1, "energy")});
+    }
+    if (conf.contains(QLatin1String("wave"))) {
+        result->wave = std::make_shared<DebugSingerConfWave>(
+            DebugSingerConfWave{Text(conf.value(QLatin1String("wave")).toObject(), "wave")});
+    }
+    return result;
+}
+
+// A JSON integer; fractions, texts and absent values give the fallback.
+int WholeNumber(const QJsonObject& object, const char* key, int fallback) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isDouble()) {
+        return fallback;
+    }
+    const double number = value.toDouble();
+    return number == static_cast<double>(static_cast<int>(number)) ? static_cast<int>(number) : fallback;
+}
+
+QJsonObject TaskMessage(const QString& reply) {
+    return Root(reply).value(QLatin1String("message")).toObject();
+}
+
+}  // namespace
+
+bool JStr2DebugServerList(QList<std::shared_ptr<DebugServerInfo>>& list, const QString& reply) {
+    const QJsonObject root = Root(reply);
+    if (!root.contains(QLatin1String("servers"))) {
+        return false;
+    }
+    for (const QJsonValue& element : root.value(QLatin1String("servers")).toArray()) {
+        const QJsonObject object = element.toObject();
+        auto server = std::make_shared<DebugServerInfo>();
+        server->description = Text(object, "description");
+        server->source = Text(object, "source");
+        server->meta0 = EndpointIn<DebugMeta0Info>(object, "meta0");
+        server->meta1 = EndpointIn<DebugMeta1Info>(object, "meta1");
+        server->wave = EndpointIn<DebugWaveInfo>(object, "wave");
+        for (const QJsonValue& singer_value : object.value(QLatin1String("singers")).toArray()) {
+            const QJsonObject singer = singer_value.toObject();
+            server->singers.append(DebugSingerInfo{Text(singer, "name"), Text(singer, "description"),
+                                                   Text(singer, "example"), SingerConf(singer)});
+        }
+        list.append(server);
+    }
+    return true;
+}
+
+std::shared_ptr<AppUpdateInfo> JStr2AppUpdateInfo(const QString& reply) {
+    const QJsonObject root = Root(reply);
+    auto info = std::make_shared<AppUpdateInfo>();
+    for (const QJsonValue& element : root.value(QLatin1String("events")).toArray()) {
+        const QJsonObject event = element.toObject();
+        info->events.append(AppEventInfo{Text(event, "image"), Text(event, "uri"), Text(event, "qvp_uri"),
+                                         Text(event, "qvp_name"), Text(event, "qvp_md5")});
+    }
+    if (root.contains(QLatin1String("ai_tag_url"))) {
+        info->ai_tag_url = Text(root, "ai_tag_url");
+        info->ai_tag_md5 = Text(root, "ai_tag_md5");
+    }
+    const QJsonObject latest = root.value(QLatin1String("latest")).toObject();
+    if (!latest.contains(QLatin1String("release"))) {
+        return info;
+    }
+    const QJsonObject release = latest.value(QLatin1String("release")).toObject();
+    AppVersionInfo& version = info->latest;
+    version.forced = root.value(QLatin1String("forced")).toBool(false);
+    version.name = Text(latest, "name");
+    version.os = Text(latest, "os");
+    version.architecture = Text(latest, "architecture");
+    version.package = Text(latest, "package");
+    const QJsonValue build_id = latest.value(QLatin1String("build_id"));
+    version.build_id = build_id.isDouble() ? build_id.toInt() : 0;
+    version.channel = Text(latest, "channel");
+    version.md5 = Text(latest, "md5");
+    version.sha256 = Text(latest, "sha256");
+    version.url = Text(release, "url");
+    version.date = QDateTime(QDate::fromString(Text(release, "date"), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    version.size = static_cast<int>(release.value(QLatin1String("size")).toDouble());
+    version.title = Text(release, "title");
+    version.content = Text(release, "content");
+    if (!version.package.isEmpty()) {
+        version.url = version.url.left(version.url.lastIndexOf(QLatin1Char('.')) + 1) + version.package;
+    }
+    return info;
+}
+
+int JStr2TaskStatus(const QString& reply) {
+    const QJsonValue status = Root(reply).value(QLatin1String("status"));
+    return status.isDouble() ? status.toInt() : 404;
+}
+
+QString JStr2TaskFileUrl(const QString& reply) {
+    return Text(TaskMessage(reply), "file_url");
+}
+
+QString JStr2TaskAccompanyUrl(const QString& reply) {
+    return Text(TaskMessage(reply), "accompany_url");
+}
+
+QString JStr2TaskVocalsUrl(const QString& reply) {
+    return Text(TaskMessage(reply), "vocals_url");
+}
+
+QList<std::shared_ptr<MaterialData>> JStr2MaterialDataList(const QString& reply) {
+    QList<std::shared_ptr<MaterialData>> list;
+    for (const QJsonValue& element : Root(reply).value(QLatin1String("sounds")).toArray()) {
+        const QJsonObject sound = element.toObject();
+        auto material = std::make_shared<MaterialData>();
+        material->type = Text(sound, "type");
+        material->title = Text(sound, "title");
+        material->style = Text(sound, "style");
+        material->bpm = static_cast<float>(sound.value(QLatin1String("bpm")).toDouble(material->bpm));
+        material->beat_x = WholeNumber(sound, "beat_x", material->beat_x);
+        material->beat_y = WholeNumber(sound, "beat_y", material->beat_y);
+        if (sound.contains(QLatin1String("tone"))) {
+            material->tone = Text(sound, "tone");
+        }
+        material->author = Text(sound, "author");
+        material->url = Text(sound, "url");
+        material->sample_url = Text(sound, "sample_url");
+        const QJsonObject metadata = sound.value(QLatin1String("metadata")).toObject();
+        if (!metadata.isEmpty()) {
+            const QJsonObject duration = metadata.value(QLatin1String("duration")).toObject();
+            material->duration = static_cast<float>(duration.value(QLatin1String("second")).toDouble(0));
+            material->bars = WholeNumber(metadata, "bars", 0);
+            for (const QJsonValue& segment : metadata.value(QLatin1String("segments")).toArray()) {
+                material->segments.append(segment.isDouble() && segment.toDouble() == segment.toInt()
+                                              ? segment.toInt()
+                                              : 0);
+            }
+            material->md5 = Text(metadata, "md5");
+            material->sample_md5 = Text(metadata, "sample_md5");
+            material->file_size = WholeNumber(metadata, "file_size", 0);
+        }
+        list.append(material);
+    }
+    return list;
+}
+
+std::map<std::string, std::string> JStr2AiTagInfo(const QString& reply) {
+    static const char* const kKeys[] = {"Label",       "ContentProducer", "ProduceID",    "ReservedCode1",
+                                        "ContentPropagator", "PropagateID", "ReservedCode2"};
+    const QJsonObject root = Root(reply);
+    std::map<std::string, std::string> tag;
+    for (const char* key : kKeys) {
+        if (root.contains(QLatin1String(key))) {
+            tag[key] = Text(root, key).toStdString();
+        }
+    }
+    return tag;
+}
+
+bool JStr2ChatInfo(const QString& reply, std::shared_ptr<ChatInfo>& info) {
+    const QJsonObject root = Root(reply);
+    if (!root.contains(QLatin1String("message"))) {
+        return false;
+    }
+    info = std::make_shared<ChatInfo>();
+    info->message = Text(root, "message");
+    if (root.contains(QLatin1String("metadata"))) {
+        const QJsonObject metadata = root.value(QLatin1String("metadata")).toObject();
+        info->traceId = Text(metadata, "TraceId");
+        info->messageId = Text(metadata, "MessageId");
+        info->vtId = Text(metadata, "VtId");
+    }
+    return true;
+}
+
+}  // namespace quorvel::BeanConvertUtils

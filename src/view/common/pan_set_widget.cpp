@@ -1,0 +1,125 @@
+#include "view/common/pan_set_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "view/common/focus_clear_line_edit.h"
+#include "view/common/mixer_scale.h"
+#include "view/common/widget_value_indicator.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kIndicatorOffset = 25;
+// 100 px of travel move the pan by 1, half its range.
+constexpr double kPixelsPerRange = 200.0;
+// Degrees the pointer turns from the top at either end.
+constexpr double kSweep = 140.0;
+
+double ClampPan(double pan) {
+    return std::isnan(pan) ? 0.0 : std::clamp(pan, -1.0, 1.0);
+}
+
+}  // namespace
+
+PanSetWidget::PanSetWidget(QWidget* parent) : QWidget(parent) {
+    setFixedSize(22, 22);
+    value_indicator_ = new WidgetValueIndicator(this);
+    editor_ = new FocusClearLineEdit(this);
+    editor_->setFixedSize(26, 18);
+    editor_->move(-2, 2);
+    connect(editor_, &FocusClearLineEdit::CommitValue, this, &PanSetWidget::OnTypedValue);
+}
+
+PanSetWidget::~PanSetWidget() {
+    // A focus change while the knob is torn down must not reach it half destroyed.
+    disconnect(editor_, nullptr, this, nullptr);
+}
+
+void PanSetWidget::SetValue(float pan) {
+    value_ = ClampPan(pan);
+    update();
+}
+
+QString PanSetWidget::ValueText() const {
+    return (value_ < 0 ? QStringLiteral("L ") : QStringLiteral("R ")) + MixerValueText(std::abs(value_) * 10);
+}
+
+void PanSetWidget::EmitValue(bool is_commit) {
+    value_indicator_->SetText(ValueText());
+    emit CommitValue(is_commit, value_ * 10, press_value_ * 10);
+}
+
+void PanSetWidget::mousePressEvent(QMouseEvent* event) {
+    press_value_ = value_;
+    press_x_ = event->position().x();
+    // The bubble shows the pan it grabs, not what the last drag left in it.
+    value_indicator_->SetText(ValueText());
+    value_indicator_->PlaceAt(this, event->globalPosition(), kIndicatorOffset);
+    value_indicator_->show();
+    pressed_ = true;
+}
+
+void PanSetWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_) {
+        return;
+    }
+    value_ = ClampPan(press_value_ + (event->position().x() - press_x_) / kPixelsPerRange * 2);
+    update();
+    value_indicator_->PlaceAt(this, event->globalPosition(), kIndicatorOffset);
+    EmitValue(false);
+}
+
+void PanSetWidget::mouseReleaseEvent(QMouseEvent*) {
+    // The release that follows a double click ends no gesture.
+    if (!pressed_) {
+        return;
+    }
+    EmitValue(true);
+    value_indicator_->hide();
+    pressed_ = false;
+}
+
+void PanSetWidget::mouseDoubleClickEvent(QMouseEvent*) {
+    OpenMixerEditor(editor_, value_ * 10);
+}
+
+void PanSetWidget::OnTypedValue(const QString& text) {
+    editor_->hide();
+    // The press that began the double click keeps the pan before the edit.
+    value_ = static_cast<float>(ClampPan(ReadTypedNumber(text) / 10));
+    EmitValue(true);
+    update();
+}
+
+void PanSetWidget::paintEvent(QPaintEvent*) {
+    const int w = width();
+    const int h = height();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kMixerBackground);
+    painter.drawEllipse(QRect(2, 2, w - 4, h - 4));
+
+    const QRect ring(1, 1, w - 2, h - 2);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kMixerGrey, 2));
+    painter.drawArc(ring, 310 * 16, 280 * 16);
+
+    // Qt counts angles anticlockwise: a negative span turns right for a positive pan.
+    painter.setPen(QPen(QColor(0x9C, 0x9E, 0xA0), 2));
+    painter.drawArc(ring, 90 * 16, static_cast<int>(-(value_ * kSweep)) * 16);
+
+    // On screen y grows downwards, so 270 degrees points straight up.
+    const double angle = qDegreesToRadians(value_ * kSweep + 270);
+    const QPointF centre = QRectF(ring).center();
+    const double radius = (w - 2) / 2.0;
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawLine(centre, QPointF(centre.x() + std::cos(angle) * radius, centre.y() + std::sin(angle) * radius));
+}
+
+}  // namespace quorvel

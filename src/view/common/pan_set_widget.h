@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quorvel {
+
+class FocusClearLineEdit;
+class WidgetValueIndicator;
+
+// The 22 x 22 pan knob of a track header. It only reports: the header turns its
+// signal into the model change and the undo step. Inside, the pan runs from -1
+// (left) to +1 (right); the signal and the texts show it times ten.
+class PanSetWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit PanSetWidget(QWidget* parent = nullptr);
+    ~PanSetWidget() override;
+
+    // Shows the model's pan; emits nothing.
+    void SetValue(float pan);
+    double value() const { return value_; }
+
+    // Shows the value in the bubble and reports it.
+    void EmitValue(bool is_commit);
+
+signals:
+    // isCommit is false during a drag and true when a gesture or a typed value
+    // ends; downValue is the pan before the gesture.
+    void CommitValue(bool isCommit, double curValue, double downValue);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void OnTypedValue(const QString& text);
+    QString ValueText() const;
+
+    WidgetValueIndicator* value_indicator_ = nullptr;
+    FocusClearLineEdit* editor_ = nullptr;
+    double value_ = 0.0;
+    double press_value_ = 0.0;
+    double press_x_ = 0.0;
+    bool pressed_ = false;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,126 @@
+#include "view/common/reverb_set_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "view/common/focus_clear_line_edit.h"
+#include "view/common/mixer_scale.h"
+#include "view/common/widget_value_indicator.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kIndicatorOffset = 20;
+const QColor kReverbFill{0xFF, 0x3A, 0x3A};
+
+}  // namespace
+
+ReverbSetWidget::ReverbSetWidget(QWidget* parent) : QWidget(parent), name_(QStringLiteral("未设置")) {
+    setWindowFlags(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    value_indicator_ = new WidgetValueIndicator(this);
+    editor_ = new FocusClearLineEdit(this);
+    editor_->setFixedSize(40, 12);
+    editor_->move(0, 0);
+    connect(editor_, &FocusClearLineEdit::CommitValue, this, &ReverbSetWidget::OnTypedValue);
+}
+
+ReverbSetWidget::~ReverbSetWidget() {
+    // A focus change while the bar is torn down must not reach it half destroyed.
+    disconnect(editor_, nullptr, this, nullptr);
+}
+
+int ReverbSetWidget::PosFromDb(int width, double db) {
+    return DecibelScale::ForReverbBar(width).PosFromDb(db);
+}
+
+double ReverbSetWidget::DbFromPos(int width, int x) {
+    return DecibelScale::ForReverbBar(width).DbFromPos(x);
+}
+
+void ReverbSetWidget::SetValue(const QString& name, float level) {
+    name_ = name;
+    value_ = level;
+    update();
+}
+
+void ReverbSetWidget::SetReverbOn(bool on) {
+    reverb_on_ = on;
+    update();
+}
+
+float ReverbSetWidget::LevelAt(const QMouseEvent* event) const {
+    return static_cast<float>(ClampMixerDb(DbFromPos(width(), static_cast<int>(event->position().x()))));
+}
+
+void ReverbSetWidget::ShowIndicator(const QString& text, const QPointF& global_mouse) {
+    value_indicator_->SetText(text);
+    value_indicator_->PlaceAt(this, global_mouse, kIndicatorOffset);
+    value_indicator_->show();
+}
+
+void ReverbSetWidget::mousePressEvent(QMouseEvent* event) {
+    if (!reverb_on_) {
+        return;
+    }
+    pressed_ = true;
+    value_ = LevelAt(event);
+    ShowIndicator(MixerValueText(value_), event->globalPosition());
+    update();
+}
+
+void ReverbSetWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!reverb_on_ || !pressed_) {
+        return;
+    }
+    value_ = LevelAt(event);
+    ShowIndicator(event->position().x() < 2 ? QStringLiteral("-∞") : MixerValueText(value_),
+                  event->globalPosition());
+    update();
+    emit ValueChange(value_);
+}
+
+void ReverbSetWidget::mouseReleaseEvent(QMouseEvent*) {
+    // Only a release that ends this bar's own press commits; the one after a
+    // double click does not.
+    if (!reverb_on_ || !pressed_) {
+        return;
+    }
+    pressed_ = false;
+    value_indicator_->hide();
+    emit CommitValue(value_);
+}
+
+void ReverbSetWidget::mouseDoubleClickEvent(QMouseEvent*) {
+    if (!reverb_on_) {
+        return;
+    }
+    OpenMixerEditor(editor_, value_);
+}
+
+void ReverbSetWidget::OnTypedValue(const QString& text) {
+    editor_->hide();
+    // The owner may have switched the reverb off while the editor was open.
+    if (!reverb_on_) {
+        return;
+    }
+    value_ = static_cast<float>(ClampMixerDb(ReadTypedNumber(text)));
+    emit CommitValue(value_);
+    update();
+}
+
+void ReverbSetWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kMixerBackground);
+    if (reverb_on_) {
+        painter.fillRect(QRect(0, 0, PosFromDb(width(), value_), height()), kReverbFill);
+    }
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Qt::white);
+    QFont font;
+    font.setPointSize(9);
+    painter.setFont(font);
+    painter.drawText(rect().translated(5, 0), Qt::AlignLeft | Qt::AlignVCenter, name_);
+}
+
+}  // namespace quorvel

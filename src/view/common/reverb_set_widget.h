@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+namespace quorvel {
+
+class FocusClearLineEdit;
+class WidgetValueIndicator;
+
+// The reverb level bar of a singing track's header: a red fill on the mixer's
+// decibel scale with the preset's name over it. It only reports through its
+// signals, and only while the owner has the track's reverb switched on.
+class ReverbSetWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReverbSetWidget(QWidget* parent = nullptr);
+    ~ReverbSetWidget() override;
+
+    QSize sizeHint() const override { return {90, 16}; }
+
+    // The track's preset name and reverb level; emits nothing.
+    void SetValue(const QString& name, float level);
+    void SetReverbOn(bool on);
+    float value() const { return value_; }
+    const QString& name() const { return name_; }
+    bool reverb_on() const { return reverb_on_; }
+
+    // The scale over a bar of the given width.
+    static int PosFromDb(int width, double db);
+    static double DbFromPos(int width, int x);
+
+signals:
+    void ValueChange(float gain);
+    void CommitValue(float gain);
+    // Asks the owner to go back to the preset's own level; the bar never emits it.
+    void ResumeValue();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    float LevelAt(const QMouseEvent* event) const;
+    void ShowIndicator(const QString& text, const QPointF& global_mouse);
+    void OnTypedValue(const QString& text);
+
+    WidgetValueIndicator* value_indicator_ = nullptr;
+    FocusClearLineEdit* editor_ = nullptr;
+    float value_ = 0.5f;
+    bool pressed_ = false;
+    bool reverb_on_ = false;
+    QString name_;
+};
+
+}  // namespace quorvel

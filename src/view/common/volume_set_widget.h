@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace quorvel {
+
+class FocusClearLineEdit;
+class Track;
+class TrackStateInterface;
+class WidgetValueIndicator;
+
+// The mixer's volume fader, doubling as a stereo level meter behind its handle.
+// With a track it sets that track's volume, without one the current work's
+// master volume. Model and engine follow every move; each finished gesture
+// pushes one undo command.
+class VolumeSetWidget : public QWidget {
+    Q_OBJECT
+public:
+    // owner: the track view's controller, handed to the track command (may be null).
+    VolumeSetWidget(TrackStateInterface* owner, std::shared_ptr<Track> track, QWidget* parent = nullptr);
+    ~VolumeSetWidget() override;
+
+    QSize sizeHint() const override { return {80, 18}; }
+
+    // Linear amplitudes, 1.0 = full scale. Called for every level message of the
+    // engine, so it only schedules a repaint.
+    void SetLevel(float left, float right);
+
+    // The scale over a fader of the given width.
+    static int PosFromDb(int width, double db);
+    static double DbFromPos(int width, int x);
+    int PosFromDb(double db) const { return PosFromDb(width(), db); }
+    double DbFromPos(int x) const { return DbFromPos(width(), x); }
+
+    // The three steps of a gesture.
+    void BeginEdit();
+    void SetValue(float db);
+    void CommitEdit();
+
+    // The gesture's value while editing, otherwise the model's.
+    float DisplayedValue() const;
+    bool is_master() const { return track_ == nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    float ModelValue() const;
+    bool IsSilent() const;
+    // x of the handle's centre; the handle ends where the value lies.
+    int HandleCentre() const;
+    void ShowIndicator(const QString& text, const QPointF& global_mouse);
+    void OnTypedValue(const QString& text);
+
+    TrackStateInterface* owner_;
+    std::shared_ptr<Track> track_;
+    bool editing_ = false;
+    float current_value_ = 0.0f;
+    bool pressed_ = false;
+    float old_value_ = 0.0f;
+    WidgetValueIndicator* value_indicator_ = nullptr;
+    FocusClearLineEdit* editor_ = nullptr;
+    float left_level_ = 0.0f;
+    float right_level_ = 0.0f;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,353 @@
+#include "view/piano/piano_scene.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "models/service/undo_module_service.h"
+#include "util/singleton.h"
+#include "view/common/menu_edit_obj.h"
+#include "view/edit/audio/audio_bridge.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/graphics/piano_scale_y_axis.h"
+#include "view/graphics/scaled_x_axis.h"
+#include "view/graphics/view_mapping.h"
+#include "view/piano/edit_word_manager.h"
+#include "view/piano/piano_state.h"
+#include "view/piano/piano_widget.h"
+#include "view/piano/sing_note_item.h"
+#include "view/undo/command/note/note_changed_cmd.h"
+#include "works/bean/note.h"
+#include "works/bean/sing_pattern.h"
+#include "works/bean/sing_track.h"
+#include "works/bean/tone.h"
+#include "works/bean/work.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kKeyCount = 128;
+constexpr int kRapCentrePitch = 60;
+// Guide bars closer than this (px) merge.
+constexpr double kMergeGap = 0.5;
+const QColor kBlackRow("#16181A");
+const QColor kWhiteRow("#1C1F22");
+
+bool IsBlackKey(int pitch) {
+    switch (pitch % 12) {
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+    case 10:
+        return true;
+    default:
+        return false;
+    }
+}
+
+EditWordManager* LyricEntry() { return Singleton<EditWordManager>::Instance(); }
+
+}  // namespace
+
+PianoScene::PianoScene(PianoState* controller, QObject* parent)
+    : QvGraphicsScene(controller->x_axis(), parent), controller_(controller), y_axis_(controller->y_axis()) {
+    controller_->SetScene(this);
+    connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &QvGraphicsScene::SyncSceneRect);
+    connect(LyricEntry(), &EditWordManager::EditModeChanged, this, [this] { update(); });
+}
+
+double PianoScene::SceneHeight() const { return kKeyCount * RowHeight(); }
+
+double PianoScene::RowHeight() const { return y_axis_->UnitPixels(); }
+
+void PianoScene::ClearNoteItems() {
+    drawing_item_ = nullptr;
+    clear();
+}
+
+std::shared_ptr<Note> PianoScene::DrawnNote() const { return drawing_item_ ? drawing_item_->note() : nullptr; }
+
+bool PianoScene::InPatternRange(double scene_x) const {
+    const std::shared_ptr<SingPattern> pattern = controller_->CurrentPattern();
+    const int tick = static_cast<int>(scene_x / x_axis()->UnitPixels());
+    return pattern && tick >= pattern->real_pos() && tick <= pattern->real_pos() + pattern->real_dur();
+}
+
+bool PianoScene::HitsConsonantEdge(const QPointF& scene_pos) const {
+    if (!controller_->is_phoneme_mode()) {
+        return false;
+    }
+    const QList<QGraphicsItem*> under = items(scene_pos, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    if (under.isEmpty()) {
+        return false;
+    }
+    auto* item = dynamic_cast<SingNoteItem*>(under.first());
+    if (item == nullptr) {
+        return false;
+    }
+    const QRectF consonant = item->ConsonantRect();
+    return !consonant.isEmpty() && std::abs(scene_pos.x() - (item->x() + consonant.x())) < SingNoteItem::kEdgeGrab;
+}
+
+void PianoScene::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    if (!controller_->HasPattern()) {
+        return;
+    }
+    const QPointF pos = event->scenePos();
+    if (controller_->is_pitch_mode() && InPatternRange(pos.x())) {
+        // Presses off a consonant edge belong to the pitch-line editor.
+        if (HitsConsonantEdge(pos)) {
+            pass_through_ = true;
+            QGraphicsScene::mousePressEvent(event);
+        }
+        return;
+    }
+    if (LyricEntry()->RouteEditModePress(this, pos)) {
+        return;
+    }
+    QGraphicsScene::mousePressEvent(event);
+    if (controller_->IsRhythmRap()) {
+        CentreRapPitch();
+    }
+    if (!InPatternRange(pos.x()) || itemAt(pos, QTransform()) != nullptr || event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (controller_->active_note() != nullptr) {
+        controller_->set_active_note(nullptr);
+        controller_->RefreshNoteItems();
+        update();
+    }
+    if (Singleton<MenuEditObj>::Instance()->LastTool(kNoteObject) != kPenTool) {
+        return;
+    }
+    StartDrawing(event);
+}
+
+void PianoScene::StartDrawing(QGraphicsSceneMouseEvent* event) {
+    clearSelection();
+    const int tick = x_axis()->PixelToTick(event->scenePos().x());
+    const int start = controller_->ToPatternTick(tick);
+    int pitch = static_cast<int>(128 - event->scenePos().y() / RowHeight());
+    if (controller_->IsRhythmRap()) {
+        const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
+        const std::shared_ptr<Tone> tone = work ? work->ToneAt(tick) : nullptr;
+        pitch = Work::KeyTextToRapPitch(tone ? tone->text() : QStringLiteral("-"));
+    }
+    const int real_pos = controller_->CurrentPattern()->real_pos();
+    const int length = x_axis()->DefaultNoteLength(start + real_pos);
+    auto note = std::make_shared<Note>(start, length, pitch);
+    note->set_rap_base_pitch(pitch);
+    note->set_lyric(QStringLiteral("啦"));
+    note->set_pronouncing(QStringLiteral("la"));
+    drawing_item_ = new SingNoteItem(controller_, note);
+    addItem(drawing_item_);
+    drawing_item_->setSelected(true);
+    drawing_item_->RefreshGeometry();
+    Singleton<AudioBridge>::Instance()->PreviewPianoKey(pitch);
+}
+
+void PianoScene::CentreRapPitch() {
+    PianoWidget* view = controller_->view();
+    if (view == nullptr) {
+        return;
+    }
+    const double h = RowHeight();
+    const double top = 128 - MapViewYToScene(view, 0) / h - 1;
+    const double bottom = 128 - MapViewYToScene(view, view->viewport()->height()) / h + 1;
+    if (kRapCentrePitch > top || bottom > kRapCentrePitch) {
+        view->AlignPitchToY(kRapCentrePitch, view->viewport()->height() * 0.5);
+    }
+}
+
+void PianoScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+    if (!controller_->HasPattern()) {
+        return;
+    }
+    if (controller_->is_pitch_mode()) {
+        if (pass_through_ || HitsConsonantEdge(event->scenePos())) {
+            QGraphicsScene::mouseMoveEvent(event);
+        }
+        return;
+    }
+    QGraphicsScene::mouseMoveEvent(event);
+    if (drawing_item_ == nullptr) {
+        return;
+    }
+    const std::shared_ptr<Note>& note = drawing_item_->note();
+    const int real_pos = controller_->CurrentPattern()->real_pos();
+    const int tick = x_axis()->PixelToTick(event->scenePos().x()) - real_pos;
+    note->set_width(std::max(tick - note->start(), x_axis()->DefaultNoteLength(note->start() + real_pos)));
+    drawing_item_->RefreshGeometry();
+}
+
+void PianoScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    QGraphicsScene::mouseReleaseEvent(event);
+    if (pass_through_) {
+        pass_through_ = false;
+        clearSelection();
+    }
+    std::shared_ptr<Note> drawn;
+    if (drawing_item_ != nullptr) {
+        drawn = drawing_item_->note();
+        removeItem(drawing_item_);
+        delete drawing_item_;
+        drawing_item_ = nullptr;
+    }
+    if (!controller_->HasPattern() || controller_->is_pitch_mode() || drawn == nullptr) {
+        return;
+    }
+    auto* command = new NoteChangedCmd(controller_, drawn);
+    command->setText(tr("添加音符"));
+    command->SetIsDelete(false);
+    emit Singleton<UndoModuleService>::Instance()->PushCommand(command);
+    Singleton<AudioControl>::Instance()->LocateToTick(controller_->CurrentPattern()->real_pos() + drawn->start());
+}
+
+void PianoScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
+    if (controller_->HasPattern() && !controller_->is_pitch_mode() && !LyricEntry()->IsEditMode()) {
+        QGraphicsScene::mouseDoubleClickEvent(event);
+    }
+}
+
+void PianoScene::drawBackground(QPainter* painter, const QRectF& rect) {
+    const double h = RowHeight();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    const int first = std::clamp(static_cast<int>(127 - (rect.bottom() / h)), 0, 127);
+    const int last = std::clamp(static_cast<int>(128 - rect.top() / h), 0, 127);
+    for (int p = first; p <= last; ++p) {
+        const QRectF row(rect.x(), (127 - p) * h, rect.width(), h);
+        if (IsBlackKey(p)) {
+            painter->setOpacity(0.5);
+            painter->fillRect(row, kBlackRow);
+        } else {
+            painter->setOpacity(1.0);
+            painter->fillRect(row, kWhiteRow);
+        }
+    }
+    painter->setOpacity(0.36);
+    const double width = sceneRect().width();
+    for (int p = 0; p < kKeyCount; p += 12) {
+        for (const int border : {p, p + 5}) {
+            painter->fillRect(QRectF(0, (128 - border) * h - 0.5, width, 1), Qt::black);
+        }
+    }
+    PaintOtherPatterns(painter, rect);
+    painter->restore();
+    QvGraphicsScene::drawBackground(painter, rect);
+}
+
+void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const {
+    const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
+    if (work == nullptr) {
+        return;
+    }
+    const double w = x_axis()->UnitPixels();
+    const double h = RowHeight();
+    const int range_start = static_cast<int>(rect.x() / w);
+    const int range_end = static_cast<int>((rect.x() + rect.width()) / w);
+    const std::shared_ptr<SingPattern> current = controller_->CurrentPattern();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setOpacity(0.38);
+    for (const std::shared_ptr<Track>& track : work->tracks()) {
+        auto sing_track = std::dynamic_pointer_cast<SingTrack>(track);
+        if (track->type() != Track::kSing || sing_track == nullptr) {
+            continue;
+        }
+        const QColor colour = QColor::fromString(track->color());
+        for (const std::shared_ptr<Pattern>& pattern : sing_track->patterns()) {
+            auto sing = std::dynamic_pointer_cast<SingPattern>(pattern);
+            if (sing == nullptr || sing == current) {
+                continue;
+            }
+            const int real_pos = sing->real_pos();
+            if (real_pos > range_end || real_pos + sing->real_dur() < range_start) {
+                // The whole pattern lies outside the exposed range.
+                continue;
+            }
+            // Zoomed out, thousands of bars fall on a few pixels of each row: bars
+            // of one row that touch are painted as one.
+            std::array<QRectF, kKeyCount> pending{};
+            for (const std::shared_ptr<Note>& note : sing->notes()) {
+                const int s = note->start() + real_pos;
+                const int e = s + note->width();
+                const int key = note->key_index();
+                if (!note->IsValid() || key < 0 || key >= kKeyCount || std::max(range_start, s) > std::min(range_end, e)) {
+                    continue;
+                }
+                const QRectF bar(s * w, (128 - (key + 0.5)) * h - 1.5, note->width() * w, 3);
+                QRectF& open = pending[key];
+                if (!open.isNull() && bar.left() <= open.right() + kMergeGap && bar.right() >= open.left() - kMergeGap) {
+                    open.setLeft(std::min(open.left(), bar.left()));
+                    open.setRight(std::max(open.right(), bar.right()));
+                    continue;
+                }
+                if (!open.isNull()) {
+                    painter->fillRect(open, colour);
+                }
+                open = bar;
+            }
+            for (const QRectF& open : pending) {
+                if (!open.isNull()) {
+                    painter->fillRect(open, colour);
+                }
+            }
+        }
+    }
+}
+
+void PianoScene::drawForeground(QPainter* painter, const QRectF& rect) {
+    QvGraphicsScene::drawForeground(painter, rect);
+    const double h = RowHeight();
+    const QRectF scene = sceneRect();
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::black);
+    const std::shared_ptr<SingPattern> pattern = controller_->CurrentPattern();
+    if (pattern == nullptr) {
+        painter->setOpacity(0.3);
+        painter->drawRect(rect);
+        painter->restore();
+        return;
+    }
+    painter->setOpacity(0.24);
+    const double top_band = (127 - kHighestEditableKey) * h;
+    const double bottom_band = (128 - kLowestEditableKey) * h;
+    painter->drawRect(QRectF(rect.x(), scene.top(), rect.width(), top_band - scene.top()));
+    painter->drawRect(QRectF(rect.x(), bottom_band, rect.width(), scene.bottom() - bottom_band));
+
+    const double w = x_axis()->UnitPixels();
+    const double s = pattern->real_pos() * w;
+    const double e = (pattern->real_pos() + pattern->real_dur()) * w;
+    const double a = (pattern->real_pos() + pattern->play_pos()) * w;
+    const double b = (pattern->real_pos() + pattern->play_pos() + pattern->play_dur()) * w;
+    const double band_height = bottom_band - top_band;
+    const double right = rect.x() + rect.width();
+    if (s > rect.x()) {
+        painter->drawRect(QRectF(rect.x(), top_band, s - rect.x(), band_height));
+    }
+    if (right > e) {
+        painter->drawRect(QRectF(e, top_band, right - e, band_height));
+    }
+    painter->setOpacity(0.12);
+    if (a > rect.x() && a > s) {
+        painter->drawRect(QRectF(s, top_band, a - s, band_height));
+    }
+    if (right > b && e > b) {
+        painter->drawRect(QRectF(b, top_band, e - b, band_height));
+    }
+    painter->setOpacity(0.4);
+    const std::shared_ptr<SingTrack> track = controller_->CurrentTrack();
+    painter->setBrush(QColor::fromString(track ? track->color() : QString()));
+    painter->drawRect(QRectF(a - 0.5, scene.top(), 1, scene.height()));
+    painter->drawRect(QRectF(b - 0.5, scene.top(), 1, scene.height()));
+    painter->restore();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+
+#include "view/graphics/qv_graphics_scene.h"
+
+namespace quorvel {
+
+class Note;
+class PianoScaleYAxis;
+class PianoState;
+class SingNoteItem;
+
+// The piano roll's scene: key rows, the other patterns' notes as guide bars,
+// the grid and the shading outside the editable range; a pen press on empty
+// space draws a new note one grid cell at a time.
+class PianoScene : public QvGraphicsScene {
+    Q_OBJECT
+public:
+    static constexpr int kLowestEditableKey = 24;
+    static constexpr int kHighestEditableKey = 95;
+
+    PianoScene(PianoState* controller, QObject* parent = nullptr);
+
+    double SceneHeight() const override;
+    // Drops every item, the one being drawn included.
+    void ClearNoteItems();
+    bool is_drawing() const { return drawing_item_ != nullptr; }
+    // The note being drawn, null between gestures.
+    std::shared_ptr<Note> DrawnNote() const;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    double RowHeight() const;
+    bool InPatternRange(double scene_x) const;
+    bool HitsConsonantEdge(const QPointF& scene_pos) const;
+    void CentreRapPitch();
+    void StartDrawing(QGraphicsSceneMouseEvent* event);
+    void PaintOtherPatterns(QPainter* painter, const QRectF& rect) const;
+
+    PianoState* controller_;
+    PianoScaleYAxis* y_axis_;
+    SingNoteItem* drawing_item_ = nullptr;
+    bool pass_through_ = false;
+};
+
+}  // namespace quorvel

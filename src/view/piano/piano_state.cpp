@@ -1,0 +1,385 @@
+#include "view/piano/piano_state.h"
+
+#include <QGraphicsScene>
+#include <QScrollBar>
+#include <QUndoCommand>
+#include <glog/logging.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "models/log/log_line.h"
+#include "models/service/undo_module_service.h"
+#include "util/singleton.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/graphics/piano_scale_y_axis.h"
+#include "view/graphics/scaled_x_axis.h"
+#include "view/graphics/view_mapping.h"
+#include "view/piano/edit_word_manager.h"
+#include "view/piano/note_edit_commands.h"
+#include "view/piano/note_move_op.h"
+#include "view/piano/piano_scene.h"
+#include "view/piano/piano_widget.h"
+#include "view/piano/sing_note_item.h"
+#include "view/undo/command/params/segment_command.h"
+#include "works/bean/curve_container.h"
+#include "works/bean/note.h"
+#include "works/bean/sing_pattern.h"
+#include "works/bean/sing_track.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kPitchCurve = 0;
+constexpr double kCentrePitchWithoutNotes = 63.5;
+
+EditWordManager* LyricEntry() { return Singleton<EditWordManager>::Instance(); }
+AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
+
+}  // namespace
+
+PianoState::PianoState(QObject* parent) : QObject(parent) {
+    InitMidiRecord();
+    AudioControl* transport = Transport();
+    connect(transport, &AudioControl::PlayStateChanged, this, [this](bool) { ClearState(true); });
+    connect(transport, &AudioControl::StateChanged, this, [this] { ClearState(true); });
+}
+
+PianoState::~PianoState() {
+    Transport()->SetPianoRecordProbe({});
+    // The items belong to the scene; the map only points at them.
+    items_.clear();
+}
+
+void PianoState::SetScene(PianoScene* scene) {
+    scene_ = scene;
+    connect(LyricEntry(), &EditWordManager::EditModeChanged, this, &PianoState::OnEditModeChanged);
+    connect(x_axis_, &ScaledXAxis::ScaleChanged, this, &PianoState::RefreshNoteItems);
+    connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &PianoState::RefreshNoteItems);
+    connect(Transport(), &AudioControl::StateChanged, this, &PianoState::RefreshNoteItems);
+    note_mover_ = std::make_unique<NoteMoveOp>(this);
+}
+
+QGraphicsScene* PianoState::note_scene() const { return scene_; }
+
+QvGraphicsWidget* PianoState::ScrollView() const { return view_; }
+
+void PianoState::AlignPitchToY(double pitch, double y) {
+    if (view_ != nullptr) {
+        view_->AlignPitchToY(pitch, y);
+    }
+}
+
+void PianoState::SwitchPattern(const std::shared_ptr<SingTrack>& track, const std::shared_ptr<SingPattern>& pattern) {
+    const bool changed = track != track_ || pattern != pattern_;
+    track_ = track;
+    pattern_ = pattern;
+    if (!changed || scene_ == nullptr) {
+        return;
+    }
+    scene_->clearSelection();
+    QV_DEBUG(LOG_CAT_CREATE) << "piano state switch pattern track: " << track.get() << " pattern: " << pattern.get();
+    active_note_.reset();
+    items_.clear();
+    scene_->ClearNoteItems();
+    if (pattern != nullptr) {
+        for (const std::shared_ptr<Note>& note : pattern->notes()) {
+            AddNoteItem(note, false);
+        }
+        RestoreVisibleArea();
+    }
+    RepaintScene();
+}
+
+void PianoState::AddNoteItem(const std::shared_ptr<Note>& note, bool select) {
+    if (note == nullptr || scene_ == nullptr || items_.contains(note.get())) {
+        return;
+    }
+    auto* item = new SingNoteItem(this, note);
+    items_.insert(note.get(), item);
+    scene_->addItem(item);
+    item->RefreshGeometry();
+    if (select) {
+        item->setSelected(true);
+    }
+}
+
+void PianoState::RemoveNoteItem(const std::shared_ptr<Note>& note) {
+    SingNoteItem* item = items_.take(note.get());
+    if (item == nullptr) {
+        return;
+    }
+    if (active_note_ == note) {
+        active_note_.reset();
+    }
+    if (scene_ != nullptr) {
+        scene_->removeItem(item);
+    }
+    delete item;
+}
+
+void PianoState::UpdateNoteItem(const std::shared_ptr<Note>& note) {
+    if (SingNoteItem* item = ItemOf(note.get())) {
+        item->RefreshGeometry();
+        item->UpdateTexts();
+    }
+}
+
+void PianoState::RefreshNoteItems() {
+    for (SingNoteItem* item : std::as_const(items_)) {
+        item->RefreshGeometry();
+    }
+}
+
+void PianoState::RefreshPattern(const std::shared_ptr<SingPattern>& pattern) {
+    if (pattern == nullptr || pattern != pattern_) {
+        return;
+    }
+    RefreshNoteItems();
+    RepaintScene();
+}
+
+void PianoState::RepaintScene() {
+    if (scene_ != nullptr) {
+        scene_->update();
+    }
+}
+
+void PianoState::RepaintViewport() {
+    if (view_ != nullptr) {
+        view_->viewport()->update();
+    }
+}
+
+void PianoState::OnEditModeChanged() {
+    const bool on = LyricEntry()->IsEditMode();
+    for (SingNoteItem* item : std::as_const(items_)) {
+        item->ShowEntryLabels(on);
+    }
+}
+
+QList<NoteEditTarget*> PianoState::Sorted(bool selected_only) const {
+    QList<SingNoteItem*> items;
+    items.reserve(items_.size());
+    for (SingNoteItem* item : std::as_const(items_)) {
+        if (!selected_only || item->isSelected()) {
+            items.append(item);
+        }
+    }
+    std::sort(items.begin(), items.end(),
+              [](SingNoteItem* a, SingNoteItem* b) { return a->note()->start() < b->note()->start(); });
+    return QList<NoteEditTarget*>(items.begin(), items.end());
+}
+
+QList<NoteEditTarget*> PianoState::SortedNoteItems() const { return Sorted(false); }
+
+QList<NoteEditTarget*> PianoState::SelectedNoteItems() const { return Sorted(true); }
+
+void PianoState::CommitNoteEdits(bool move_params, bool set_text, QUndoCommand* parent, bool push) {
+    QUndoCommand* target = parent != nullptr ? parent : new QUndoCommand();
+    int from_start = 0;
+    int from_end = 0;
+    int to_start = 0;
+    int to_end = 0;
+    int key_delta = 0;
+    if (move_params) {
+        QList<NoteEditTarget*> edited = SelectedNoteItems();
+        edited.erase(std::remove_if(edited.begin(), edited.end(), [](NoteEditTarget* item) { return !item->IsEditing(); }),
+                     edited.end());
+        if (edited.isEmpty()) {
+            if (parent == nullptr) {
+                delete target;
+            }
+            return;
+        }
+        NoteEditTarget* first = edited.first();
+        NoteEditTarget* last = edited.last();
+        from_start = first->note()->start();
+        from_end = last->note()->start() + last->note()->width();
+        to_start = first->edit_copy().start;
+        to_end = last->CurrentStart() + last->CurrentLength();
+        key_delta = first->edit_copy().key - first->note()->key_index();
+    }
+    CommitEditedNoteItems(SortedNoteItems(), set_text, target, false);
+    if (move_params && ((from_start != to_start && from_end != to_end) || key_delta != 0)) {
+        CommitMoveParams(from_start, from_end, to_start, to_end, key_delta, target);
+    }
+    // Without a parent of the caller's there is nobody to keep an unpushed one.
+    if (push || parent == nullptr) {
+        if (push && target->childCount() > 0) {
+            emit Singleton<UndoModuleService>::Instance()->PushCommand(target);
+        } else if (parent == nullptr) {
+            delete target;
+        }
+    }
+}
+
+void PianoState::CommitMoveParams(int from_start, int from_end, int to_start, int to_end, int key_delta,
+                                  QUndoCommand* parent) {
+    LOG(INFO) << "quorvel::PianoState::CommitMoveParams";
+    if (pattern_ == nullptr || from_start >= from_end || to_start >= to_end || from_start < 0 || to_start < 0) {
+        return;
+    }
+    const std::shared_ptr<CurveContainer> source = pattern_->CurveSlice(from_start, from_end - from_start);
+    const std::shared_ptr<CurveContainer> destination = pattern_->CurveSlice(to_start, to_end - to_start);
+    if (source == nullptr || destination == nullptr) {
+        // A range past the content has no curves to carry.
+        return;
+    }
+    auto shifted = std::make_shared<CurveContainer>(source);
+    for (float& value : *shifted->GetCurve(kPitchCurve)) {
+        if (value >= 0.0f && value <= 127.0f) {
+            value += static_cast<float>(key_delta);
+        }
+    }
+    auto cleared = std::make_shared<CurveContainer>(from_end - from_start);
+    new SegmentCommand(pattern_, source, cleared, from_start, parent);
+    new SegmentCommand(pattern_, destination, shifted, to_start, parent);
+}
+
+void PianoState::NudgeSelectedNotes(int tick_delta, int key_delta, bool snap) {
+    if (LyricEntry()->IsEditMode() || note_mover_ == nullptr) {
+        return;
+    }
+    note_mover_->MoveSelected(tick_delta, key_delta, snap);
+    CommitNoteEdits(true, true, nullptr, true);
+}
+
+void PianoState::ClearState(bool clear_selection) {
+    EditWordManager* entry = LyricEntry();
+    if (entry->IsEditMode()) {
+        entry->SetEditItem(nullptr);
+        entry->SetEditMode(false);
+    }
+    active_note_.reset();
+    if (clear_selection && scene_ != nullptr) {
+        scene_->clearSelection();
+    }
+    emit SnClearState();
+}
+
+void PianoState::SaveVisibleArea() {
+    if (!HasPattern() || view_ == nullptr) {
+        return;
+    }
+    const QRect port = view_->viewport()->rect();
+    const double px = x_axis_->UnitPixels();
+    const double row = y_axis_->UnitPixels();
+    const int left = static_cast<int>(MapViewXToScene(view_, port.left()) / px);
+    const int right = static_cast<int>(MapViewXToScene(view_, port.right()) / px);
+    const double low = 128.0 - MapViewYToScene(view_, port.bottom()) / row;
+    const double high = 128.0 - MapViewYToScene(view_, port.top()) / row;
+    pattern_->SetVisibleArea(left, right, low, high);
+}
+
+void PianoState::RestoreVisibleArea() {
+    if (!HasPattern() || view_ == nullptr) {
+        return;
+    }
+    const VisibleArea area = pattern_->visible_area();
+    const QRect port = view_->viewport()->rect();
+    const bool usable = area.left >= 0 && area.right >= 0 && area.first_bound >= 0 && area.first_bound <= 127 &&
+                        area.second_bound >= 0 && area.second_bound <= 127 && area.left < area.right &&
+                        area.first_bound < area.second_bound;
+    if (usable) {
+        const float ticks_per_px = static_cast<float>(port.width()) / std::abs(area.right - area.left);
+        x_axis_->set_scale_factor(ticks_per_px / x_axis_->base());
+        view_->ScrollTickToViewX(area.left, 0);
+        y_axis_->set_scale_factor(port.height() / y_axis_->base() / (area.second_bound - area.first_bound));
+        view_->AlignPitchToY(area.second_bound, 0);
+        return;
+    }
+    x_axis_->set_scale_factor(1.0);
+    y_axis_->set_scale_factor(1.0);
+    view_->ScrollTickToViewX(pattern_->real_pos() + pattern_->play_pos(), 0);
+    double pitch = kCentrePitchWithoutNotes;
+    if (!pattern_->notes().isEmpty()) {
+        int low = 128;
+        int high = 0;
+        for (const std::shared_ptr<Note>& note : pattern_->notes()) {
+            low = std::min(low, note->key_index());
+            high = std::max(high, note->key_index());
+        }
+        pitch = static_cast<int>(low + (high - low) * 0.5);
+    }
+    view_->AlignPitchToY(pitch, port.height() * 0.5);
+}
+
+int PianoState::ToPatternTick(int tick) const { return pattern_ ? tick - pattern_->real_pos() : 0; }
+
+int PianoState::ToAbsoluteTick(int tick) const { return pattern_ ? tick + pattern_->real_pos() : tick; }
+
+bool PianoState::IsRhythmRap() const { return pattern_ != nullptr && pattern_->rap_type() == SingPattern::kRapRhythm; }
+
+void PianoState::OpenParamsArea(bool open) {
+    params_area_open_ = open;
+    if (open && panel_count_ == 0) {
+        panel_count_ = 1;
+        emit SnAddNewParamsWidget();
+        emit SnParamsWidgetChanged();
+    }
+    emit SnOpenParamsArea(open);
+    emit SnParamsWidgetChanged();
+}
+
+void PianoState::AddParamsPanel() {
+    ++panel_count_;
+    emit SnAddNewParamsWidget();
+    emit SnParamsWidgetChanged();
+}
+
+void PianoState::RemoveParamsPanel(QWidget* panel) {
+    --panel_count_;
+    emit SnRemoveParamsWidget(panel);
+    emit SnParamsWidgetChanged();
+}
+
+void PianoState::SetPitchMode(bool on) {
+    pitch_mode_ = on;
+    emit SnPianoToolChanged();
+}
+
+void PianoState::SetPhonemeMode(bool on) {
+    phoneme_mode_ = on;
+    RefreshNoteItems();
+    emit SnPianoToolChanged();
+}
+
+void PianoState::SetVibratoOverlay(bool on) {
+    vibrato_overlay_ = on;
+    RepaintScene();
+}
+
+void PianoState::StartNoteGuide() {}
+
+void PianoState::InsertGuideNote() {}
+
+std::shared_ptr<Note> PianoState::GuideNote() const { return nullptr; }
+
+void PianoState::ShowGuideLyricEdit() {
+    const std::shared_ptr<Note> guide = GuideNote();
+    SingNoteItem* item = guide ? ItemOf(guide.get()) : nullptr;
+    if (item == nullptr) {
+        return;
+    }
+    EditWordManager* entry = LyricEntry();
+    entry->SetEditMode(true);
+    entry->SetEditItem(item->lyric_label());
+    item->UpdatePosition();
+}
+
+void PianoState::InitMidiRecord() {
+    Transport()->SetPianoRecordProbe([this] { return RecordTargetHook(); });
+}
+
+bool PianoState::RecordTargetHook() {
+    if (!HasPattern()) {
+        return false;
+    }
+    Transport()->SetRecordTrack(track_);
+    return true;
+}
+
+void PianoState::QuanTizeSelectedNotes() {}
+
+}  // namespace quorvel

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <memory>
+
+#include "view/graphics/scale_scrollbar_context.h"
+#include "view/piano/note_edit_host.h"
+
+class QGraphicsScene;
+class QUndoCommand;
+class QWidget;
+
+namespace quorvel {
+
+class Note;
+class NoteMoveOp;
+class PianoScene;
+class PianoWidget;
+class SingNoteItem;
+class SingPattern;
+class SingTrack;
+class Track;
+
+// The piano roll's controller: binds the roll to one singing pattern, owns the
+// map from its notes to their items, keeps the mode flags the view, the scene
+// and the panels share, and turns every item edit into one undo command.
+class PianoState : public QObject, public NoteEditHost, public ScaleScrollbarContext {
+    Q_OBJECT
+public:
+    explicit PianoState(QObject* parent = nullptr);
+    ~PianoState() override;
+
+    // Set while the view and the scene are being built.
+    void SetView(PianoWidget* view) { view_ = view; }
+    PianoWidget* view() const { return view_; }
+    void SetScene(PianoScene* scene);
+    PianoScene* scene() const { return scene_; }
+    void SetXAxis(ScaledXAxis* axis) { x_axis_ = axis; }
+    void SetYAxis(PianoScaleYAxis* axis) { y_axis_ = axis; }
+
+    // PianoStateInterface
+    std::shared_ptr<SingTrack> CurrentTrack() const override { return track_; }
+    std::shared_ptr<SingPattern> CurrentPattern() const override { return pattern_; }
+    void SwitchPattern(const std::shared_ptr<SingTrack>& track, const std::shared_ptr<SingPattern>& pattern) override;
+    void AddNoteItem(const std::shared_ptr<Note>& note, bool select) override;
+    void RemoveNoteItem(const std::shared_ptr<Note>& note) override;
+    void UpdateNoteItem(const std::shared_ptr<Note>& note) override;
+    void RepaintScene() override;
+    void RepaintViewport() override;
+
+    // NoteEditHost
+    ScaledXAxis* x_axis() const override { return x_axis_; }
+    PianoScaleYAxis* y_axis() const override { return y_axis_; }
+    QGraphicsScene* note_scene() const override;
+    QList<NoteEditTarget*> SortedNoteItems() const override;
+    QList<NoteEditTarget*> SelectedNoteItems() const override;
+    void CommitNoteEdits(bool move_params, bool set_text, QUndoCommand* parent, bool push) override;
+    void CommitEditedNotes(bool move_params, bool set_text, QUndoCommand* parent, bool push) {
+        CommitNoteEdits(move_params, set_text, parent, push);
+    }
+
+    // ScaleScrollbarContext
+    QvGraphicsWidget* ScrollView() const override;
+    ScaledXAxis* TimeAxis() const override { return x_axis_; }
+    PianoScaleYAxis* KeyAxis() const override { return y_axis_; }
+    void AlignPitchToY(double pitch, double y) override;
+
+    // The item of a note, or null; never adds an entry.
+    SingNoteItem* ItemOf(const Note* note) const { return items_.value(note, nullptr); }
+    const QHash<const Note*, SingNoteItem*>& items() const { return items_; }
+
+    void RefreshPattern(const std::shared_ptr<SingPattern>& pattern);
+    // Carries the curves under [from_start, from_end) to [to_start, to_end),
+    // shifting the pitch curve by key_delta.
+    void CommitMoveParams(int from_start, int from_end, int to_start, int to_end, int key_delta,
+                          QUndoCommand* parent);
+    void NudgeSelectedNotes(int tick_delta, int key_delta, bool snap);
+    void MoveSelectedNotes(int tick_delta, int key_delta, bool snap) { NudgeSelectedNotes(tick_delta, key_delta, snap); }
+    // Ends lyric entry, drops the active note and, when asked, the selection.
+    void ClearState(bool clear_selection);
+    void SaveVisibleArea();
+    void RestoreVisibleArea();
+
+    int ToPatternTick(int tick) const;
+    int ToAbsoluteTick(int tick) const;
+    bool HasPattern() const { return track_ != nullptr && pattern_ != nullptr; }
+    bool IsRhythmRap() const;
+
+    void OpenParamsArea(bool open);
+    void AddParamsPanel();
+    void RemoveParamsPanel(QWidget* panel);
+    int panel_count() const { return panel_count_; }
+    bool is_params_area_open() const { return params_area_open_; }
+
+    void SetPitchMode(bool on);
+    bool is_pitch_mode() const { return pitch_mode_; }
+    void SetPhonemeMode(bool on);
+    bool is_phoneme_mode() const { return phoneme_mode_; }
+    void SetVibratoOverlay(bool on);
+    bool is_vibrato_overlay() const { return vibrato_overlay_; }
+
+    void SetHoverY(double y) { hover_y_ = y; }
+    double HoverY() const { return hover_y_; }
+
+    const std::shared_ptr<Note>& active_note() const { return active_note_; }
+    void set_active_note(const std::shared_ptr<Note>& note) { active_note_ = note; }
+
+    NoteMoveOp* note_mover() const { return note_mover_.get(); }
+
+    // The note-guide steps; the guide itself arrives with MIDI recording, until
+    // then there is no guide note and the steps do nothing.
+    void StartNoteGuide();
+    void InsertGuideNote();
+    std::shared_ptr<Note> GuideNote() const;
+    void ShowGuideLyricEdit();
+
+    // MIDI-record wiring; the constructor runs it.
+    void InitMidiRecord();
+    // Offers the shown track as the MIDI-record target.
+    bool RecordTargetHook();
+
+signals:
+    void SnOpenParamsArea(bool open);
+    void SnAddNewParamsWidget();
+    void SnRemoveParamsWidget(QWidget* widget);
+    void SnParamsWidgetChanged();
+    void SnPianoToolChanged();
+    void TrackSoloChanged(std::shared_ptr<quorvel::Track> track);
+    void SnClearState();
+    void SnSwitchPattern();
+
+public slots:
+    void RefreshNoteItems();
+    void OnEditModeChanged();
+    void QuanTizeSelectedNotes();
+
+private:
+    QList<NoteEditTarget*> Sorted(bool selected_only) const;
+
+    PianoWidget* view_ = nullptr;
+    PianoScene* scene_ = nullptr;
+    ScaledXAxis* x_axis_ = nullptr;
+    PianoScaleYAxis* y_axis_ = nullptr;
+    std::shared_ptr<SingTrack> track_;
+    std::shared_ptr<SingPattern> pattern_;
+    int panel_count_ = 0;
+    bool params_area_open_ = false;
+    bool vibrato_overlay_ = false;
+    bool pitch_mode_ = false;
+    bool phoneme_mode_ = false;
+    std::unique_ptr<NoteMoveOp> note_mover_;
+    QHash<const Note*, SingNoteItem*> items_;
+    std::shared_ptr<Note> active_note_;
+    double hover_y_ = -1.0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,223 @@
+#include "view/piano/piano_widget.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <cmath>
+
+#include "util/singleton.h"
+#include "view/common/menu_edit_obj.h"
+#include "view/common/qv_tool_tiper.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/graphics/piano_scale_y_axis.h"
+#include "view/graphics/scale_scrollbar.h"
+#include "view/graphics/scaled_x_axis.h"
+#include "view/graphics/time_scale_widget.h"
+#include "view/graphics/view_mapping.h"
+#include "view/piano/piano_left_widget.h"
+#include "view/piano/piano_scene.h"
+#include "view/piano/piano_state.h"
+#include "view/piano/roll/piano_roll_widget.h"
+
+namespace quorvel {
+namespace {
+
+constexpr double kWheelNotch = 120.0;
+constexpr double kRowZoomPerNotch = 0.2;
+constexpr int kCursorSize = 24;
+
+AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
+MenuEditObj* ToolStrip() { return Singleton<MenuEditObj>::Instance(); }
+
+QCursor IconCursor(const QString& path, qreal ratio) {
+    QPixmap pixmap = QPixmap(path).scaled(QSize(kCursorSize, kCursorSize) * ratio, Qt::IgnoreAspectRatio,
+                                          Qt::SmoothTransformation);
+    pixmap.setDevicePixelRatio(ratio);
+    return QCursor(pixmap, 6, 20);
+}
+
+}  // namespace
+
+PianoWidget::PianoWidget(PianoState* controller, QWidget* parent) : QvGraphicsWidget(parent), controller_(controller) {
+    setObjectName(QStringLiteral("piano_widget"));
+    setStyleSheet(QStringLiteral("background-color:#101216;border:none;"));
+    controller_->SetView(this);
+    setFocusPolicy(Qt::StrongFocus);
+
+    set_hor_scrollbar(new ScaleScrollbar(controller_, this, Qt::Horizontal));
+    set_ver_scrollbar(new ScaleScrollbar(controller_, this, Qt::Vertical));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &PianoWidget::RefreshTimeLine);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PianoWidget::RefreshTimeLine);
+    setMouseTracking(true);
+
+    y_axis_ = new PianoScaleYAxis(1.0, this);
+    connect(y_axis_, &PianoScaleYAxis::OtherWidgetScrollChanged, this, [this](QWheelEvent* event) { wheelEvent(event); });
+    connect(y_axis_, &PianoScaleYAxis::OtherWidgetScaleYChanged, this, &PianoWidget::ZoomYByWheel);
+    controller_->SetXAxis(x_axis());
+    controller_->SetYAxis(y_axis_);
+
+    setScene(new PianoScene(controller_, this));
+
+    roll_ = new PianoRollWidget(controller_, this);
+    const QMargins margins = viewportMargins();
+    setViewportMargins(roll_->sizeHint().width(), margins.top(), margins.right(), margins.bottom());
+
+    left_widget_ = new PianoLeftWidget(this, controller_);
+    new QvToolTiper(left_widget_->quantize_btn(), QCoreApplication::translate("quorvel::PianoLeftWidget", "量化"),
+                    QString());
+    left_widget_->setGeometry(0, 0, roll_->sizeHint().width(), time_scale()->height());
+    left_widget_->raise();
+
+    connect(controller_, &PianoState::SnPianoToolChanged, this, &PianoWidget::PianoToolChanged);
+    SendResizeEvent(this);
+}
+
+PianoScene* PianoWidget::piano_scene() const { return static_cast<PianoScene*>(scene()); }
+
+void PianoWidget::mousePressEvent(QMouseEvent* event) {
+    if (Transport()->IsEditingBlocked()) {
+        return;
+    }
+    press_pos_ = event->position();
+    if (event->button() == Qt::RightButton && itemAt(event->position().toPoint()) == nullptr) {
+        ToolStrip()->ShowAt(controller_->is_pitch_mode() ? kPitchObject : kNoteObject, event->globalPosition());
+        return;
+    }
+    QvGraphicsWidget::mousePressEvent(event);
+}
+
+void PianoWidget::mouseMoveEvent(QMouseEvent* event) {
+    controller_->SetHoverY(event->position().y());
+    UpdateKeyHover();
+    if (Transport()->IsEditingBlocked() || ToolStrip()->UpdateHover(event->globalPosition())) {
+        return;
+    }
+    QvGraphicsWidget::mouseMoveEvent(event);
+}
+
+void PianoWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (Transport()->IsEditingBlocked()) {
+        return;
+    }
+    MenuEditObj* strip = ToolStrip();
+    if (strip->CurrentChoice() == kCopyTool && strip->FinishChoice(nullptr)) {
+        // Paste-here: the playhead goes where the right button went down; the
+        // clipboard pastes there.
+        Transport()->SetPlayPosition(x_axis()->ViewXToSeconds(press_pos_.x()), false);
+        return;
+    }
+    if (strip->FinishChoice(nullptr)) {
+        emit controller_->SnPianoToolChanged();
+        return;
+    }
+    QvGraphicsWidget::mouseReleaseEvent(event);
+}
+
+void PianoWidget::leaveEvent(QEvent* event) {
+    QvGraphicsWidget::leaveEvent(event);
+    roll_->SetHoverKey(-1);
+    roll_->update();
+}
+
+void PianoWidget::resizeEvent(QResizeEvent* event) {
+    QvGraphicsWidget::resizeEvent(event);
+    LayoutScrollBars();
+    LayoutKeyStrip();
+}
+
+void PianoWidget::LayoutKeyStrip() {
+    if (roll_ == nullptr) {
+        return;
+    }
+    roll_->resize(roll_->sizeHint());
+    roll_->move(0, time_scale()->height() - verticalScrollBar()->value());
+    UpdateKeyHover();
+}
+
+void PianoWidget::UpdateKeyHover() {
+    if (roll_ == nullptr) {
+        return;
+    }
+    const double hover_y = controller_->HoverY();
+    // Until the pointer first comes over the roll no key is hovered.
+    roll_->SetHoverKey(hover_y < 0 ? -1
+                                   : static_cast<int>(128 - MapViewYToScene(this, hover_y) / y_axis_->UnitPixels()));
+    roll_->update();
+}
+
+void PianoWidget::RefreshTimeLine() {
+    QvGraphicsWidget::RefreshTimeLine();
+    LayoutKeyStrip();
+    controller_->SaveVisibleArea();
+}
+
+bool PianoWidget::ZoomYByWheel(double angle, QPointF pos) {
+    const double old_factor = y_axis_->scale_factor();
+    const QPointF rounded(std::round(pos.x()), std::round(pos.y()));
+    const double pitch = 128 - MapViewYToScene(this, rounded.y()) / y_axis_->UnitPixels();
+    y_axis_->set_scale_factor((angle / kWheelNotch * kRowZoomPerNotch + 1.0) * old_factor);
+    AlignPitchToY(pitch, std::trunc(pos.y()));
+    return true;
+}
+
+void PianoWidget::AlignPitchToY(double pitch, double y) {
+    // The scene grows with the rows; the bar's range must follow first.
+    piano_scene()->SyncSceneRect();
+    const double s = MapViewYToScene(this, std::trunc(y));
+    const double drift = s - (128 - pitch) * y_axis_->UnitPixels();
+    verticalScrollBar()->setValue(static_cast<int>(verticalScrollBar()->value() - drift));
+}
+
+void PianoWidget::PianoToolChanged() {
+    controller_->ClearState(true);
+    set_is_click_locate(true);
+    const int note_tool = ToolStrip()->LastTool(kNoteObject);
+    if (controller_->is_pitch_mode() || note_tool == kPenTool) {
+        set_is_click_locate(false);
+        setDragMode(QGraphicsView::NoDrag);
+    } else {
+        setDragMode(QGraphicsView::RubberBandDrag);
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (controller_->is_pitch_mode()) {
+        switch (ToolStrip()->LastTool(kPitchObject)) {
+        case kPenTool:
+            viewport()->setCursor(IconCursor(QStringLiteral(":/cursor/cursor_pen"), ratio));
+            break;
+        case kEraserTool:
+            viewport()->setCursor(IconCursor(QStringLiteral(":/cursor/cursor_eraser"), ratio));
+            break;
+        case kAnchorTool:
+            viewport()->setCursor(Qt::CrossCursor);
+            break;
+        case kVibratoTool:
+        case kFixedBrushTool:
+            viewport()->setCursor(Qt::ArrowCursor);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    switch (note_tool) {
+    case kSelectTool:
+        viewport()->setCursor(Qt::ArrowCursor);
+        break;
+    case kPenTool:
+        viewport()->setCursor(IconCursor(QStringLiteral(":/cursor/cursor_pen"), ratio));
+        break;
+    case kEraserTool:
+        viewport()->setCursor(IconCursor(QStringLiteral(":/cursor/cursor_eraser"), ratio));
+        break;
+    case kCutTool:
+        viewport()->setCursor(IconCursor(QStringLiteral(":/cursor/cursor_cut"), ratio));
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace quorvel

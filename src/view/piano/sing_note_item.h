@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QPointF>
+#include <QStaticText>
+#include <QString>
+#include <memory>
+
+#include "view/piano/note_edit_target.h"
+#include "view/piano/note_move_op.h"
+#include "view/piano/note_resize_op.h"
+
+namespace quorvel {
+
+class Note;
+class PianoState;
+
+// How a note item is being dragged.
+enum NoteDragMode : int {
+    kDragNone = 0,
+    kDragPressed = 1,
+    kDragResizeStart = 2,
+    kDragResizeEnd = 3,
+    kDragConsonant = 4,
+    kDragBreath = 5,
+    kDragMove = 6,
+};
+
+// One note of the shown pattern: a bar on its key row with the lyric inside,
+// its consonant and breath before its start, and the editor of its note: drags
+// change the edit copy, the release commits it as one undo command.
+class SingNoteItem : public QGraphicsItem, public NoteEditTarget {
+public:
+    // Narrower bodies hide the lyric (outside lyric entry).
+    static constexpr double kLyricMinWidth = 18.0;
+    // Within this distance of an edge the pointer grabs it.
+    static constexpr double kEdgeGrab = 4.0;
+    // Bodies narrower than this are painted as a plain bar.
+    static constexpr double kSlimWidth = 3.0;
+
+    SingNoteItem(PianoState* controller, std::shared_ptr<Note> note);
+    ~SingNoteItem() override;
+
+    // NoteEditTarget
+    const std::shared_ptr<Note>& note() const override { return note_; }
+    NoteEditHost* host() const override;
+    QGraphicsItem* graphics_item() override { return this; }
+    void BeginEdit() override;
+    bool IsEditing() const override { return editing_; }
+    NoteEditCopy& edit_copy() override { return copy_; }
+    void CommitEdit(bool set_text, QUndoCommand* parent) override;
+    void UpdatePosition() override;
+    void UpdateTexts() override;
+    TextEditItem* lyric_label() const override { return lyric_label_; }
+    TextEditItem* pinyin_label() const override { return pinyin_label_; }
+    ToneEditItem* tone_picker() const override { return tone_picker_; }
+
+    // prepareGeometryChange, then UpdatePosition.
+    void RefreshGeometry();
+    // Lyric entry shows the pinyin label and the tone picker of every note.
+    void ShowEntryLabels(bool on);
+
+    int EditStart() const;
+    int EditLength() const;
+    int EditEnd() const { return EditStart() + EditLength(); }
+    int EditPitch() const;
+    QString EditLyric() const;
+    QString EditPinyin() const;
+    int EditConsonantLen() const;
+    int EditSpLen() const;
+    int EditTone() const;
+
+    int drag_mode() const { return drag_mode_; }
+    const QString& hover_text() const { return hover_text_; }
+    bool IsLyricShown() const;
+
+    // Zones in item coordinates; an empty rectangle where a zone does not apply.
+    QRectF BodyRect() const;
+    QRectF ConsonantRect() const;
+    QRectF ConsonantKnobRect() const;
+    QRectF ConsonantStemRect() const;
+    QRectF BreathMarkRect() const;
+    QRectF BreathHandleRect() const;
+    QRectF BreathRect() const;
+
+    // The message for an invalid note's state; empty for the others.
+    static QString ValidityMessage(int validate_state);
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
+private:
+    bool IsActive() const;
+    double TickPixels() const;
+    double RowHeight() const;
+    int RealPos() const;
+    // The drag a move decides on, judged at the press position.
+    int DecideDrag(const QGraphicsSceneMouseEvent* event) const;
+    void PaintBreathMark(QPainter* painter) const;
+    void PaintActiveHandles(QPainter* painter) const;
+    void PaintLyric(QPainter* painter);
+
+    int drag_mode_ = kDragNone;
+    bool editing_ = false;
+    NoteEditCopy copy_;
+    int press_start_ = 0;
+    QPointF press_pos_;
+    QString hover_text_;
+    PianoState* controller_;
+    std::shared_ptr<Note> note_;
+    NoteMoveOp mover_;
+    NoteResizeOp resizer_;
+    TextEditItem* lyric_label_ = nullptr;
+    TextEditItem* pinyin_label_ = nullptr;
+    ToneEditItem* tone_picker_ = nullptr;
+    // Laid out once per lyric change, not per paint.
+    QStaticText lyric_text_;
+    QString laid_out_lyric_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QRect>
+
+class QGraphicsSceneMouseEvent;
+class QPainter;
+class QRectF;
+
+namespace quorvel {
+
+class ScaledXAxis;
+class TrackScaleYAxis;
+class TrackState;
+
+// The base of every control-lane operator: one horizontal band of the track
+// scene above the rows, with the hover, hit and drag state all lanes share. The
+// track scene hands its painting and mouse events to the lane router, which is
+// itself a ControlOp.
+class ControlOp : public QObject {
+    Q_OBJECT
+public:
+    // What of the lane is under the cursor.
+    static constexpr int kHoverLaneSpecific = 0;
+    static constexpr int kHoverHandle = 1;
+    static constexpr int kHoverNothing = 2;
+
+    ControlOp(TrackState* state, QObject* parent);
+
+    virtual void Paint(QPainter* painter, const QRectF& exposed) = 0;
+    virtual void MousePress(QGraphicsSceneMouseEvent* event) = 0;
+    virtual void MouseMove(QGraphicsSceneMouseEvent* event) = 0;
+    virtual void MouseRelease(QGraphicsSceneMouseEvent* event) = 0;
+    virtual void MouseDoubleClick(QGraphicsSceneMouseEvent* event) = 0;
+
+    // Scene y of the band; bottom is exclusive.
+    int top() const { return top_; }
+    int bottom() const { return bottom_; }
+    int height() const { return bottom_ - top_; }
+    void set_band(int top, int bottom) {
+        top_ = top;
+        bottom_ = bottom;
+    }
+
+protected:
+    TrackState* state() const { return state_; }
+    TrackScaleYAxis* y_axis() const { return y_axis_; }
+    ScaledXAxis* x_axis() const { return x_axis_; }
+
+    int hover_part_ = kHoverNothing;
+    int hover_index_ = -1;
+    // Rebuilt by every paint, one per entry that can be hit.
+    QList<QRect> hit_rects_;
+    bool dragging_ = false;
+    double press_x_ = -1.0;
+    int drag_origin_ = -1;
+
+private:
+    TrackState* state_;
+    TrackScaleYAxis* y_axis_;
+    ScaledXAxis* x_axis_;
+    int top_ = 0;
+    int bottom_ = 0;
+};
+
+}  // namespace quorvel

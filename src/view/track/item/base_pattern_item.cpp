@@ -1,0 +1,307 @@
+#include "view/track/item/base_pattern_item.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QUndoCommand>
+
+#include <cmath>
+
+#include "util/singleton.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/graphics/scaled_x_axis.h"
+#include "view/graphics/track_scale_y_axis.h"
+#include "view/track/item/pattern_move_op.h"
+#include "view/track/item/pattern_resize_op.h"
+#include "view/track/track_state.h"
+#include "view/undo/command/pattern/pattern_changed_cmd.h"
+#include "view/undo/command/pattern/pattern_geometry_cmd.h"
+#include "view/undo/command/pattern/pattern_mute_cmd.h"
+#include "view/undo/command/pattern/pattern_name_cmd.h"
+#include "works/bean/audio_pattern.h"
+#include "works/bean/pattern_track.h"
+#include "works/bean/sing_track.h"
+#include "works/bean/work.h"
+
+namespace quorvel {
+
+namespace {
+
+// Audible geometry in ticks of an audio pattern, from its times in seconds.
+struct AudioTicks {
+    int real_pos;
+    int play_start;
+    int play_end;
+};
+
+AudioTicks AudioTicksOf(const AudioPattern& pattern, const Work& work) {
+    const double audible = pattern.real_start_time() + pattern.play_offset_time();
+    return {work.TimeToTick(pattern.real_start_time()), work.TimeToTick(audible),
+            work.TimeToTick(audible + pattern.play_duration_time())};
+}
+
+}  // namespace
+
+BasePatternItem::BasePatternItem(TrackState* state, std::shared_ptr<PatternTrack> track,
+                                 std::shared_ptr<Pattern> pattern)
+    : state_(state),
+      track_(std::move(track)),
+      pattern_(std::move(pattern)),
+      move_op_(std::make_unique<PatternMoveOp>(state)),
+      resize_op_(std::make_unique<PatternResizeOp>(state)) {
+    setFlags(QGraphicsItem::ItemIsSelectable);
+    setAcceptHoverEvents(true);
+}
+
+BasePatternItem::~BasePatternItem() = default;
+
+std::shared_ptr<Track> BasePatternItem::track() const { return track_; }
+
+bool BasePatternItem::EditingAllowed() { return !Singleton<AudioControl>::Instance()->IsEditingBlocked(); }
+
+int BasePatternItem::GetRealPos() const {
+    if (editing_) {
+        return edit_real_pos_;
+    }
+    const std::shared_ptr<Work> work = TrackState::CurrentWork();
+    if (pattern_->type() == Pattern::kAudio && work != nullptr) {
+        return AudioTicksOf(static_cast<const AudioPattern&>(*pattern_), *work).real_pos;
+    }
+    return pattern_->real_pos();
+}
+
+int BasePatternItem::GetPlayPos() const {
+    if (editing_) {
+        return edit_play_pos_;
+    }
+    const std::shared_ptr<Work> work = TrackState::CurrentWork();
+    if (pattern_->type() == Pattern::kAudio && work != nullptr) {
+        const AudioTicks ticks = AudioTicksOf(static_cast<const AudioPattern&>(*pattern_), *work);
+        return ticks.play_start - ticks.real_pos;
+    }
+    return pattern_->play_pos();
+}
+
+int BasePatternItem::GetPlayDur() const {
+    if (editing_) {
+        return edit_play_dur_;
+    }
+    const std::shared_ptr<Work> work = TrackState::CurrentWork();
+    if (pattern_->type() == Pattern::kAudio && work != nullptr) {
+        const AudioTicks ticks = AudioTicksOf(static_cast<const AudioPattern&>(*pattern_), *work);
+        return ticks.play_end - ticks.play_start;
+    }
+    return pattern_->play_dur();
+}
+
+int BasePatternItem::TrackIndex() const { return TrackState::TrackIndexOf(track_); }
+
+double BasePatternItem::PixelsPerTick() const { return state_->x_axis()->UnitPixels(); }
+
+int BasePatternItem::RowHeight() const { return static_cast<int>(state_->y_axis()->UnitPixels()); }
+
+double BasePatternItem::TopOffset() const { return state_->y_axis()->offset_y(); }
+
+void BasePatternItem::RefreshGeometry() {
+    prepareGeometryChange();
+    setPos(GetPlayStart() * PixelsPerTick(), EditTrackIndex() * RowHeight() + TopOffset());
+    update();
+}
+
+QRectF BasePatternItem::boundingRect() const {
+    const double width = GetPlayDur() * PixelsPerTick();
+    if (isSelected()) {
+        return QRectF(-1, -1, width + 2, RowHeight() - 2);
+    }
+    return QRectF(0, 0, width, RowHeight() - 4);
+}
+
+void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/, QWidget* /*widget*/) {
+    // A plain body until the patterns get their full look: the track colour, the
+    // name, and a white outline when selected.
+    const QRectF body(0, 0, GetPlayDur() * PixelsPerTick(), RowHeight() - 4);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QColor colour(track_ != nullptr && !track_->color().isEmpty() ? track_->color() : QStringLiteral("#4E7985"));
+    if (editing_ && !CanMoveToTrack()) {
+        colour = QColor(QStringLiteral("#5A5A5A"));
+    }
+    colour.setAlpha(pattern_->is_mute() ? 90 : 200);
+    painter->setPen(isSelected() ? QPen(Qt::white, 2) : Qt::NoPen);
+    painter->setBrush(colour);
+    painter->drawRoundedRect(body, 4, 4);
+    painter->setClipRect(body);
+    PaintContent(painter, body);
+    painter->setPen(Qt::white);
+    painter->drawText(body.adjusted(6, 2, -6, 0), Qt::AlignLeft | Qt::AlignTop, pattern_->name());
+    painter->restore();
+}
+
+int BasePatternItem::DragModeAt(double x) const {
+    const double width = GetPlayDur() * PixelsPerTick();
+    if (std::abs(x) < kEdgeZone) {
+        return kDragLeftEdge;
+    }
+    if (std::abs(x - width) < kEdgeZone) {
+        return kDragRightEdge;
+    }
+    return kDragMove;
+}
+
+void BasePatternItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event) {
+    QGraphicsItem::hoverMoveEvent(event);
+    setCursor(DragModeAt(event->pos().x()) == kDragMove ? Qt::ArrowCursor : Qt::SizeHorCursor);
+}
+
+void BasePatternItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    if (!EditingAllowed()) {
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        // A selected item keeps the whole selection for the menu.
+        if (!isSelected()) {
+            scene()->clearSelection();
+            setSelected(true);
+        }
+        return;
+    }
+    QGraphicsItem::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    for (BasePatternItem* item : state_->SelectedPatternItems()) {
+        item->drag_mode_ = kDragPressed;
+        item->press_real_pos_ = item->pattern_->real_pos();
+        item->press_scene_pos_ = event->scenePos();
+    }
+}
+
+void BasePatternItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+    if (!EditingAllowed()) {
+        return;
+    }
+    QGraphicsItem::mouseMoveEvent(event);
+    if (drag_mode_ == kDragPressed && !scene()->selectedItems().isEmpty() &&
+        (press_scene_pos_ - event->scenePos()).manhattanLength() > QApplication::startDragDistance()) {
+        drag_mode_ = DragModeAt(mapFromScene(press_scene_pos_).x());
+    }
+    switch (drag_mode_) {
+        case kDragMove:
+            move_op_->DragTo(event, this);
+            break;
+        case kDragLeftEdge:
+            resize_op_->DragStart(event, this);
+            break;
+        case kDragRightEdge:
+            resize_op_->DragEnd(event, this);
+            break;
+        default:
+            break;
+    }
+    if (drag_mode_ != kDragNone) {
+        scene()->update();
+    }
+}
+
+void BasePatternItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    if (!EditingAllowed()) {
+        return;
+    }
+    QGraphicsItem::mouseReleaseEvent(event);
+    AudioControl* transport = Singleton<AudioControl>::Instance();
+    if (event->button() == Qt::LeftButton && !transport->IsPlaying()) {
+        transport->LocateToTick(state_->x_axis()->PixelToTick(event->scenePos().x()));
+    }
+    drag_mode_ = kDragNone;
+    const bool is_right = event->button() == Qt::RightButton;
+    // A committed move to another row replaces this item: touch nothing of it after.
+    TrackState* state = state_;
+    state->CommitPatternEdits(true);
+    if (is_right) {
+        event->accept();
+        state->ShowContextMenu();
+    }
+}
+
+void BasePatternItem::BeginEdit() {
+    if (editing_) {
+        return;
+    }
+    editing_ = true;
+    edit_real_pos_ = pattern_->real_pos();
+    edit_play_pos_ = std::max(pattern_->play_pos(), 0);
+    edit_play_dur_ = pattern_->play_dur();
+    edit_real_dur_ = pattern_->real_dur();
+    edit_name_ = pattern_->name();
+    edit_mute_ = pattern_->is_mute();
+    edit_track_index_ = TrackIndex();
+}
+
+bool BasePatternItem::CanMoveToTrack() const {
+    const std::shared_ptr<Work> work = TrackState::CurrentWork();
+    if (work == nullptr || track_ == nullptr || edit_track_index_ < 0 || edit_track_index_ >= work->track_count()) {
+        return false;
+    }
+    const std::shared_ptr<Track> target = work->GetTrack(edit_track_index_);
+    if (target->type() != track_->type()) {
+        return false;
+    }
+    if (target->type() == Track::kSing) {
+        return static_cast<const SingTrack&>(*target).is_rap_track() ==
+               static_cast<const SingTrack&>(*track_).is_rap_track();
+    }
+    return true;
+}
+
+void BasePatternItem::CommitEdit(bool with_texts, QUndoCommand* parent) {
+    const bool fits = editing_ && CanMoveToTrack();
+    if (fits) {
+        // The content grows to cover the audible part.
+        if (edit_real_dur_ - edit_play_pos_ < edit_play_dur_) {
+            edit_real_dur_ = edit_play_pos_ + edit_play_dur_;
+        }
+        if (edit_real_pos_ != pattern_->real_pos() || edit_play_pos_ != pattern_->play_pos() ||
+            edit_play_dur_ != pattern_->play_dur() || edit_real_dur_ != pattern_->real_dur()) {
+            if (with_texts) {
+                parent->setText(QStringLiteral("分片位置、长度改变"));
+            }
+            auto* command = new PatternGeometryCmd(state_, pattern_, parent);
+            command->SetOldValues(pattern_->real_pos(), pattern_->real_dur(), pattern_->play_pos(),
+                                  pattern_->play_dur());
+            command->SetNewValues(edit_real_pos_, edit_real_dur_, edit_play_pos_, edit_play_dur_);
+        }
+        if (edit_track_index_ != TrackIndex()) {
+            if (with_texts) {
+                parent->setText(QStringLiteral("移动分片到其他轨道"));
+            }
+            auto* removal = new PatternChangedCmd(state_, track_, pattern_, parent);
+            removal->SetIsDelete(true);
+            new PatternChangedCmd(state_, TrackState::CurrentWork()->GetTrack(edit_track_index_), pattern_, parent);
+        }
+        if (edit_name_ != pattern_->name()) {
+            if (with_texts) {
+                parent->setText(QStringLiteral("分片名称修改"));
+            }
+            auto* command = new PatternNameCmd(state_, pattern_, parent);
+            command->SetOldValues(pattern_->name());
+            command->SetNewValues(edit_name_);
+        }
+        if (edit_mute_ != pattern_->is_mute()) {
+            if (with_texts) {
+                parent->setText(QStringLiteral("分片静音操作"));
+            }
+            auto* command = new PatternMuteCmd(state_, pattern_, parent);
+            command->SetOldValues(pattern_->is_mute());
+            command->SetNewValues(edit_mute_);
+        }
+    }
+    const bool was_editing = editing_;
+    editing_ = false;
+    if (was_editing && !fits) {
+        RefreshGeometry();
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QPointF>
+#include <QString>
+
+#include <algorithm>
+#include <memory>
+
+#include "view/undo/command/pattern_edit_interface.h"
+
+class QUndoCommand;
+
+namespace quorvel {
+
+class Pattern;
+class PatternMoveOp;
+class PatternResizeOp;
+class PatternTrack;
+class Track;
+class TrackState;
+
+// What a left drag on a pattern item does.
+enum PatternDragMode : int { kDragNone = 0, kDragPressed = 1, kDragLeftEdge = 2, kDragRightEdge = 3, kDragMove = 4 };
+
+// One pattern in the track view: it shows the audible part on its track's row
+// and moves or trims all selected patterns with the mouse. A drag only fills the
+// items' edit copies; the release turns them into one undo step.
+class BasePatternItem : public QGraphicsItem, public PatternEditInterface {
+public:
+    // How near an end the pointer must be to trim it, in pixels.
+    static constexpr int kEdgeZone = 4;
+    static constexpr int kMinPlayDur = 480;
+
+    BasePatternItem(TrackState* state, std::shared_ptr<PatternTrack> track, std::shared_ptr<Pattern> pattern);
+    ~BasePatternItem() override;
+
+    // The geometry shown: the edit copy while editing, else the pattern's (an
+    // audio pattern's from its times in seconds).
+    int GetRealPos() const override;
+    int GetPlayPos() const override;
+    int GetPlayDur() const override;
+    int TrackIndex() const;
+    int EditTrackIndex() const { return editing_ ? edit_track_index_ : TrackIndex(); }
+
+    void RefreshGeometry();
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    void BeginEdit() override;
+    // The edit aims at a track of the pattern's kind (and rap flag).
+    bool CanMoveToTrack() const;
+    void CommitEdit(bool with_texts, QUndoCommand* parent);
+
+    std::shared_ptr<Pattern> pattern() const override { return pattern_; }
+    std::shared_ptr<Track> track() const override;
+    TrackState* state() const { return state_; }
+    int drag_mode() const { return drag_mode_; }
+    int press_real_pos() const { return press_real_pos_; }
+    QPointF press_scene_pos() const { return press_scene_pos_; }
+    bool editing() const { return editing_; }
+    int edit_real_pos() const { return edit_real_pos_; }
+    void set_edit_real_pos(int value) { edit_real_pos_ = value; }
+    int edit_real_dur() const { return edit_real_dur_; }
+    void set_edit_real_dur(int value) { edit_real_dur_ = value; }
+    int edit_play_pos() const { return edit_play_pos_; }
+    void set_edit_play_pos(int value) override { edit_play_pos_ = std::max(value, 0); }
+    int edit_play_dur() const { return edit_play_dur_; }
+    void set_edit_play_dur(int value) override { edit_play_dur_ = value; }
+    int edit_track_index() const { return edit_track_index_; }
+    void set_edit_track_index(int value) { edit_track_index_ = value; }
+    const QString& edit_name() const { return edit_name_; }
+    void set_edit_name(const QString& name) { edit_name_ = name; }
+    bool edit_mute() const { return edit_mute_; }
+    void set_edit_mute(bool mute) { edit_mute_ = mute; }
+
+    // Pixels per tick and row height of the view now.
+    double PixelsPerTick() const;
+    int RowHeight() const;
+    double TopOffset() const;
+
+protected:
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    // The pattern's own drawing inside the item (notes or waveform).
+    virtual void PaintContent(QPainter* painter, const QRectF& rect) = 0;
+
+    static bool EditingAllowed();
+
+private:
+    // Which drag a press at this item x starts.
+    int DragModeAt(double x) const;
+
+    int drag_mode_ = kDragNone;
+    int press_real_pos_ = 0;
+    QPointF press_scene_pos_;
+    bool editing_ = false;
+    int edit_real_pos_ = 0;
+    int edit_real_dur_ = 0;
+    int edit_play_pos_ = 0;
+    int edit_play_dur_ = 0;
+    int edit_track_index_ = 0;
+    QString edit_name_;
+    bool edit_mute_ = false;
+    TrackState* state_;
+    std::shared_ptr<PatternTrack> track_;
+    std::shared_ptr<Pattern> pattern_;
+    std::unique_ptr<PatternMoveOp> move_op_;
+    std::unique_ptr<PatternResizeOp> resize_op_;
+};
+
+}  // namespace quorvel

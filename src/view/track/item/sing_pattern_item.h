@@ -1,0 +1,22 @@
+#pragma once
+
+#include "view/track/item/base_pattern_item.h"
+
+namespace quorvel {
+
+// A singing pattern in the track view; a double click opens it in the piano roll
+// at the clicked time and pitch.
+class SingPatternItem : public BasePatternItem {
+public:
+    using BasePatternItem::BasePatternItem;
+
+    // The pitch a click at item height y points at: between the pattern's lowest
+    // and highest key, or over the whole key range without notes.
+    double PitchAt(double y) const;
+
+protected:
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void PaintContent(QPainter* painter, const QRectF& rect) override;
+};
+
+}  // namespace quorvel

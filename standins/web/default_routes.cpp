@@ -1,0 +1,214 @@
+#include "default_routes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+namespace quorvel::standin {
+
+namespace {
+
+StandinReply Json(const QJsonObject& object) {
+    StandinReply reply;
+    reply.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return reply;
+}
+
+QJsonObject OpenApiOk(const QJsonObject& data) {
+    return QJsonObject{{"code", 200}, {"data", data}};
+}
+
+QJsonObject ProductAccount() {
+    return QJsonObject{
+        {"access_token", kProductAccessToken},
+        {"refresh_token", kProductRefreshToken},
+        {"user", QJsonObject{{"name", "Stand-in user"}, {"avatarImgUrl", ""}, {"unionId", kUnionId},
+                             {"fenvarVipFlag", true}}},
+        {"singers", QJsonArray{QJsonObject{{"id", kDefaultSingerId},
+                                           {"font", "standin-font"},
+                                           {"name", "Stand-in singer"},
+                                           {"introduction", "The local stand-in's voice"}}}},
+        {"chatters", QJsonArray{}},
+    };
+}
+
+QString HostUrl(const HttpMessage& request, const char* scheme = "https") {
+    return QLatin1String(scheme) + QStringLiteral("://") + QString::fromLatin1(request.Header("Host"));
+}
+
+StandinReply Status(int status, const QByteArray& body = QByteArray()) {
+    StandinReply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
+QJsonObject UpdateInfo(const HttpMessage& request) {
+    return QJsonObject{
+        {"forced", false},
+        {"latest", QJsonObject{{"build_id", 43}, {"name", "1.2.5"}, {"os", "linux"}, {"architecture", "x86_64"},
+                               {"package", "zip"}, {"channel", "standin"},
+                               {"release", QJsonObject{{"url", HostUrl(request) + "/files/Quorvel-1.2.5.zip?size=4096"},
+                                                       {"date", "2026-01-01"}, {"size", 4096},
+                                                       {"title", "Quorvel 1.2.5"},
+                                                       {"content", "The build you run."}}}}},
+        {"events", QJsonArray{}},
+        {"ai_tag_url", ""},
+        {"ai_tag_md5", ""},
+    };
+}
+
+QJsonObject Sounds(const HttpMessage& request) {
+    const QString files = HostUrl(request) + "/files/";
+    return QJsonObject{{"sounds", QJsonArray{
+        QJsonObject{{"type", "beat"}, {"title", "替身伴奏"}, {"style", "pop"}, {"bpm", 96}, {"beat_x", 4},
+                    {"beat_y", 4}, {"tone", "G大调"}, {"author", "stand-in"},
+                    {"url", files + "beat.mp3?size=8192"}, {"sample_url", files + "beat-sample.mp3?size=2048"},
+                    {"metadata", QJsonObject{{"duration", QJsonObject{{"second", 30.5}}}, {"bars", 12},
+                                             {"file_size", 8192}}}},
+        QJsonObject{{"type", "flow"}, {"title", "替身节奏"}, {"bpm", 90}, {"url", files + "flow.json?size=512"},
+                    {"sample_url", files + "flow-sample.mp3?size=2048"},
+                    {"metadata", QJsonObject{{"bars", 4}, {"segments", QJsonArray{3, 4, 5}}}}},
+    }}};
+}
+
+QJsonObject Servers() {
+    const QJsonObject endpoint{{"endpoint", "127.0.0.1:1"}, {"types", QJsonArray{"standin"}}, {"version", "1"},
+                               {"description", "stand-in endpoint"}, {"owners", QJsonArray{"standin"}}};
+    return QJsonObject{{"servers", QJsonArray{QJsonObject{
+        {"description", "本地替身服务器"}, {"source", "standin"}, {"meta0", endpoint}, {"meta1", endpoint},
+        {"wave", endpoint},
+        {"singers", QJsonArray{QJsonObject{{"name", "Stand-in singer"}, {"description", ""}, {"example", ""},
+                                           {"conf", QJsonObject{{"wave", QJsonObject{{"wave", "v1"}}}}}}}}}}}};
+}
+
+}  // namespace
+
+QByteArray DownloadBody(qint64 size) {
+    QByteArray body(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) {
+        body[i] = static_cast<char>((i * 31 + 7) & 0xff);
+    }
+    return body;
+}
+
+StandinReply DefaultRoutes::File(const HttpMessage& request, bool ranges, bool slow) const {
+    const qint64 size = QUrlQuery(QString::fromUtf8(request.Query())).queryItemValue("size").toLongLong();
+    StandinReply reply;
+    reply.content_type = "application/octet-stream";
+    qint64 start = 0;
+    const QByteArray range = request.Header("Range");
+    if (ranges) {
+        reply.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+        if (range.startsWith("bytes=") && range.endsWith('-')) {
+            start = range.mid(6, range.size() - 7).toLongLong();
+            if (start >= size) {
+                return Status(416);
+            }
+            reply.status = 206;
+            reply.headers.append(qMakePair(QByteArray("Content-Range"), "bytes " + QByteArray::number(start) + '-' +
+                                                       QByteArray::number(size - 1) + "/" + QByteArray::number(size)));
+        }
+    }
+    reply.body = DownloadBody(size).mid(start);
+    if (slow) {
+        reply.chunk_bytes = 16 * 1024;
+        reply.chunk_delay_ms = 20;
+    }
+    return reply;
+}
+
+StandinReply DefaultRoutes::TaskStatus(const HttpMessage& request) {
+    const QUrlQuery query(QString::fromUtf8(request.Query()));
+    const QString hash = query.queryItemValue("file_hash");
+    const int poll = ++task_polls_[hash];
+    if (poll == 1) {
+        return Json(QJsonObject{{"status", 404}});
+    }
+    if (poll == 2) {
+        return Json(QJsonObject{{"status", 202}});
+    }
+    const QString files = HostUrl(request) + "/files/" + hash;
+    QJsonObject message;
+    if (query.queryItemValue("task") == "wavsplit") {
+        message = {{"accompany_url", files + "-accompany.wav?size=4096"}, {"vocals_url", files + "-vocals.wav?size=4096"}};
+    } else {
+        message = {{"file_url", files + "-midi.json?size=256"}};
+    }
+    return Json(QJsonObject{{"status", 200}, {"message", message}});
+}
+
+StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
+    const QByteArray path = request.Path();
+    if (path.startsWith("/files/")) {
+        return File(request, true, false);
+    }
+    if (path.startsWith("/files-plain/")) {
+        return File(request, false, false);
+    }
+    if (path.startsWith("/files-slow/")) {
+        return File(request, true, true);
+    }
+    if (path.startsWith("/files-redirect/")) {
+        StandinReply moved = Status(302);
+        moved.headers.append(qMakePair(QByteArray("Location"), (HostUrl(request, "http") + "/files/" +
+                                           QString::fromUtf8(path.mid(int(sizeof("/files-redirect/")) - 1)) + '?' +
+                                           QString::fromUtf8(request.Query())).toUtf8()));
+        return moved;
+    }
+    if (path == "/utils/") {
+        return request.method == "POST" ? Json(QJsonObject{{"code", 200}, {"message", "uploaded"}})
+                                        : TaskStatus(request);
+    }
+    if (path == "/admin/user/singer") {
+        return Json(Servers());
+    }
+    if (path == "/version/update") {
+        return Json(UpdateInfo(request));
+    }
+    if (path == "/union/sounds") {
+        return Json(Sounds(request));
+    }
+    if (path == "/tag/generate") {
+        return Json(QJsonObject{{"Label", "AI生成"}, {"ContentProducer", "quorvel-standin"}, {"ProduceID", kProduceId},
+                                {"ReservedCode1", ""}, {"ContentPropagator", "quorvel-standin"},
+                                {"PropagateID", "standin-propagate-0001"}, {"ReservedCode2", ""}});
+    }
+    if (path == "/tag/submit") {
+        return Json(QJsonObject{{"code", 200}, {"message", "ok"}});
+    }
+    if (path == "/chatter/chat") {
+        return Json(QJsonObject{{"message", "你好，我是本地替身。"},
+                                {"metadata", QJsonObject{{"TraceId", "standin-trace"}, {"MessageId", "standin-message"},
+                                                         {"VtId", "standin-vt"}}}});
+    }
+    if (path == "/openapi/music/basic/oauth2/login/anonymous") {
+        return Json(OpenApiOk({{"accessToken", kAnonymousToken}}));
+    }
+    if (path == "/openapi/music/basic/user/oauth2/qrcodekey/get/v2") {
+        return Json(OpenApiOk({{"qrCodeUrl", "https://127.0.0.1/qr?code=standin-qr-0001"},
+                               {"uniKey", "standin-uni-key-0001"}}));
+    }
+    if (path == "/openapi/music/basic/oauth2/device/login/qrcode/get") {
+        return Json(OpenApiOk({{"status", 803},
+                               {"msg", "授权登录成功"},
+                               {"accessToken", QJsonObject{{"accessToken", kCorvaneAccessToken},
+                                                           {"refreshToken", kCorvaneRefreshToken}}}}));
+    }
+    if (path.startsWith("/union/refresh/")) {
+        return Json(OpenApiOk({{"accessToken", kCorvaneAccessToken}, {"refreshToken", kCorvaneRefreshToken}}));
+    }
+    if (path.startsWith("/union/login/") || path == "/account/refresh") {
+        return Json(ProductAccount());
+    }
+    if (path == "/api/v1/quorvel/bilog") {
+        return Json(QJsonObject{{"code", 200}, {"message", "ok"}});
+    }
+    StandinReply missing;
+    missing.status = 404;
+    missing.body = QJsonDocument(QJsonObject{{"detail", "Not Found"}}).toJson(QJsonDocument::Compact);
+    return missing;
+}
+
+}  // namespace quorvel::standin

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include "http_message.h"
+#include "standin_reply.h"
+
+namespace quorvel::standin {
+
+// The tokens the stand-in hands out by default. Tests look for them in logs,
+// where none may appear.
+inline constexpr char kAnonymousToken[] = "standin-anonymous-token-71e2a9";
+inline constexpr char kCorvaneAccessToken[] = "standin-corvane-access-2b7e41";
+inline constexpr char kCorvaneRefreshToken[] = "standin-corvane-refresh-c4d0f3";
+inline constexpr char kProductAccessToken[] = "standin-product-access-5f1c88";
+inline constexpr char kProductRefreshToken[] = "standin-product-refresh-93ad17";
+inline constexpr char kUnionId[] = "standin-union-0001";
+inline constexpr char kProduceId[] = "standin-produce-0001";
+// The singer a new work starts with, so a run against the stand-in renders.
+inline constexpr char kDefaultSingerId[] = "f532206c-47de-4103-9017-cbb91b3f9366";
+
+// The bytes of a served file of `size` bytes (the same for every name).
+QByteArray DownloadBody(qint64 size);
+
+// The happy-path answer of each path the stand-in serves; 404 for the rest.
+// Download paths take the file's size as "?size=N":
+//   /files/<name>           Content-Length, Accept-Ranges, "Range: bytes=N-" → 206
+//   /files-plain/<name>     no range support: always the whole body
+//   /files-slow/<name>      like /files/, sent in 16 KiB chunks 20 ms apart
+//   /files-redirect/<name>  302 to the same file over http://
+// A job's status (GET /utils/) goes 404, 202, then 200 per file_hash.
+class DefaultRoutes {
+public:
+    StandinReply Reply(const HttpMessage& request);
+
+private:
+    StandinReply File(const HttpMessage& request, bool ranges, bool slow) const;
+    StandinReply TaskStatus(const HttpMessage& request);
+
+    QHash<QString, int> task_polls_;
+};
+
+}  // namespace quorvel::standin

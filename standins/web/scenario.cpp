@@ -1,0 +1,72 @@
+#include "scenario.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace quorvel::standin {
+
+namespace {
+
+StandinReply ParseReply(const QJsonObject& object) {
+    StandinReply reply;
+    reply.status = object.value(QLatin1String("status")).toInt(200);
+    const QJsonValue body = object.value(QLatin1String("body"));
+    if (body.isObject()) {
+        reply.body = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    } else if (body.isArray()) {
+        reply.body = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    } else {
+        reply.body = body.toString().toUtf8();
+        if (!body.isUndefined()) {
+            reply.content_type = "text/plain; charset=utf-8";
+        }
+    }
+    reply.delay_ms = object.value(QLatin1String("delay_ms")).toInt(0);
+    reply.malformed = object.value(QLatin1String("malformed")).toBool(false);
+    reply.drop = object.value(QLatin1String("drop")).toBool(false);
+    return reply;
+}
+
+}  // namespace
+
+bool Scenario::Load(const QString& path, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read the scenario ") + path;
+        return false;
+    }
+    QJsonParseError parse_error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse_error);
+    if (!document.isObject()) {
+        error = QStringLiteral("the scenario is no JSON object: ") + parse_error.errorString();
+        return false;
+    }
+    const QJsonObject root = document.object();
+    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
+        QList<StandinReply> replies;
+        for (const QJsonValue& entry : it.value().toArray()) {
+            replies.append(ParseReply(entry.toObject()));
+        }
+        scripts_.insert(it.key(), replies);
+    }
+    return true;
+}
+
+std::optional<StandinReply> Scenario::Next(const QString& method, const QString& path) {
+    const QString with_method = method + QLatin1Char(' ') + path;
+    QString best;
+    for (auto it = scripts_.constBegin(); it != scripts_.constEnd(); ++it) {
+        const bool matches = path.startsWith(it.key()) || with_method.startsWith(it.key());
+        if (matches && it.key().size() > best.size() && !it.value().isEmpty()) {
+            best = it.key();
+        }
+    }
+    if (best.isEmpty()) {
+        return std::nullopt;
+    }
+    return scripts_[best].takeFirst();
+}
+
+}  // namespace quorvel::standin

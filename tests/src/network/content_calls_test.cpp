@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+#include "../core/support/core_test_support.h"
+#include "default_routes.h"
+#include "models/network/app_update_info.h"
+#include "models/network/chat_info.h"
+#include "models/network/debug_server_info.h"
+#include "models/network/material_data.h"
+#include "models/provider/model_provider.h"
+#include "network_test_support.h"
+#include "util/singleton.h"
+
+namespace quorvel {
+namespace {
+
+using test::Script;
+using test::StandinScope;
+
+using test::Bus;
+
+class ContentCallsTest : public ::testing::Test {
+protected:
+    bool AwaitReplies(int count) { return test::AwaitReplies(replies_, count); }
+    static QJsonObject BodyOf(const QJsonObject& request) {
+        return QJsonDocument::fromJson(request.value("body").toString().toUtf8()).object();
+    }
+
+    test::ReplyRecorder replies_;
+};
+
+TEST_F(ContentCallsTest, UpdateCheck) {
+    StandinScope scope(Script("/version/update", {QJsonObject{{"status", 500}, {"body", "down"}},
+                                                  QJsonObject{{"body", "<html>"}}}));
+    ASSERT_TRUE(scope.Started());
+    test::LogWatch log;
+    for (int i = 1; i <= 3; ++i) {
+        emit Bus()->SnReqCheckUpdateVersionByNet();
+        ASSERT_TRUE(AwaitReplies(i));
+    }
+    EXPECT_EQ(replies_.Order(), QStringList({"UpdateFail", "UpdateSuccess", "UpdateSuccess"}));
+    EXPECT_EQ(replies_.Of("UpdateFail").value(0).value(0).toString(), QString::fromUtf8("无法获取升级信息"));
+    EXPECT_TRUE(log.Text().contains("CHECK_VERSION failed: code=500 err=")) << qPrintable(log.Text());
+    const auto garbled = replies_.Of("UpdateSuccess").value(0).value(0).value<std::shared_ptr<AppUpdateInfo>>();
+    ASSERT_NE(garbled, nullptr);
+    EXPECT_EQ(garbled->latest.build_id, 0);
+    const auto usual = replies_.Of("UpdateSuccess").value(1).value(0).value<std::shared_ptr<AppUpdateInfo>>();
+    ASSERT_NE(usual, nullptr);
+    EXPECT_LE(usual->latest.build_id, 43);
+    EXPECT_TRUE(usual->latest.url.endsWith(".zip"));
+    EXPECT_EQ(standin::RecordedHeader(scope.standin().RequestsTo("/version/update").value(0), "PartnerId"), "123");
+}
+
+TEST_F(ContentCallsTest, ChatCarriesItsSubPartnerAndTheMessage) {
+    StandinScope scope(Script("/chatter/chat", {QJsonObject{{"body", QJsonObject{{"text", "no message"}}}}}));
+    ASSERT_TRUE(scope.Started());
+    emit Bus()->SnReqChatGetReplyByNet("font", ChatRequestInfo{"Bo", QString::fromUtf8("你好")});
+    ASSERT_TRUE(AwaitReplies(1));
+    emit Bus()->SnReqChatGetReplyByNet("font", ChatRequestInfo{"Bo", "again"});
+    ASSERT_TRUE(AwaitReplies(2));
+    EXPECT_EQ(replies_.Of("ChatFail").value(0).value(0).toString(), QString::fromUtf8("解析对话失败，请稍后重试~"));
+    const auto chat = replies_.Of("ChatSuccess").value(0).value(0).value<std::shared_ptr<ChatInfo>>();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_FALSE(chat->message.isEmpty());
+    EXPECT_EQ(chat->vtId, "standin-vt");
+    const QJsonObject post = scope.standin().RequestsTo("/chatter/chat").value(0);
+    EXPECT_EQ(standin::RecordedHeader(post, "SubPartnerId"), "Chat");
+    EXPECT_EQ(standin::RecordedHeader(post, "PartnerId"), "123");
+    EXPECT_EQ(BodyOf(post), QJsonObject({{"chatter", "Bo"}, {"text", QString::fromUtf8("你好")}}));
+}
+
+TEST_F(ContentCallsTest, AiTagGenerateAndSubmit) {
+    StandinScope scope(Script("/tag/generate", {QJsonObject{{"body", QJsonObject{{"Label", "x"}}}},
+                                                QJsonObject{{"body", QJsonObject{{"ProduceID", 7}}}}}));
+    ASSERT_TRUE(scope.Started());
+    for (int i = 1; i <= 3; ++i) {
+        emit Bus()->SnReqGetAiTagInfo();
+        ASSERT_TRUE(AwaitReplies(i));
+    }
+    EXPECT_EQ(replies_.Of("TagFail").value(0).value(0).toString(), QString::fromUtf8("无法找到ProduceID"));
+    ASSERT_EQ(replies_.Of("TagSuccess").size(), 2);
+    EXPECT_EQ(replies_.Of("TagSuccess").value(0).value(0).toString(), "");
+    EXPECT_EQ(replies_.Of("TagSuccess").value(1).value(0).toString(), standin::kProduceId);
+
+    emit Bus()->SnReqSubmitAiTagInfo(standin::kProduceId, false, QString::fromUtf8("歌词"), true);
+    ASSERT_TRUE(AwaitReplies(4));
+    EXPECT_EQ(replies_.Of("SubmitSuccess").value(0).value(1), true);
+    const QJsonObject submit = scope.standin().RequestsTo("/tag/submit").value(0);
+    EXPECT_TRUE(submit.value("body").toString().contains("\"explicit\": false"));
+    EXPECT_EQ(BodyOf(submit).value("aigc_id").toString(), standin::kProduceId);
+    EXPECT_EQ(BodyOf(submit).value("lyrics").toString(), QString::fromUtf8("歌词"));
+
+    scope.standin().Stop();
+    emit Bus()->SnReqSubmitAiTagInfo("id", true, "l", false);
+    ASSERT_TRUE(AwaitReplies(5));
+    EXPECT_EQ(replies_.Of("SubmitFail").value(0).value(1), false);
+}
+
+TEST_F(ContentCallsTest, TheCatalogueReachesAGuiThreadReceiver) {
+    StandinScope scope(Script("/union/sounds", {QJsonObject{{"body", QJsonObject{{"sounds", QJsonArray{}}}}}}));
+    ASSERT_TRUE(scope.Started());
+    emit Bus()->SnReqMaterialData("");
+    ASSERT_TRUE(AwaitReplies(1));
+    EXPECT_EQ(replies_.Of("MaterialFail").value(0).value(0).toString(), "{\"sounds\":[]}");
+    emit Bus()->SnReqMaterialData("");
+    ASSERT_TRUE(AwaitReplies(2));
+    const auto list = replies_.Of("MaterialSuccess").value(0).value(0).value<QList<std::shared_ptr<MaterialData>>>();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0]->type, "beat");
+    EXPECT_EQ(list[1]->segments, QList<int>({3, 4, 5}));
+    const QJsonObject request = scope.standin().RequestsTo("/union/sounds").value(0);
+    EXPECT_EQ(request.value("query").toString(), "type=");
+}
+
+TEST_F(ContentCallsTest, InternalServerList) {
+    StandinScope scope(Script("/admin/user/singer", {QJsonObject{{"status", 500}},
+                                                     QJsonObject{{"body", QJsonObject{{"other", 1}}}}}));
+    ASSERT_TRUE(scope.Started());
+    for (int i = 1; i <= 3; ++i) {
+        emit Bus()->SnReqInternalRenderingServerByNet();
+        ASSERT_TRUE(AwaitReplies(i));
+    }
+    EXPECT_EQ(replies_.Of("ServersFail"),
+              QList<QVariantList>({{QString::fromUtf8("获取内部服务列表失败")}, {QString::fromUtf8("解析数据失败")}}));
+    const auto servers =
+        replies_.Of("ServersSuccess").value(0).value(0).value<QList<std::shared_ptr<DebugServerInfo>>>();
+    ASSERT_EQ(servers.size(), 1);
+    ASSERT_NE(servers[0]->wave, nullptr);
+    EXPECT_EQ(servers[0]->source, "standin");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "../core/support/core_test_support.h"
+#include "default_routes.h"
+#include "models/network/http/download_handle.h"
+#include "models/network/network_provider.h"
+#include "models/provider/model_provider.h"
+#include "network_test_support.h"
+#include "util/singleton.h"
+
+namespace quorvel {
+namespace {
+
+using test::StandinScope;
+
+constexpr auto kType = NetworkProvider::kDownloadMaterialAudio;
+
+bool Write(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QStringList RangeHeaders(StandinScope& scope) {
+    QStringList ranges;
+    for (const QJsonObject& request : scope.standin().RequestsTo("/files")) {
+        ranges.append(standin::RecordedHeader(request, "Range"));
+    }
+    return ranges;
+}
+
+class DownloadsTest : public ::testing::Test {
+protected:
+    QString Url(const QString& path) { return scope_.standin().BaseUrl() + path; }
+    QString Target(const QString& name = "target.bin") const { return dir_.filePath(name); }
+
+    // Requests the download and waits for its end; the name of the ending signal.
+    QString Download(const QString& url, const QString& path, const QString& hash = "h") {
+        emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(url, path, kType, hash);
+        const auto ended = [this, &hash] {
+            for (const char* name : {"DownloadSuccess", "DownloadFail"}) {
+                for (const QVariantList& reply : replies_.Of(name)) {
+                    if (reply.value(3).toString() == hash) {
+                        return QString::fromLatin1(name);
+                    }
+                }
+            }
+            return QString();
+        };
+        test::WaitUntil([&ended] { return !ended().isEmpty(); }, 15000);
+        return ended();
+    }
+
+    StandinScope scope_;
+    QTemporaryDir dir_;
+    test::ReplyRecorder replies_;
+};
+
+TEST_F(DownloadsTest, AFreshDownloadStartsThenProgressesThenSucceeds) {
+    ASSERT_TRUE(scope_.Started());
+    const QString url = Url("/files/a.bin?size=300000");
+    ASSERT_EQ(Download(url, Target()), "DownloadSuccess");
+    EXPECT_EQ(test::ReadAll(Target()), standin::DownloadBody(300000));
+    EXPECT_FALSE(QFile::exists(Target() + ".part"));
+    const QStringList order = replies_.Order();
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(order.first(), "DownloadStart");
+    EXPECT_EQ(order.last(), "DownloadSuccess");
+    EXPECT_TRUE(order.contains("DownloadProgress"));
+    EXPECT_EQ(replies_.Of("DownloadProgress").last().mid(1, 2), QVariantList({300000, 300000}));
+    EXPECT_EQ(replies_.Of("DownloadSuccess").value(0), QVariantList({url, Target(), int(kType), "h"}));
+}
+
+TEST_F(DownloadsTest, AnExistingTargetIsResumedKeptOrReplacedByWhatTheServerOffers) {
+    ASSERT_TRUE(scope_.Started());
+    const QByteArray body = standin::DownloadBody(5000);
+    const struct {
+        const char* name;
+        const char* path;
+        QByteArray existing;
+        QStringList ranges;  // the Range header of each request
+    } cases[] = {
+        {"complete", "/files/f.bin?size=5000", body, {""}},
+        {"longer", "/files/f.bin?size=5000", body + "extra bytes", {""}},
+        {"shorter", "/files/f.bin?size=5000", body.left(1234), {"", "bytes=1234-"}},
+        {"no ranges", "/files-plain/f.bin?size=5000", QByteArray("stale!"), {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinScope scope;
+        ASSERT_TRUE(scope.Started());
+        const QString target = Target(QString::fromLatin1(c.name));
+        ASSERT_TRUE(Write(target, c.existing));
+        ASSERT_EQ(Download(scope.standin().BaseUrl() + c.path, target, c.name), "DownloadSuccess");
+        EXPECT_EQ(test::ReadAll(target), body);
+        EXPECT_EQ(RangeHeaders(scope), c.ranges);
+    }
+}
+
+TEST_F(DownloadsTest, FailuresCarryTheUserTextAndLeaveTheTargetAlone) {
+    ASSERT_TRUE(scope_.Started());
+    for (const QString& url : {Url("/files-redirect/r.bin?size=100"), Url("/missing/file.bin"),
+                               QString("http://127.0.0.1:%1/files/a.bin?size=10").arg(scope_.standin().Port())}) {
+        SCOPED_TRACE(qPrintable(url));
+        ASSERT_TRUE(Write(Target(), "mine"));
+        test::ReplyRecorder replies;
+        emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(url, Target(), kType, url);
+        ASSERT_TRUE(test::WaitUntil([&replies] { return !replies.Of("DownloadFail").isEmpty(); }, 10000));
+        EXPECT_EQ(replies.Of("DownloadFail").value(0),
+                  QVariantList({url, QString::fromUtf8("下载失败，请稍后重试"), int(kType), url}));
+        EXPECT_EQ(replies.Order().first(), "DownloadStart");
+        EXPECT_TRUE(replies.Of("DownloadSuccess").isEmpty());
+        EXPECT_EQ(test::ReadAll(Target()), "mine");
+    }
+    EXPECT_TRUE(scope_.standin().RequestsTo("/files/").isEmpty());  // the http:// target is never fetched
+}
+
+TEST_F(DownloadsTest, TwoDownloadsOfOneUrlAreToldApartByTheirHash) {
+    ASSERT_TRUE(scope_.Started());
+    const QString url = Url("/files/same.bin?size=1000");
+    emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(url, Target("one"), kType, "first");
+    emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(url, Target("two"), kType, "second");
+    ASSERT_TRUE(test::WaitUntil([this] { return replies_.Of("DownloadSuccess").size() == 2; }, 10000));
+    QStringList hashes;
+    for (const QVariantList& reply : replies_.Of("DownloadSuccess")) {
+        hashes.append(reply.value(3).toString() + "→" + reply.value(1).toString().section('/', -1));
+    }
+    hashes.sort();
+    EXPECT_EQ(hashes, QStringList({"first→one", "second→two"}));
+}
+
+TEST_F(DownloadsTest, ACancelFromTheGuiThreadFailsOnceKeepsThePartAndTheNextDownloadResumesIt) {
+    ASSERT_TRUE(scope_.Started());
+    const qint64 size = 2 * 1024 * 1024;
+    const QString url = Url(QString("/files-slow/big.bin?size=%1").arg(size));
+    emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(url, Target(), kType, "slow");
+    ASSERT_TRUE(test::WaitUntil([this] { return !replies_.Of("DownloadProgress").isEmpty(); }, 10000));
+    const auto handle = replies_.Of("DownloadStart").value(0).value(3).value<std::shared_ptr<DownloadHandle>>();
+    ASSERT_NE(handle, nullptr);
+    handle->Cancel();
+    ASSERT_TRUE(test::WaitUntil([this] { return !replies_.Of("DownloadFail").isEmpty(); }, 10000));
+    test::WaitUntil([] { return false; }, 300);
+    handle->Cancel();  // after the end: nothing
+    EXPECT_EQ(replies_.Of("DownloadFail").size(), 1);
+    EXPECT_TRUE(replies_.Of("DownloadSuccess").isEmpty());
+    const qint64 kept = QFile(Target() + ".part").size();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, size);
+    EXPECT_FALSE(QFile::exists(Target()));
+
+    ASSERT_EQ(Download(url, Target(), "resumed"), "DownloadSuccess");
+    EXPECT_EQ(test::ReadAll(Target()), standin::DownloadBody(size));
+    EXPECT_TRUE(RangeHeaders(scope_).contains(QString("bytes=%1-").arg(kept)));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,500 @@
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include "note_edit_fakes.h"
+#include "piano_roll_fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+class PenDrawingTest : public PianoRollTest {
+protected:
+    void SetUp() override {
+        PianoRollTest::SetUp();
+        Singleton<MenuEditObj>::Instance()->SetLastTool(kNoteObject, kPenTool);
+        emit controller()->SnPianoToolChanged();
+    }
+    void Draw(int tick, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        Reveal(tick, key);
+        const QPoint point = At(tick, key);
+        QTest::mousePress(viewport(), Qt::LeftButton, modifiers, point);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, modifiers, point);
+    }
+};
+
+TEST_F(PenDrawingTest, PressOnEmptySpaceDrawsOneSnappedCellWithDefaultLyric) {
+    ShowPattern(0);
+    Draw(1000, 62);
+    ASSERT_EQ(pattern->notes().size(), 1);
+    const std::shared_ptr<Note>& note = pattern->notes().first();
+    EXPECT_EQ(note->start(), 960);
+    EXPECT_EQ(note->width(), 240);
+    EXPECT_EQ(note->key_index(), 62);
+    EXPECT_EQ(note->GetLyric(), QStringLiteral("啦"));
+    EXPECT_EQ(note->pronouncing(), QStringLiteral("la"));
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), QStringLiteral("添加音符"));
+    EXPECT_EQ(work->TimeToTick(Singleton<AudioControl>::Instance()->play_pos()), 960);
+    EXPECT_EQ(controller()->items().size(), 1);
+    EXPECT_FALSE(controller()->scene()->is_drawing());
+}
+
+TEST_F(PenDrawingTest, OnlyPressesInsideTheContentRangeDraw) {
+    ShowPattern(0);
+    pattern->set_real_dur(4800);
+    controller()->x_axis()->set_scale_factor(20.0);  // 2 px per tick
+    Draw(4801, 60);
+    EXPECT_TRUE(pattern->notes().isEmpty());
+    Draw(4800, 60);
+    EXPECT_EQ(pattern->notes().size(), 1);
+}
+
+TEST_F(PenDrawingTest, CtrlDrawsUnsnappedButAtLeastOneCell) {
+    ShowPattern(0);
+    Reveal(1000, 60);
+    const QPoint from = At(1010, 60);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::ControlModifier, from);
+    QTest::mouseMove(viewport(), At(1100, 60));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::ControlModifier, At(1100, 60));
+    ASSERT_EQ(pattern->notes().size(), 1);
+    const std::shared_ptr<Note>& note = pattern->notes().first();
+    EXPECT_NEAR(note->start(), 1010, 10);
+    EXPECT_NE(note->start() % 240, 0);
+    EXPECT_EQ(note->width(), 240);
+}
+
+TEST_F(PenDrawingTest, DraggingRightGrowsTheNoteInWholeCells) {
+    ShowPattern(0);
+    Reveal(1000, 60);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, At(1000, 60));
+    QMouseEvent move(QEvent::MouseMove, At(1700, 60), viewport()->mapToGlobal(At(1700, 60)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &move);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, At(1700, 60));
+    ASSERT_EQ(pattern->notes().size(), 1);
+    EXPECT_EQ(pattern->notes().first()->width(), 1680 - 960);
+}
+
+TEST_F(PenDrawingTest, RhythmRapNotesTakeTheKeysReferencePitch) {
+    work->AddTone(std::make_shared<Tone>(0, QStringLiteral("A大调")));
+    ShowPattern(0, 480, 0, SingPattern::kRapRhythm);
+    Draw(1000, 70);
+    ASSERT_EQ(pattern->notes().size(), 1);
+    EXPECT_EQ(pattern->notes().first()->rap_base_pitch(), 57);
+    EXPECT_EQ(ItemAt(0)->EditPitch(), 57);
+    EXPECT_DOUBLE_EQ(ItemAt(0)->y(), (127 - 57) * RowPx());
+}
+
+// The road: three notes drawn, the first double-clicked, three syllables typed.
+TEST_F(PenDrawingTest, DrawnNotesTakeTypedLyricsAsOneUndoStep) {
+    ShowPattern(0);
+    for (const int tick : {0, 480, 960}) {
+        Draw(tick + 10, 60);
+    }
+    ASSERT_EQ(pattern->notes().size(), 3);
+    const QPoint first = At(100, 60);
+    Reveal(100, 60);
+    QTest::mouseDClick(viewport(), Qt::LeftButton, Qt::NoModifier, At(100, 60));
+    EditWordManager* entry = Singleton<EditWordManager>::Instance();
+    ASSERT_TRUE(entry->IsEditMode());
+    QLineEdit* editor = entry->editor();
+    ASSERT_TRUE(editor->isVisible());
+    editor->setFocus();
+    TypeText(editor, QStringLiteral("你好啊"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QStringList lyrics;
+    QStringList sounds;
+    for (const auto& note : pattern->notes()) {
+        lyrics << note->GetLyric();
+        sounds << note->pronouncing();
+    }
+    EXPECT_EQ(lyrics, (QStringList{"你", "好", "啊"}));
+    EXPECT_EQ(sounds, (QStringList{"ni", "hao", "a"}));
+    EXPECT_EQ(stack.count(), 4);
+    stack.undo();
+    EXPECT_EQ(stack.index(), 3);
+    ASSERT_EQ(pattern->notes().size(), 3);
+    for (const auto& note : pattern->notes()) {
+        EXPECT_EQ(note->GetLyric(), QStringLiteral("啦"));
+    }
+    Q_UNUSED(first);
+}
+
+
+// --- Note items ---
+
+TEST_F(PianoRollTest, LyricShowsFromEighteenPixelsOrDuringLyricEntry) {
+    ShowPattern(2, 180);
+    controller()->x_axis()->set_scale_factor(1.0);
+    pattern->notes().at(0)->set_width(170);  // 17 px
+    controller()->UpdateNoteItem(pattern->notes().at(0));
+    EXPECT_FALSE(ItemAt(0)->IsLyricShown());
+    EXPECT_TRUE(ItemAt(1)->IsLyricShown());  // 18 px
+    Singleton<EditWordManager>::Instance()->SetEditMode(true);
+    EXPECT_TRUE(ItemAt(0)->IsLyricShown());
+    EXPECT_TRUE(ItemAt(0)->pinyin_label()->isVisible());
+}
+
+TEST_F(PianoRollTest, RhythmRapNotesSitOnTheirReferenceRow) {
+    ShowPattern(1, 480, 0, SingPattern::kRapRhythm);
+    pattern->notes().first()->set_rap_base_pitch(60);
+    pattern->notes().first()->set_key_index(71);
+    controller()->UpdateNoteItem(pattern->notes().first());
+    EXPECT_DOUBLE_EQ(ItemAt(0)->y(), (127 - 60) * RowPx());
+}
+
+TEST_F(PianoRollTest, HoveringAnInvalidNoteExplainsItAboveTheNote) {
+    ShowPattern(1);
+    pattern->notes().first()->set_validate_state(Note::kOverlap);
+    Reveal(240, 60);
+    const auto hover = [this](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &move);
+    };
+    hover(At(240, 60));
+    EXPECT_EQ(ItemAt(0)->hover_text(), QStringLiteral("存在交叠"));
+    EXPECT_LT(ItemAt(0)->boundingRect().top(), -10.0);
+    hover(At(3000, 80));
+    EXPECT_TRUE(ItemAt(0)->hover_text().isEmpty());
+    EXPECT_TRUE(SingNoteItem::ValidityMessage(Note::kValid).isEmpty());
+}
+
+TEST_F(PianoRollTest, SelectingTheActiveNoteRaisesItHighest) {
+    ShowPattern(2);
+    controller()->set_active_note(pattern->notes().at(0));
+    ItemAt(0)->setSelected(true);
+    ItemAt(1)->setSelected(true);
+    EXPECT_EQ(ItemAt(0)->zValue(), 3);
+    EXPECT_EQ(ItemAt(1)->zValue(), 1);
+    EXPECT_TRUE(pattern->notes().at(0)->flag());
+    ItemAt(0)->setSelected(false);
+    EXPECT_EQ(ItemAt(0)->zValue(), 0);
+}
+
+// --- Mouse editing of notes ---
+
+class NoteDragTest : public PianoRollTest {
+protected:
+    void Drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mousePress(viewport(), Qt::LeftButton, modifiers, from);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = from + (to - from) * step / 4;
+            QMouseEvent move(QEvent::MouseMove, at, viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             modifiers);
+            QApplication::sendEvent(viewport(), &move);
+        }
+        QTest::mouseRelease(viewport(), Qt::LeftButton, modifiers, to);
+    }
+    void SelectAll() {
+        for (NoteEditTarget* item : controller()->SortedNoteItems()) {
+            item->graphics_item()->setSelected(true);
+        }
+    }
+};
+
+TEST_F(NoteDragTest, EndResizeChangesEverySelectedNoteByOneSnappedAmount) {
+    ShowPattern(2, 480);
+    pattern->notes().at(1)->set_width(240);
+    controller()->UpdateNoteItem(pattern->notes().at(1));
+    controller()->x_axis()->set_scale_factor(2.0);  // 0.2 px per tick
+    Reveal(480, 60);
+    SelectAll();
+    const QPoint edge = At(480, 60) - QPoint(2, 0);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::ControlModifier, edge);  // Ctrl keeps the selection
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::ControlModifier, edge);
+    SelectAll();
+    Drag(edge, At(960 + 30, 60));
+    EXPECT_EQ(pattern->notes().at(0)->width(), 960);
+    EXPECT_EQ(pattern->notes().at(1)->width(), 240 + 480);
+    EXPECT_EQ(stack.count(), 1);
+    // Far left: the grabbed note stops before 15 ticks, the shorter one too.
+    SelectAll();
+    Drag(At(960, 60) - QPoint(2, 0), At(-2000, 60));
+    for (const auto& note : pattern->notes()) {
+        EXPECT_GT(note->width(), NoteResizeOp::kMinLength);
+    }
+}
+
+TEST_F(NoteDragTest, GroupDraggedUpStopsWhenTheHighestReaches127) {
+    ShowPattern(2, 480);
+    pattern->notes().at(1)->set_key_index(120);
+    controller()->UpdateNoteItem(pattern->notes().at(1));
+    view()->y_axis()->set_scale_factor(8.0 / 19.0);
+    Reveal(480, 100);
+    SelectAll();
+    const QPoint from = At(240, 60);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::ControlModifier, from);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::ControlModifier, from);
+    SelectAll();
+    Drag(from, At(240, 75));
+    EXPECT_EQ(pattern->notes().at(0)->key_index(), 67);
+    EXPECT_EQ(pattern->notes().at(1)->key_index(), 127);
+    EXPECT_EQ(stack.count(), 1);
+}
+
+TEST_F(NoteDragTest, OnePixelMoveIsAClickThatSeeksToTheSnappedTick) {
+    ShowPattern(1, 960);
+    Reveal(500, 60);
+    Drag(At(500, 60), At(500, 60) + QPoint(1, 0));
+    EXPECT_EQ(pattern->notes().first()->start(), 0);
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(work->TimeToTick(Singleton<AudioControl>::Instance()->play_pos()), 480);
+}
+
+TEST_F(NoteDragTest, BodyDragMovesInTimeAndPitchAsOneUndoEntry) {
+    ShowPattern(1, 480);
+    Reveal(240, 60);
+    Drag(At(240, 60), At(240 + 960, 62));
+    EXPECT_EQ(pattern->notes().first()->start(), 960);
+    EXPECT_EQ(pattern->notes().first()->key_index(), 62);
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), QStringLiteral("音符位置、长度改变"));
+    stack.undo();
+    EXPECT_EQ(pattern->notes().first()->start(), 0);
+    EXPECT_DOUBLE_EQ(ItemAt(0)->x(), 0.0);
+}
+
+TEST_F(NoteDragTest, ConsonantDragStopsAtOneSecondAndRightOfStartGivesOne) {
+    ShowPattern(3, 480, 4800);
+    controller()->SetPhonemeMode(true);
+    const std::shared_ptr<Note> note = pattern->notes().at(1);
+    note->set_consonant_len(40);
+    controller()->RefreshNoteItems();
+    Reveal(4800 + 480, 60);
+    SelectAll();
+    const QPoint knob = At(4800 + 480 - 40, 60);
+    Drag(knob, At(0, 60));
+    EXPECT_EQ(note->ConsonantLen(), work->TimeToTick(1.0));
+    EXPECT_EQ(controller()->SelectedNoteItems().size(), 1);
+    Drag(At(4800 + 480 - work->TimeToTick(1.0), 60), At(4800 + 700, 60));
+    EXPECT_EQ(note->ConsonantLen(), 1);
+    EXPECT_EQ(stack.count(), 2);
+}
+
+// --- Controller ---
+
+TEST_F(PianoRollTest, SwitchingToTheSamePairKeepsItemsSelectionAndZoom) {
+    const auto shown = ShowPattern(3);
+    ItemAt(1)->setSelected(true);
+    controller()->x_axis()->set_scale_factor(3.0);
+    SingNoteItem* before = ItemAt(1);
+    emit Singleton<PianoModuleService>::Instance()->SwitchPattern(track, shown);
+    EXPECT_EQ(ItemAt(1), before);
+    EXPECT_TRUE(before->isSelected());
+    EXPECT_DOUBLE_EQ(controller()->x_axis()->scale_factor(), 3.0);
+}
+
+TEST_F(PianoRollTest, SwitchingToNothingClearsTheSceneAndKeepsTheZoom) {
+    ShowPattern(3);
+    controller()->x_axis()->set_scale_factor(3.0);
+    QSignalSpy switched(controller(), &PianoState::SnSwitchPattern);
+    emit Singleton<PianoModuleService>::Instance()->SwitchPattern(nullptr, nullptr);
+    EXPECT_TRUE(controller()->items().isEmpty());
+    EXPECT_TRUE(controller()->scene()->items().isEmpty());
+    EXPECT_DOUBLE_EQ(controller()->x_axis()->scale_factor(), 3.0);
+    EXPECT_EQ(switched.count(), 1);
+    EXPECT_FALSE(area->tool_bar()->findChild<QWidget*>("solo_btn_")->isEnabled());
+    EXPECT_TRUE(area->tool_bar()->findChild<QWidget*>("tool_rap_type_container")->isHidden());
+}
+
+TEST_F(PianoRollTest, UnusableRememberedAreaOpensAtTheAudibleStartCentredOnTheNotes) {
+    struct Case {
+        int low_key;
+        int high_key;
+        int count;
+        double centre;
+    };
+    for (const Case& c : {Case{50, 70, 2, 60.0}, Case{40, 47, 2, 43.0}, Case{0, 0, 0, 63.5}}) {
+        auto shown = std::make_shared<SingPattern>(1920, 9600);
+        shown->set_play_pos(480);
+        if (c.count > 0) {
+            shown->AddNote(std::make_shared<Note>(0, 480, c.low_key));
+            shown->AddNote(std::make_shared<Note>(480, 480, c.high_key));
+        }
+        shown->SetVisibleArea(100, 2000, 70.0, 60.0);  // low >= high
+        track->AddPattern(shown);
+        controller()->x_axis()->set_scale_factor(4.0);
+        emit Singleton<PianoModuleService>::Instance()->SwitchPattern(track, shown);
+        EXPECT_DOUBLE_EQ(controller()->x_axis()->scale_factor(), 1.0);
+        EXPECT_DOUBLE_EQ(controller()->y_axis()->scale_factor(), 1.0);
+        EXPECT_NEAR(MapViewXToScene(view(), 0) / TickPx(), 1920 + 480, 10);
+        const double bottom_of_centre = MapSceneYToView(view(), (128 - c.centre) * RowPx());
+        EXPECT_NEAR(bottom_of_centre, viewport()->height() * 0.5, 1.0) << c.centre;
+    }
+}
+
+TEST_F(PianoRollTest, RememberedAreaComesBackWithThePattern) {
+    const auto first = ShowPattern(1);
+    controller()->x_axis()->set_scale_factor(2.0);
+    Reveal(3000, 70);
+    const VisibleArea saved = first->visible_area();
+    ASSERT_GE(saved.left, 0);
+    auto other = std::make_shared<SingPattern>(0, 9600);
+    track->AddPattern(other);
+    emit Singleton<PianoModuleService>::Instance()->SwitchPattern(track, other);
+    emit Singleton<PianoModuleService>::Instance()->SwitchPattern(track, first);
+    EXPECT_NEAR(MapViewXToScene(view(), 0) / TickPx(), saved.left, 15);
+    EXPECT_NEAR(128 - MapViewYToScene(view(), 0) / RowPx(), saved.second_bound, 0.5);
+}
+
+TEST_F(PianoRollTest, TransportChangesClearSelectionAndEndLyricEntry) {
+    ShowPattern(2);
+    AudioControl* transport = Singleton<AudioControl>::Instance();
+    EditWordManager* entry = Singleton<EditWordManager>::Instance();
+    for (int round = 0; round < 2; ++round) {
+        ItemAt(0)->setSelected(true);
+        entry->SetEditMode(true);
+        entry->SetEditItem(ItemAt(0)->lyric_label());
+        if (round == 0) {
+            emit transport->StateChanged();
+        } else {
+            emit transport->PlayStateChanged(true);
+        }
+        EXPECT_TRUE(controller()->SelectedNoteItems().isEmpty());
+        EXPECT_FALSE(entry->IsEditMode());
+    }
+}
+
+TEST_F(PianoRollTest, CommitWithoutEditsLeavesNoCommandAndTickHelpersNeedAPattern) {
+    EXPECT_EQ(controller()->ToPatternTick(500), 0);
+    EXPECT_EQ(controller()->ToAbsoluteTick(500), 500);
+    ShowPattern(2, 480, 960);
+    ItemAt(0)->setSelected(true);
+    controller()->CommitNoteEdits(true, true, nullptr, true);
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(controller()->ToPatternTick(1000), 40);
+}
+
+TEST_F(PianoRollTest, PitchOnlyMoveShiftsThePitchCurveUnderTheNotes) {
+    ShowPattern(1, 480);
+    QList<float>* pitch = pattern->curves()->GetCurve(0);
+    (*pitch)[100] = 60.5f;
+    (*pitch)[101] = -1.0f;
+    ItemAt(0)->setSelected(true);
+    controller()->NudgeSelectedNotes(0, 2, false);
+    EXPECT_EQ(pattern->notes().first()->key_index(), 62);
+    EXPECT_FLOAT_EQ(pattern->curves()->GetCurve(0)->at(100), 62.5f);
+    EXPECT_FLOAT_EQ(pattern->curves()->GetCurve(0)->at(101), -1.0f);
+    stack.undo();
+    EXPECT_FLOAT_EQ(pattern->curves()->GetCurve(0)->at(100), 60.5f);
+}
+
+TEST_F(PianoRollTest, RecordTargetHookOffersTheShownTrackOnly) {
+    AudioControl* transport = Singleton<AudioControl>::Instance();
+    EXPECT_FALSE(controller()->RecordTargetHook());
+    ShowPattern(1);
+    transport->SetRecordTrack(nullptr);
+    EXPECT_TRUE(controller()->RecordTargetHook());
+    EXPECT_EQ(transport->record_track(), track);
+}
+
+// --- Frame ---
+
+TEST_F(PianoRollTest, UpdateForAnotherPatternChangesNothing) {
+    ShowPattern(1);
+    auto other = std::make_shared<SingPattern>(0, 960);
+    pattern->notes().first()->set_start(960);
+    emit Singleton<PianoModuleService>::Instance()->UpdatePattern(other);
+    EXPECT_DOUBLE_EQ(ItemAt(0)->x(), 0.0);
+    emit Singleton<PianoModuleService>::Instance()->UpdatePattern(pattern);
+    EXPECT_DOUBLE_EQ(ItemAt(0)->x(), 960 * TickPx());
+}
+
+TEST_F(PianoRollTest, RapPatternShowsItsRapTypeChecked) {
+    track->set_is_rap_track(true);
+    ShowPattern(1, 480, 0, SingPattern::kRapRhythm);
+    QWidget* container = area->tool_bar()->findChild<QWidget*>("tool_rap_type_container");
+    EXPECT_FALSE(container->isHidden());
+    EXPECT_EQ(area->tool_bar()->rap_type_group()->checkedId(), 1);
+    EXPECT_NE(ItemAt(0)->tone_picker(), nullptr);
+    ShowPattern(1);
+    EXPECT_TRUE(container->isHidden());
+    EXPECT_TRUE(area->tool_bar()->findChild<QWidget*>("solo_btn_")->isEnabled());
+}
+
+TEST_F(PianoRollTest, JumpPutsTheTickAtTheViewportsMiddle) {
+    ShowPattern(0);
+    window->resize(801 + PianoWidget::kKeyStripWidth, 600);
+    QApplication::processEvents();
+    ASSERT_EQ(viewport()->width(), 801);
+    emit Singleton<PianoModuleService>::Instance()->JumpPatternViewPort(9600, 70.0);
+    EXPECT_NEAR(MapSceneXToView(view(), 9600 * TickPx()), 400, 1.0);
+    EXPECT_NEAR(MapSceneYToView(view(), (128 - 70.0) * RowPx()), viewport()->height() * 0.5, 1.0);
+}
+
+// --- Key strip ---
+
+TEST(PianoRollNames, PitchNamesAndScaleDegrees) {
+    EXPECT_EQ(PianoRollWidget::PitchName(60), QStringLiteral("C4"));
+    EXPECT_EQ(PianoRollWidget::PitchName(0), QStringLiteral("C-1"));
+    EXPECT_EQ(PianoRollWidget::PitchName(61), QStringLiteral("C#4"));
+    struct Case {
+        const char* key;
+        int pitch;
+        int degree;
+    };
+    for (const Case& c : {Case{"-", 60, 1}, Case{"-", 71, 7}, Case{"-", 61, -1}, Case{"E♭大调", 63, 1},
+                          Case{"E♭大调", 60, 6}, Case{"A小调", 57, 1}, Case{"A小调", 60, 3}, Case{"A小调", 67, 7},
+                          Case{"A小调", 66, -1}}) {
+        const QString key = QString::fromUtf8(c.key);
+        EXPECT_EQ(PianoRollWidget::KeyDegree(c.pitch, PianoRollWidget::TonicIndex(key), key), c.degree)
+            << c.key << " " << c.pitch;
+    }
+    EXPECT_EQ(PianoRollWidget::TonicIndex(QStringLiteral("E♭大调")), 3);
+    EXPECT_EQ(PianoRollWidget::TonicIndex(QStringLiteral("H大调")), -1);
+}
+
+TEST_F(PianoRollTest, MidiKeysLightOnceAndRecordStatusClearsThem) {
+    PianoRollWidget* strip = view()->key_strip();
+    AudioControl* transport = Singleton<AudioControl>::Instance();
+    emit transport->MidiInput(64, true);
+    emit transport->MidiInput(64, true);
+    emit transport->MidiInput(67, true);
+    EXPECT_EQ(strip->held_keys(), (QList<int>{64, 67}));
+    emit transport->MidiInput(64, false);
+    EXPECT_EQ(strip->held_keys(), (QList<int>{67}));
+    emit transport->MidiRecordStatus(AudioControl::kCountInStarted);
+    EXPECT_TRUE(strip->held_keys().isEmpty());
+    EXPECT_EQ(strip->hover_key(), -1);
+}
+
+TEST_F(PianoRollTest, CtrlShiftWheelMakesRowsTallerAroundThePointer) {
+    ShowPattern(0);
+    Reveal(0, 60);
+    const QPoint point = At(0, 60);
+    const double pitch_before = 128 - MapViewYToScene(view(), point.y()) / RowPx();
+    QWheelEvent wheel(point, viewport()->mapToGlobal(point), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier | Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport(), &wheel);
+    EXPECT_NEAR(RowPx(), 19.0 * 1.2, 1e-9);
+    EXPECT_NEAR(128 - MapViewYToScene(view(), point.y()) / RowPx(), pitch_before, 0.1);
+    EXPECT_EQ(view()->key_strip()->height(), static_cast<int>(128 * RowPx()));
+}
+
+TEST_F(PianoRollTest, KeyStripFollowsVerticalScrolling) {
+    ShowPattern(0);
+    Reveal(0, 30);
+    const int before = view()->key_strip()->y();
+    Reveal(0, 80);
+    EXPECT_NE(view()->key_strip()->y(), before);
+    EXPECT_EQ(view()->key_strip()->y(), view()->time_scale()->height() - view()->verticalScrollBar()->value());
+}
+
+TEST_F(PianoRollTest, GrabOfARollWithNotes) {
+    track->set_color(QStringLiteral("#7C6CF2"));
+    ShowPattern(4, 480, 960);
+    pattern->notes().at(2)->set_key_index(64);
+    pattern->notes().at(3)->set_validate_state(Note::kOverlap);
+    controller()->RefreshNoteItems();
+    ItemAt(1)->setSelected(true);
+    Reveal(1900, 62);
+    const QImage image = window->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    if (const QByteArray dir = qgetenv("QV_GRAB_DIR"); !dir.isEmpty()) {
+        image.save(QString::fromLocal8Bit(dir) + "/piano_roll.png");
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::test
