@@ -2,14 +2,18 @@
 
 #include <QWidget>
 
+#include "view/common/volume_set_widget.h"
+
 namespace quorvel {
 
 namespace {
 
-// Until the master fader exists the slot holds an empty widget of its size.
-QWidget* CreateMasterFader() { return new QWidget(); }
+// Without a track the fader is the master's.
+QWidget* CreateMasterFader() { return new VolumeSetWidget(nullptr, nullptr, nullptr); }
 
-void SetMasterLevel(QWidget*, float, float) {}
+void SetMasterLevel(QWidget* fader, float left, float right) {
+    static_cast<VolumeSetWidget*>(fader)->SetLevel(left, right);
+}
 
 // Until the audio export dialog exists nothing opens.
 void OpenExportAudioDialog(QWidget*, const QString&, const QString&, const QString&) {}

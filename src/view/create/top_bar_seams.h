@@ -8,9 +8,10 @@ class QWidget;
 
 namespace quorvel {
 
-// The two pieces of the transport tool bar that live in other areas: the master
-// fader in the level slot and the audio export dialog. Each is reached only
-// through its entry here; tests replace the entries with fakes.
+// The pieces of the transport tool bar that live in other areas: the master
+// fader in the level slot, the audio export dialog and the singer catalogue's
+// rap question. Each is reached only through its entry here; tests replace the
+// entries with fakes.
 struct TopBarSeams {
     // Builds the master fader (no owner, no track, no parent); the tool bar puts
     // it into the form's "mixer_level" slot.

@@ -9,6 +9,7 @@
 #include "models/service/top_bar_module_service.h"
 #include "view/common/menu_set_beat.h"
 #include "view/common/menu_set_tone.h"
+#include "view/common/volume_set_widget.h"
 #include "view/undo/command/song/song_beat_edit_command.h"
 #include "view/undo/command/song/song_tempo_edit_command.h"
 #include "view/undo/command/song/song_tone_edit_command.h"
@@ -313,6 +314,17 @@ TEST_F(TopToolBarTest, MasterLevelsReachTheFaderInItsSlot) {
     emit control->RmsChanged(master, 0.25f, 0.5f);
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0], std::make_pair(0.25f, 0.5f));
+}
+
+TEST_F(TopToolBarTest, TheProgramsLevelSlotHoldsTheMasterFader) {
+    TopBarSeams::Get() = saved_bar_seams;
+    RecordingTopToolBar own;
+    own.InitView();
+    auto* master = own.findChild<VolumeSetWidget*>();
+    ASSERT_NE(master, nullptr);
+    EXPECT_TRUE(master->is_master());
+    EXPECT_EQ(master->parentWidget()->objectName(), QStringLiteral("mixer_level"));
+    emit control->RmsChanged(bridge->MasterNodeId(), 0.5f, 0.5f);
 }
 
 TEST_F(TopToolBarTest, DockSwitchesAndUndoButtonsFollowTheirHubs) {
