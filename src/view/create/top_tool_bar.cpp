@@ -1,5 +1,6 @@
 #include "view/create/top_tool_bar.h"
 
+#include <QDoubleValidator>
 #include <QKeySequence>
 #include <QLocale>
 #include <QShortcut>
