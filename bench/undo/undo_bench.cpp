@@ -5,13 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include "audio/context/audio_context.h"
+#include "../support/engine_bench_main.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/edit/audio/audio_bridge.h"
@@ -131,18 +130,4 @@ BENCHMARK(VolumeStrokeOverFourMinutes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QTemporaryDir data_home;
-    qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    audio::AudioContext::SetPreferredDeviceType("JACK");
-    if (!Singleton<AudioBridge>::Instance()->CreateAudioSdk()) {
-        std::fprintf(stderr, "no audio engine: run under scripts/with-jack\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Singleton<AudioBridge>::Instance()->DestroyAudioSdk();
-    return 0;
-}
+int main(int argc, char** argv) { return quorvel::bench::RunWithEngine<QCoreApplication>(argc, argv); }

@@ -9,6 +9,7 @@
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
+#include "view/create/top_tool_bar.h"
 #include "view/piano/piano_area.h"
 #include "view/piano/piano_tool_bar.h"
 #include "view/piano/roll/keyboard_piano.h"
@@ -71,8 +72,9 @@ PianoAreaParts CreatePianoArea(QWidget* parent) {
 QDialog* CreateKeyboardPiano(QWidget* parent) { return new KeyboardPiano(parent); }
 
 QWidget* CreateTopToolBar() {
-    QWidget* bar = DarkPlaceholder(nullptr, "quorvel__TopToolBar");
-    bar->setStyleSheet(QStringLiteral("background-color:#25282B;"));
+    auto* bar = new TopToolBar();
+    bar->InitView();
+    bar->InitData();
     return bar;
 }
 

@@ -36,10 +36,15 @@ struct DialogSeams {
 
     // Each opener shows its dialog over `parent` (modal or not, as the dialog wants).
     std::function<void(QWidget* parent)> show_about;
+    // Shows the manual tempo-tapping dialog modeless over `parent`.
     std::function<void(QWidget* parent)> show_manual_speed_test;
     std::function<void(QWidget* parent)> show_feedback;
     std::function<void(QWidget* parent)> show_shortcut_keys;
     std::function<void(QWidget* parent)> show_network_diagnosis;
+    // Runs the MIDI export dialog modally; calls `on_result` with the chosen file
+    // name (without suffix) and folder when the user confirms.
+    std::function<void(const std::function<void(const QString& file_name, const QString& save_path)>& on_result)>
+        run_export_midi_dialog;
     // The server jobs of the Tools menu, started with an empty audio path.
     std::function<void(QWidget* parent)> start_wave_split;
     std::function<void(QWidget* parent)> start_voice_to_midi;

@@ -18,13 +18,14 @@ class PlaybackWatcher : public QObject {
 public:
     explicit PlaybackWatcher(AudioControl* control, QObject* parent = nullptr);
 
-private:
-    void OnRenderingResponse(const quorvel::WorkRenderingResponseEvent& event);
     // Start or pause as the playhead's singing is ready or not.
     void Follow();
     // After a request has been handled: start when ready, else only show that
     // rendering goes on.
     void FollowHandlerEnd();
+
+private:
+    void OnRenderingResponse(const quorvel::WorkRenderingResponseEvent& event);
     bool Watching() const;
 
     AudioControl* control_;

@@ -1,0 +1,70 @@
+#include "view/create/top_bar_presenter.h"
+
+#include "models/provider/model_provider.h"
+#include "models/works/user_work_center.h"
+#include "util/singleton.h"
+#include "view/edit/audio/audio_control.h"
+#include "works/bean/sing_pattern.h"
+#include "works/bean/work.h"
+
+namespace quorvel {
+
+namespace {
+constexpr int kFragmentSungResponse = 4;
+constexpr int kFragmentParamsResponse = 5;
+constexpr int kFailedResponse = 8;
+constexpr int kErrorToast = 3;
+
+// Copies the consonant lengths and note values the pipeline cached for the
+// event's pattern into its notes; a pattern deleted meanwhile is left alone.
+void ApplyCachedValues(const PatternID& id) {
+    const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
+    if (work == nullptr) {
+        return;
+    }
+    const std::shared_ptr<Pattern> pattern = work->FindPattern(id);
+    if (pattern == nullptr || pattern->type() != Pattern::kSing) {
+        return;
+    }
+    const auto sing = std::static_pointer_cast<SingPattern>(pattern);
+    work->ApplyCachedConsonants(sing);
+    work->ApplyCachedNoteValues(sing);
+}
+}  // namespace
+
+TopBarPresenter::TopBarPresenter(TopBarContract::ViewInterface* view) : view_(view) {}
+
+void TopBarPresenter::InitSn() {
+    AudioControl* control = Singleton<AudioControl>::Instance();
+    connect(control, &AudioControl::PosChanged, this, [this] { view_->RefreshTime(); });
+    connect(control, &AudioControl::StateChanged, this, [this] {
+        view_->RefreshPlayState();
+        view_->RefreshTime();
+    });
+    connect(control, &AudioControl::PlayStateChanged, this, [this] {
+        view_->RefreshPlayState();
+        view_->RefreshTime();
+    });
+    connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, this,
+            &TopBarPresenter::OnRenderingResponse);
+    connect(control, &AudioControl::ForcePlay, this, [this] { view_->ForcePlay(); });
+    connect(control, &AudioControl::ForcePause, this, [this] { view_->ForcePause(); });
+    connect(control, &AudioControl::VSTStatusChanged, this, [this](bool is_play) { view_->ApplyVstStatus(is_play); });
+}
+
+void TopBarPresenter::OnRenderingResponse(const WorkRenderingResponseEvent& event) {
+    switch (event.type) {
+    case kFragmentSungResponse:
+    case kFragmentParamsResponse:
+        ApplyCachedValues(event.pattern);
+        break;
+    case kFailedResponse:
+        view_->ForcePause();
+        view_->ShowToast(event.message, kErrorToast);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace quorvel

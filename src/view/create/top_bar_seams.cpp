@@ -1,0 +1,36 @@
+#include "view/create/top_bar_seams.h"
+
+#include <QWidget>
+
+#include "view/common/volume_set_widget.h"
+#include "view/dialog/export_audio_setting_dialog.h"
+
+namespace quorvel {
+
+namespace {
+
+// Without a track the fader is the master's.
+QWidget* CreateMasterFader() { return new VolumeSetWidget(nullptr, nullptr, nullptr); }
+
+void SetMasterLevel(QWidget* fader, float left, float right) {
+    static_cast<VolumeSetWidget*>(fader)->SetLevel(left, right);
+}
+
+// The dialog lives until the user closes it; it runs its own export flow.
+void OpenExportAudioDialog(QWidget* parent, const QString& tag_path, const QString& id, const QString& result) {
+    auto* dialog = new ExportAudioSettingDialog(tag_path, id, result, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+// Until the singer catalogue exists no singer raps.
+bool HasRapSinger() { return false; }
+
+}  // namespace
+
+TopBarSeams& TopBarSeams::Get() {
+    static TopBarSeams seams{&CreateMasterFader, &SetMasterLevel, &OpenExportAudioDialog, &HasRapSinger};
+    return seams;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,174 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include "models/aitag/ai_tag_control.h"
+#include "models/provider/model_provider.h"
+#include "view/midi/midi_export.h"
+#include "works/bean/note.h"
+#include "top_tool_bar_fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+using Toast = RecordingTopToolBar::Toast;
+
+// The network provider as the exports see it: answers the id request with the
+// next label and writes down every label submission.
+class ExportTest : public TopToolBarTest {
+protected:
+    struct Submission {
+        QString id;
+        bool is_show;
+        QString content;
+        bool is_export_audio;
+    };
+
+    void SetUp() override {
+        TopToolBarTest::SetUp();
+        ModelProvider* provider = Singleton<ModelProvider>::Instance();
+        QObject::connect(provider, &ModelProvider::SnReqGetAiTagInfo, &network, [this, provider] {
+            ++id_requests;
+            if (id_fails) {
+                emit provider->SnRepGetAiTagInfoFailByNet(QStringLiteral("offline"));
+            } else {
+                emit provider->SnRepGetAiTagInfoSuccessByNet(QStringLiteral("id-%1").arg(id_requests), label);
+            }
+        });
+        QObject::connect(provider, &ModelProvider::SnReqSubmitAiTagInfo, &network,
+                         [this](QString id, bool is_show, QString content, bool is_export_audio) {
+                             submissions.push_back({id, is_show, content, is_export_audio});
+                         });
+        DialogSeams::Get().run_export_midi_dialog = [this](const auto& on_result) {
+            ++midi_dialogs;
+            on_result(QStringLiteral("song"), folder.Path() + QStringLiteral("/out"));
+        };
+        ASSERT_TRUE(QDir().mkpath(folder.Path() + QStringLiteral("/out")));
+    }
+
+    void AddNotes() {
+        auto pattern = std::make_shared<SingPattern>(QStringLiteral("主歌"), 0, 1920, 0, 1920);
+        auto note = std::make_shared<Note>(0, 480, 60);
+        note->set_lyric(QStringLiteral("啦"));
+        note->set_pronouncing(QStringLiteral("la"));
+        pattern->AddNote(note);
+        AddSingTrack()->AddPattern(pattern);
+    }
+
+    static void SubmitReply(bool ok, bool is_export_audio) {
+        ModelProvider* provider = Singleton<ModelProvider>::Instance();
+        if (ok) {
+            emit provider->SnRepSubmitAiTagInfoSuccessByNet(QStringLiteral("ok"), is_export_audio);
+        } else {
+            emit provider->SnRepSubmitAiTagInfoFailByNet(QStringLiteral("down"), is_export_audio);
+        }
+    }
+
+    QByteArray MidiBytes() const {
+        QFile file(folder.Path() + QStringLiteral("/out") + QDir::separator() + QStringLiteral("song.mid"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QObject network;
+    QString label = QStringLiteral("{\"Label\":\"1\"}");
+    bool id_fails = false;
+    int id_requests = 0;
+    int midi_dialogs = 0;
+    std::vector<Submission> submissions;
+};
+
+TEST_F(ExportTest, MidiWithoutNotesAsksNothing) {
+    emit control->ExportMidi();
+    EXPECT_EQ(bar->toasts, (std::vector<Toast>{{1, QStringLiteral("未找到有效数据")}}));
+    EXPECT_EQ(id_requests, 0);
+    EXPECT_EQ(bar->loading_shown, 0);
+}
+
+TEST_F(ExportTest, MidiWritesTheChosenFileWithTheWrappedLabelEachTime) {
+    AddNotes();
+    for (const QString& next : {QStringLiteral("{\"Label\":\"1\"}"), QStringLiteral("{\"Label\":\"2\"}")}) {
+        label = next;
+        emit control->ExportMidi();
+        ASSERT_EQ(submissions.size(), static_cast<size_t>(id_requests));
+        const Submission& sent = submissions.back();
+        EXPECT_EQ(sent.id, QStringLiteral("id-%1").arg(id_requests));
+        EXPECT_FALSE(sent.is_show);
+        EXPECT_EQ(sent.content, JoinAllLyrics());
+        EXPECT_FALSE(sent.is_export_audio);
+        EXPECT_EQ(midi_dialogs, id_requests - 1);  // only after the label is in
+
+        SubmitReply(true, false);
+        const QByteArray bytes = MidiBytes();
+        EXPECT_TRUE(bytes.contains(QByteArray("{\"AIGC\":") + next.toUtf8() + '}')) << next.toStdString();
+        EXPECT_FALSE(bytes.contains("{\"AIGC\":{\"AIGC\""));
+        EXPECT_EQ(bar->toasts.back(), (Toast{2, QStringLiteral("导出成功")}));
+    }
+    EXPECT_EQ(bar->loading_shown, 2);
+    EXPECT_EQ(bar->loading_hidden, 2);
+}
+
+TEST_F(ExportTest, FailuresExportNothing) {
+    AddNotes();
+    id_fails = true;
+    emit control->ExportMidi();
+    EXPECT_EQ(bar->toasts,
+              (std::vector<Toast>{{3, QStringLiteral("获取导出ID失败，导出功能需要请求网络，请检查网络连接")}}));
+    EXPECT_EQ(bar->loading_hidden, 1);
+    EXPECT_TRUE(submissions.empty());
+
+    id_fails = false;
+    bar->toasts.clear();
+    emit control->ExportMidi();
+    SubmitReply(false, false);
+    EXPECT_EQ(bar->toasts, (std::vector<Toast>{{3, QStringLiteral("出信息提交失败，请检查网络情况")}}));
+    EXPECT_EQ(midi_dialogs, 0);
+
+    // A folder that is not there: the file cannot be written.
+    DialogSeams::Get().run_export_midi_dialog = [this](const auto& on_result) {
+        on_result(QStringLiteral("song"), folder.Path() + QStringLiteral("/missing"));
+    };
+    emit control->ExportMidi();
+    SubmitReply(true, false);
+    EXPECT_EQ(bar->toasts.back(), (Toast{3, QStringLiteral("导出失败")}));
+    EXPECT_TRUE(MidiBytes().isEmpty());
+}
+
+TEST_F(ExportTest, TheAudioDialogsRepliesAreNotTheBars) {
+    AddNotes();
+    emit control->ExportMidi();
+    SubmitReply(true, true);
+    SubmitReply(false, true);
+    EXPECT_TRUE(bar->toasts.empty());
+    EXPECT_EQ(midi_dialogs, 0);
+}
+
+TEST_F(ExportTest, WithoutTheMidiDialogNoLabelIsAskedFor) {
+    AddNotes();
+    DialogSeams::Get().run_export_midi_dialog = nullptr;
+    emit control->ExportMidi();
+    EXPECT_EQ(id_requests, 0);
+    EXPECT_EQ(bar->loading_shown, 0);
+}
+
+TEST_F(ExportTest, AudioOpensTheExportDialogWithClipIdAndLabel) {
+    Button("play_or_pause_btn_")->click();
+    RenderingRequests renders;
+    QTest::mouseClick(Child<QCheckBox>("export_btn_"), Qt::LeftButton);
+    EXPECT_FALSE(Child<QCheckBox>("export_btn_")->isChecked());
+    EXPECT_FALSE(control->IsPlaying());
+    ASSERT_FALSE(renders.requests.isEmpty());
+    EXPECT_EQ(renders.requests.first().type, 4);  // running renders are interrupted
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].parent, bar.get());
+    EXPECT_FALSE(opened[0].tag_path.isEmpty());
+    EXPECT_EQ(opened[0].tag_path, Singleton<AITagControl>::Instance()->local_path());
+    EXPECT_EQ(opened[0].id, QStringLiteral("id-1"));
+    EXPECT_EQ(opened[0].result, label);
+    EXPECT_TRUE(submissions.empty());  // the dialog submits by itself
+
+    emit control->ExportAudio();  // from the menu
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quorvel::test
