@@ -15,6 +15,10 @@ class DelayLine {
   void SetLength(int length);
   int Length() const { return length_; }
   int Capacity() const { return static_cast<int>(buffer_.size()); }
+  // The storage and where the next Push writes, for callers that work out
+  // the read positions of many lines together.
+  const float* Data() const { return buffer_.data(); }
+  int WriteIndex() const { return index_; }
 
   // The sample pushed `Length()` pushes ago, which the next Push replaces.
   float Oldest() const { return buffer_[index_]; }
