@@ -68,10 +68,6 @@ class DelayLine {
     return Interpolate(buffer_.data(), length_, index_ + ahead, delay);
   }
 
-  // TapFractionalAhead(delays[n * stride], n) into out[n] for a block of
-  // frames; the stride reads a column of a frame-major table.
-  void TapFractionalBlock(const float* delays, int stride, float* out, int frames) const;
-
   // out[n] += gain * what Tap(delay) gave right after the n-th of the last
   // `frames` pushes; those pushes must not have overwritten it:
   // delay + frames <= Length() + 1.

@@ -19,6 +19,7 @@ constexpr std::array<float, 4> kDiffuserMsR = {4.93f, 3.71f, 13.07f, 9.59f};
 constexpr std::array<float, HallLateReverb::kLines> kOutSignL = {1, -1, 1, 1, -1, 1, -1, -1};
 constexpr std::array<float, HallLateReverb::kLines> kOutSignR = {1, 1, -1, 1, 1, -1, -1, 1};
 constexpr float kMaxExcursionSamplesAt44k = 40.0f;
+static_assert(HallLateReverb::kLines % kLaneCount == 0, "the lines fill whole vectors");
 constexpr float kMinSize = 0.05f;
 
 // In-place fast Walsh-Hadamard transform of eight rows, frame by frame,
