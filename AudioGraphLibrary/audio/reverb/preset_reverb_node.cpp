@@ -100,7 +100,8 @@ void PresetReverbNode::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
 }
 
 void PresetReverbNode::Render(float* left, float* right, int frames) {
-  std::fill(dry_.begin(), dry_.end(), 0.0f);
+  // Only the frames of this part are copied: clearing the whole 32 KB copy
+  // cost more than the copy itself at the export's 256-frame blocks.
   std::copy(left, left + frames, dry_.begin());
   std::copy(right, right + frames, dry_.begin() + frames);
   float* channels[2] = {left, right};

@@ -35,13 +35,6 @@ void DelayLine::PushBlock(const float* x, int frames) {
   }
 }
 
-void DelayLine::TapFractionalBlock(const float* delays, int stride, float* out, int frames) const {
-  const float* buffer = buffer_.data();
-  const int length = length_;
-  const int at = index_;
-  for (int n = 0; n < frames; ++n) out[n] = Interpolate(buffer, length, at + n, delays[n * stride]);
-}
-
 void DelayLine::AddTapBlock(int delay, float gain, float* out, int frames) const {
   // Frame n was pushed at index_ - frames + n; Tap(delay) right after it read
   // `delay - 1` further back.

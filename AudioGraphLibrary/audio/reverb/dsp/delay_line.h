@@ -15,6 +15,10 @@ class DelayLine {
   void SetLength(int length);
   int Length() const { return length_; }
   int Capacity() const { return static_cast<int>(buffer_.size()); }
+  // The storage and where the next Push writes, for callers that work out
+  // the read positions of many lines together.
+  const float* Data() const { return buffer_.data(); }
+  int WriteIndex() const { return index_; }
 
   // The sample pushed `Length()` pushes ago, which the next Push replaces.
   float Oldest() const { return buffer_[index_]; }
@@ -63,10 +67,6 @@ class DelayLine {
   float TapFractionalAhead(float delay, int ahead) const {
     return Interpolate(buffer_.data(), length_, index_ + ahead, delay);
   }
-
-  // TapFractionalAhead(delays[n * stride], n) into out[n] for a block of
-  // frames; the stride reads a column of a frame-major table.
-  void TapFractionalBlock(const float* delays, int stride, float* out, int frames) const;
 
   // out[n] += gain * what Tap(delay) gave right after the n-th of the last
   // `frames` pushes; those pushes must not have overwritten it:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/reverb/dsp/denormal.h"
+#include "audio/reverb/dsp/lanes.h"
 
 namespace audio::dsp {
 namespace {
@@ -19,6 +19,7 @@ constexpr std::array<float, 4> kDiffuserMsR = {4.93f, 3.71f, 13.07f, 9.59f};
 constexpr std::array<float, HallLateReverb::kLines> kOutSignL = {1, -1, 1, 1, -1, 1, -1, -1};
 constexpr std::array<float, HallLateReverb::kLines> kOutSignR = {1, 1, -1, 1, 1, -1, -1, 1};
 constexpr float kMaxExcursionSamplesAt44k = 40.0f;
+static_assert(HallLateReverb::kLines % kLaneCount == 0, "the lines fill whole vectors");
 constexpr float kMinSize = 0.05f;
 
 // In-place fast Walsh-Hadamard transform of eight rows, frame by frame,
@@ -253,40 +254,74 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
     diffuserR_[i].ProcessBlock(sideR_.data(), frames);
   }
 
+  // Where each line is read in each frame, worked out for all lines at once:
+  // the same clamp, split into whole and fraction and wraps as the
+  // interpolated read of a single line.
+  std::array<int, kLines> lengths{}, at{};
+  PerLine highest{};
+  for (int i = 0; i < kLines; ++i) {
+    lengths[i] = lines_[i].delay.Length();
+    at[i] = lines_[i].delay.WriteIndex();
+    highest[i] = static_cast<float>(std::max(lengths[i] - 1, 1));
+  }
+  const Lanes lowest = Lanes{} + 1.0f;
   for (int n = 0; n < frames; ++n) {
-    PerLine& delays = delays_[n];
-    lfo_.Next(delays);
-    for (int i = 0; i < kLines; ++i) delays[i] = nominal_[i] + depth * delays[i];
+    for (int first = 0; first < kLines; first += kLaneCount) {
+      const IntLanes length = LoadIntLanes(&lengths[first]);
+      const Lanes top = LoadLanes(&highest[first]);
+      Lanes delay = LoadLanes(&nominal_[first]) + depth * lfo_.NextLanes(first);
+      delay = delay < lowest ? lowest : (top < delay ? top : delay);
+      const IntLanes whole = __builtin_convertvector(delay, IntLanes);
+      StoreLanes(delay - __builtin_convertvector(whole, Lanes), &fractions_[n][first]);
+      IntLanes newer = LoadIntLanes(&at[first]) + n - whole;
+      newer += (newer < 0) & length;
+      IntLanes older = newer + (whole < length);  // a true comparison is -1
+      older += (older < 0) & length;
+      StoreIntLanes(newer, &newer_[n][first]);
+      StoreIntLanes(older, &older_[n][first]);
+    }
+    lfo_.Stepped();
   }
   // The delayed reads all precede the block (BlockFrames), so they are taken
   // before this block's input is pushed.
   for (int i = 0; i < kLines; ++i) {
     Line& line = lines_[i];
+    const float* buffer = line.delay.Data();
     float* row = current_[i].data();  // free until the states are laid out below
-    line.delay.TapFractionalBlock(&delays_[0][i], kLines, row, frames);
+    for (int n = 0; n < frames; ++n) {
+      const float a = buffer[newer_[n][i]];
+      row[n] = a + fractions_[n][i] * (buffer[older_[n][i]] - a);
+    }
     line.allpass.ProcessBlock(row, frames);
     for (int n = 0; n < frames; ++n) delayed_[n][i] = row[n];
   }
 
   // Three-band decay as two shelves: bass below the low crossover keeps
   // gainLow, the top above the high crossover is scaled by gainHighRatio.
-  // Written over all lines at once, which the compiler turns into vector code.
-  for (int n = 0; n < frames; ++n) {
-    const PerLine& delayed = delayed_[n];
-    PerLine& state = states_[n];
-    for (int i = 0; i < kLines; ++i) {
-      const float diffused = delayed[i];
-      const float low = lowSplit_.b0 * diffused + lowSplit_.b1 * lowSplit_.x1[i] + lowSplit_.a1 * lowSplit_.y1[i];
-      lowSplit_.x1[i] = diffused;
-      lowSplit_.y1[i] = low;
-      const float shelved = gainMid_[i] * diffused + (gainLow_[i] - gainMid_[i]) * low;
-      const float high = highSplit_.b0 * shelved + highSplit_.b1 * highSplit_.x1[i] +
-                         highSplit_.a1 * highSplit_.y1[i];
-      highSplit_.x1[i] = shelved;
-      highSplit_.y1[i] = high;
-      const float top = shelved - high;
-      state[i] = FlushDenormal(shelved + (gainHighRatio_[i] - 1.0f) * top);
+  // Four lines step as one vector.
+  const float lowB0 = lowSplit_.b0, lowB1 = lowSplit_.b1, lowA1 = lowSplit_.a1;
+  const float highB0 = highSplit_.b0, highB1 = highSplit_.b1, highA1 = highSplit_.a1;
+  for (int first = 0; first < kLines; first += kLaneCount) {
+    const Lanes gainMid = LoadLanes(&gainMid_[first]);
+    const Lanes lowOverMid = LoadLanes(&gainLow_[first]) - gainMid;
+    const Lanes highOverOne = LoadLanes(&gainHighRatio_[first]) - 1.0f;
+    Lanes lowX1 = LoadLanes(&lowSplit_.x1[first]), lowY1 = LoadLanes(&lowSplit_.y1[first]);
+    Lanes highX1 = LoadLanes(&highSplit_.x1[first]), highY1 = LoadLanes(&highSplit_.y1[first]);
+    for (int n = 0; n < frames; ++n) {
+      const Lanes diffused = LoadLanes(&delayed_[n][first]);
+      const Lanes low = lowB0 * diffused + lowB1 * lowX1 + lowA1 * lowY1;
+      lowX1 = diffused;
+      lowY1 = low;
+      const Lanes shelved = gainMid * diffused + lowOverMid * low;
+      const Lanes high = highB0 * shelved + highB1 * highX1 + highA1 * highY1;
+      highX1 = shelved;
+      highY1 = high;
+      StoreLanes(FlushDenormalLanes(shelved + highOverOne * (shelved - high)), &states_[n][first]);
     }
+    StoreLanes(lowX1, &lowSplit_.x1[first]);
+    StoreLanes(lowY1, &lowSplit_.y1[first]);
+    StoreLanes(highX1, &highSplit_.x1[first]);
+    StoreLanes(highY1, &highSplit_.y1[first]);
   }
 
   // Line by line from here, each line's states in a row.

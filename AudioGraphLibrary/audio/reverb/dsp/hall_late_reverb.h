@@ -85,12 +85,14 @@ class HallLateReverb : public ReverbBlock {
   SplitBank lowSplit_, highSplit_;
   PerLine gainLow_{}, gainMid_{}, gainHighRatio_{};
   PerLine state_{};  // each line's output, fed back through the matrix
-  // Scratch of one block: input after diffusion; per frame the lines' delays,
-  // their delayed and diffused samples and the new states; per line the same
-  // states and what is pushed into it; the wet output.
+  // Scratch of one block: input after diffusion; per frame the lines' read
+  // positions (the two neighbours and the fraction between), their delayed and
+  // diffused samples and the new states; per line the same states and what is
+  // pushed into it; the wet output.
   using Row = std::array<float, kBlockFrames>;
   Row sideL_{}, sideR_{};
-  std::array<PerLine, kBlockFrames> delays_{}, delayed_{}, states_{};
+  std::array<std::array<int, kLines>, kBlockFrames> newer_{}, older_{};
+  std::array<PerLine, kBlockFrames> fractions_{}, delayed_{}, states_{};
   std::array<Row, kLines> current_{}, pushed_{};
   Row wetL_{}, wetR_{};
   StereoPreDelay preDelay_;
