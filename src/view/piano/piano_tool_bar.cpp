@@ -240,23 +240,25 @@ QShortcut* PianoToolBar::AddShortcut(int key, QPushButton* button) {
 void PianoToolBar::ClickTool(int tool) {
     const bool pitch_mode = ui_->pitch_btn_->isChecked();
     int object_type = kNoteObject;
+    bool allowed = true;
     switch (tool) {
     case kSelectTool:
     case kCutTool:
-        if (pitch_mode) {
-            return;
-        }
+        allowed = !pitch_mode;
         break;
     case kPenTool:
     case kEraserTool:
         object_type = pitch_mode ? kPitchObject : kNoteObject;
         break;
     default:
-        if (!pitch_mode) {
-            return;
-        }
+        allowed = pitch_mode;
         object_type = kPitchObject;
         break;
+    }
+    if (!allowed) {
+        // The click toggled the button itself: put the marks back.
+        UpdateToolButtons();
+        return;
     }
     Singleton<MenuEditObj>::Instance()->SetLastTool(object_type, tool);
     emit controller_->SnPianoToolChanged();

@@ -10,7 +10,9 @@
 
 #include "models/provider/model_provider.h"
 #include "models/rendering/work_rendering_request_event.h"
+#include "models/service/create_module_service.h"
 #include "models/service/track_module_service.h"
+#include "../../core/support/core_test_support.h"
 #include "piano_roll_fixture.h"
 #include "view/common/menu_set_adsorb.h"
 #include "view/common/qv_tool_tiper.h"
@@ -209,15 +211,22 @@ TEST_F(PianoToolBarTest, ToolKeysFollowTheModeAndEachObjectKeepsItsTool) {
 }
 
 TEST_F(PianoToolBarTest, VibratoFollowIsStoredAtOnce) {
+    ScopedDataRoot root;
     ModelProvider* settings = Singleton<ModelProvider>::Instance();
-    const bool before = settings->GetBoolSetting("preferences", "preferences_overly_vibrato", true);
-    EXPECT_EQ(ui->sine_wave_check->isChecked(), before);
-    EXPECT_EQ(controller()->is_vibrato_overlay(), before);
+    settings->CreateLocalProvider();
+    EXPECT_TRUE(ui->sine_wave_check->isChecked());
+    EXPECT_TRUE(controller()->is_vibrato_overlay());
     ui->sine_wave_check->toggle();
-    EXPECT_EQ(settings->GetBoolSetting("preferences", "preferences_overly_vibrato", true), !before);
-    EXPECT_EQ(controller()->is_vibrato_overlay(), !before);
-    ui->sine_wave_check->toggle();
-    EXPECT_EQ(settings->GetBoolSetting("preferences", "preferences_overly_vibrato", true), before);
+    EXPECT_FALSE(controller()->is_vibrato_overlay());
+    EXPECT_FALSE(settings->GetBoolSetting("preferences", "preferences_overly_vibrato", true));
+    {
+        PianoState other_state;
+        PianoToolBar later(&other_state);
+        EXPECT_FALSE(later.form()->sine_wave_check->isChecked());
+        EXPECT_FALSE(other_state.is_vibrato_overlay());
+    }
+    settings->SlRelease();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(PianoToolBarTest, OnScreenKeyboardTurnsOffOnlyTheLetterKeys) {
