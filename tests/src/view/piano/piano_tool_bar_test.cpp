@@ -417,6 +417,58 @@ TEST_F(PianoToolBarTest, SingerChangeResetsTheShownPatternToTheFirstMethod) {
     EXPECT_EQ(FakeSingMethodDialog::runs, 0);
 }
 
+// One pass over the bar the way a user goes: grid, snap, triplets, pitch tools,
+// the rap pair on a rap track and a kept singing-method switch.
+TEST_F(PianoToolBarTest, RoadThroughTheBar) {
+    GiveTrackSinger();
+    const std::shared_ptr<SingPattern> singing = ShowPattern(2);
+    SetPitchCurve(singing, 64.0f);
+    const std::shared_ptr<SingTrack> singing_track = track;
+    auto rap_track = std::make_shared<SingTrack>();
+    rap_track->set_is_rap_track(true);
+    work->AddTrack(rap_track);
+    auto rap = std::make_shared<SingPattern>(0, 1920);
+    rap->set_rap_type(SingPattern::kRapRhythm);
+    rap_track->AddPattern(rap);
+
+    Press(Qt::Key_5);
+    EXPECT_EQ(ui->adsorb_label->text(), QStringLiteral("1/64"));
+    stack.undo();
+    EXPECT_EQ(ui->adsorb_label->text(), QStringLiteral("1/8"));
+    Press(Qt::Key_T);
+    Press(Qt::Key_QuoteLeft);
+    Press(Qt::Key_Q);
+    Press(Qt::Key_F6);
+    EXPECT_FALSE(ui->sine_wave_check->isHidden());
+
+    emit Singleton<PianoModuleService>::Instance()->SwitchPattern(rap_track, rap);
+    ASSERT_FALSE(ui->tool_rap_type_container->isHidden());
+    QTest::mouseClick(ui->tool_rap_freedom, Qt::LeftButton);
+    emit Singleton<PianoModuleService>::Instance()->SwitchPattern(singing_track, singing);
+    EXPECT_TRUE(ui->tool_rap_type_container->isHidden());
+    Answer(FakeSingMethodDialog::kConfirm, true);
+    QSignalSpy synced(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnSyncTrack);
+    MethodEntry(1)->trigger();
+
+    if (const QByteArray dir = qgetenv("QUORVEL_GRAB_DIR"); !dir.isEmpty()) {
+        bar->resize(1200, 30);
+        bar->grab().save(QString::fromUtf8(dir) + QStringLiteral("/piano_tool_bar.png"));
+    }
+    EXPECT_EQ(rap->rap_type(), SingPattern::kRapFree);
+    EXPECT_EQ(singing->sing_method_id(), QStringLiteral("m2"));
+    EXPECT_EQ(singing->GetCurve(0)->first(), -1.0f);
+    EXPECT_EQ(work->piano_cells(), 8);
+    EXPECT_FALSE(work->is_open_adsorb());
+    EXPECT_TRUE(work->is_triplets());
+    ASSERT_EQ(synced.count(), 1);
+    const auto copy = std::dynamic_pointer_cast<SingTrack>(synced.at(0).at(0).value<std::shared_ptr<Track>>());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->pattern_count(), 1);
+    const auto kept = std::dynamic_pointer_cast<SingPattern>(copy->GetPattern(0));
+    EXPECT_EQ(kept->GetCurve(0)->first(), 64.0f);
+    EXPECT_EQ(kept->sing_method_id(), QStringLiteral("m1"));
+}
+
 TEST(LoadingWidgetTest, RingStepsOnEveryPaintWhileRendering) {
     QWidget host;
     host.setStyleSheet(QStringLiteral("background-color:#101216;"));
