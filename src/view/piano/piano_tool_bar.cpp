@@ -511,9 +511,11 @@ void PianoToolBar::CreateSingMethodDialog(QAction* action) {
     const int result = dialog->exec();
     pending_method_action_ = nullptr;
     const std::shared_ptr<SingPattern> pattern = controller_->CurrentPattern();
-    if (result != QDialog::Accepted || pattern == nullptr || current_method_action_ == nullptr) {
-        // Closed without an answer (Esc) too: the menu marks the pattern's method again.
-        if (before != nullptr && current_method_action_ == before) {
+    if (result != QDialog::Accepted || pattern == nullptr || current_method_action_ != action) {
+        // Cancelled, or closed without an answer (Esc): the menu marks the
+        // pattern's method again.
+        current_method_action_ = before;
+        if (before != nullptr) {
             before->setChecked(true);
             SetMethodButtonText(before);
         }
