@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
-#include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QShortcut>
 
@@ -26,7 +25,6 @@
 #include "view/piano/loading_widget.h"
 #include "view/piano/piano_state.h"
 #include "view/piano/piano_tool_bar_form.h"
-#include "view/piano/piano_widget.h"
 #include "view/undo/command/song/piano_cell_command.h"
 #include "works/bean/model_clone.h"
 #include "works/bean/sing_pattern.h"
@@ -129,6 +127,13 @@ void PianoToolBar::InitPanelSwitches() {
         }
         UpdateToolButtons();
     });
+    new QvToolTiper(ui_->phone_btn_, Tr("音素调节"), QStringLiteral("W"));
+    connect(ui_->phone_btn_, &QPushButton::clicked, this, [this](bool checked) {
+        controller_->SetPhonemeMode(checked);
+        if (checked) {
+            Audio()->RequestParameters(true);
+        }
+    });
     new QvToolTiper(ui_->params_btn_, Tr("参数调节"), QStringLiteral("E"));
     connect(ui_->params_btn_, &QPushButton::clicked, this, [](bool checked) {
         if (checked) {
@@ -180,14 +185,6 @@ void PianoToolBar::InitGridAndSnap() {
         }
         UpdateTripletLook();
         emit Audio()->StateChanged();
-    });
-
-    new QvToolTiper(ui_->phone_btn_, Tr("音素调节"), QStringLiteral("W"));
-    connect(ui_->phone_btn_, &QPushButton::clicked, this, [this](bool checked) {
-        controller_->SetPhonemeMode(checked);
-        if (checked) {
-            Audio()->RequestParameters(true);
-        }
     });
 }
 
