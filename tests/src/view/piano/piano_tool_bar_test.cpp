@@ -452,7 +452,9 @@ TEST_F(PianoToolBarTest, RoadThroughTheBar) {
 
     if (const QByteArray dir = qgetenv("QUORVEL_GRAB_DIR"); !dir.isEmpty()) {
         bar->resize(1200, 30);
+        emit Singleton<AudioControl>::Instance()->SetRenderStatus(true);
         bar->grab().save(QString::fromUtf8(dir) + QStringLiteral("/piano_tool_bar.png"));
+        emit Singleton<AudioControl>::Instance()->SetRenderStatus(false);
     }
     EXPECT_EQ(rap->rap_type(), SingPattern::kRapFree);
     EXPECT_EQ(singing->sing_method_id(), QStringLiteral("m2"));
