@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QShortcut>
 
 #include "models/provider/model_provider.h"
@@ -508,14 +509,20 @@ void PianoToolBar::CreateSingMethodDialog(QAction* action) {
     pending_method_action_ = action;
     connect(dialog, SIGNAL(SaveInfo(bool)), this, SLOT(OnSaveInfo(bool)));
     connect(dialog, SIGNAL(CreatePatternToSaveInfo(bool)), this, SLOT(OnCreatePatternToSaveInfo(bool)));
+    const std::shared_ptr<SingPattern> pattern = controller_->CurrentPattern();
+    const QPointer<QAction> picked(action);
+    const QPointer<QAction> shown_before(before);
     const int result = dialog->exec();
     pending_method_action_ = nullptr;
-    const std::shared_ptr<SingPattern> pattern = controller_->CurrentPattern();
+    if (picked == nullptr || pattern != controller_->CurrentPattern()) {
+        // The roll moved on while the dialog was open; its menu is already rebuilt.
+        return;
+    }
     if (result != QDialog::Accepted || pattern == nullptr || current_method_action_ != action) {
         // Cancelled, or closed without an answer (Esc): the menu marks the
         // pattern's method again.
-        current_method_action_ = before;
-        if (before != nullptr) {
+        current_method_action_ = shown_before;
+        if (shown_before != nullptr) {
             before->setChecked(true);
             SetMethodButtonText(before);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -68,7 +69,7 @@ private:
     QAction* current_method_action_ = nullptr;
     bool create_new_track_ = false;
     // The entry picked while its dialog runs.
-    QAction* pending_method_action_ = nullptr;
+    QPointer<QAction> pending_method_action_;
     // Q, W, E, T and snap: off while a count-in or recording runs or the
     // on-screen keyboard is shown.
     QList<QShortcut*> guarded_shortcuts_;
