@@ -455,6 +455,8 @@ void PianoToolBar::RefreshSingMethods() {
     auto* group = new QActionGroup(menu);
     group->setExclusive(true);
     current_method_action_ = nullptr;
+    // An answer still to come belongs to the old menu.
+    pending_method_action_ = nullptr;
     for (const std::shared_ptr<SingingMethod>& method : methods) {
         QAction* action = menu->addAction(QIcon(), method->name());
         action->setCheckable(true);

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <functional>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -38,6 +39,9 @@ public:
     }
     int exec() override {
         ++runs;
+        if (during) {
+            during();
+        }
         if (keep_copy_) {
             emit CreatePatternToSaveInfo(true);
         }
@@ -49,6 +53,8 @@ public:
         return result;
     }
     static inline int runs = 0;
+    // What happens elsewhere while the dialog is open.
+    static inline std::function<void()> during;
 
 signals:
     void SaveInfo(bool save);
@@ -65,6 +71,7 @@ protected:
         PianoRollTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         FakeSingMethodDialog::runs = 0;
+        FakeSingMethodDialog::during = nullptr;
         bar = area->tool_bar();
         ui = bar->form();
         bar->show();
@@ -399,6 +406,21 @@ TEST_F(PianoToolBarTest, KeptCopyHoldsOnlyTheSwitchedPatternAsItWas) {
     EXPECT_EQ(middle->GetCurve(0)->first(), -1.0f);
     EXPECT_EQ(track->pattern_count(), 3);
     EXPECT_EQ(first->sing_method_id(), QStringLiteral("m1"));
+}
+
+TEST_F(PianoToolBarTest, SwitchLeavesAPatternThatLeftTheRollWhileAsked) {
+    GiveTrackSinger();
+    const std::shared_ptr<SingPattern> asked = ShowPattern(1);
+    SetPitchCurve(asked, 65.0f);
+    FakeSingMethodDialog::during = [this] { ShowPattern(1, 480, 1920); };
+    Answer(FakeSingMethodDialog::kConfirm, true);
+    QSignalSpy synced(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnSyncTrack);
+    MethodEntry(1)->trigger();
+    EXPECT_EQ(asked->sing_method_id(), QStringLiteral("m1"));
+    EXPECT_EQ(asked->GetCurve(0)->first(), 65.0f);
+    EXPECT_EQ(pattern->sing_method_id(), QStringLiteral("m1"));
+    EXPECT_EQ(ui->sing_method->text(), QStringLiteral("默认"));
+    EXPECT_EQ(synced.count(), 0);
 }
 
 TEST_F(PianoToolBarTest, SingerChangeResetsTheShownPatternToTheFirstMethod) {
