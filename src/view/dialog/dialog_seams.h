@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace quorvel {
@@ -33,6 +34,11 @@ struct DialogSeams {
     std::function<QString(const QString& caption)> choose_export_folder;
     // A toast of `level` (QvToast's levels) with `text`.
     std::function<void(int level, const QString& text)> toast;
+    // The confirmation of a singing-method switch, built without parent and
+    // deleting itself when closed, with the signals SaveInfo(bool) and
+    // CreatePatternToSaveInfo(bool); the caller runs it with exec. Empty until
+    // that dialog exists: no switch is confirmed then.
+    std::function<QDialog*()> sing_method_dialog;
 
     // Each opener shows its dialog over `parent` (modal or not, as the dialog wants).
     std::function<void(QWidget* parent)> show_about;

@@ -3,48 +3,51 @@
 #include <QPainter>
 #include <QTimer>
 
-#include <algorithm>
-#include <cmath>
-
 namespace quorvel {
 
+namespace {
+
+const QRect kRing(4, 4, 12, 12);
+constexpr int kStepSixteenths = -36 * 16;  // clockwise
+constexpr int kArcSixteenths = 72 * 16;
+
+QPen RingPen(const QColor& colour) { return QPen(colour, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin); }
+
+}  // namespace
+
 LoadingWidget::LoadingWidget(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
-    timer_->setInterval(kFrameMs);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        frame_ = (frame_ + 1) % kDotCount;
-        update();
-    });
+    setFixedSize(90, 20);
+    connect(timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void LoadingWidget::Start() {
     frame_ = 0;
-    running_ = true;
-    timer_->start();
-    update();
+    is_loading_ = true;
+    timer_->start(kFrameMs);
 }
 
 void LoadingWidget::Stop() {
-    running_ = false;
+    is_loading_ = false;
     timer_->stop();
-    update();
+    repaint();
 }
 
 void LoadingWidget::paintEvent(QPaintEvent*) {
-    if (!running_) {
+    if (!is_loading_) {
         return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::NoPen);
-    const double radius = std::min(width(), height()) * 0.35;
-    const QPointF centre(width() * 0.5, height() * 0.5);
-    for (int i = 0; i < kDotCount; ++i) {
-        const double angle = 2 * M_PI * i / kDotCount;
-        const int age = (frame_ - i + kDotCount) % kDotCount;
-        painter.setOpacity(1.0 - age / static_cast<double>(kDotCount));
-        painter.setBrush(QColor("#E9E9E9"));
-        painter.drawEllipse(centre + QPointF(std::cos(angle), std::sin(angle)) * radius, 1.6, 1.6);
-    }
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    painter.setPen(QColor("#B1B3B4"));
+    painter.drawText(22, 14, tr("歌声合成中..."));
+    painter.setPen(RingPen(QColor("#666666")));
+    painter.drawEllipse(kRing);
+    painter.setPen(RingPen(QColor("#B1B3B4")));
+    painter.drawArc(kRing, (frame_ % 20) * kStepSixteenths, kArcSixteenths);
+    ++frame_;
 }
 
 }  // namespace quorvel

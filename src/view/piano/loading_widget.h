@@ -6,19 +6,20 @@ class QTimer;
 
 namespace quorvel {
 
-// The tool bar's small busy indicator while parameters render: a ring of dots
-// turning one step every 60 ms.
+// The tool bar's "歌声合成中..." ring while playback waits for singing. Every
+// paint steps the ring, so the 60 ms timer only has to ask for repaints.
 class LoadingWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kFrameMs = 60;
-    static constexpr int kDotCount = 8;
 
     explicit LoadingWidget(QWidget* parent = nullptr);
 
+    // From frame 0, also when already running.
     void Start();
+    // Blank at once.
     void Stop();
-    bool is_running() const { return running_; }
+    bool is_running() const { return is_loading_; }
     int frame() const { return frame_; }
 
 protected:
@@ -26,8 +27,8 @@ protected:
 
 private:
     QTimer* timer_;
+    bool is_loading_ = false;
     int frame_ = 0;
-    bool running_ = false;
 };
 
 }  // namespace quorvel

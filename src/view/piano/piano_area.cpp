@@ -64,7 +64,6 @@ void PianoArea::SetScrollBarBottomMargin(int margin) {
 void PianoArea::SwitchPattern(std::shared_ptr<SingTrack> track, std::shared_ptr<SingPattern> pattern) {
     controller_->SwitchPattern(track, pattern);
     tool_bar_->SyncToPattern();
-    tool_bar_->RefreshSingMethodMenu();
     emit controller_->SnSwitchPattern();
 }
 

@@ -1,18 +1,25 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
+class QAction;
 class QButtonGroup;
+class QPushButton;
+class QShortcut;
 class Ui_PianoToolBar;
 
 namespace quorvel {
 
 class PianoState;
+class Work;
 
-// The bar above the piano roll, built on its form. Here it follows the shown
-// pattern (solo button and rap type); its tools, grid and panel switches are
-// wired by the bar's own behaviour.
+// The strip above the piano roll: solo, rendering ring, singing method and rap
+// mode, grid and snap, the panel switches and the mouse tools, each with its
+// keys. Grid changes go through the undo stack; snap, triplets, singing method
+// and rap mode change the work directly.
 class PianoToolBar : public QWidget {
     Q_OBJECT
 public:
@@ -21,16 +28,51 @@ public:
 
     Ui_PianoToolBar* form() const { return ui_; }
     QButtonGroup* rap_type_group() const { return rap_type_group_; }
+    QAction* current_method_action() const { return current_method_action_; }
 
-    // Solo and rap type follow the pattern the controller now shows.
+    // Solo, rap pair and singing method follow the pattern the controller now shows.
     void SyncToPattern();
-    // The sing methods of the current track's singer; nothing without a pattern.
-    void RefreshSingMethodMenu();
+    // The singing methods of the shown track's singer; marks the pattern's own.
+    void RefreshSingMethods();
+    void UpdateToolButtons();
+    void UpdateGridLabel();
+    void UpdateTripletLook();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void CreateSingMethodDialog(QAction* action);
+
+private slots:
+    // Receivers of the dialog's signals, which arrive by name.
+    void OnSaveInfo(bool save);
+    void OnCreatePatternToSaveInfo(bool toggle);
 
 private:
+    void InitSoloAndMaximise();
+    void InitPanelSwitches();
+    void InitGridAndSnap();
+    void InitTools();
+    void InitRapPair();
+    void InitGuardedShortcuts();
+    void AddToolButton(QPushButton* button, int key, const QString& title, const QString& key_text, int tool);
+    QShortcut* AddShortcut(int key, QPushButton* button);
+    void ClickTool(int tool);
+    void SetGrid(int cells);
+    void ShowGridMenu();
+    void KeepCopyOnNewTrack(const QString& method_before);
+    void SetMethodButtonText(const QAction* action);
+
     PianoState* controller_;
     Ui_PianoToolBar* ui_;
-    QButtonGroup* rap_type_group_;
+    QButtonGroup* rap_type_group_ = nullptr;
+    QAction* current_method_action_ = nullptr;
+    bool create_new_track_ = false;
+    // The entry picked while its dialog runs.
+    QPointer<QAction> pending_method_action_;
+    // Q, W, E, T and snap: off while a count-in or recording runs or the
+    // on-screen keyboard is shown.
+    QList<QShortcut*> guarded_shortcuts_;
 };
 
 }  // namespace quorvel
