@@ -264,24 +264,26 @@ TEST_F(NoteClipTest, CutCloneAndRefusedPaste) {
 }
 
 TEST_F(NoteClipTest, BreathNeedsRoomAndRemovalStoresMinusOne) {
-    ShowPattern(0);
-    auto first = std::make_shared<Note>(0, 480, 60);
-    auto second = std::make_shared<Note>(480 + 192, 480, 60);  // 0.2 s after the end of the first at 120 bpm
-    auto lone = std::make_shared<Note>(9600, 480, 60);
-    for (const auto& note : {first, second, lone}) {
+    // At 120 bpm a second is 960 ticks.
+    auto lone_note_at = [this](int start) {
+        ShowPattern(0);
+        auto note = std::make_shared<Note>(start, 480, 60);
         note->set_validate_state(Note::kValid);
         pattern->AddNote(note);
         controller()->AddNoteItem(note, false);
-    }
-    controller()->ToggleBreath(controller()->ItemOf(first.get()));
+        controller()->ToggleBreath(controller()->ItemOf(note.get()));
+        return note;
+    };
+    lone_note_at(0);
     EXPECT_EQ(ToastText(), QStringLiteral("无法在此处插入呼吸"));
     EXPECT_EQ(stack.count(), 0);
-
-    controller()->ToggleBreath(controller()->ItemOf(lone.get()));
-    EXPECT_EQ(lone->SpLen(), work->TimeToTick(work->TickToTime(9600)) - work->TimeToTick(work->TickToTime(9600) - 0.3));
+    EXPECT_EQ(lone_note_at(192)->SpLen(), 192);
     EXPECT_EQ(stack.text(stack.count() - 1), QStringLiteral("修改呼吸"));
-    controller()->ToggleBreath(controller()->ItemOf(lone.get()));
-    EXPECT_EQ(lone->user_sp_len(), -1);
+
+    const std::shared_ptr<Note> far = lone_note_at(9600);
+    EXPECT_EQ(far->SpLen(), 288);
+    controller()->ToggleBreath(controller()->ItemOf(far.get()));
+    EXPECT_EQ(far->user_sp_len(), -1);
 }
 
 TEST_F(NoteClipTest, ShortcutsNeedFocusSelectionAndNoLyricEntry) {
