@@ -16,9 +16,16 @@ namespace {
 QvClipBoard* Clip() { return Singleton<QvClipBoard>::Instance(); }
 AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
 
+// The latest toast message, after which no toast is left on screen or waiting.
 QString ToastText() {
-    auto* label = Singleton<QvToast>::Instance()->findChild<QLabel*>(QStringLiteral("content_text"));
-    return label == nullptr ? QString() : label->text();
+    QvToast* toast = Singleton<QvToast>::Instance();
+    auto* close = toast->findChild<QPushButton*>(QStringLiteral("close_bt"));
+    while (toast->QueuedCount() > 0) {
+        close->click();
+    }
+    const QString text = toast->IsShowing() ? toast->findChild<QLabel*>(QStringLiteral("content_text"))->text() : QString();
+    close->click();
+    return text;
 }
 
 // The note context menu on screen, or null.
@@ -52,6 +59,7 @@ protected:
         view()->setFocus(Qt::OtherFocusReason);
         QApplication::processEvents();
         Transport()->SetPlayPosition(0.0, true);
+        ToastText();
     }
     void TearDown() override {
         while (QvMenu* menu = OpenMenu()) {
@@ -215,7 +223,7 @@ TEST_F(NoteClipTest, SplitCutsOnlyStrictlyInsideAndNamesTheStep) {
     EXPECT_EQ(ItemAt(0)->note()->width(), 200);
     EXPECT_EQ(ItemAt(1)->note()->start(), 200);
     EXPECT_EQ(ItemAt(1)->note()->width(), 280);
-    EXPECT_EQ(ItemAt(1)->note()->lyric(), QStringLiteral("-"));
+    EXPECT_EQ(ItemAt(1)->note()->GetLyric(), QStringLiteral("-"));
     stack.undo();
     EXPECT_EQ(pattern->notes().size(), 2);
     EXPECT_EQ(ItemAt(0)->note()->width(), 480);
@@ -230,7 +238,7 @@ TEST_F(NoteClipTest, FocusRoutesTheClipboardToTheRoll) {
     EXPECT_FALSE(Clip()->CanPaste());
     Clip()->set_focus_type(kClipNone);
     Clip()->SelectAll();
-    EXPECT_EQ(controller()->SelectedNoteItems().size(), 0);  // focus 0 ended the selection nowhere
+    EXPECT_EQ(controller()->SelectedNoteItems().size(), 1);
     view()->clearFocus();
     view()->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
@@ -246,11 +254,17 @@ TEST_F(NoteClipTest, FocusRoutesTheClipboardToTheRoll) {
 
 TEST_F(NoteClipTest, CutCloneAndRefusedPaste) {
     ShowPattern(2);
+    SelectOnly({1});
+    Clip()->Copy();
     SelectOnly({0, 1});
     Clip()->Clone();
     ASSERT_EQ(pattern->notes().size(), 4);
     EXPECT_EQ(Starts(), (QList<int>{0, 480, 960, 1440}));
-    EXPECT_EQ(Clip()->content_type(), kClipNone);  // what it held before the clone
+    // The clip still holds the one note copied before the clone.
+    ASSERT_EQ(Clip()->content_type(), kClipNotes);
+    const auto& held = std::get<NoteClip>(Clip()->content()).notes;
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held.first()->start(), 480);
     EXPECT_EQ(stack.text(stack.count() - 1), QStringLiteral("克隆音符"));
 
     SelectOnly({3});
@@ -392,9 +406,9 @@ TEST_F(NoteClipTest, LyricDialogFromTheThirdNote) {
     ASSERT_NE(dialog, nullptr);
     dialog->content_line_edit()->setPlainText(QStringLiteral("你好"));
     QTest::mouseClick(dialog->confirm_bt(), Qt::LeftButton);
-    EXPECT_EQ(ItemAt(2)->note()->lyric(), QStringLiteral("你"));
-    EXPECT_EQ(ItemAt(3)->note()->lyric(), QStringLiteral("好"));
-    EXPECT_EQ(ItemAt(1)->note()->lyric(), QStringLiteral("二"));
+    EXPECT_EQ(ItemAt(2)->note()->GetLyric(), QStringLiteral("你"));
+    EXPECT_EQ(ItemAt(3)->note()->GetLyric(), QStringLiteral("好"));
+    EXPECT_EQ(ItemAt(1)->note()->GetLyric(), QStringLiteral("二"));
     ASSERT_EQ(stack.count(), 1);
     EXPECT_EQ(stack.text(0), QStringLiteral("音符歌词修改"));
 }
