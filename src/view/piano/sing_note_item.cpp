@@ -465,7 +465,8 @@ void SingNoteItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const int tool = Singleton<MenuEditObj>::Instance()->LastTool(kNoteObject);
         if (tool == kEraserTool) {
-            Singleton<QvClipBoard>::Instance()->Delete();
+            // Queued: the deletion takes this item, which the scene still holds now.
+            QMetaObject::invokeMethod(Singleton<QvClipBoard>::Instance(), &QvClipBoard::Delete, Qt::QueuedConnection);
             return;
         }
         if (tool == kCutTool) {
