@@ -9,6 +9,7 @@
 #include "view/track/tempo_area_op.h"
 #include "view/track/tone_area_op.h"
 #include "view/track/track_state.h"
+#include "view/track/track_widget.h"
 
 namespace quorvel {
 
@@ -33,6 +34,11 @@ ControlAreaOp::ControlAreaOp(TrackState* state, QObject* parent)
     connect(state, &TrackState::SnOpenControlArea, this, &ControlAreaOp::Relayout);
     connect(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnRefreshControlAreaTrack, this,
             [state] { emit state->SnClickControlAreaButton(); });
+    // The lanes hover without a button pressed, also over a scene with no item
+    // that would switch tracking on.
+    if (state->view() != nullptr) {
+        state->view()->viewport()->setMouseTracking(true);
+    }
     Relayout();
 }
 

@@ -2,6 +2,7 @@
 #include <QMenu>
 
 #include "lanes_fixture.h"
+#include "models/service/track_module_service.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/track/beat_area_op.h"
 #include "view/track/format_tick_label.h"

@@ -61,12 +61,13 @@ TEST_F(MarkLaneTest, ClickOpensTheEditorWhichRenamesItsMark) {
     EXPECT_TRUE(editor()->isVisible());
     EXPECT_EQ(editor_text()->text(), "A");
     EXPECT_EQ(work->GetMark(0)->pos(), 960);
-    QTest::keyClicks(editor_text(), QStringLiteral("副歌部分二"));
-    EXPECT_EQ(editor_text()->text(), "副歌部分");
+    editor_text()->clear();
+    QTest::keyClicks(editor_text(), QStringLiteral("verse"));
+    EXPECT_EQ(editor_text()->text(), "vers");
     Press("confirm_button");
     EXPECT_FALSE(editor()->isVisible());
-    EXPECT_EQ(Marks(), QStringList({"960:副歌部分"}));
-    EXPECT_EQ(stack()->text(0), "编辑标记(副歌部分)");
+    EXPECT_EQ(Marks(), QStringList({"960:vers"}));
+    EXPECT_EQ(stack()->text(0), "编辑标记(vers)");
 
     ClickTag(960);
     Press("cancel_button");

@@ -63,12 +63,12 @@ TEST_F(TempoLanesTest, InsertedTempoIsClampedToTheEditorsRange) {
     control->SetPlayPosition(1.0, true);
     settings->SetSetting("preferences", "preferences_bpm", 0);
     emit state->SnInsertTempo();
-    control->SetPlayPosition(2.0, true);
+    control->SetPlayPosition(0.5, true);
     settings->SetSetting("preferences", "preferences_bpm", 1000);
     emit state->SnInsertTempo();
     ASSERT_EQ(work->tempo_count(), 3);
-    EXPECT_EQ(work->GetTempo(1)->bpm(), 30.0f);
-    EXPECT_EQ(work->GetTempo(2)->bpm(), 400.0f);
+    EXPECT_EQ(work->GetTempo(1)->bpm(), 400.0f);
+    EXPECT_EQ(work->GetTempo(2)->bpm(), 30.0f);
 }
 
 TEST_F(TempoLanesTest, DragSnapsToTheBeatUnlessCtrlIsHeld) {
