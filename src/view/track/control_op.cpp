@@ -4,7 +4,7 @@
 
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
-#include "view/common/qv_toast.h"
+#include "view/dialog/dialog_seams.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/track/track_state.h"
@@ -46,7 +46,7 @@ void ControlOp::RepaintView() const {
     }
 }
 
-void ControlOp::Toast(int level, const QString& text) { Singleton<QvToast>::Instance()->Show(level, text); }
+void ControlOp::Toast(int level, const QString& text) { DialogSeams::Get().toast(level, text); }
 
 std::shared_ptr<Work> ControlOp::CurrentWork() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
 

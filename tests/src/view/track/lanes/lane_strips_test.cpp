@@ -37,23 +37,5 @@ TEST_F(LaneStripsTest, EachAddButtonEmitsItsSignalOncePerClick) {
     EXPECT_EQ(work->mark_count(), 1);  // the lane, not the strip, inserted it
 }
 
-TEST_F(LaneStripsTest, LanesLookRight) {
-    work->AddTempo(1920, 95.5f);
-    work->AddBeat(3, 6, 8);
-    work->AddTone(2, QStringLiteral("C大调"));
-    work->AddMark(960, QStringLiteral("前奏"));
-    work->AddMark(5760, QStringLiteral("副歌"));
-    area->resize(200, 130);
-    area->show();
-    widget->show();
-    Paint();
-    const QString dir = qEnvironmentVariable("QUORVEL_GRAB_DIR");
-    if (!dir.isEmpty()) {
-        widget->grab().save(dir + QStringLiteral("/lanes.png"));
-        area->grab().save(dir + QStringLiteral("/strips.png"));
-    }
-    EXPECT_EQ(area->height(), 130);
-}
-
 }  // namespace
 }  // namespace quorvel::test

@@ -22,7 +22,7 @@ protected:
         const QPoint at = At(tick * 0.1 + 10, kMarkY);
         Paint();
         MoveTo(at);
-        QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        PressApart(Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(dx, 0));
     }
     QStringList Marks() const {
@@ -118,7 +118,7 @@ TEST_F(MarkLaneTest, RightClickMenuDeletesTheHoveredMarkOnly) {
         Paint();
         MoveTo(at);
         OnNextMenu([](QMenu* menu) { menu->actions().first()->trigger(); });
-        QTest::mousePress(viewport(), Qt::RightButton, Qt::NoModifier, at);
+        PressApart(Qt::RightButton, Qt::NoModifier, at);
         QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, at);
     };
     right_click(At(600, kMarkY));  // away from any tag

@@ -28,7 +28,7 @@ protected:
         Paint();
         MoveTo(at);
         OnNextMenu([](QMenu* menu) { menu->actions().first()->trigger(); });
-        QTest::mousePress(viewport(), Qt::RightButton, Qt::NoModifier, at);
+        PressApart(Qt::RightButton, Qt::NoModifier, at);
         QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, at);
     }
     QList<int> TempoTicks() const {
@@ -75,7 +75,7 @@ TEST_F(TempoLanesTest, DragSnapsToTheBeatUnlessCtrlIsHeld) {
     AddTempoAt960();
     Paint();
     MoveTo(At(100, kTempoY));
-    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, At(100, kTempoY));
+    PressApart(Qt::LeftButton, Qt::NoModifier, At(100, kTempoY));
     MoveTo(At(160, kTempoY));
     EXPECT_EQ(router()->tempo_op()->drag_target(), 1440);
     MoveTo(At(160, kTempoY), Qt::ControlModifier);
@@ -94,7 +94,7 @@ TEST_F(TempoLanesTest, FirstEntryNeitherMovesNorDeletes) {
 
     Paint();
     MoveTo(At(5, kTempoY));
-    QTest::mousePress(viewport(), Qt::RightButton, Qt::NoModifier, At(5, kTempoY));
+    PressApart(Qt::RightButton, Qt::NoModifier, At(5, kTempoY));
     QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, At(5, kTempoY));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(ToastText(), "无法操作起始位置曲速");
@@ -142,7 +142,7 @@ TEST_F(TempoLanesTest, LabelClickEditsTheTempoInItsDialog) {
     // 20 px right of the start: the label zone.
     Paint();
     MoveTo(At(116, kTempoY));
-    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, At(116, kTempoY));
+    ClickApart(Qt::LeftButton, Qt::NoModifier, At(116, kTempoY));
     EXPECT_NE(opened, nullptr);
     EXPECT_EQ(work->GetTempo(1)->bpm(), 400.0f);
     EXPECT_EQ(stack()->text(0), "编辑速度(120,400)");
@@ -153,7 +153,7 @@ TEST_F(TempoLanesTest, PresetChosenFromTheMenuSetsTheTimeSignature) {
     Paint();
     const QPoint label = At(work->BarToTick(2) * 0.1 + 20, kBeatY);
     MoveTo(label);
-    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, label);
+    ClickApart(Qt::LeftButton, Qt::NoModifier, label);
     auto* menu = widget->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
@@ -202,7 +202,7 @@ TEST_F(TempoLanesTest, CustomTimeSignatureDialogPushesOneCommand) {
     Paint();
     const QPoint label = At(work->BarToTick(2) * 0.1 + 20, kBeatY);
     MoveTo(label);
-    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, label);
+    ClickApart(Qt::LeftButton, Qt::NoModifier, label);
     auto* menu = widget->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
     menu->actions().last()->trigger();  // "自定义"
@@ -219,7 +219,7 @@ TEST_F(TempoLanesTest, KeyDraggedPastTheStartAimsAtBarZero) {
     Paint();
     const QPoint from = At(work->BarToTick(3) * 0.1 + 4, kToneY);
     MoveTo(from);
-    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    PressApart(Qt::LeftButton, Qt::NoModifier, from);
     MoveTo(At(2, kToneY) - QPoint(400, 0));
     EXPECT_EQ(router()->tone_op()->drag_target(), 0);
     // Bar 0 holds the first key: the drop is refused and the key stays.
@@ -236,7 +236,7 @@ TEST_F(TempoLanesTest, KeyDraggedPastTheStartAimsAtBarZero) {
 TEST_F(TempoLanesTest, KeyChosenFromTheMenuReplacesTheText) {
     Paint();
     MoveTo(At(20, kToneY));
-    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, At(20, kToneY));
+    ClickApart(Qt::LeftButton, Qt::NoModifier, At(20, kToneY));
     auto* menu = widget->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
