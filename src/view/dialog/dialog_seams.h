@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDialog;
+class QLineEdit;
 class QWidget;
 
 namespace quorvel {
@@ -64,6 +65,26 @@ struct DialogSeams {
     // The save prompt; runs modally and answers kSave, kDontSave or kCancel.
     // Without an entry the editor asks with a plain message box.
     std::function<int(QWidget* parent)> ask_save;
+
+    // The tempo dialog "曲速设置" (no parent, deleted when closed) as the tempo
+    // lane drives it: its line edit, and ClampBpmText, which clamps the edit to
+    // 30..400 and writes it with one decimal.
+    struct BpmDialog {
+        QDialog* dialog = nullptr;
+        QLineEdit* bpm_edit = nullptr;
+        std::function<void()> clamp_bpm_text;
+    };
+    // The time-signature dialog over `parent` with its two edits, and
+    // SnapToAllowedValue, which puts the nearest allowed value into an edit.
+    struct TimeSignatureDialog {
+        QDialog* dialog = nullptr;
+        QLineEdit* numerator_edit = nullptr;
+        QLineEdit* denominator_edit = nullptr;
+        std::function<void(QLineEdit* edit)> snap_to_allowed_value;
+    };
+    // Empty until the dialogs exist; the lanes then open nothing.
+    std::function<BpmDialog()> create_bpm_dialog;
+    std::function<TimeSignatureDialog(QWidget* parent)> create_time_signature_dialog;
 
     static DialogSeams& Get();
     // Puts the stand-ins back and empties the other entries.

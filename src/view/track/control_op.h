@@ -3,6 +3,9 @@
 #include <QList>
 #include <QObject>
 #include <QRect>
+#include <QString>
+
+#include <memory>
 
 class QGraphicsSceneMouseEvent;
 class QPainter;
@@ -13,6 +16,7 @@ namespace quorvel {
 class ScaledXAxis;
 class TrackScaleYAxis;
 class TrackState;
+class Work;
 
 // The base of every control-lane operator: one horizontal band of the track
 // scene above the rows, with the hover, hit and drag state all lanes share. The
@@ -44,6 +48,19 @@ public:
     }
 
 protected:
+    // Strictly inside the band: its edges belong to no lane.
+    bool InBand(double y) const { return top_ < y && y < bottom_; }
+    double PixelsPerTick() const;
+    // Ticks between two scene x, each truncated to a whole tick first.
+    int TickDelta(double from_x, double to_x) const;
+    // The playhead's tick in the current work, unsnapped.
+    int PlayheadTick() const;
+    void SetViewCursor(Qt::CursorShape shape) const;
+    void UnsetViewCursor() const;
+    void RepaintView() const;
+    static void Toast(int level, const QString& text);
+    static std::shared_ptr<Work> CurrentWork();
+
     TrackState* state() const { return state_; }
     TrackScaleYAxis* y_axis() const { return y_axis_; }
     ScaledXAxis* x_axis() const { return x_axis_; }

@@ -22,7 +22,7 @@
 #include "view/graphics/scaled_x_axis.h"
 #include "view/graphics/track_scale_y_axis.h"
 #include "view/track/control_area_height.h"
-#include "view/track/control_op.h"
+#include "view/track/control_area_op.h"
 #include "view/track/item/base_pattern_item.h"
 #include "view/track/track_state.h"
 #include "view/track/track_widget.h"
@@ -71,6 +71,7 @@ bool IsPlaying() { return Singleton<AudioControl>::Instance()->IsPlaying(); }
 
 TrackScene::TrackScene(TrackState* state, QObject* parent) : QvGraphicsScene(state->x_axis(), parent), state_(state) {
     state_->BindScene(this);
+    set_control_area_op(new ControlAreaOp(state_, this));
     connect(this, &QGraphicsScene::selectionChanged, this, &TrackScene::UpdateSelectTracks);
     connect(state_, &TrackState::SnSelectedTrackIndexChanged, this, [this] {
         if (state_->view() != nullptr) {

@@ -1,0 +1,132 @@
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "lanes_fixture.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/track/mark_area_op.h"
+#include "view/track/mark_widget.h"
+
+namespace quorvel::test {
+namespace {
+
+class MarkLaneTest : public LanesTest {
+protected:
+    MarkWidget* editor() const { return router()->mark_op()->editor(); }
+    QLineEdit* editor_text() const { return editor()->findChild<QLineEdit*>(QStringLiteral("mark_text")); }
+    void Press(const char* button) const {
+        editor()->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    }
+    // A click on the tag of a mark at `tick`, moved by `dx` px between press and release.
+    void ClickTag(int tick, int dx = 0) {
+        const QPoint at = At(tick * 0.1 + 10, kMarkY);
+        Paint();
+        MoveTo(at);
+        PressApart(Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(dx, 0));
+    }
+    QStringList Marks() const {
+        QStringList marks;
+        for (int i = 0; i < work->mark_count(); ++i) {
+            marks << QStringLiteral("%1:%2").arg(work->GetMark(i)->pos()).arg(work->GetMark(i)->text());
+        }
+        return marks;
+    }
+};
+
+TEST_F(MarkLaneTest, DoubleClickAddsAnUnnamedMarkAtTheSnappedPlayhead) {
+    control->SetPlayPosition(1.1, true);
+    DoubleClick(At(700, kMarkY));
+    EXPECT_EQ(Marks(), QStringList({"960:未命名"}));
+    EXPECT_EQ(stack()->text(0), "编辑标记(未命名)");
+    DoubleClick(At(700, kMarkY));
+    EXPECT_EQ(Marks(), QStringList({"960:未命名"}));
+    EXPECT_EQ(stack()->count(), 1);
+    EXPECT_EQ(ToastText(), "相同位置已存在标记");
+
+    control->SetPlayPosition(1.1, true);
+    DoubleClick(At(700, kMarkY), Qt::ControlModifier);
+    EXPECT_EQ(Marks(), QStringList({"960:未命名", "1056:未命名"}));
+}
+
+TEST_F(MarkLaneTest, ExampleMarkGoesToTheStartWhateverThePlayhead) {
+    control->SetPlayPosition(3.0, true);
+    emit state->SnInsertMark(QStringLiteral("前奏部分"));
+    EXPECT_EQ(Marks(), QStringList({"0:前奏部分"}));
+}
+
+TEST_F(MarkLaneTest, ClickOpensTheEditorWhichRenamesItsMark) {
+    work->AddMark(960, QStringLiteral("A"));
+    ClickTag(960, 2);  // 2 px is still a click
+    EXPECT_TRUE(editor()->isVisible());
+    EXPECT_EQ(editor_text()->text(), "A");
+    EXPECT_EQ(work->GetMark(0)->pos(), 960);
+    editor_text()->clear();
+    QTest::keyClicks(editor_text(), QStringLiteral("verse"));
+    EXPECT_EQ(editor_text()->text(), "vers");
+    Press("confirm_button");
+    EXPECT_FALSE(editor()->isVisible());
+    EXPECT_EQ(Marks(), QStringList({"960:vers"}));
+    EXPECT_EQ(stack()->text(0), "编辑标记(vers)");
+
+    ClickTag(960);
+    Press("cancel_button");
+    EXPECT_EQ(Marks(), QStringList());
+    EXPECT_EQ(stack()->text(1), "编辑标记()");
+}
+
+TEST_F(MarkLaneTest, EditorKeepsTheMarkItWasOpenedFor) {
+    work->AddMark(960, QStringLiteral("A"));
+    work->AddMark(3840, QStringLiteral("B"));
+    ClickTag(960);
+    // Hovering another tag before confirming changes nothing about the target.
+    Paint();
+    MoveTo(At(3840 * 0.1 + 10, kMarkY));
+    editor_text()->setText(QStringLiteral("C"));
+    Press("confirm_button");
+    EXPECT_EQ(Marks(), QStringList({"960:C", "3840:B"}));
+
+    // The mark went away meanwhile: nothing is pushed.
+    ClickTag(960);
+    work->RemoveMark(0);
+    Press("cancel_button");
+    EXPECT_EQ(Marks(), QStringList({"3840:B"}));
+    EXPECT_EQ(stack()->count(), 1);
+}
+
+TEST_F(MarkLaneTest, DragMovesTheMarkWithoutSnappingAndStopsAtTheStart) {
+    work->AddMark(960, QStringLiteral("A"));
+    DragLane(At(106, kMarkY), At(143, kMarkY));
+    EXPECT_EQ(Marks(), QStringList({"1330:A"}));
+    DragLane(At(143, kMarkY), At(-300, kMarkY));
+    EXPECT_EQ(Marks(), QStringList({"0:A"}));
+    EXPECT_EQ(stack()->count(), 2);
+}
+
+TEST_F(MarkLaneTest, DragOntoAnotherMarkIsRefused) {
+    work->AddMark(960, QStringLiteral("A"));
+    work->AddMark(3840, QStringLiteral("B"));
+    DragLane(At(106, kMarkY), At(394, kMarkY));
+    EXPECT_EQ(Marks(), QStringList({"960:A", "3840:B"}));
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(ToastText(), "相同位置已存在标记");
+}
+
+TEST_F(MarkLaneTest, RightClickMenuDeletesTheHoveredMarkOnly) {
+    work->AddMark(960, QStringLiteral("A"));
+    const auto right_click = [this](QPoint at) {
+        Paint();
+        MoveTo(at);
+        OnNextMenu([](QMenu* menu) { menu->actions().first()->trigger(); });
+        PressApart(Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, at);
+    };
+    right_click(At(600, kMarkY));  // away from any tag
+    EXPECT_EQ(stack()->count(), 0);
+    right_click(At(106, kMarkY));
+    EXPECT_EQ(Marks(), QStringList());
+    EXPECT_EQ(stack()->text(0), "编辑标记()");
+}
+
+}  // namespace
+}  // namespace quorvel::test
