@@ -59,7 +59,13 @@ QString ChooseExportFolder(const QString& caption) {
 void ShowToast(int level, const QString& text) { Singleton<QvToast>::Instance()->Show(level, text); }
 
 DialogSeams StandIns() {
-    return DialogSeams{AskConfirmOverwrite, AskExportHint, AskExportNoTag, ChooseExportFolder, ShowToast};
+    DialogSeams seams;
+    seams.confirm_overwrite = AskConfirmOverwrite;
+    seams.export_hint = AskExportHint;
+    seams.export_no_tag = AskExportNoTag;
+    seams.choose_export_folder = ChooseExportFolder;
+    seams.toast = ShowToast;
+    return seams;
 }
 
 }  // namespace
