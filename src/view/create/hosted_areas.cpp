@@ -41,6 +41,10 @@ QWidget* CreateTrackArea(QWidget* parent) {
     QWidget* area = DarkPlaceholder(parent, "track_area");
     auto* state = new TrackState(area);
     auto* view = new TrackWidget(state, area);
+    // The view unbinds itself from the controller as it goes, so the controller
+    // must go after it: the last child is deleted last.
+    state->setParent(nullptr);
+    state->setParent(area);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);

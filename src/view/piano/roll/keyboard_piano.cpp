@@ -1,5 +1,7 @@
 #include "view/piano/roll/keyboard_piano.h"
 
+#include <QCloseEvent>
+
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -302,6 +304,11 @@ void KeyboardPiano::mouseReleaseEvent(QMouseEvent*) {
     is_moving_window_ = false;
     is_mouse_down_ = false;
     update();
+}
+
+void KeyboardPiano::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+    emit KeyboardHide();
 }
 
 void KeyboardPiano::hideEvent(QHideEvent* event) {

@@ -52,6 +52,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Closed from outside (the window's close button): the editor unchecks it too.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     static constexpr int kNoKey = -1;
