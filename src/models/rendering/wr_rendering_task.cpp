@@ -98,9 +98,12 @@ bool WRRenderingTask::ReportError(const RunValues& values) {
     if (values.error_code == 0) {
         return true;
     }
-    // Once work is stopped a failure is moot, and after a release or at the
-    // provider's end it is the cancelled call itself.
-    if (IsInterrupted()) {
+    // After a release or at the provider's end the failure is the call we
+    // cancelled, and so is a call that cancelled itself because work had
+    // stopped. Any other failure is reported, also once work has stopped: the
+    // failures of calls already under way still count towards the user's message.
+    constexpr int kCancelledStatus = 1;
+    if (state_.release.load() || (state_.shutdown.load() && values.grpc_code == kCancelledStatus)) {
         return false;
     }
     WorkRenderingRequestEvent event;
