@@ -3,6 +3,8 @@
 // under scripts/with-jack (QT_QPA_PLATFORM=offscreen).
 #include <benchmark/benchmark.h>
 
+#include "../support/engine_bench_main.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -50,19 +52,7 @@ BENCHMARK(EnterEditorWithNewWork)->Unit(benchmark::kMillisecond)->Iterations(10)
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir data_home;
-    qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
-    QApplication app(argc, argv);
-    Singleton<ModelProvider>::Instance()->CreateLocalProvider();
-    audio::AudioContext::SetPreferredDeviceType("JACK");
-    if (!Singleton<AudioBridge>::Instance()->CreateAudioSdk()) {
-        std::fprintf(stderr, "no audio engine: run under scripts/with-jack\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Singleton<ModelProvider>::Instance()->SlRelease();
-    Singleton<AudioBridge>::Instance()->DestroyAudioSdk();
-    return 0;
+    return quorvel::bench::RunWithEngine<QApplication>(
+        argc, argv, [] { quorvel::Singleton<quorvel::ModelProvider>::Instance()->CreateLocalProvider(); },
+        [] { quorvel::Singleton<quorvel::ModelProvider>::Instance()->SlRelease(); });
 }
