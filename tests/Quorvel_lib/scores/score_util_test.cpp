@@ -14,7 +14,7 @@ using testing::AddNote;
 using testing::GlogCapture;
 using testing::SongFixture;
 
-struct NoteSpec {
+struct NoteFields {
     int start;
     int end;
     const char* lyric;
@@ -27,7 +27,7 @@ struct SyllableSpec {
 
 struct ScoreCase {
     const char* name;
-    std::vector<NoteSpec> notes;
+    std::vector<NoteFields> notes;
     std::vector<SyllableSpec> syllables;
 };
 
@@ -57,7 +57,7 @@ TEST(BuildQuantifiedScoreTest, JoinsNotesIntoAGaplessScore) {
     for (const ScoreCase& c : cases) {
         SongFixture song;
         auto pattern = song.AddPattern();
-        for (const NoteSpec& n : c.notes) {
+        for (const NoteFields& n : c.notes) {
             AddNote(pattern, n.start, n.end, n.lyric);
         }
         const auto score = BuildQuantifiedScore(song.work, pattern);

@@ -12,7 +12,7 @@ namespace quorvel {
 namespace {
 
 using test::Bytes;
-using test::NoteSpec;
+using test::NoteFields;
 
 // Each event of a track as tick and bytes.
 std::vector<std::pair<int, QByteArray>> Events(const SmfSequence::Track& track) {

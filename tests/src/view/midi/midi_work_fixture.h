@@ -19,7 +19,7 @@
 
 namespace quorvel::test {
 
-struct NoteSpec {
+struct NoteFields {
     int start;
     int width;
     int key;
@@ -45,13 +45,13 @@ protected:
     }
 
     static std::shared_ptr<SingPattern> AddPattern(const std::shared_ptr<SingTrack>& track, const char* name,
-                                                   int real_pos, std::initializer_list<NoteSpec> notes,
+                                                   int real_pos, std::initializer_list<NoteFields> notes,
                                                    int play_pos = 0, int play_dur = 7680) {
         auto pattern = std::make_shared<SingPattern>(QString::fromUtf8(name), real_pos, 7680, play_pos, play_dur);
-        for (const NoteSpec& spec : notes) {
-            auto note = std::make_shared<Note>(spec.start, spec.width, spec.key);
-            note->set_lyric(QString::fromUtf8(spec.lyric));
-            note->set_pronouncing(QString::fromUtf8(spec.pronunciation));
+        for (const NoteFields& fields : notes) {
+            auto note = std::make_shared<Note>(fields.start, fields.width, fields.key);
+            note->set_lyric(QString::fromUtf8(fields.lyric));
+            note->set_pronouncing(QString::fromUtf8(fields.pronunciation));
             pattern->AddNote(note);
         }
         track->AddPattern(pattern);
