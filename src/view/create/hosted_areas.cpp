@@ -1,8 +1,7 @@
 #include "view/create/hosted_areas.h"
 
-#include <QWidget>
-
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include "models/account/user_account.h"
 #include "models/service/track_module_service.h"

@@ -16,11 +16,9 @@ void SetMasterLevel(QWidget* fader, float left, float right) {
     static_cast<VolumeSetWidget*>(fader)->SetLevel(left, right);
 }
 
-// The dialog lives until the user closes it; it runs its own export flow.
+// The dialog runs its own export flow and deletes itself when closed.
 void OpenExportAudioDialog(QWidget* parent, const QString& tag_path, const QString& id, const QString& result) {
-    auto* dialog = new ExportAudioSettingDialog(tag_path, id, result, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    (new ExportAudioSettingDialog(tag_path, id, result, parent))->open();
 }
 
 // Until the singer catalogue exists no singer raps.
