@@ -11,6 +11,7 @@
 #include "models/log/log_line.h"
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
+#include "view/clipboard/qv_clip_board.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/piano_scale_y_axis.h"
 #include "view/graphics/scaled_x_axis.h"
@@ -47,6 +48,7 @@ PianoState::PianoState(QObject* parent) : QObject(parent) {
 
 PianoState::~PianoState() {
     Transport()->SetPianoRecordProbe({});
+    Singleton<QvClipBoard>::Instance()->SetNoteSelectionProbe({});
     // The items belong to the scene; the map only points at them.
     items_.clear();
 }
@@ -57,7 +59,7 @@ void PianoState::SetScene(PianoScene* scene) {
     connect(x_axis_, &ScaledXAxis::ScaleChanged, this, &PianoState::RefreshNoteItems);
     connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &PianoState::RefreshNoteItems);
     connect(Transport(), &AudioControl::StateChanged, this, &PianoState::RefreshNoteItems);
-    note_mover_ = std::make_unique<NoteMoveOp>(this);
+    InitPianoOperate();
 }
 
 QGraphicsScene* PianoState::note_scene() const { return scene_; }
@@ -363,18 +365,6 @@ void PianoState::InsertGuideNote() {}
 
 std::shared_ptr<Note> PianoState::GuideNote() const { return nullptr; }
 
-void PianoState::ShowGuideLyricEdit() {
-    const std::shared_ptr<Note> guide = GuideNote();
-    SingNoteItem* item = guide ? ItemOf(guide.get()) : nullptr;
-    if (item == nullptr) {
-        return;
-    }
-    EditWordManager* entry = LyricEntry();
-    entry->SetEditMode(true);
-    entry->SetEditItem(item->lyric_label());
-    item->UpdatePosition();
-}
-
 void PianoState::InitMidiRecord() {
     Transport()->SetPianoRecordProbe([this] { return RecordTargetHook(); });
 }
@@ -386,7 +376,5 @@ bool PianoState::RecordTargetHook() {
     Transport()->SetRecordTrack(track_);
     return true;
 }
-
-void PianoState::QuanTizeSelectedNotes() {}
 
 }  // namespace quorvel
