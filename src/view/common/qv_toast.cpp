@@ -1,5 +1,6 @@
 #include "view/common/qv_toast.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -18,6 +19,17 @@ QFont MeasuringFont() {
     QFont font(QStringLiteral("Microsoft YaHei"));
     font.setPointSize(14);
     return font;
+}
+
+// The shared toast is a static that outlives the application object, which
+// frees the thread's animation timer and the platform windows on its way out: a
+// fade still running would later unregister itself from freed memory, a window
+// still shown would be torn down without its platform. Released while the
+// application still stands, the toast dies quietly whenever the program ends.
+void ReleaseSharedToast() {
+    if (QvToast* toast = Singleton<QvToast>::Existing()) {
+        toast->Release();
+    }
 }
 
 }  // namespace
@@ -40,6 +52,9 @@ QvToast::QvToast() : ui_(std::make_unique<Ui_QvToast>()), measuring_metrics_(Mea
     error_icon_ = QIcon(QStringLiteral(":img/tips/error")).pixmap(icon_size, ratio);
 
     connect(ui_->close_bt, &QPushButton::clicked, this, &QvToast::OnCloseClicked);
+
+    static const bool release_registered = (qAddPostRoutine(ReleaseSharedToast), true);
+    Q_UNUSED(release_registered);
 }
 
 QvToast::~QvToast() = default;
