@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_F(NoteClipTest, RoadDrawCopyPasteTwoBarsLaterAndStepUp) {
-    Singleton<MenuEditObj>::Instance()->SetLastTool(kNoteObject, kPenTool);
+    ChooseTool(kPenTool);
     ShowPattern(0);
     Reveal(1920, 60);
     for (int tick : {0, 480, 960}) {
@@ -105,7 +105,7 @@ TEST_F(NoteClipTest, RoadDrawCopyPasteTwoBarsLaterAndStepUp) {
     }
     ASSERT_EQ(pattern->notes().size(), 3);
     const QList<int> drawn_starts = Starts();
-    Singleton<MenuEditObj>::Instance()->SetLastTool(kNoteObject, kSelectTool);
+    ChooseTool(kSelectTool);
     // Rubber band from above the first note to below the last.
     QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, At(-100 + 100, 63));
     QTest::mouseMove(viewport(), At(1400, 57));
