@@ -9,6 +9,7 @@
 #include "view/common/qv_menu.h"
 #include "view/common/qv_toast.h"
 #include "view/dialog/op_edit_dialog.h"
+#include "view/piano/piano_left_widget.h"
 
 namespace quorvel::test {
 namespace {
@@ -163,6 +164,20 @@ TEST_F(NoteClipTest, QuantizeMovesToTheNearerGridLineTheEarlierOnATie) {
         EXPECT_EQ(stack.text(stack.count() - 1), QStringLiteral("量化音符"));
         EXPECT_EQ(ToastText(), QStringLiteral("已对齐选中音符到节拍线"));
     }
+}
+
+TEST_F(NoteClipTest, CornerButtonQuantizesTheSelection) {
+    ShowPattern(0);
+    auto note = std::make_shared<Note>(130, 480, 60);
+    note->set_validate_state(Note::kValid);
+    pattern->AddNote(note);
+    controller()->AddNoteItem(note, true);
+    QPushButton* button = view()->left_widget()->quantize_btn();
+    EXPECT_EQ(button->size(), QSize(20, 20));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(note->start(), 120);
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), QStringLiteral("量化音符"));
 }
 
 TEST_F(NoteClipTest, QuantizeOnTheGridPushesNothingButSnapsThePlayhead) {
