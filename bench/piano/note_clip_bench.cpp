@@ -57,10 +57,12 @@ struct Roll {
         area->InitData();
         area->resize(1200, 700);
         emit Singleton<PianoModuleService>::Instance()->SwitchPattern(track, pattern);
-        for (SingNoteItem* item : area->controller()->items()) {
-            item->setSelected(true);
-        }
+        area->controller()->SelectAllNotes();
+        Settle();
     }
+    // What the event loop does between two edits of the user (the scene
+    // polishes new items), left out of the timings.
+    static void Settle() { QCoreApplication::processEvents(); }
     std::shared_ptr<Work> work;
     std::shared_ptr<SingTrack> track;
     std::shared_ptr<SingPattern> pattern;
@@ -97,7 +99,9 @@ void BM_PasteFiveThousandNotes(benchmark::State& state) {
     for (auto _ : state) {
         controller->PasteClipboardNotes(false);
         state.PauseTiming();
+        Roll::Settle();
         roll.stack.undo();
+        Roll::Settle();
         state.ResumeTiming();
     }
 }

@@ -22,6 +22,7 @@
 #include "view/piano/piano_scene.h"
 #include "view/piano/piano_widget.h"
 #include "view/piano/sing_note_item.h"
+#include "view/undo/command/note/note_batch.h"
 #include "view/undo/command/params/segment_command.h"
 #include "works/bean/curve_container.h"
 #include "works/bean/note.h"
@@ -183,7 +184,7 @@ QList<NoteEditTarget*> PianoState::SortedNoteItems() const { return Sorted(false
 QList<NoteEditTarget*> PianoState::SelectedNoteItems() const { return Sorted(true); }
 
 void PianoState::CommitNoteEdits(bool move_params, bool set_text, QUndoCommand* parent, bool push) {
-    QUndoCommand* target = parent != nullptr ? parent : new QUndoCommand();
+    QUndoCommand* target = parent != nullptr ? parent : new NoteBatchCmd();
     int from_start = 0;
     int from_end = 0;
     int to_start = 0;

@@ -29,6 +29,7 @@
 #include "view/piano/piano_state.h"
 #include "view/piano/piano_widget.h"
 #include "view/piano/sing_note_item.h"
+#include "view/undo/command/note/note_batch.h"
 #include "view/undo/command/note/note_changed_cmd.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
@@ -142,7 +143,7 @@ void PianoState::CopySelectedNotes() {
 }
 
 void PianoState::DeleteSelectedNotes() {
-    auto* parent = new QUndoCommand(QStringLiteral("删除音符"));
+    auto* parent = new NoteBatchCmd(QStringLiteral("删除音符"));
     for (SingNoteItem* item : std::as_const(items_)) {
         if (item->isSelected()) {
             auto* removal = new NoteChangedCmd(this, item->note(), parent);
@@ -169,6 +170,8 @@ void PianoState::SplitNoteAtPlayhead() {
 }
 
 void PianoState::SelectAllNotes() {
+    // One reaction to the new selection, not one per note.
+    NoteBatch batch;
     for (SingNoteItem* item : std::as_const(items_)) {
         if (!item->isSelected()) {
             item->setSelected(true);
@@ -200,7 +203,7 @@ void PianoState::QuanTizeSelectedNotes() {
         return;
     }
     const int real_pos = pattern_->real_pos();
-    auto* parent = new QUndoCommand(Tr("量化音符"));
+    auto* parent = new NoteBatchCmd(Tr("量化音符"));
     QList<CurveMove> moves;
     for (NoteEditTarget* item : selected) {
         const std::shared_ptr<Note>& note = item->note();
@@ -397,13 +400,19 @@ void PianoState::InitPianoOperate() {
             ClearState(false);
         }
     });
-    connect(scene_, &QGraphicsScene::selectionChanged, this, [this, moves] {
+    const auto follow_selection = [this, moves] {
         const bool any = !scene_->selectedItems().isEmpty();
         for (QShortcut* move : moves) {
             move->setEnabled(any);
         }
         RepaintViewport();
         emit ClipBoard()->RefreshOperateCanUse();
+    };
+    connect(scene_, &QGraphicsScene::selectionChanged, this, [this, follow_selection] {
+        // A paste selects each new note: follow the selection once, at its end.
+        if (!NoteBatch::Defer(this, follow_selection)) {
+            follow_selection();
+        }
     });
 }
 
