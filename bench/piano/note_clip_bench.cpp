@@ -1,9 +1,10 @@
 // Quantize and paste of large note sets on the real piano roll, before painting.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QUndoStack>
 
+#include "../support/offscreen_app.h"
 #include "models/service/piano_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
@@ -12,7 +13,6 @@
 #include "view/edit/audio/audio_control.h"
 #include "view/piano/piano_area.h"
 #include "view/piano/piano_state.h"
-#include "view/piano/sing_note_item.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
@@ -21,19 +21,11 @@
 namespace quorvel {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "note_clip_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // A piano area over a 120 bpm 4/4 work showing `count` quarter notes, each 7
 // ticks off the 120-tick grid, all selected.
 struct Roll {
     explicit Roll(int count) {
-        App();
+        bench::OffscreenApp();
         work = std::make_shared<Work>();
         work->AddTempo(0, 120.0f);
         work->AddBeat(0, 4, 4);

@@ -27,9 +27,6 @@ public:
         return existing;
     }
 
-    // The instance when one was created, else null; never creates it.
-    static T* Existing() { return Published().load(std::memory_order_acquire); }
-
     Singleton() = delete;
 
 private:

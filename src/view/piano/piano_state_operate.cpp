@@ -366,7 +366,9 @@ void PianoState::InitPianoOperate() {
         connect(created, &QShortcut::activated, this, action);
         return created;
     };
-    QShortcut* enter = shortcut(QKeySequence::InsertParagraphSeparator, [this] { EditFirstSelectedLyric(); });
+    QShortcut* enter = shortcut(QKeySequence(), [this] { EditFirstSelectedLyric(); });
+    // Every binding of the standard key: Return as well as the keypad's Enter.
+    enter->setKeys(QKeySequence::InsertParagraphSeparator);
     connect(LyricEntry(), &EditWordManager::EditModeChanged, enter,
             [enter] { enter->setEnabled(!LyricEntry()->IsEditMode()); });
     note_mover_ = std::make_unique<NoteMoveOp>(this);
@@ -420,10 +422,8 @@ void PianoState::ShowNoteMenu(SingNoteItem* item) {
     if (item == nullptr || pattern_ == nullptr) {
         return;
     }
+    // Without a parent: frameless, translucent, styled and deleted on close.
     auto* menu = new QvMenu;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setAttribute(Qt::WA_TranslucentBackground);
-    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     QvClipBoard* clipboard = ClipBoard();
     connect(menu->addAction(Tr("剪切")), &QAction::triggered, clipboard, &QvClipBoard::Cut);
     connect(menu->addAction(Tr("复制")), &QAction::triggered, clipboard, &QvClipBoard::Copy);

@@ -120,8 +120,14 @@ TEST_F(NoteClipTest, RoadDrawCopyPasteTwoBarsLaterAndStepUp) {
     menu->close();
     ASSERT_EQ(Clip()->content_type(), kClipNotes);
 
-    Seek(3840);  // two bars of 4/4 later
-    RightClick(ItemAt(0));
+    // The ruler two bars of 4/4 later.
+    Reveal(2400, 60);
+    TimeScaleWidget* ruler = view()->time_scale();
+    const QPoint on_ruler = ruler->mapFromGlobal(viewport()->mapToGlobal(At(3840, 60)));
+    QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(on_ruler.x(), ruler->height() - 2));
+    const int playhead = work->TimeToTick(Transport()->play_pos());
+    ASSERT_NEAR(playhead, 3840, 2 / TickPx() + 1);
+    RightClick(ItemAt(2));
     menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
     MenuEntry(menu, QStringLiteral("粘贴"))->trigger();
@@ -130,10 +136,10 @@ TEST_F(NoteClipTest, RoadDrawCopyPasteTwoBarsLaterAndStepUp) {
 
     const QList<int>& drawn = drawn_starts;
     ASSERT_EQ(pattern->notes().size(), 6);
-    EXPECT_EQ(Starts().mid(3), (QList<int>{3840, drawn[1] - drawn[0] + 3840, drawn[2] - drawn[0] + 3840}));
+    EXPECT_EQ(Starts().mid(3), (QList<int>{playhead, drawn[1] - drawn[0] + playhead, drawn[2] - drawn[0] + playhead}));
     QList<int> pasted_keys;
     for (const std::shared_ptr<Note>& note : pattern->notes()) {
-        if (note->start() >= 3840) {
+        if (note->start() >= playhead) {
             pasted_keys.append(note->key_index());
         }
     }
@@ -331,15 +337,25 @@ TEST_F(NoteClipTest, ShortcutsNeedFocusSelectionAndNoLyricEntry) {
     EXPECT_EQ(ItemAt(0)->note()->key_index(), 72);
     EXPECT_EQ(ItemAt(2)->note()->key_index(), 60);
 
-    Singleton<EditWordManager>::Instance()->SetEditMode(true);
+    EditWordManager* lyric_entry = Singleton<EditWordManager>::Instance();
+    lyric_entry->SetEditMode(true);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(lyric_entry->current_item(), nullptr);
     Key(Qt::Key_Down);
+    Key(Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(ItemAt(0)->note()->key_index(), 72);
-    Singleton<EditWordManager>::Instance()->SetEditMode(false);
+    lyric_entry->SetEditMode(false);
 
     SelectOnly({0});
     Key(Qt::Key_Right);
     EXPECT_TRUE(ItemAt(1)->isSelected());
     EXPECT_FALSE(ItemAt(0)->isSelected());
+    for (int enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        Key(enter);
+        EXPECT_EQ(lyric_entry->current_item(), ItemAt(1)->lyric_label()) << enter;
+        lyric_entry->SetEditMode(false);
+        view()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 TEST_F(NoteClipTest, OctaveUpStopsWhereTheHighestKeyReaches127) {
