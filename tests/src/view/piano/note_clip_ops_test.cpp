@@ -250,6 +250,25 @@ TEST_F(NoteClipTest, SplitCutsOnlyStrictlyInsideAndNamesTheStep) {
     EXPECT_EQ(ItemAt(0)->note()->width(), 480);
 }
 
+TEST_F(NoteClipTest, EraserDeletesAndCutSplitsWhereTheyPress) {
+    ShowPattern(3);
+    Reveal(720, 60);
+    ChooseTool(kCutTool);
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, At(1200, 60));
+    ASSERT_EQ(pattern->notes().size(), 4);
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), QStringLiteral("分割音符"));
+    const int cut = ItemAt(3)->note()->start();
+    EXPECT_NEAR(cut, 1200, 1 / TickPx() + 1);
+    EXPECT_EQ(ItemAt(2)->note()->width(), cut - 960);
+
+    ChooseTool(kEraserTool);
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, At(240, 60));
+    QApplication::processEvents();
+    EXPECT_EQ(Starts(), (QList<int>{480, 960, cut}));
+    EXPECT_EQ(stack.text(stack.count() - 1), QStringLiteral("删除音符"));
+}
+
 TEST_F(NoteClipTest, FocusRoutesTheClipboardToTheRoll) {
     ShowPattern(3);
     SelectOnly({0});
