@@ -99,5 +99,23 @@ void BM_PasteFiveThousandNotes(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteFiveThousandNotes)->Unit(benchmark::kMillisecond);
 
+void BM_UndoPasteOfFiveThousandNotes(benchmark::State& state) {
+    Roll roll(5000);
+    PianoState* controller = roll.area->controller();
+    controller->CopySelectedNotes();
+    Singleton<AudioControl>::Instance()->SetPlayPosition(roll.work->TickToTime(5000 * 480), true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        controller->PasteClipboardNotes(false);
+        Roll::Settle();
+        state.ResumeTiming();
+        roll.stack.undo();
+        state.PauseTiming();
+        Roll::Settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UndoPasteOfFiveThousandNotes)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace quorvel
