@@ -19,6 +19,7 @@
 #include "view/common/reverb_set_widget.h"
 #include "view/common/volume_set_widget.h"
 #include "view/edit/audio/audio_control.h"
+#include "view/track/picture_toggle.h"
 #include "view/track/singer_head_bg.h"
 #include "view/track/singer_head_label.h"
 #include "view/track/track_state.h"
@@ -51,21 +52,6 @@ QSpacerItem* Spring(int width, int height) {
 QWidget* Named(QWidget* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-// A button or check box that shows one picture when checked and another when not.
-QString PictureSheet(const char* selector, const char* checked_state, const QString& on, const QString& off) {
-    return QStringLiteral("%1{border:none;image:url(%3);}%1:%2{image:url(%4);}")
-        .arg(QLatin1String(selector), QLatin1String(checked_state), off, on);
-}
-
-QString IndicatorSheet(int width, int height, const QString& on, const QString& off) {
-    return QStringLiteral(
-               "QCheckBox{spacing:0px;}QCheckBox::indicator{width:%1px;height:%2px;image:url(%4);}"
-               "QCheckBox::indicator:checked{image:url(%3);}")
-        .arg(width)
-        .arg(height)
-        .arg(on, off);
 }
 
 constexpr char kNameSheet[] =
@@ -158,28 +144,25 @@ void SingerHeadItem::BuildForm() {
     reverb_container_ = Named(new QWidget(widget_4), "reverb_container");
     reverb_container_->setFixedSize(92, 14);
     QHBoxLayout* reverb_row = Row(reverb_container_, 2);
-    reverb_switch_ = new QPushButton(reverb_container_);
+    reverb_switch_ = new PicturePushButton(QStringLiteral(":/img/track/reverb_open"),
+                                           QStringLiteral(":/img/track/reverb_close"), reverb_container_);
     reverb_switch_->setObjectName(QStringLiteral("reverb_switch"));
     reverb_switch_->setCheckable(true);
     reverb_switch_->setMinimumSize(17, 14);
     reverb_switch_->setMaximumSize(16, 13);
-    reverb_switch_->setStyleSheet(PictureSheet("QPushButton", "checked", QStringLiteral(":/img/track/reverb_open"),
-                                               QStringLiteral(":/img/track/reverb_close")));
     reverb_row->addWidget(reverb_switch_);
     reverb_edit_ = new ReverbSetWidget(reverb_container_);
     reverb_edit_->setObjectName(QStringLiteral("reverb_edit"));
     reverb_edit_->setMinimumHeight(14);
     reverb_edit_->setMaximumHeight(13);
     reverb_row->addWidget(reverb_edit_);
-    reverb_menu_ = new QPushButton(reverb_container_);
+    reverb_menu_ = new PicturePushButton(QStringLiteral(":/img/track/reverb_menu_open"),
+                                         QStringLiteral(":/img/track/reverb_menu_close"), reverb_container_);
     reverb_menu_->setObjectName(QStringLiteral("reverb_menu"));
     reverb_menu_->setCheckable(true);
     reverb_menu_->setMinimumSize(14, 14);
     reverb_menu_->setMaximumSize(13, 13);
     reverb_menu_->setIconSize(QSize(16, 16));
-    reverb_menu_->setStyleSheet(PictureSheet("QPushButton", "checked",
-                                             QStringLiteral(":/img/track/reverb_menu_open"),
-                                             QStringLiteral(":/img/track/reverb_menu_close")));
     reverb_row->addWidget(reverb_menu_);
     mixer_row->addWidget(reverb_container_, 0, Qt::AlignVCenter);
     volume_edit_ = Named(new QWidget(widget_4), "volume_edit");
@@ -189,17 +172,15 @@ void SingerHeadItem::BuildForm() {
     QWidget* widget_5 = Named(new QWidget(widget_4), "widget_5");
     widget_5->setFixedSize(39, 12);
     QHBoxLayout* buttons = Row(widget_5);
-    mute_btn_ = new QCheckBox(widget_5);
+    mute_btn_ = new PictureCheckBox(QStringLiteral(":/img/track/mute_on"), QStringLiteral(":/img/track/mute_off"),
+                                    widget_5);
     mute_btn_->setObjectName(QStringLiteral("mute_btn"));
     mute_btn_->setFixedSize(19, 12);
-    mute_btn_->setStyleSheet(
-        IndicatorSheet(19, 12, QStringLiteral(":/img/track/mute_on"), QStringLiteral(":/img/track/mute_off")));
     buttons->addWidget(mute_btn_, 0, Qt::AlignVCenter);
-    solo_btn_ = new QCheckBox(widget_5);
+    solo_btn_ = new PictureCheckBox(QStringLiteral(":/img/track/solo_on"), QStringLiteral(":/img/track/solo_off"),
+                                    widget_5);
     solo_btn_->setObjectName(QStringLiteral("solo_btn"));
     solo_btn_->setFixedSize(20, 12);
-    solo_btn_->setStyleSheet(
-        IndicatorSheet(20, 12, QStringLiteral(":/img/track/solo_on"), QStringLiteral(":/img/track/solo_off")));
     buttons->addWidget(solo_btn_, 0, Qt::AlignVCenter);
     mixer_row->addWidget(widget_5, 0, Qt::AlignCenter);
     column->addWidget(widget_4, 0, Qt::AlignCenter);
