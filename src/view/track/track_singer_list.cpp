@@ -49,9 +49,23 @@ void TrackSingerList::AddRowWidget(int row, QWidget* widget) {
     item->setFlags(Qt::NoItemFlags);
     insertItem(row, item);
     setItemWidget(item, widget);
+    PlaceRowWidget(item);
+}
+
+void TrackSingerList::PlaceRowWidget(QListWidgetItem* row) {
+    // The view would place it at its next layout; until then it would cover the first row.
+    if (QWidget* widget = itemWidget(row)) {
+        widget->setGeometry(visualItemRect(row));
+    }
 }
 
 void TrackSingerList::SyncTracks() {
+    // The old rows' widgets are deleted later; until then they must not show.
+    for (int row = 0; row < count(); ++row) {
+        if (QWidget* widget = itemWidget(item(row))) {
+            widget->hide();
+        }
+    }
     clear();
     control_area_ = new ControlArea(state_, this);
     control_area_->resize(SingerHeadItem::kWidth, static_cast<int>(y_axis_->offset_y()));
@@ -105,6 +119,7 @@ void TrackSingerList::RemoveItem(int index, std::shared_ptr<Track> /*track*/) {
         return;
     }
     if (QWidget* widget = itemWidget(row)) {
+        widget->hide();
         widget->deleteLater();
     }
     delete takeItem(index + 1);
@@ -117,11 +132,13 @@ void TrackSingerList::ChangedItemIndex(int before, int after) {
         return;
     }
     const std::shared_ptr<Track> track = old_head->track();
-    // Taking the widget off its row schedules its deletion.
+    // Taking the widget off its row schedules its deletion; until then it must not show.
+    old_head->hide();
     removeItemWidget(row);
     takeItem(before + 1);
     insertItem(after + 1, row);
     setItemWidget(row, SingerHeadItem::CreateForTrack(track, state_, this));
+    PlaceRowWidget(row);
 }
 
 // --- Reordering by drag and drop ---

@@ -54,6 +54,7 @@ protected:
 private:
     int RowHeight() const;
     void AddRowWidget(int row, QWidget* widget);
+    void PlaceRowWidget(QListWidgetItem* row);
     QList<SingerHeadItem*> Heads() const;
     bool IsOwnHead(const QObject* source) const;
     void ShowNewTrackMenu();

@@ -16,6 +16,16 @@ TEST_F(TrackFrameRoadTest, AddNameSoloReplaceSingerMoveAndUndo) {
     OpenSingTracks(2);
     auto agree = [this] {
         EXPECT_EQ(HeadNames(), TrackNames());
+        // Each head stands on its own row at once, not only after the next layout.
+        for (int i = 0; i < work->track_count(); ++i) {
+            EXPECT_EQ(Head(i)->geometry().top(), RowRect(i).top()) << i;
+        }
+        // Heads taken off their rows go later, hidden meanwhile.
+        int shown = 0;
+        for (auto* head : list()->viewport()->findChildren<SingerHeadItem*>(QString(), Qt::FindDirectChildrenOnly)) {
+            shown += head->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(shown, work->track_count());
         for (int i = 0; i < work->track_count(); ++i) {
             const auto holder = std::dynamic_pointer_cast<PatternTrack>(work->GetTrack(i));
             for (const auto& pattern : holder->patterns()) {
@@ -78,6 +88,7 @@ TEST_F(TrackFrameRoadTest, AddNameSoloReplaceSingerMoveAndUndo) {
     EXPECT_TRUE(Head(2)->solo_btn()->isChecked());
     EXPECT_TRUE(PanoramaOf(work->GetTrack(0)->audio_track_id())->isMuted());
     agree();
+    QCoreApplication::processEvents();
     window->grab().save(QStringLiteral("/tmp/track_frame_road.png"));
 }
 
