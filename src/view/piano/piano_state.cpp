@@ -18,6 +18,7 @@
 #include "view/piano/edit_word_manager.h"
 #include "view/piano/note_edit_commands.h"
 #include "view/piano/note_move_op.h"
+#include "view/piano/midi_input_op.h"
 #include "view/piano/piano_scene.h"
 #include "view/piano/piano_widget.h"
 #include "view/piano/sing_note_item.h"
@@ -377,6 +378,8 @@ void PianoState::ShowGuideLyricEdit() {
 
 void PianoState::InitMidiRecord() {
     Transport()->SetPianoRecordProbe([this] { return RecordTargetHook(); });
+    // It connects the facade's key and recording signals itself, once.
+    midi_input_ = new MidiInputOp(this);
 }
 
 bool PianoState::RecordTargetHook() {

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace quorvel {
 
+class MidiInputOp;
 class Note;
 class NoteMoveOp;
 class PianoScene;
@@ -116,8 +117,9 @@ public:
     std::shared_ptr<Note> GuideNote() const;
     void ShowGuideLyricEdit();
 
-    // MIDI-record wiring; the constructor runs it.
+    // MIDI-record wiring and the key input; the constructor runs it.
     void InitMidiRecord();
+    MidiInputOp* midi_input() const { return midi_input_; }
     // Offers the shown track as the MIDI-record target.
     bool RecordTargetHook();
 
@@ -151,6 +153,7 @@ private:
     bool pitch_mode_ = false;
     bool phoneme_mode_ = false;
     std::unique_ptr<NoteMoveOp> note_mover_;
+    MidiInputOp* midi_input_ = nullptr;
     QHash<const Note*, SingNoteItem*> items_;
     std::shared_ptr<Note> active_note_;
     double hover_y_ = -1.0;
