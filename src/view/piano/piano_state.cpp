@@ -19,6 +19,7 @@
 #include "view/piano/note_edit_commands.h"
 #include "view/piano/note_move_op.h"
 #include "view/piano/midi_input_op.h"
+#include "view/piano/note_guide_op.h"
 #include "view/piano/piano_scene.h"
 #include "view/piano/piano_widget.h"
 #include "view/piano/sing_note_item.h"
@@ -39,7 +40,7 @@ AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
 
 }  // namespace
 
-PianoState::PianoState(QObject* parent) : QObject(parent) {
+PianoState::PianoState(QObject* parent) : QObject(parent), note_guide_(new NoteGuideOp(this)) {
     InitMidiRecord();
     AudioControl* transport = Transport();
     connect(transport, &AudioControl::PlayStateChanged, this, [this](bool) { ClearState(true); });
@@ -358,11 +359,11 @@ void PianoState::SetVibratoOverlay(bool on) {
     RepaintScene();
 }
 
-void PianoState::StartNoteGuide() {}
+void PianoState::StartNoteGuide() { note_guide_->StartGuide(); }
 
-void PianoState::InsertGuideNote() {}
+void PianoState::InsertGuideNote() { note_guide_->InsertGuideNote(); }
 
-std::shared_ptr<Note> PianoState::GuideNote() const { return nullptr; }
+std::shared_ptr<Note> PianoState::GuideNote() const { return note_guide_->GuideNote(); }
 
 void PianoState::ShowGuideLyricEdit() {
     const std::shared_ptr<Note> guide = GuideNote();

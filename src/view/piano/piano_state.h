@@ -16,6 +16,7 @@ namespace quorvel {
 
 class MidiInputOp;
 class Note;
+class NoteGuideOp;
 class NoteMoveOp;
 class PianoScene;
 class PianoWidget;
@@ -110,8 +111,7 @@ public:
 
     NoteMoveOp* note_mover() const { return note_mover_.get(); }
 
-    // The note-guide steps; the guide itself arrives with MIDI recording, until
-    // then there is no guide note and the steps do nothing.
+    // The beginner guide's demo and its missing note.
     void StartNoteGuide();
     void InsertGuideNote();
     std::shared_ptr<Note> GuideNote() const;
@@ -120,6 +120,7 @@ public:
     // MIDI-record wiring and the key input; the constructor runs it.
     void InitMidiRecord();
     MidiInputOp* midi_input() const { return midi_input_; }
+    NoteGuideOp* note_guide() const { return note_guide_; }
     // Offers the shown track as the MIDI-record target.
     bool RecordTargetHook();
 
@@ -154,6 +155,7 @@ private:
     bool phoneme_mode_ = false;
     std::unique_ptr<NoteMoveOp> note_mover_;
     MidiInputOp* midi_input_ = nullptr;
+    NoteGuideOp* note_guide_ = nullptr;
     QHash<const Note*, SingNoteItem*> items_;
     std::shared_ptr<Note> active_note_;
     double hover_y_ = -1.0;

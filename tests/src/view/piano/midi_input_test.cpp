@@ -1,3 +1,4 @@
+#include "engine_scope.h"
 #include "piano_roll_fixture.h"
 #include "models/service/track_module_service.h"
 #include "view/piano/midi_input_op.h"
@@ -13,6 +14,8 @@ namespace {
 class MidiInputTest : public PianoRollTest {
 protected:
     void SetUp() override {
+        engine = std::make_unique<EngineScope>();
+        ASSERT_TRUE(engine->started());
         PianoRollTest::SetUp();
         control = Singleton<AudioControl>::Instance();
         control->SetPlayPosition(0.0, true);
@@ -32,6 +35,7 @@ protected:
         op()->SetNoteSender(nullptr);
         tracks.reset();
         PianoRollTest::TearDown();
+        engine.reset();
     }
 
     MidiInputOp* op() const { return controller()->midi_input(); }
@@ -63,6 +67,7 @@ protected:
     }
 
     AudioControl* control = nullptr;
+    std::unique_ptr<EngineScope> engine;
     std::unique_ptr<TrackArea> tracks;
     QStringList sent;
 };
