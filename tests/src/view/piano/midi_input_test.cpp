@@ -1,3 +1,5 @@
+#include "../../core/support/core_test_support.h"
+#include "audio/engine_entry.h"
 #include "engine_scope.h"
 #include "piano_roll_fixture.h"
 #include "models/service/track_module_service.h"
@@ -39,6 +41,7 @@ protected:
     }
 
     MidiInputOp* op() const { return controller()->midi_input(); }
+    static AudioBridge* bridge() { return Singleton<AudioBridge>::Instance(); }
     // Seconds of a tick on the work's tempo map.
     double At(int tick) const { return work->TickToTime(tick); }
     void MoveTo(int tick) { control->UpdatePosition(At(tick)); }
@@ -195,6 +198,66 @@ TEST_F(MidiInputTest, WithoutASingingRecordTrackTheTakeRecordsNothing) {
     Key(64, 1000, 2000);
     EXPECT_EQ(stack.count(), 0);
     EXPECT_EQ(controller()->CurrentTrack(), track);
+}
+
+// Count-in, then the take: 64 from 1.0 s to 1.5 s, 67 from 2.0 s to the stop at
+// 2.4 s. Two notes at the exact ticks, two steps, and every key on the track's node.
+TEST_F(MidiInputTest, RoadCountInTwoKeysStopAndUndo) {
+    bridge()->AddTrack(track, true);
+    const int node = track->audio_track_id();
+    ShowPattern(0);
+    control->SetRecordTrack(track);
+    control->set_count_in(true);
+    emit control->MidiRecordStatus(AudioControl::kCountInStarted);
+    control->set_count_in(false);
+    control->set_recording(true);
+    emit control->MidiRecordStatus(AudioControl::kRecordingStarted);
+    control->UpdatePosition(1.0);
+    emit control->MidiInput(64, true);
+    control->UpdatePosition(1.5);
+    emit control->MidiInput(64, false);
+    control->UpdatePosition(2.0);
+    emit control->MidiInput(67, true);
+    control->UpdatePosition(2.4);
+    control->set_recording(false);
+    emit control->MidiRecordStatus(AudioControl::kRecordingStopped);
+    // 120 bpm: 960 ticks a second.
+    EXPECT_EQ(Notes(), (QStringList{QStringLiteral("1920+384 67 啦/la"), QStringLiteral("960+480 64 啦/la")}));
+    ASSERT_EQ(stack.count(), 2);
+    EXPECT_EQ(stack.command(0)->text(), QStringLiteral("录制音符"));
+    EXPECT_EQ(stack.command(1)->text(), QStringLiteral("录制音符"));
+    for (const QString& line : sent) {
+        EXPECT_FALSE(line.contains(QStringLiteral(" -1 "))) << line.toStdString();
+    }
+    for (const char* key : {"64", "67"}) {
+        EXPECT_TRUE(sent.contains(QStringLiteral("on %1 %2").arg(node).arg(QLatin1String(key)))) << key;
+    }
+    stack.undo();
+    EXPECT_EQ(Notes(), QStringList{QStringLiteral("960+480 64 啦/la")});
+}
+
+// Through the facade's own preview: the key reaches the record track's singer node.
+TEST_F(MidiInputTest, ARecordedKeySoundsOnTheTracksSingerNode) {
+    bridge()->AddTrack(track, true);
+    ASSERT_GE(track->audio_track_id(), 0);
+    ShowPattern(0);
+    op()->SetNoteSender(nullptr);
+    audio::SetMidiRecordMode(1);
+    StartTake(track);
+    float loudest = 0.0f;
+    const int node = track->audio_track_id();
+    QObject::connect(control, &AudioControl::RmsChanged, op(), [&](int id, float left, float right) {
+        if (id == node) {
+            loudest = std::max({loudest, left, right});
+        }
+    });
+    control->set_rms_enabled(true);
+    MoveTo(960);
+    emit control->MidiInput(64, true);
+    EXPECT_TRUE(WaitUntil([&] { return loudest > 0.0f; }, 3000));
+    emit control->MidiInput(64, false);
+    audio::SetMidiRecordMode(0);
+    control->set_rms_enabled(false);
 }
 
 }  // namespace
