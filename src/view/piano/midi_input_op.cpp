@@ -2,6 +2,8 @@
 
 #include <QUndoCommand>
 
+#include <algorithm>
+
 #include "models/service/track_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
@@ -169,6 +171,7 @@ void MidiInputOp::CommitNote() {
     }
     new NoteChangedCmd(state_, note, parent);
     emit Singleton<UndoModuleService>::Instance()->PushCommand(parent);
+    guide_built_ = false;
 }
 
 void MidiInputOp::RecordPrepare() {
@@ -180,6 +183,7 @@ void MidiInputOp::RecordPrepare() {
     awaiting_first_key_ = true;
     take_ = true;
     recorded_.clear();
+    guide_built_ = false;
     if (state_->CurrentPattern() == nullptr || state_->CurrentTrack() == nullptr || state_->CurrentTrack() != record) {
         auto pattern = std::make_shared<SingPattern>(PlayheadTick(), UserWorkCenter::kNewPatternLength);
         if (record->is_rap_track()) {
@@ -211,48 +215,67 @@ void MidiInputOp::RecordFinish() {
     take_ = false;
     recorded_.clear();
     ClearNoteState();
+    // The next take looks at the work as it is then.
+    guide_built_ = false;
     Transport()->StopAllNotes();
 }
 
-void MidiInputOp::PlayBackTime() {
+void MidiInputOp::BuildGuide() {
+    guide_.clear();
+    guide_built_ = true;
     const std::shared_ptr<Work> work = OpenWork();
     if (work == nullptr) {
         return;
     }
-    const int t = PlayheadTick();
     for (const std::shared_ptr<Track>& track : work->tracks()) {
-        if (track->type() != Track::kSing) {
+        auto sing = std::dynamic_pointer_cast<SingTrack>(track);
+        if (sing == nullptr) {
             continue;
         }
-        const auto* sing = static_cast<const SingTrack*>(track.get());
-        const int node = track->audio_track_id();
-        auto monitor = monitor_notes_.find(sing);
+        QList<GuideNote> notes;
         for (const std::shared_ptr<Pattern>& any : sing->patterns()) {
             if (any->type() != Pattern::kSing) {
                 continue;
             }
             const auto* pattern = static_cast<const SingPattern*>(any.get());
-            const int real_pos = pattern->real_pos();
             for (const std::shared_ptr<Note>& note : pattern->notes()) {
-                if (!note->IsValid()) {
-                    continue;
-                }
-                const int start = real_pos + note->start();
-                const int end = start + note->width();
-                if (start < t && t < end) {
-                    if (monitor == monitor_notes_.end()) {
-                        Send(node, note->key_index(), true);
-                        monitor = monitor_notes_.insert(sing, MonitorNote{note->key_index(), end});
-                    }
-                    break;
-                }
-                // The sounding note ended: its own end, whichever pattern it came from.
-                if (monitor != monitor_notes_.end() && monitor->end < t) {
-                    Send(node, monitor->key, false);
-                    monitor_notes_.erase(monitor);
-                    monitor = monitor_notes_.end();
+                if (note->IsValid()) {
+                    const int start = pattern->real_pos() + note->start();
+                    notes.append(GuideNote{start, start + note->width(), note->key_index()});
                 }
             }
+        }
+        std::sort(notes.begin(), notes.end(), [](const GuideNote& a, const GuideNote& b) { return a.start < b.start; });
+        guide_.append({sing, notes});
+    }
+}
+
+void MidiInputOp::PlayBackTime() {
+    if (!guide_built_) {
+        BuildGuide();
+    }
+    const int t = PlayheadTick();
+    for (const auto& [track, notes] : guide_) {
+        const int node = track->audio_track_id();
+        auto monitor = monitor_notes_.find(track.get());
+        // The sounding note ended: it stops, and the note under the playhead may start.
+        if (monitor != monitor_notes_.end()) {
+            if (monitor->end >= t) {
+                continue;
+            }
+            Send(node, monitor->key, false);
+            monitor_notes_.erase(monitor);
+        }
+        // Valid notes never overlap: only the last one starting before t can hold it.
+        const auto after = std::lower_bound(notes.begin(), notes.end(), t,
+                                            [](const GuideNote& note, int tick) { return note.start < tick; });
+        if (after == notes.begin()) {
+            continue;
+        }
+        const GuideNote& candidate = *(after - 1);
+        if (candidate.start < t && t < candidate.end) {
+            Send(node, candidate.key, true);
+            monitor_notes_.insert(track.get(), MonitorNote{candidate.key, candidate.end});
         }
     }
 }

@@ -59,7 +59,16 @@ private:
         int end = 0;  // absolute tick
     };
 
+    // The valid notes of one singing track, absolute and sorted by start.
+    struct GuideNote {
+        int start = 0;
+        int end = 0;
+        int key = 0;
+    };
+
     void OnRecordStatus(AudioControl::MidiRecordType type);
+    // The guide playback looks notes up by time in a copy made once per change.
+    void BuildGuide();
     int PlayheadTick() const;
     int CurrentNode() const;
     void Send(int node_id, int key, bool is_on) const;
@@ -74,6 +83,8 @@ private:
     bool take_ = false;
     QMetaObject::Connection follow_playhead_;
     QHash<const SingTrack*, MonitorNote> monitor_notes_;
+    QList<std::pair<std::shared_ptr<SingTrack>, QList<GuideNote>>> guide_;
+    bool guide_built_ = false;
 };
 
 }  // namespace quorvel
