@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <memory>
 
+#include "../support/offscreen_bench_main.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
@@ -82,13 +82,4 @@ BENCHMARK(PlayBackTimeAtTheSongsEnd)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace quorvel
 
-int main(int argc, char** argv) {
-    QTemporaryDir data_home;
-    qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return quorvel::bench::RunOffscreen(argc, argv); }

@@ -6,7 +6,9 @@
 
 namespace quorvel {
 
-SingerHeadBg::SingerHeadBg(QWidget* parent) : QWidget(parent) {}
+// It paints every pixel, the column's colour first, so a level meter's repaint
+// above it never repaints the rows beneath.
+SingerHeadBg::SingerHeadBg(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void SingerHeadBg::SetSelected(bool selected) {
     look_.selected = selected;
@@ -36,6 +38,7 @@ void SingerHeadBg::SetColor(const QString& colour) {
 void SingerHeadBg::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     QPainter painter(this);
+    painter.fillRect(rect(), QColor(QLatin1String(kColumnColour)));
     look_.Paint(painter, rect());
     if (rap_) {
         painter.drawPixmap(QRect(100, 0, 115, height()), ImageUtils::GetIconPixmap(QStringLiteral(":/img/track/rap_tag")));

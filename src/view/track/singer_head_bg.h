@@ -11,6 +11,9 @@ namespace quorvel {
 class SingerHeadBg : public QWidget {
     Q_OBJECT
 public:
+    // What lies beneath the state colour: the header column's background.
+    static constexpr char kColumnColour[] = "#25282B";
+
     explicit SingerHeadBg(QWidget* parent = nullptr);
 
     void SetSelected(bool selected);
