@@ -72,6 +72,7 @@ TEST_F(NoteGuideTest, AnUntouchedWorkBecomesTheDemoAndTheMissingNoteIsOneStep) {
     ASSERT_EQ(rects.count(), 1);
     const QRect rect = rects.first().first().toRect();
     EXPECT_EQ(rect.size(), QSize(qRound(240 * TickPx()) + 5, qRound(RowPx()) + 10));
+    EXPECT_EQ(rect.width(), 53);  // 240 ticks at twice the 0.1 px a tick
     EXPECT_DOUBLE_EQ(controller()->x_axis()->scale_factor(), 2.0);
 
     emit Singleton<PianoModuleService>::Instance()->InsertGuideNote();
