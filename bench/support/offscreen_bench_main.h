@@ -4,13 +4,16 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QTemporaryDir>
 
 namespace quorvel::bench {
 
-// The main of a widget benchmark program: the application object, windows
-// offscreen, lives on main's stack, so it ends before the statics it relies
-// on; then the benchmarks.
+// The main of a benchmark program of widgets without the audio engine: a data
+// folder of its own, the application object with windows offscreen, then the
+// benchmarks.
 inline int RunOffscreen(int argc, char** argv) {
+    QTemporaryDir data_home;
+    qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

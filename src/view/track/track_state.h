@@ -42,6 +42,8 @@ class TrackState : public TrackStateInterface {
 public:
     // The rap singer a new rap track gets when none is named.
     static constexpr char kDefaultRapSingerId[] = "fdf0e0c3-2b45-4dd3-b3c7-70fdfa55457f";
+    // The singer of the beginner guide's demo track.
+    static constexpr char kGuideSingerId[] = "7d0c0cfc-00b3-4dca-b7b0-d20b634b531a";
     static constexpr int kMaxTrackCount = QvClipBoard::kMaxTrackCount;
 
     explicit TrackState(QObject* parent = nullptr);
