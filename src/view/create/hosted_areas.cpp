@@ -12,6 +12,7 @@
 #include "view/piano/piano_area.h"
 #include "view/piano/piano_tool_bar.h"
 #include "view/piano/roll/keyboard_piano.h"
+#include "view/track/track_import.h"
 #include "view/track/track_state.h"
 #include "view/track/track_widget.h"
 
@@ -34,8 +35,8 @@ ClipBoardOperations* clipboard_override = nullptr;
 namespace hosted_areas {
 
 // Until the track view's own frame with its header column exists, the window
-// shows the track view itself: the controller follows the opened work and the
-// Track menu's new-track entries.
+// shows the track view itself: the controller follows the opened work, the
+// Track menu's new-track entries and the imports other modules ask for.
 QWidget* CreateTrackArea(QWidget* parent) {
     QWidget* area = DarkPlaceholder(parent, "track_area");
     auto* state = new TrackState(area);
@@ -58,6 +59,7 @@ QWidget* CreateTrackArea(QWidget* parent) {
                      [state](bool is_rap, const QString& singer) { state->AddNewSingTrack(is_rap, singer); });
     QObject::connect(tracks, &TrackModuleService::SnCreateNewAudioTrackByMenu, state,
                      [state] { state->AddNewAudioTrack(); });
+    ConnectTrackImportHooks(state);
     return area;
 }
 

@@ -4,17 +4,26 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "models/service/piano_module_service.h"
 #include "util/singleton.h"
+#include "view/track/track_state.h"
+#include "works/bean/fragment_span.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
+#include "works/bean/work.h"
 
 namespace quorvel {
 
 namespace {
 
 constexpr double kContentMargin = 4.0;
+// Rap notes sit around the row of this key, by their reference pitch.
+constexpr int kRapCentreKey = 60;
+// The tallest a note row of the miniature gets, and the render strip's height.
+constexpr double kMaxNoteRow = 5.0;
+constexpr double kStripHeight = 4.0;
 
 }  // namespace
 
@@ -39,28 +48,82 @@ void SingPatternItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
     emit Singleton<PianoModuleService>::Instance()->JumpPatternViewPort(tick, PitchAt(event->pos().y()));
 }
 
-void SingPatternItem::PaintContent(QPainter* painter, const QRectF& rect) {
-    const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
-    if (pattern->notes().isEmpty()) {
+void SingPatternItem::PaintContent(const QRectF& body, QPainter* painter, const QStyleOptionGraphicsItem* /*option*/,
+                                   QWidget* /*widget*/, bool muted) {
+    if (std::static_pointer_cast<SingPattern>(pattern())->notes().isEmpty()) {
         return;
     }
-    // Notes as short bars between the lowest and highest key, from the audible start.
-    int lo = 127;
-    int hi = 0;
-    for (const std::shared_ptr<Note>& note : pattern->notes()) {
-        lo = std::min(lo, note->key_index());
-        hi = std::max(hi, note->key_index());
+    PaintNotes(body, painter, muted);
+    if (!muted && EditingAllowed()) {
+        PaintRenderStrip(body, painter);
     }
-    const double top = rect.top() + 18;
-    const double span = std::max(rect.height() - 24, 1.0);
-    const double rows = std::max(hi - lo, 1);
+}
+
+void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool muted) const {
+    static const QColor kMutedNote(QStringLiteral("#535659"));
+    static const QColor kDark(QStringLiteral("#101216"));
+    const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
+    const bool rap = pattern->rap_type() == SingPattern::kRapRhythm;
+    int lo = kRapCentreKey;
+    int hi = kRapCentreKey;
+    if (!rap) {
+        lo = 127;
+        hi = 0;
+        for (const std::shared_ptr<Note>& note : pattern->notes()) {
+            lo = std::min(lo, note->key_index());
+            hi = std::max(hi, note->key_index());
+        }
+    }
+    painter->save();
+    painter->setClipRect(body);
+    const int rows = hi - lo + 1;
+    double step = (body.height() - 8) / rows;
+    // A pattern of few keys stays a thin band in the middle.
+    if (step > kMaxNoteRow) {
+        painter->translate(0, (body.height() - rows * kMaxNoteRow) / 2);
+        step = kMaxNoteRow;
+    }
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(255, 255, 255, 170));
+    painter->setBrush(muted ? kMutedNote : kDark);
+    painter->setOpacity(1.0);
+    painter->setRenderHint(QPainter::Antialiasing);
+    const double ppt = PixelsPerTick();
+    const int play_pos = GetPlayPos();
+    const double height = step >= 1 ? std::floor(step) : 1.0;
     for (const std::shared_ptr<Note>& note : pattern->notes()) {
-        const double x = (note->start() - GetPlayPos()) * PixelsPerTick();
-        const double y = top + (hi - note->key_index()) / rows * (span - 2);
-        painter->drawRect(QRectF(x, y, std::max(note->width() * PixelsPerTick(), 1.0), 2));
+        const int key = rap ? note->rap_base_pitch() : note->key_index();
+        const float x = static_cast<float>((note->start() - play_pos) * ppt);
+        const float y = static_cast<float>(body.top() + 4 + (hi - key) * step);
+        const float width =
+            std::max(1.0f, static_cast<float>((note->start() + note->width() - play_pos) * ppt - x));
+        painter->drawRoundedRect(QRectF(x, y, width, height), 2, 2);
     }
+    painter->restore();
+}
+
+void SingPatternItem::PaintRenderStrip(const QRectF& body, QPainter* painter) const {
+    const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
+    const std::shared_ptr<Work> work = TrackState::CurrentWork();
+    if (work == nullptr) {
+        return;
+    }
+    painter->save();
+    painter->setClipRect(body);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setOpacity(0.3);
+    painter->setPen(Qt::NoPen);
+    const double ppt = PixelsPerTick();
+    const int origin = pattern->real_pos() + pattern->play_pos();
+    const double t0 = work->TickToTime(pattern->real_pos());
+    for (const FragmentSpan& span : pattern->fragment_states()) {
+        const int a = work->TimeToTick(t0 + span.start_time) - origin;
+        const int b = std::min(work->TimeToTick(t0 + span.end_time) - origin, pattern->play_dur());
+        const double x0 = std::max(a, 0) * ppt;
+        painter->setBrush(span.done ? Qt::white : Qt::black);
+        painter->drawRect(QRectF(x0, body.top() + body.height() - kStripHeight, b * ppt - x0, kStripHeight));
+    }
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->restore();
 }
 
 }  // namespace quorvel
