@@ -13,7 +13,7 @@ void ImportMaterial(TrackState* state, const QString& path, const QString& type,
     if (type == QStringLiteral("flow")) {
         const std::shared_ptr<Work> work = TrackState::CurrentWork();
         if (work != nullptr && work->track_count() >= TrackState::kMaxTrackCount) {
-            Singleton<QvToast>::Instance()->Show(kToastInfo, QObject::tr("超出最大轨道限制"));
+            TrackState::ShowToast(kToastInfo, QObject::tr("超出最大轨道限制"));
             return;
         }
         state->HandleMidiImport(path, nullptr, 0, true, title);

@@ -84,6 +84,8 @@ public:
     void ShowContextMenu();
     bool IsAnySelectedPatternMuted() const;
 
+    // The track view's messages, through the editor's toast seam.
+    static void ShowToast(int level, const QString& text);
     // The row a track occupies in the current work, -1 when it has none.
     static int TrackIndexOf(const std::shared_ptr<Track>& track);
     static std::shared_ptr<Work> CurrentWork();

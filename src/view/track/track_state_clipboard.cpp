@@ -20,7 +20,7 @@ namespace {
 
 void Push(QUndoCommand* command) { emit Singleton<UndoModuleService>::Instance()->PushCommand(command); }
 
-void Refused(const QString& text) { Singleton<QvToast>::Instance()->Show(kToastInfo, text); }
+void Refused(const QString& text) { TrackState::ShowToast(kToastInfo, text); }
 
 // Scene items in the scene's own default order, which the pattern handler walks.
 QList<BasePatternItem*> SelectedItemsInSceneOrder(QGraphicsScene* scene) {

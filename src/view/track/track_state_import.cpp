@@ -47,8 +47,6 @@ constexpr int kOfferSinging = 0;
 constexpr int kOfferRap = 1;
 constexpr int kOfferChoice = 2;
 
-void Toast(int level, const QString& text) { Singleton<QvToast>::Instance()->Show(level, text); }
-
 int TrackCount() {
     const std::shared_ptr<Work> work = TrackState::CurrentWork();
     return work == nullptr ? 0 : work->track_count();
@@ -92,7 +90,7 @@ void SingLa(SingPattern& pattern, bool only_dashes) {
 
 void TrackState::ImportMidiForFileSelectDialog(std::shared_ptr<SingTrack> track, int tick) {
     if (TrackCount() >= kMaxTrackCount) {
-        Toast(kToastInfo, tr("超出最大轨道限制"));
+        ShowToast(kToastInfo, tr("超出最大轨道限制"));
         return;
     }
     const QString path = ChooseImportFile(view_, "preferences_import_midi_path", tr("导入 MIDI"),
@@ -117,11 +115,11 @@ void TrackState::HandleMidiImport(QString path, std::shared_ptr<SingTrack> track
     MidiImportState import;
     import.project = ParseMidiFile(path, tick, 0, 0, false);
     if (import.project == nullptr) {
-        Toast(kToastError, tr("解析midi文件失败"));
+        ShowToast(kToastError, tr("解析midi文件失败"));
         return;
     }
     if (import.project->patterns.isEmpty()) {
-        Toast(kToastError, tr("未找到有效内容"));
+        ShowToast(kToastError, tr("未找到有效内容"));
         return;
     }
     const QStringList& names = import.project->track_names;
@@ -161,7 +159,7 @@ void TrackState::ImportSelectedMidiTracks(const MidiImportState& import, bool is
     const bool any = std::any_of(import.rows.begin(), import.rows.end(),
                                  [](const std::shared_ptr<SimpleMidiTrack>& row) { return row->selected; });
     if (!any) {
-        Toast(kToastInfo, tr("未选择有效midi"));
+        ShowToast(kToastInfo, tr("未选择有效midi"));
         return;
     }
     if (work == nullptr) {
@@ -239,7 +237,7 @@ void TrackState::HandleAudioImport(QString path, std::shared_ptr<AudioTrack> tra
     AudioImportState import;
     import.length = Singleton<AudioBridge>::Instance()->GetAudioFileDuration(path);
     if (!(import.length > 0.0)) {
-        Toast(kToastError, tr("音频加载错误: %1").arg(path));
+        ShowToast(kToastError, tr("音频加载错误: %1").arg(path));
         return;
     }
     import.path = std::move(path);
@@ -273,7 +271,7 @@ void TrackState::AddAudioPattern(const AudioImportState& import, bool adopt_bpm)
     // never points at a file that may go away.
     const QString copy = DataPaths::CopyToWorkAudio(import.path);
     if (copy.isEmpty()) {
-        Toast(kToastError, tr("音频加载错误: %1").arg(import.path));
+        ShowToast(kToastError, tr("音频加载错误: %1").arg(import.path));
         return;
     }
     const QString name = QFileInfo(import.path).baseName();
@@ -316,11 +314,11 @@ void TrackState::HandleA2MMid(QString midi_path, const float* pitch_list, int si
     const std::shared_ptr<MidiProject> project = ParseMidiFile(
         midi_path, content_start, content_start + play_pos, content_start + play_pos + play_dur, true);
     if (project == nullptr) {
-        Toast(kToastError, tr("解析midi文件失败"));
+        ShowToast(kToastError, tr("解析midi文件失败"));
         return;
     }
     if (project->patterns.isEmpty()) {
-        Toast(kToastError, tr("未找到有效内容"));
+        ShowToast(kToastError, tr("未找到有效内容"));
         return;
     }
     const std::shared_ptr<SingPattern> pattern = project->patterns.first();

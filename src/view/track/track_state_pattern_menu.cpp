@@ -109,7 +109,7 @@ void TrackState::PatternRename() {
             return;
         }
         if (content.isEmpty()) {
-            Singleton<QvToast>::Instance()->Show(kToastError, tr("输入为空"));
+            ShowToast(kToastError, tr("输入为空"));
             return;
         }
         const QString name = content.simplified().left(kMaxPatternName);
