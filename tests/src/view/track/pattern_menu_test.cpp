@@ -1,9 +1,15 @@
+#include <QGraphicsSceneDragDropEvent>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QStyleOptionGraphicsItem>
+#include <QUrl>
 
 #include "track_seams_fixture.h"
+#include "audio/node/raw_audio_node.h"
 #include "models/service/create_module_service.h"
+#include "view/track/item/audio_pattern_item.h"
 #include "view/undo/command/track/track_changed_cmd.h"
 
 namespace quorvel::test {
@@ -12,6 +18,13 @@ namespace {
 // The clipboard handlers and the pattern menu on the real track view.
 class PatternMenuTest : public TrackSeamsTest {
 protected:
+    static int RowsSet(const QImage& image, int column) {
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            rows += qAlpha(image.pixel(column, y)) == 255 ? 1 : 0;
+        }
+        return rows;
+    }
     // The menu a right click on a pattern's item opens, left open for the test.
     QMenu* OpenMenuOn(const std::shared_ptr<Pattern>& pattern) {
         BasePatternItem* item = state->FindPatternItem(pattern);
@@ -240,6 +253,67 @@ TEST_F(PatternMenuTest, PitchShiftPushesOnlyChanges) {
     Undo();
     Undo();
     EXPECT_EQ(clip->rising_falling_tone(), 0.0f);
+}
+
+// The road of a dropped file: the pattern on a new audio track plays the copy,
+// the engine decodes it and the item draws its waveform; a shift from the menu
+// and its undo reach the model and the engine alike.
+TEST_F(PatternMenuTest, DroppedWavLoadsDrawsShiftsAndUndoes) {
+    NewSingTrack();
+    const QString wav = MakeTone(QStringLiteral("drop.wav"), 2.0);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(wav)});
+    const QPointF at = widget->mapToScene(PointAt(1920, 1));
+    for (QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove,
+                              QEvent::GraphicsSceneDrop}) {
+        QGraphicsSceneDragDropEvent event(type);
+        event.setMimeData(&mime);
+        event.setScenePos(at);
+        event.setPossibleActions(Qt::CopyAction);
+        event.setProposedAction(Qt::CopyAction);
+        QCoreApplication::sendEvent(scene(), &event);
+    }
+    ASSERT_EQ(work->track_count(), 2);
+    const auto track = std::dynamic_pointer_cast<AudioTrack>(work->GetTrack(1));
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->pattern_count(), 1);
+    const auto clip = std::static_pointer_cast<AudioPattern>(track->GetPattern(0));
+    EXPECT_EQ(clip->real_pos(), 1920);
+    EXPECT_TRUE(clip->audio_file_path().contains(QStringLiteral("/work_audio/")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clip->waveform_ready(); }, 10000));
+    EXPECT_TRUE(clip->is_loaded());
+
+    auto* item = static_cast<AudioPatternItem*>(state->FindPatternItem(clip));
+    ASSERT_NE(item, nullptr);
+    QImage picture(static_cast<int>(item->boundingRect().width()), 76, QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        QStyleOptionGraphicsItem option;
+        item->paint(&painter, &option, nullptr);
+    }
+    ASSERT_NE(item->waveform_image(), nullptr);
+    EXPECT_GT(RowsSet(*item->waveform_image(), 50), 10);
+
+    DialogSeams::Get().open_rising_falling_tone = [](QWidget*, float, std::function<void(int)> changed) {
+        changed(-2);
+    };
+    Select({clip});
+    Choose(clip, QStringLiteral("升降调"));
+    EXPECT_EQ(clip->rising_falling_tone(), -2.0f);
+    // The track's head node plays its patterns.
+    audio::RawAudioNode* node = nullptr;
+    for (auto* graph_node : context->getGraph()->getNodes()) {
+        if (static_cast<int>(graph_node->nodeID.uid) == track->audio_track_id()) {
+            node = dynamic_cast<audio::RawAudioNode*>(graph_node->getProcessor());
+        }
+    }
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getPatternPitch(clip->id.audio_pattern_id), -2.0f);
+
+    Undo();
+    EXPECT_EQ(clip->rising_falling_tone(), 0.0f);
+    EXPECT_EQ(node->getPatternPitch(clip->id.audio_pattern_id), 0.0f);
 }
 
 }  // namespace
