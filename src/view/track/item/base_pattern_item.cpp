@@ -32,6 +32,7 @@ namespace quorvel {
 namespace {
 
 constexpr int kIconSize = 24;
+constexpr double kMinTitlePixels = 6.0;
 
 // Rendered once from its SVG, then shared by every muted item.
 QPixmap MuteIcon() {
@@ -158,11 +159,15 @@ void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
         painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
     }
     PaintContent(body, painter, option, widget, muted);
-    QFont font;
-    font.setPointSize(9);
-    painter->setFont(font);
     painter->setPen(kTitle);
-    painter->drawText(TitleRect(), Qt::AlignLeft | Qt::AlignVCenter, pattern_->name());
+    // A name shrunk below legibility by the painter (a zoomed-out render) is left out.
+    const QRectF title = painter->worldTransform().mapRect(TitleRect());
+    if (title.height() >= kMinTitlePixels && title.width() >= kMinTitlePixels) {
+        QFont font;
+        font.setPointSize(9);
+        painter->setFont(font);
+        painter->drawText(TitleRect(), Qt::AlignLeft | Qt::AlignVCenter, pattern_->name());
+    }
     const bool refused = editing_ && !CanMoveToTrack();
     if (refused || muted) {
         if (refused) {

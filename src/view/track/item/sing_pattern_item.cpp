@@ -2,6 +2,8 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,7 @@ constexpr int kRapCentreKey = 60;
 // The tallest a note row of the miniature gets, and the render strip's height.
 constexpr double kMaxNoteRow = 5.0;
 constexpr double kStripHeight = 4.0;
+constexpr double kRoundedFromPixels = 4.0;
 
 }  // namespace
 
@@ -90,14 +93,27 @@ void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool mut
     const double ppt = PixelsPerTick();
     const int play_pos = GetPlayPos();
     const double height = step >= 1 ? std::floor(step) : 1.0;
+    // Notes narrower than a few device pixels lose nothing to square corners, and
+    // many of them are drawn in one call.
+    const double lod = QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
+    QVector<QRectF> small;
     for (const std::shared_ptr<Note>& note : pattern->notes()) {
         const int key = rap ? note->rap_base_pitch() : note->key_index();
         const float x = static_cast<float>((note->start() - play_pos) * ppt);
         const float y = static_cast<float>(body.top() + 4 + (hi - key) * step);
         const float width =
             std::max(1.0f, static_cast<float>((note->start() + note->width() - play_pos) * ppt - x));
-        painter->drawRoundedRect(QRectF(x, y, width, height), 2, 2);
+        if (x > body.right() || x + width < body.left()) {
+            continue;
+        }
+        if (width * lod < kRoundedFromPixels) {
+            small.append(QRectF(x, y, width, height));
+        } else {
+            painter->drawRoundedRect(QRectF(x, y, width, height), 2, 2);
+        }
     }
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->drawRects(small);
     painter->restore();
 }
 
@@ -115,13 +131,19 @@ void SingPatternItem::PaintRenderStrip(const QRectF& body, QPainter* painter) co
     const double ppt = PixelsPerTick();
     const int origin = pattern->real_pos() + pattern->play_pos();
     const double t0 = work->TickToTime(pattern->real_pos());
+    QVector<QRectF> done;
+    QVector<QRectF> pending;
     for (const FragmentSpan& span : pattern->fragment_states()) {
         const int a = work->TimeToTick(t0 + span.start_time) - origin;
         const int b = std::min(work->TimeToTick(t0 + span.end_time) - origin, pattern->play_dur());
         const double x0 = std::max(a, 0) * ppt;
-        painter->setBrush(span.done ? Qt::white : Qt::black);
-        painter->drawRect(QRectF(x0, body.top() + body.height() - kStripHeight, b * ppt - x0, kStripHeight));
+        (span.done ? done : pending)
+            .append(QRectF(x0, body.top() + body.height() - kStripHeight, b * ppt - x0, kStripHeight));
     }
+    painter->setBrush(Qt::white);
+    painter->drawRects(done);
+    painter->setBrush(Qt::black);
+    painter->drawRects(pending);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->restore();
 }
