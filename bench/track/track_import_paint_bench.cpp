@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "../support/engine_bench_main.h"
+#include "track_bench_view.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
 #include "smf_bytes.h"
@@ -45,20 +46,8 @@ constexpr int kNotesPerPattern = 200;
 constexpr int kNoteTicks = 120;
 constexpr int kFragmentsPerPattern = 40;
 
-std::shared_ptr<Work> NewCurrentWork() {
-    auto work = std::make_shared<Work>();
-    work->AddTempo(0, 120.0f);
-    work->AddBeat(0, 4, 4);
-    static int next_id = 9500;
-    Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
-    return work;
-}
-
-struct TrackView {
-    TrackView() : widget(&state) { widget.resize(1920, 1080); }
-    TrackState state;
-    TrackWidget widget;
-};
+using bench::NewCurrentWork;
+using bench::TrackView;
 
 class NullUndoView : public UndoContract::ViewInterface {
 public:

@@ -19,8 +19,8 @@ struct SimpleMidiTrack;
 // entry is filled in by the area that owns the dialog, and tests put recording
 // fakes in. The export's questions have message-box stand-ins with the same
 // texts and results, the track view's import and pitch-shift dialogs plain
-// stand-ins with the same answers; for the other entries an empty entry means the dialog does
-// not exist yet, and the command that would open it is disabled.
+// stand-ins with the same answers; for the other entries an empty entry means
+// the dialog does not exist yet, and the command that would open it is disabled.
 struct DialogSeams {
     // Result of the save prompt: save, don't save (also a dismissal), cancel.
     static constexpr int kSave = 1;

@@ -3,6 +3,8 @@
 // run; these handlers collect the selection and build the delete steps.
 #include <QUndoCommand>
 
+#include <functional>
+
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
@@ -18,7 +20,51 @@ namespace quorvel {
 
 namespace {
 
-void Push(QUndoCommand* command) { emit Singleton<UndoModuleService>::Instance()->PushCommand(command); }
+// A delete step with nothing in it leaves no entry on the stack.
+void PushIfAny(QUndoCommand* parent) {
+    if (parent->childCount() > 0) {
+        emit Singleton<UndoModuleService>::Instance()->PushCommand(parent);
+    } else {
+        delete parent;
+    }
+}
+
+// What cut, copy, paste, clone and delete do for one kind of selection.
+struct ClipActions {
+    std::function<void()> copy;
+    std::function<void(bool is_clone)> paste;
+    std::function<void()> remove;
+};
+
+// The operations tracks and patterns share; false for the others.
+bool RunSharedOperate(int operate, const ClipActions& actions) {
+    switch (operate) {
+        case kClipCopy:
+            actions.copy();
+            return true;
+        case kClipPaste:
+            actions.paste(false);
+            return true;
+        case kClipDelete:
+            actions.remove();
+            return true;
+        case kClipCut:
+            actions.copy();
+            actions.remove();
+            return true;
+        case kClipClone: {
+            // The user's own clip is back once the clone is made.
+            QvClipBoard* clipboard = Singleton<QvClipBoard>::Instance();
+            clipboard->SaveContent();
+            actions.copy();
+            actions.paste(true);
+            clipboard->RestoreContent();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
 
 void Refused(const QString& text) { TrackState::ShowToast(kToastInfo, text); }
 
@@ -43,7 +89,8 @@ void TrackState::HandleTrackClipOperate(int focus, int operate) {
     QvClipBoard* clipboard = Singleton<QvClipBoard>::Instance();
     const std::shared_ptr<Work> work = CurrentWork();
     const int count = work == nullptr ? 0 : work->track_count();
-    auto copy = [&] {
+    ClipActions actions;
+    actions.copy = [&] {
         QList<std::shared_ptr<Track>> tracks;
         for (int i = 0; i < count; ++i) {
             if (selected_track_indexes_.contains(i)) {
@@ -52,14 +99,14 @@ void TrackState::HandleTrackClipOperate(int focus, int operate) {
         }
         clipboard->CopyTracks(tracks);
     };
-    auto paste = [&] {
+    actions.paste = [&](bool /*is_clone*/) {
         if (!clipboard->PasteTracks(this)) {
             Refused(tr("粘贴失败，超出最大轨道数量或类型不兼容"));
         }
     };
     // From the last row up, so every child's index holds when the children run
     // in order, and again backwards on undo.
-    auto remove = [&] {
+    actions.remove = [&] {
         auto* parent = new QUndoCommand(tr("删除轨道"));
         for (int i = count - 1; i >= 0; --i) {
             if (selected_track_indexes_.removeOne(i)) {
@@ -67,46 +114,22 @@ void TrackState::HandleTrackClipOperate(int focus, int operate) {
                 command->SetValues(true, i);
             }
         }
-        if (parent->childCount() > 0) {
-            Push(parent);
-        } else {
-            delete parent;
-        }
+        PushIfAny(parent);
     };
-    switch (operate) {
-        case kClipCopy:
-            copy();
-            break;
-        case kClipPaste:
-            paste();
-            break;
-        case kClipDelete:
-            remove();
-            break;
-        case kClipCut:
-            copy();
-            remove();
-            break;
-        case kClipClone:
-            clipboard->SaveContent();
-            copy();
-            paste();
-            clipboard->RestoreContent();
-            break;
-        case kClipSelectAll:
-            selected_track_indexes_.clear();
-            for (int i = 0; i < count; ++i) {
-                selected_track_indexes_.append(i);
-            }
-            emit SnSelectedTrackIndexChanged();
-            break;
-        case kClipDeselect:
-            selected_track_indexes_.clear();
-            emit SnSelectedTrackIndexChanged();
-            break;
-        default:  // tracks are not split
-            break;
+    if (RunSharedOperate(operate, actions)) {
+        return;
     }
+    if (operate == kClipSelectAll) {
+        selected_track_indexes_.clear();
+        for (int i = 0; i < count; ++i) {
+            selected_track_indexes_.append(i);
+        }
+        emit SnSelectedTrackIndexChanged();
+    } else if (operate == kClipDeselect) {
+        selected_track_indexes_.clear();
+        emit SnSelectedTrackIndexChanged();
+    }
+    // Tracks are not split.
 }
 
 void TrackState::HandlePatternClipOperate(int focus, int operate) {
@@ -114,67 +137,42 @@ void TrackState::HandlePatternClipOperate(int focus, int operate) {
         return;
     }
     QvClipBoard* clipboard = Singleton<QvClipBoard>::Instance();
-    auto copy = [&] {
+    ClipActions actions;
+    actions.copy = [&] {
         QList<std::shared_ptr<Pattern>> patterns;
         for (BasePatternItem* item : SelectedItemsInSceneOrder(scene_)) {
             patterns.append(item->pattern());
         }
         clipboard->CopyPatterns(patterns);
     };
-    auto paste = [&](bool is_clone) {
+    actions.paste = [&](bool is_clone) {
         if (!clipboard->PastePatterns(this, is_clone)) {
             Refused(tr("无法完成操作，类型不兼容或其他问题"));
         }
     };
-    auto remove = [&] {
+    actions.remove = [&] {
         auto* parent = new QUndoCommand(tr("删除分片"));
         for (BasePatternItem* item : SelectedItemsInSceneOrder(scene_)) {
             auto* command = new PatternChangedCmd(this, item->track(), item->pattern(), parent);
             command->SetIsDelete(true);
         }
-        if (parent->childCount() > 0) {
-            Push(parent);
-        } else {
-            delete parent;
-        }
+        PushIfAny(parent);
     };
-    switch (operate) {
-        case kClipCopy:
-            copy();
-            break;
-        case kClipPaste:
-            paste(false);
-            break;
-        case kClipDelete:
-            remove();
-            break;
-        case kClipCut:
-            copy();
-            remove();
-            break;
-        case kClipClone:
-            clipboard->SaveContent();
-            copy();
-            paste(true);
-            clipboard->RestoreContent();
-            break;
-        case kClipSplit:
-            if (!clipboard->SplitPatterns(this)) {
-                Refused(tr("操作失败，无经过时间轴分片"));
+    if (RunSharedOperate(operate, actions)) {
+        return;
+    }
+    if (operate == kClipSplit) {
+        if (!clipboard->SplitPatterns(this)) {
+            Refused(tr("操作失败，无经过时间轴分片"));
+        }
+    } else if (operate == kClipSelectAll) {
+        for (QGraphicsItem* item : scene_->items()) {
+            if (dynamic_cast<BasePatternItem*>(item) != nullptr && !item->isSelected()) {
+                item->setSelected(true);
             }
-            break;
-        case kClipSelectAll:
-            for (QGraphicsItem* item : scene_->items()) {
-                if (dynamic_cast<BasePatternItem*>(item) != nullptr && !item->isSelected()) {
-                    item->setSelected(true);
-                }
-            }
-            break;
-        case kClipDeselect:
-            scene_->clearSelection();
-            break;
-        default:
-            break;
+        }
+    } else if (operate == kClipDeselect) {
+        scene_->clearSelection();
     }
 }
 

@@ -46,7 +46,9 @@ void TrackState::ShowContextMenu() {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const std::shared_ptr<AudioPattern> audio = SingleAudioPattern(SelectedPatternItems());
     if (audio != nullptr) {
-        QMenu* tools = menu->addMenu(tr("工具"));
+        auto* tools = new QvMenu(menu);
+        tools->setTitle(tr("工具"));
+        menu->addMenu(tools);
         CreateModuleService* create = Singleton<CreateModuleService>::Instance();
         connect(tools->addAction(tr("人声伴奏分离")), &QAction::triggered, this, [create, audio] {
             emit create->SnAddWaveSplitTask(audio->audio_file_path(), audio->name());

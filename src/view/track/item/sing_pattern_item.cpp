@@ -10,6 +10,7 @@
 
 #include "models/service/piano_module_service.h"
 #include "util/singleton.h"
+#include "view/edit/audio/audio_control.h"
 #include "view/track/track_state.h"
 #include "works/bean/fragment_span.h"
 #include "works/bean/note.h"
@@ -57,7 +58,9 @@ void SingPatternItem::PaintContent(const QRectF& body, QPainter* painter, const 
         return;
     }
     PaintNotes(body, painter, muted);
-    if (!muted && EditingAllowed()) {
+    // The strip shows rendering progress only while the facade stands still.
+    const AudioControl* transport = Singleton<AudioControl>::Instance();
+    if (!muted && !transport->IsPlaying() && !transport->IsEditingBlocked()) {
         PaintRenderStrip(body, painter);
     }
 }
