@@ -1,4 +1,5 @@
 // MIDI, audio and voice-to-MIDI imports of the track view's controller.
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUndoCommand>
@@ -58,6 +59,10 @@ QString ChooseImportFile(QWidget* parent, const QByteArray& key, const QString& 
     QString folder = settings->GetStringSetting("preferences", key, DataPaths::DesktopDir());
     if (!QFileInfo(folder).isDir()) {
         folder = DataPaths::DesktopDir();
+    }
+    // A desktop without its folder (a bare session) starts at home instead.
+    if (!QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
     }
     const QString path = PlatformIntegration::Instance().GetOpenFileName(parent, caption, folder, filter);
     if (!path.isEmpty()) {
