@@ -242,6 +242,47 @@ TEST_F(PatternPaintTest, SilentPatternsLookMutedWithoutRenderStrip) {
     EXPECT_TRUE(Near(Paint(item).pixel(body), Body(QColor(track->color()))));
 }
 
+// The note miniature: one key is a 5 px band near the middle; rap notes sit 5 px
+// per semitone of their reference pitch around key 60.
+TEST_F(PatternPaintTest, NoteMiniatureRows) {
+    const auto dark_rows = [](const QImage& image, int column) {
+        QList<int> rows;
+        for (int y = 4; y < 72; ++y) {
+            const QRgb pixel = image.pixel(column, y);
+            if (qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40) {
+                rows.append(y);
+            }
+        }
+        return rows;
+    };
+    const auto track = NewSingTrack();
+    const auto sung = AddSingPattern(track, 0, 3840);
+    sung->AddNote(std::make_shared<Note>(0, 480, 60));
+    sung->AddNote(std::make_shared<Note>(960, 480, 60));
+    const QImage plain = Paint(state->FindPatternItem(sung));
+    const QList<int> band = dark_rows(plain, 20);
+    ASSERT_FALSE(band.isEmpty());
+    EXPECT_LE(band.size(), 6);
+    EXPECT_NEAR((band.first() + band.last()) / 2.0, 38.0, 5.0);
+    EXPECT_EQ(dark_rows(plain, 140), band);
+    EXPECT_TRUE(dark_rows(plain, 70).isEmpty());
+
+    const auto rap = AddSingPattern(NewSingTrack(true), 0, 3840);
+    rap->set_rap_type(SingPattern::kRapRhythm);
+    auto high = std::make_shared<Note>(0, 480, 40);
+    high->set_rap_base_pitch(62);
+    auto low = std::make_shared<Note>(960, 480, 40);
+    low->set_rap_base_pitch(58);
+    rap->AddNote(high);
+    rap->AddNote(low);
+    const QImage spoken = Paint(state->FindPatternItem(rap));
+    const QList<int> upper = dark_rows(spoken, 20);
+    const QList<int> lower = dark_rows(spoken, 140);
+    ASSERT_FALSE(upper.isEmpty());
+    ASSERT_FALSE(lower.isEmpty());
+    EXPECT_EQ(lower.first() - upper.first(), 20);
+}
+
 TEST_F(PatternPaintTest, DragOntoTheWrongKindOfTrackShowsTheRefusal) {
     const auto track = NewSingTrack();
     NewAudioTrack();

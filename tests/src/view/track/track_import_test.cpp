@@ -8,6 +8,7 @@
 #include "platform/recording_platform_integration.h"
 #include "util/constants.h"
 #include "view/track/simple_midi_track.h"
+#include "view/track/track_import.h"
 #include "view/undo/command/track/track_changed_cmd.h"
 #include "works/bean/curve_container.h"
 #include "works/bean/note.h"
@@ -288,6 +289,31 @@ TEST_F(TrackImportTest, FileChoosersStartInTheLastFolderAndRespectTheTrackLimit)
     state->ImportMidiForFileSelectDialog(nullptr, 0);
     EXPECT_EQ(LastToast(), QStringLiteral("超出最大轨道限制"));
     EXPECT_EQ(chooser->calls.size(), calls);
+}
+
+TEST_F(TrackImportTest, MaterialsComeInAsRapFlowsAndAccompaniments) {
+    const QString flow = WriteMidi("flow.mid", SmfFile({SmfTrack().Lyric(0, "-").Note(0, 480, 60).End()}));
+    ImportMaterial(state.get(), flow, QStringLiteral("flow"), QStringLiteral("律动"), 96.0f);
+    EXPECT_TRUE(offered_kinds.isEmpty());  // no choice for a material
+    ASSERT_EQ(work->track_count(), 1);
+    const auto track = std::static_pointer_cast<SingTrack>(work->GetTrack(0));
+    EXPECT_TRUE(track->is_rap_track());
+    const auto pattern = OnlySingPattern(0);
+    EXPECT_EQ(pattern->name(), QStringLiteral("律动"));
+    EXPECT_EQ(pattern->rap_type(), 1);
+    EXPECT_EQ(pattern->notes().first()->GetLyric(), QStringLiteral("啦"));
+
+    // A full work takes no flow; an accompaniment asks nothing of the track count.
+    while (work->track_count() < TrackState::kMaxTrackCount) {
+        work->AddTrack(std::make_shared<AudioTrack>());
+    }
+    ImportMaterial(state.get(), flow, QStringLiteral("flow"), QStringLiteral("律动"), 96.0f);
+    EXPECT_EQ(LastToast(), QStringLiteral("超出最大轨道限制"));
+    EXPECT_EQ(work->track_count(), TrackState::kMaxTrackCount);
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", "preferences_material_set_bpm_1", false);
+    ImportMaterial(state.get(), MakeTone(QStringLiteral("beat.wav"), 1.0), QStringLiteral("beat"), QString(), 96.0f);
+    EXPECT_EQ(work->track_count(), TrackState::kMaxTrackCount + 1);
+    EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 96.0f}}));
 }
 
 // --- Voice to MIDI ---
