@@ -27,6 +27,7 @@
 #include "view/dialog/dialog_seams.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/graphics/scaled_x_axis.h"
+#include "view/midi/midi_import.h"
 #include "view/track/item/audio_waveform_image.h"
 #include "view/track/track_scene.h"
 #include "view/track/track_state.h"
@@ -107,8 +108,8 @@ void RebuildWaveformOfTenMinutesStereo(benchmark::State& bench) {
 }
 BENCHMARK(RebuildWaveformOfTenMinutesStereo)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
 
-void ImportMidiOf16Tracks(benchmark::State& bench) {
-    LoadPronunciationTables();
+// 16 tracks of 5,000 sixteenth notes, written into a temporary folder.
+QString WriteLargeMidi(const QTemporaryDir& dir) {
     QList<test::SmfTrack> tracks;
     for (int t = 0; t < 16; ++t) {
         test::SmfTrack track;
@@ -119,12 +120,29 @@ void ImportMidiOf16Tracks(benchmark::State& bench) {
         }
         tracks.append(track.End());
     }
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.mid"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(test::SmfFile(tracks));
-    file.close();
+    return path;
+}
+
+// The reading alone, for the share the commands and the engine add.
+void ParseMidiOf16Tracks(benchmark::State& bench) {
+    LoadPronunciationTables();
+    QTemporaryDir dir;
+    const QString path = WriteLargeMidi(dir);
+    NewCurrentWork();
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(ParseMidiFile(path, 0, 0, 0, false));
+    }
+}
+BENCHMARK(ParseMidiOf16Tracks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ImportMidiOf16Tracks(benchmark::State& bench) {
+    LoadPronunciationTables();
+    QTemporaryDir dir;
+    const QString path = WriteLargeMidi(dir);
     DialogSeams::Get().open_import_midi = [](QWidget*, int, const QList<std::shared_ptr<SimpleMidiTrack>>&,
                                             DialogSeams::MidiImportConfirmed confirmed) {
         confirmed(false, true, true, 1);
