@@ -1,18 +1,16 @@
 #include "view/track/pattern_name_dialog.h"
 
-#include <QInputDialog>
+#include "view/dialog/op_edit_dialog.h"
 
 namespace quorvel {
 
 void OpenPatternNameDialog(QWidget* parent, const QString& title, const QString& proposed,
                            std::function<void(const QString&)> confirmed) {
-    auto* dialog = new QInputDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    dialog->setLabelText(title);
-    dialog->setTextValue(proposed);
-    QObject::connect(dialog, &QInputDialog::textValueSelected, dialog,
-                     [confirmed = std::move(confirmed)](const QString& text) { confirmed(text); });
+    auto* dialog = new OpEditDialog(parent);
+    dialog->SetTitle(title);
+    dialog->SetContent(proposed);
+    QObject::connect(dialog, &OpEditDialog::ConfirmContent, dialog,
+                     [confirmed = std::move(confirmed)](const QString& content) { confirmed(content); });
     dialog->open();
 }
 

@@ -1,5 +1,6 @@
 #include <QGraphicsSceneDragDropEvent>
-#include <QInputDialog>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -9,6 +10,7 @@
 #include "track_seams_fixture.h"
 #include "audio/node/raw_audio_node.h"
 #include "models/service/create_module_service.h"
+#include "view/dialog/op_edit_dialog.h"
 #include "view/track/item/audio_pattern_item.h"
 #include "view/undo/command/track/track_changed_cmd.h"
 
@@ -70,10 +72,10 @@ protected:
     }
     // Confirms the open name entry with a text.
     void ConfirmName(const QString& text) {
-        auto* dialog = widget->findChild<QInputDialog*>();
+        auto* dialog = widget->findChild<OpEditDialog*>();
         ASSERT_NE(dialog, nullptr);
-        dialog->setTextValue(text);
-        dialog->accept();
+        dialog->content_line_edit()->setPlainText(text);
+        dialog->confirm_bt()->click();
         QCoreApplication::processEvents();
     }
 };
