@@ -11,6 +11,7 @@
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
 #include "view/edit/audio/audio_bridge.h"
+#include "view/track/track_import.h"
 #include "view/track/track_imports.h"
 #include "view/track/track_presenter.h"
 #include "view/track/track_singer_widget.h"
@@ -113,17 +114,7 @@ QRect TrackArea::MarkGuideRect() const { return ButtonRectInWindow(singer_widget
 // --- What the hub delivers ---
 
 void TrackArea::ImportMaterial(const QString& path, const QString& type, const QString& title, float bpm) {
-    if (type == QLatin1String("flow")) {
-        const std::shared_ptr<Work> work = TrackState::CurrentWork();
-        if (work != nullptr && work->track_count() >= TrackState::kMaxTrackCount) {
-            Singleton<QvToast>::Instance()->Show(kToastInfo, tr("超出最大轨道限制"));
-            return;
-        }
-        imports()->ImportMidi(path, nullptr, 0, true, title);
-    } else if (type == QLatin1String("beat")) {
-        // The audio import applies its own track rules.
-        imports()->ImportAudio(path, nullptr, 0, true, bpm);
-    }
+    quorvel::ImportMaterial(imports(), path, type, title, bpm);
 }
 
 void TrackArea::SyncReadyTrack(const std::shared_ptr<Track>& track) {

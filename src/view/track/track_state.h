@@ -25,6 +25,8 @@ class TrackScaleYAxis;
 class TrackScene;
 class TrackWidget;
 class Work;
+struct AudioImportState;
+struct MidiImportState;
 
 // Pattern items by creation order of their patterns, so "the first selected
 // pattern" is the same in every run.
@@ -82,7 +84,10 @@ public:
     void ExpandWorksDurationWhenNeed(int end) override;
     // The pattern menu; the item's right-button release opens it.
     void ShowContextMenu();
+    bool IsAnySelectedPatternMuted() const;
 
+    // The track view's messages, through the editor's toast seam.
+    static void ShowToast(int level, const QString& text);
     // The row a track occupies in the current work, -1 when it has none.
     static int TrackIndexOf(const std::shared_ptr<Track>& track);
     static std::shared_ptr<Work> CurrentWork();
@@ -131,6 +136,14 @@ public slots:
     void HandlePatternClipOperate(int focus, int operate);
 
 private:
+    // The import steps once the dialogs have answered.
+    void ImportSelectedMidiTracks(const MidiImportState& import, bool isAddBpm, bool isAddLyric, bool is_sing,
+                                  int rap_type);
+    void AddAudioPattern(const AudioImportState& import, bool adopt_bpm);
+    // The voice-to-MIDI pitch list (Hz every 10 ms from the audio's content start
+    // at `content_start`) as the pattern's pitch curve.
+    static void WriteA2MPitchCurve(const Work& work, SingPattern& pattern, int content_start, const float* pitch_list,
+                                   int size);
     void InstallProbes();
     void ResetProbes();
     void ResizeView();
