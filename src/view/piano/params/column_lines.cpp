@@ -7,6 +7,9 @@
 #include <algorithm>
 
 namespace quorvel::column_lines {
+namespace {
+constexpr qsizetype kSegmentsPerCall = 16;
+}  // namespace
 
 void Smooth(QList<float>& columns, int count, float empty_at) {
     count = std::min(count, static_cast<int>(columns.size()));
@@ -52,7 +55,11 @@ void Draw(QPainter& painter, const QList<float>& columns, int left, int count, f
             segments.append(QLineF(left + k, columns[k], left + k + 1, columns[k + 1]));
         }
     }
-    painter.drawLines(segments.constData(), static_cast<int>(segments.size()));
+    // In small batches: a fill of many spans at once sends the raster engine
+    // through its thread pool, which costs more than it saves on thin lines.
+    for (qsizetype i = 0; i < segments.size(); i += kSegmentsPerCall) {
+        painter.drawLines(segments.constData() + i, static_cast<int>(std::min(kSegmentsPerCall, segments.size() - i)));
+    }
 }
 
 }  // namespace quorvel::column_lines

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QScrollBar>
 #include <glog/logging.h>
 
@@ -34,6 +35,7 @@ const QColor kReference(192, 192, 192);
 const QColor kUserPair("#FF3A3A");
 const QColor kLabel("#808080");
 constexpr int kPreviewAlpha = 26;
+constexpr int kBandRows = 64;
 
 }  // namespace
 
@@ -172,12 +174,19 @@ void RightWidget::PaintCurves(QPainter& painter, const std::shared_ptr<SingPatte
     painter.setPen(QPen(QColor::fromString(track ? track->color() : QString()), 1));
     painter.setBrush(Qt::NoBrush);
     painter.setOpacity(0.5);
+    // Whole-pixel vertical lines need no antialiasing, and one call for all of
+    // them spares the raster engine a round through its thread pool per line.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QList<QLineF> starts;
     for (const std::shared_ptr<Note>& note : pattern->notes()) {
         const int x = X(note->start() + real);
         if (x >= x0 && x <= x1) {
-            painter.drawLine(x, 0, x, height());
+            for (int y = 0; y < height(); y += 64) {
+                starts.append(QLineF(x, y, x, std::min(y + 63, height())));
+            }
         }
     }
+    painter.drawLines(starts);
     painter.restore();
 
     PaintPreviewArea(painter, *pattern, x0, x1, n);
@@ -242,23 +251,38 @@ void RightWidget::PaintPreviewArea(QPainter& painter, const SingPattern& pattern
     }
     column_lines::Smooth(preview_buffer_, x1 - x0, 0.0f);
 
+    // Every column with a value is shaded from its value down to the bottom,
+    // as stepped polygons in bands of rows: a fill of many spans at once sends
+    // the raster engine through its thread pool, which costs more than it saves.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, kPreviewAlpha));
     const int rows = height();
-    if (preview_image_.width() != n || preview_image_.height() != rows) {
-        preview_image_ = QImage(n, rows, QImage::Format_ARGB32_Premultiplied);
-    }
-    preview_image_.fill(Qt::transparent);
-    const QRgb shade = qPremultiply(qRgba(255, 255, 255, kPreviewAlpha));
-    // Row by row, so the writes run along the image's memory.
-    for (int row = 0; row < rows; ++row) {
-        auto* line = reinterpret_cast<QRgb*>(preview_image_.scanLine(row));
+    QPolygonF run;
+    for (int band = 0; band < rows; band += kBandRows) {
+        const int band_end = std::min(band + kBandRows, rows);
+        const auto flush = [&] {
+            if (!run.isEmpty()) {
+                run.append(QPointF(run.last().x(), band_end));
+                run.append(QPointF(run.first().x(), band_end));
+                painter.drawPolygon(run);
+                run.clear();
+            }
+        };
         for (int i = 0; i < x1 - x0; ++i) {
             const float top = preview_buffer_[i];
-            if (top >= 0 && row >= static_cast<int>(top)) {
-                line[x0 + i] = shade;
+            if (top < 0 || static_cast<int>(top) >= band_end) {
+                flush();
+                continue;
             }
+            const double row = std::max(band, static_cast<int>(top));
+            run.append(QPointF(x0 + i, row));
+            run.append(QPointF(x0 + i + 1, row));
         }
+        flush();
     }
-    painter.drawImage(QRect(0, 0, width(), rows), preview_image_);
+    painter.restore();
 }
 
 void RightWidget::FillReferenceAndEdit(const SingPattern& pattern, int x0, int x1, int n) {

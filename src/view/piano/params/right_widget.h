@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QWidget>
@@ -97,7 +96,6 @@ private:
     QList<float> preview_buffer_;
     QList<float> edit_buffer_;
     QList<float> reference_buffer_;
-    QImage preview_image_;
     int edit_type_ = 1;
     int preview_type_ = 1;
     bool rap_edit_ = false;
