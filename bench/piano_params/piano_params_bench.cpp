@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "../support/offscreen_app.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
@@ -32,16 +33,7 @@
 namespace quorvel {
 namespace {
 
-QApplication& App() {
-    static int argc = 3;
-    static char name[] = "piano_params_bench";
-    static char platform_flag[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platform_flag, platform, nullptr};
-    // Never destroyed: process-wide widgets outlive main.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return bench::OffscreenApp("piano_params_bench"); }
 
 // A piano editor 1920 px of roll wide over a 200-note pattern whose three
 // curves are drawn over its whole length.

@@ -1,12 +1,12 @@
 #include "view/piano/params/right_widget.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 #include <QScrollBar>
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "resources/img/image_resources.h"
 #include "util/singleton.h"
@@ -174,15 +174,16 @@ void RightWidget::PaintCurves(QPainter& painter, const std::shared_ptr<SingPatte
     painter.setPen(QPen(QColor::fromString(track ? track->color() : QString()), 1));
     painter.setBrush(Qt::NoBrush);
     painter.setOpacity(0.5);
-    // Whole-pixel vertical lines need no antialiasing, and one call for all of
-    // them spares the raster engine a round through its thread pool per line.
+    // Whole-pixel vertical lines need no antialiasing. They are drawn in pieces
+    // of kBandRows: a fill of many rows at once sends the raster engine through
+    // its thread pool, which costs more than it saves on a 1-px line.
     painter.setRenderHint(QPainter::Antialiasing, false);
     QList<QLineF> starts;
     for (const std::shared_ptr<Note>& note : pattern->notes()) {
         const int x = X(note->start() + real);
         if (x >= x0 && x <= x1) {
-            for (int y = 0; y < height(); y += 64) {
-                starts.append(QLineF(x, y, x, std::min(y + 63, height())));
+            for (int y = 0; y < height(); y += kBandRows) {
+                starts.append(QLineF(x, y, x, std::min(y + kBandRows - 1, height())));
             }
         }
     }

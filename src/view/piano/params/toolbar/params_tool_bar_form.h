@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "view/common/form_builder.h"
+
 // The parameter bar's form: the edit and preview type buttons with the exchange
 // button between them, the three tool buttons, and the add and close buttons.
 class Ui_ParamsToolBar {
@@ -137,17 +139,9 @@ private:
     }
     template <typename W>
     static W* Child(QWidget* parent, const char* name) {
-        auto* widget = new W(parent);
-        widget->setObjectName(name);
-        return widget;
+        return quorvel::form::Child<W>(parent, name);
     }
-    static QHBoxLayout* Layout(QWidget* owner, const char* name, int spacing, const QMargins& margins) {
-        auto* layout = new QHBoxLayout(owner);
-        layout->setObjectName(name);
-        layout->setSpacing(spacing);
-        layout->setContentsMargins(margins);
-        return layout;
-    }
+    static constexpr auto Layout = quorvel::form::Layout;
     static QWidget* TypeBox(QWidget* parent, const char* name) {
         auto* box = Child<QWidget>(parent, name);
         box->setFixedSize(98, 20);
