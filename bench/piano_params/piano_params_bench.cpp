@@ -33,7 +33,7 @@
 namespace quorvel {
 namespace {
 
-QApplication& App() { return bench::OffscreenApp("piano_params_bench"); }
+QApplication& App() { return bench::OffscreenApp(); }
 
 // A piano editor 1920 px of roll wide over a 200-note pattern whose three
 // curves are drawn over its whole length.

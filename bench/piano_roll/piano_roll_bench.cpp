@@ -28,7 +28,7 @@
 namespace quorvel {
 namespace {
 
-QApplication& App() { return bench::OffscreenApp("piano_roll_bench"); }
+QApplication& App() { return bench::OffscreenApp(); }
 
 std::shared_ptr<SingPattern> MakePattern(int real_pos, int count, int seed) {
     auto pattern = std::make_shared<SingPattern>(real_pos, count * 240 + 480);

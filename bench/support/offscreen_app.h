@@ -1,18 +1,20 @@
 #pragma once
 
 #include <QApplication>
+#include <QByteArray>
 
 namespace quorvel::bench {
 
-// The application of a widget benchmark, drawing offscreen. Never destroyed:
-// process-wide widgets outlive main.
-inline QApplication& OffscreenApp(const char* name) {
-    static int argc = 3;
-    static char platform_flag[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {const_cast<char*>(name), platform_flag, platform, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
+// The application object of a widget benchmark, made on first use with its
+// windows offscreen, living until the program ends.
+inline QApplication& OffscreenApp() {
+    static int argc = 1;
+    static char name[] = "quorvel_bench";
+    static char* argv[] = {name, nullptr};
+    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    static_cast<void>(offscreen);
+    return app;
 }
 
 }  // namespace quorvel::bench
