@@ -174,7 +174,7 @@ void RightWidget::PaintCurves(QPainter& painter, const std::shared_ptr<SingPatte
     painter.setPen(QPen(QColor::fromString(track ? track->color() : QString()), 1));
     painter.setBrush(Qt::NoBrush);
     painter.setOpacity(0.5);
-    // Whole-pixel vertical lines need no antialiasing. They are drawn in pieces
+    // Whole-pixel vertical lines need no antialiasing. They are drawn in stretches
     // of kBandRows: a fill of many rows at once sends the raster engine through
     // its thread pool, which costs more than it saves on a 1-px line.
     painter.setRenderHint(QPainter::Antialiasing, false);
