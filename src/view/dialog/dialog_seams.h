@@ -95,6 +95,11 @@ struct DialogSeams {
     // exists: the start page then goes on as after a rejection.
     std::function<QDialog*(QWidget* parent, const AppVersionInfo& release)> update_version_dialog;
 
+    // The browser login over the start page ("手机号登录/注册"), built with `parent`
+    // and deleting itself when closed; finished 1 after a login. Empty until that
+    // dialog exists: the button then only closes the QR login.
+    std::function<QDialog*(QWidget* parent)> browser_login_dialog;
+
     static DialogSeams& Get();
     // Puts the stand-ins back and empties the other entries.
     static void Reset();

@@ -31,8 +31,10 @@
 #include "view/dialog/dialog_seams.h"
 #include "view/dialog/op_sel_dialog.h"
 #include "view/dialog/upload_crash_dialog.h"
+#include "view/dialog/user_agreement_dialog.h"
 #include "view/home/home_widget_presenter.h"
 #include "view/home/home_works_widget.h"
+#include "view/login/login_dialog.h"
 #include "view/util/screen_util.h"
 
 namespace quorvel {
@@ -155,8 +157,8 @@ void HomeWidget::InitView() {
 
     connect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnOpenProgramWorkPath, this,
             &HomeWidget::SlOpenProgramWorkPath);
-    // The account button shows who is signed in; logging in from it comes later.
-    login_btn_->setEnabled(false);
+    connect(login_btn_, &LoginButton::clicked, this, &HomeWidget::OnCorvaneLoginBtnClicked);
+    connect(login_btn_, &LoginButton::SnLogoutClickedByLoginBt, this, &HomeWidget::OnCorvaneLogoutBtnClicked);
     connect(works_, &HomeWorksWidget::SlJumpCreation, this, &HomeWidget::StartCreating);
 }
 
@@ -242,6 +244,74 @@ void HomeWidget::OnUserInfoLoaded(bool is_user_request) {
 
 void HomeWidget::ShowBlackUserDialog() { (new BlackUserDialog(this))->open(); }
 
+void HomeWidget::OnCorvaneLoginBtnClicked(bool) {
+    if (LoginButton::IsLoggedIn()) {
+        return;
+    }
+    UserAccount* account = Singleton<UserAccount>::Instance();
+    if (account->is_refreshing()) {
+        ShowToast(QStringLiteral("正在登录中，请稍等～"), 1);
+        return;
+    }
+    if (account->IsAccessTokenValid()) {
+        presenter_->RefreshUserInfo(true);
+        return;
+    }
+    if (presenter_->IsUserAgreementAccepted()) {
+        OpenLoginDialog();
+        return;
+    }
+    auto* agreement = new UserAgreementDialog(this);
+    connect(agreement, &QDialog::finished, this, [this](int result) {
+        if (result != QDialog::Accepted) {
+            QuitFromStartPage();
+            return;
+        }
+        presenter_->SetUserAgreementAccepted(true);
+        OpenLoginDialog();
+    });
+    agreement->show();
+}
+
+void HomeWidget::OpenLoginDialog() {
+    auto* dialog = new LoginDialog(this);
+    auto refresh_on_login = [this](int result) {
+        if (result == QDialog::Accepted) {
+            presenter_->RefreshUserInfo(true);
+        }
+    };
+    connect(dialog, &QDialog::finished, this, refresh_on_login);
+    connect(dialog, &LoginDialog::PhoneLoginButtonClicked, this, [this, refresh_on_login] {
+        // The browser login comes later; until then the button only closes the QR dialog.
+        if (const auto& make = DialogSeams::Get().browser_login_dialog) {
+            QDialog* browser = make(this);
+            connect(browser, &QDialog::finished, this, refresh_on_login);
+            browser->open();
+        }
+    });
+    dialog->InitView();
+    dialog->InitData();
+    dialog->open();
+}
+
+void HomeWidget::OnCorvaneLogoutBtnClicked() {
+    if (!LoginButton::IsLoggedIn()) {
+        return;
+    }
+    ShowLoading();
+    Singleton<UserAccount>::Instance()->ClearLoginTokens();
+    presenter_->SetCreateAgreementShown(false);
+    presenter_->SetUserAgreementAccepted(false);
+    emit Singleton<HomeModuleService>::Instance()->SnUserEventLogoutByHomeService();
+    login_btn_->UpdateUserInfo();
+    HideLoading();
+}
+
+void HomeWidget::QuitFromStartPage() {
+    QuorvelApplication::QuitApplication();
+    deleteLater();
+}
+
 void HomeWidget::on_jump_studio__clicked() { StartCreating(WorkOpenType::New, -1, QString()); }
 
 void HomeWidget::StartCreating(WorkOpenType type, int work_id, QString path) {
@@ -319,8 +389,7 @@ void HomeWidget::closeEvent(QCloseEvent* event) {
     }
     // The start page is the program: closing it quits, after an orderly release.
     event->ignore();
-    QuorvelApplication::QuitApplication();
-    deleteLater();
+    QuitFromStartPage();
 }
 
 }  // namespace quorvel

@@ -58,6 +58,8 @@ signals:
 public slots:
     void SlOpenProgramWorkPath(QString path);
     void on_jump_studio__clicked();
+    void OnCorvaneLoginBtnClicked(bool checked);
+    void OnCorvaneLogoutBtnClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,6 +69,8 @@ private:
     void BuildForm();
     void LoadExportChoices();
     void OpenPendingPath();
+    void OpenLoginDialog();
+    void QuitFromStartPage();
 
     std::unique_ptr<HomeWidgetPresenter> presenter_;
     QFrame* home_frame_ = nullptr;

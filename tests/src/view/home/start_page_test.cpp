@@ -160,8 +160,8 @@ TEST_F(StartPageTest, FirstShowStartsTheEngineThenThePageAndStoresTheDeviceIdOnc
     EXPECT_TRUE(code.startsWith('{') && code.endsWith('}'));
     EXPECT_FALSE(QUuid::fromString(code).isNull());
     EXPECT_FALSE(Bus()->GetBoolSetting("app_setting", "app_setting_is_first_start", true));
-    // The account button only shows the account; the banner's place stays hidden.
-    EXPECT_FALSE(page_->login_button()->isEnabled());
+    // The account button offers the login; the banner's place stays hidden.
+    EXPECT_TRUE(page_->login_button()->isEnabled());
     EXPECT_EQ(page_->login_button()->name_label().text(), "点击登录账户");
     EXPECT_FALSE(page_->banner_place()->isVisible());
 
