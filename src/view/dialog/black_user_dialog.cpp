@@ -17,21 +17,12 @@ BlackUserDialog::BlackUserDialog(QWidget* parent) : QDialog(parent) {
     resize(400, 361);
     setFixedHeight(361);
     QVBoxLayout* outer = Column(this, "verticalLayout", 0, {});
-    QWidget* strip = StyledWidget(this, "widget",
-                                  QStringLiteral("background-color:#1C1F22;\nborder-top-left-radius:4px;\n"
-                                                 "border-top-right-radius:4px;"));
-    strip->setFixedHeight(30);
+    QWidget* strip = TitleStrip(this, "widget");
     QHBoxLayout* strip_layout = Row(strip, "horizontalLayout", 0, {16, 0, 0, 0});
-    auto* title = new QLabel(QStringLiteral("账号已关闭"), strip);
-    title->setObjectName(QStringLiteral("label_2"));
-    title->setStyleSheet(QStringLiteral("font-size:12px;\ncolor:white;\npadding-right:27px;"));
-    title->setAlignment(Qt::AlignCenter);
-    strip_layout->addWidget(title);
+    strip_layout->addWidget(TitleLabel(strip, "label_2", QStringLiteral("账号已关闭"), 27));
     outer->addWidget(strip);
 
-    QWidget* body = StyledWidget(this, "widget_2",
-                                 QStringLiteral("background-color:#24282C;\nborder-bottom-left-radius:4px;\n"
-                                                "border-bottom-right-radius:4px;"));
+    QWidget* body = Body(this, "widget_2");
     QVBoxLayout* body_layout = Column(body, "verticalLayout_2", 0, {});
     QWidget* content = StyledWidget(body, "widget_3");
     content->setFixedHeight(271);

@@ -24,9 +24,7 @@ CreateAgreement1Dialog::CreateAgreement1Dialog(QWidget* parent) : QDialog(parent
     title->setStyleSheet(QStringLiteral("color:white;\nfont-size:12px;\nbackground-color:#1C1F22;\n"
                                         "border-top-left-radius:4px;\nborder-top-right-radius:4px;"));
     outer->addWidget(title);
-    QWidget* body = StyledWidget(this, "widget",
-                                 QStringLiteral("background-color:#24282C;\nborder-bottom-left-radius:4px;\n"
-                                                "border-bottom-right-radius:4px;"));
+    QWidget* body = Body(this, "widget");
     QVBoxLayout* body_layout = Column(body, "verticalLayout_2", 0, {});
     QWidget* content = StyledWidget(body, "widget_2");
     QVBoxLayout* content_layout = Column(content, "verticalLayout_3", 46, {40, 20, 40, 0});

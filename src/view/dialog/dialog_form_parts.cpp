@@ -37,6 +37,28 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
     return button;
 }
 
+QWidget* TitleStrip(QWidget* dialog, const char* name) {
+    QWidget* strip = StyledWidget(dialog, name,
+                                  QStringLiteral("background-color:#1C1F22;\nborder-top-left-radius:4px;\n"
+                                                 "border-top-right-radius:4px;"));
+    strip->setFixedHeight(30);
+    return strip;
+}
+
+QWidget* Body(QWidget* dialog, const char* name) {
+    return StyledWidget(dialog, name,
+                        QStringLiteral("background-color:#24282C;\nborder-bottom-left-radius:4px;\n"
+                                       "border-bottom-right-radius:4px;"));
+}
+
+QLabel* TitleLabel(QWidget* strip, const char* name, const QString& text, int padding) {
+    auto* title = new QLabel(text, strip);
+    title->setObjectName(QString::fromLatin1(name));
+    title->setStyleSheet(QStringLiteral("color:white;\nfont-size:12px;\npadding-right:%1px;").arg(padding));
+    title->setAlignment(Qt::AlignCenter);
+    return title;
+}
+
 QString NoticeCheckBoxStyle() {
     return QStringLiteral(
         "QCheckBox {\n    spacing:17px;\n    color: #dbffffff;\n    font-size:10px;\n}\n"

@@ -35,25 +35,16 @@ UploadCrashDialog::UploadCrashDialog(const QString& dump_id, int work_id, QWidge
     setWindowTitle(QStringLiteral("UploadCrashDialog"));
     setFixedSize(360, 260);
     QVBoxLayout* outer = Column(this, "verticalLayout", 0, {});
-    QWidget* strip = StyledWidget(this, "widget",
-                                  QStringLiteral("background-color:#1C1F22;\nborder-top-left-radius:4px;\n"
-                                                 "border-top-right-radius:4px;"));
-    strip->setFixedHeight(30);
+    QWidget* strip = TitleStrip(this, "widget");
     QHBoxLayout* strip_layout = Row(strip, "horizontalLayout", 0, {16, 0, 0, 0});
     QPushButton* close = Button(strip, "close_bt", QString(), {10, 10}, QStringLiteral("border:none;"));
     close->setIcon(QIcon(QStringLiteral(":/img/tips/close")));
     close->setIconSize({16, 16});
     strip_layout->addWidget(close);
-    auto* title = new QLabel(QStringLiteral("Corvane Vireon·Quorvel 问题日志上传"), strip);
-    title->setObjectName(QStringLiteral("label"));
-    title->setStyleSheet(QStringLiteral("color:white;\nfont-size:12px;\npadding-right:26px;"));
-    title->setAlignment(Qt::AlignCenter);
-    strip_layout->addWidget(title);
+    strip_layout->addWidget(TitleLabel(strip, "label", QStringLiteral("Corvane Vireon·Quorvel 问题日志上传"), 26));
     outer->addWidget(strip);
 
-    QWidget* body = StyledWidget(this, "widget_2",
-                                 QStringLiteral("background-color:#24282C;\nborder-bottom-left-radius:4px;\n"
-                                                "border-bottom-right-radius:4px;"));
+    QWidget* body = Body(this, "widget_2");
     QVBoxLayout* body_layout = Column(body, "verticalLayout_2", 0, {});
     QWidget* content = StyledWidget(body, "widget_3");
     content->setFixedHeight(170);
