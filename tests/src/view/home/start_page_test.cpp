@@ -30,9 +30,11 @@
 #include "view/dialog/dialog_seams.h"
 #include "view/dialog/op_sel_dialog.h"
 #include "view/dialog/upload_crash_dialog.h"
+#include "view/dialog/user_agreement_dialog.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/home/home_manager.h"
 #include "view/home/home_widget.h"
+#include "view/login/login_dialog.h"
 
 namespace quorvel {
 namespace {
@@ -377,6 +379,70 @@ TEST_F(StartPageTest, AFailedSilentRefreshWithoutTokenClearsBothConsents) {
     EXPECT_FALSE(Bus()->GetBoolSetting("account_1", "account_is_have_show_create_agreement1", true));
     EXPECT_FALSE(Bus()->GetBoolSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true));
     EXPECT_TRUE(toasts_.toasts.isEmpty());
+}
+
+TEST_F(StartPageTest, AccountButtonAsksForTheAgreementOnceThenShowsTheCode) {
+    ShowPage();
+    auto click = [this] { QTest::mouseClick(page_->login_button(), Qt::LeftButton); };
+    Singleton<UserAccount>::Instance()->set_is_refreshing(true);
+    click();
+    EXPECT_EQ(toasts_.LastText(), "正在登录中，请稍等～");
+    Singleton<UserAccount>::Instance()->set_is_refreshing(false);
+
+    click();
+    UserAgreementDialog* agreement = test::OpenDialog<UserAgreementDialog>();
+    ASSERT_NE(agreement, nullptr);
+    test::ClickChild(agreement, "post_bt");  // not ticked: nothing
+    EXPECT_TRUE(agreement->isVisible());
+    EXPECT_EQ(test::OpenDialog<LoginDialog>(), nullptr);
+    agreement->findChild<QCheckBox*>("agree_cb")->setChecked(true);
+    test::ClickChild(agreement, "post_bt");
+    EXPECT_TRUE(Bus()->GetBoolSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", false));
+    LoginDialog* login = test::OpenDialog<LoginDialog>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->objectName(), "quorvel__LoginDialog");
+    EXPECT_EQ(login->tips_label()->text(), "二维码加载中");
+    test::ClickChild(login, "close_bt");
+
+    // Accepted once: the code straight away.
+    click();
+    EXPECT_EQ(test::OpenDialog<UserAgreementDialog>(), nullptr);
+    ASSERT_NE(test::OpenDialog<LoginDialog>(), nullptr);
+    test::ClickChild(test::OpenDialog<LoginDialog>(), "close_bt");
+
+    // A usable music-service token: a refresh instead of a dialog.
+    Singleton<UserAccount>::Instance()->SaveLoginTokens(QStringLiteral("ma"), QStringLiteral("mr"));
+    const qsizetype before = network_.Requests().size();
+    click();
+    EXPECT_TRUE(WaitUntil([&] { return network_.Requests().size() > before; }));
+    EXPECT_EQ(network_.Requests().last(), "refresh 0 1");
+    EXPECT_EQ(test::OpenDialog<LoginDialog>(), nullptr);
+    Singleton<UserAccount>::Instance()->ClearLoginTokens();
+}
+
+TEST_F(StartPageTest, RefusingTheAgreementQuits) {
+    ShowPage();
+    QTest::mouseClick(page_->login_button(), Qt::LeftButton);
+    ASSERT_NE(test::OpenDialog<UserAgreementDialog>(), nullptr);
+    test::ClickChild(test::OpenDialog<UserAgreementDialog>(), "cancel_bt");
+    EXPECT_EQ(steps_, (QStringList{"engine on", "release", "engine off"}));
+}
+
+TEST_F(StartPageTest, LogoutClearsTheAccountAndBothConsents) {
+    network_.refresh_succeeds = true;
+    ShowPage();
+    SetLoggedIn(true);
+    Singleton<UserAccount>::Instance()->SaveLoginTokens(QStringLiteral("ma"), QStringLiteral("mr"));
+    Bus()->SetSetting("account_1", "account_is_have_show_create_agreement1", true);
+    Bus()->SetSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true);
+    QSignalSpy logouts(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnUserEventLogoutByHomeService);
+    QMetaObject::invokeMethod(page_.data(), "OnCorvaneLogoutBtnClicked");
+    EXPECT_EQ(logouts.count(), 1);
+    EXPECT_FALSE(LoginButton::IsLoggedIn());
+    EXPECT_FALSE(Singleton<UserAccount>::Instance()->IsAccessTokenValid());
+    EXPECT_FALSE(Bus()->GetBoolSetting("account_1", "account_is_have_show_create_agreement1", true));
+    EXPECT_FALSE(Bus()->GetBoolSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true));
+    EXPECT_EQ(page_->login_button()->name_label().text(), "点击登录账户");
 }
 
 }  // namespace
