@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "../support/offscreen_app.h"
+#include "../support/offscreen_bench_main.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
@@ -33,7 +33,7 @@
 namespace quorvel {
 namespace {
 
-QApplication& App() { return bench::OffscreenApp(); }
+QApplication& App() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 
 // A piano editor 1920 px of roll wide over a 200-note pattern whose three
 // curves are drawn over its whole length.
@@ -134,4 +134,4 @@ BENCHMARK(BM_PenMoveThreePanels)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace quorvel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return quorvel::bench::RunOffscreen(argc, argv); }

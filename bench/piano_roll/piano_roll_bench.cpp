@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QUndoStack>
 
-#include "../support/offscreen_app.h"
+#include "../support/offscreen_bench_main.h"
 #include "models/service/piano_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
@@ -28,7 +28,7 @@
 namespace quorvel {
 namespace {
 
-QApplication& App() { return bench::OffscreenApp(); }
+QApplication& App() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 
 std::shared_ptr<SingPattern> MakePattern(int real_pos, int count, int seed) {
     auto pattern = std::make_shared<SingPattern>(real_pos, count * 240 + 480);
@@ -139,4 +139,4 @@ BENCHMARK(BM_GroupDragMoveThousandSelected)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace quorvel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return quorvel::bench::RunOffscreen(argc, argv); }
