@@ -2,16 +2,12 @@
 // on disk: one change to the next event, with its repaint. Runs offscreen.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include "models/provider/model_provider.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
-#include "view/common/qv_loading.h"
-#include "view/common/qv_toast.h"
 #include "view/home/app_banner_widget.h"
 
 namespace {
@@ -50,18 +46,3 @@ void BM_BannerChangeWithRepaint(benchmark::State& state) {
 BENCHMARK(BM_BannerChangeWithRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toUtf8());
-    QApplication app(argc, argv);
-    Singleton<ModelProvider>::Instance()->CreateLocalProvider();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Singleton<QvLoading>::Instance()->Finish();
-    Singleton<QvToast>::Instance()->Release();
-    Singleton<ModelProvider>::Instance()->SlRelease();
-    return 0;
-}
