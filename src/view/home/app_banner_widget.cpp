@@ -187,7 +187,9 @@ void AppBannerWidget::setInterval(int interval) {
         return;
     }
     interval_ = interval;
-    timer_->setInterval(interval_);
+    if (timer_ != nullptr) {  // before initForm there is no timer yet
+        timer_->setInterval(interval_);
+    }
 }
 
 void AppBannerWidget::setBannerFixedSize(QSize bannerFixedSize) {
