@@ -6,15 +6,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <memory>
 
 #include "models/provider/model_provider.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
-#include "view/common/qv_loading.h"
-#include "view/common/qv_toast.h"
 #include "view/common/quorvel_search.h"
 #include "view/home/home_works_widget.h"
 #include "view/home/template_work_widget.h"
@@ -92,18 +89,3 @@ void BM_SearchKeystrokeFiltersBothLists(benchmark::State& state) {
 BENCHMARK(BM_SearchKeystrokeFiltersBothLists)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toUtf8());
-    QApplication app(argc, argv);
-    Singleton<ModelProvider>::Instance()->CreateLocalProvider();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Singleton<QvLoading>::Instance()->Finish();
-    Singleton<QvToast>::Instance()->Release();
-    Singleton<ModelProvider>::Instance()->SlRelease();
-    return 0;
-}

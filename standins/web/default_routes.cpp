@@ -1,5 +1,7 @@
 #include "default_routes.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +49,27 @@ StandinReply Status(int status, const QByteArray& body = QByteArray()) {
     return reply;
 }
 
+QByteArray BannerFile(const QString& name) {
+    QFile file(QStringLiteral(":/banner/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Three news events with pictures served under /banner/: a web page, a project
+// package (a zip of <name>/<name>.qvp3) and another web page.
+QJsonArray BannerEvents(const HttpMessage& request) {
+    const QString files = HostUrl(request) + "/banner/";
+    const QString md5 =
+        QString::fromLatin1(QCryptographicHash::hash(BannerFile("spring.zip"), QCryptographicHash::Md5).toHex());
+    return QJsonArray{
+        QJsonObject{{"image", files + "banner-1.svg"}, {"uri", HostUrl(request) + "/news/release"},
+                    {"qvp_uri", ""}, {"qvp_name", ""}, {"qvp_md5", ""}},
+        QJsonObject{{"image", files + "banner-2.svg"}, {"uri", ""}, {"qvp_uri", files + "spring.zip"},
+                    {"qvp_name", "春日新歌"}, {"qvp_md5", md5}},
+        QJsonObject{{"image", files + "banner-3.svg"}, {"uri", HostUrl(request) + "/news/challenge"},
+                    {"qvp_uri", ""}, {"qvp_name", ""}, {"qvp_md5", ""}},
+    };
+}
+
 QJsonObject UpdateInfo(const HttpMessage& request) {
     return QJsonObject{
         {"forced", false},
@@ -56,7 +79,7 @@ QJsonObject UpdateInfo(const HttpMessage& request) {
                                                        {"date", "2026-01-01"}, {"size", 4096},
                                                        {"title", "Quorvel 1.2.5"},
                                                        {"content", "The build you run."}}}}},
-        {"events", QJsonArray{}},
+        {"events", BannerEvents(request)},
         {"ai_tag_url", ""},
         {"ai_tag_md5", ""},
     };
@@ -185,6 +208,16 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
                                            QString::fromUtf8(path.mid(int(sizeof("/files-redirect/")) - 1)) + '?' +
                                            QString::fromUtf8(request.Query())).toUtf8()));
         return moved;
+    }
+    if (path.startsWith("/banner/")) {
+        const QString name = QString::fromUtf8(path.mid(int(sizeof("/banner/")) - 1));
+        StandinReply file;
+        file.body = name.contains(QLatin1Char('/')) ? QByteArray() : BannerFile(name);
+        if (file.body.isEmpty()) {
+            return Status(404);
+        }
+        file.content_type = name.endsWith(".svg") ? "image/svg+xml" : "application/zip";
+        return file;
     }
     if (path == "/utils/") {
         return request.method == "POST" ? Json(QJsonObject{{"code", 200}, {"message", "uploaded"}})

@@ -30,6 +30,7 @@ QByteArray DownloadBody(qint64 size);
 //   /files-plain/<name>     no range support: always the whole body
 //   /files-slow/<name>      like /files/, sent in 16 KiB chunks 20 ms apart
 //   /files-redirect/<name>  302 to the same file over http://
+//   /banner/<name>          the news events' pictures and project package
 // A job's status (GET /utils/) goes 404, 202, then 200 per file_hash.
 class DefaultRoutes {
 public:

@@ -97,10 +97,12 @@ public slots:
     void SlUpdateChatterAvatarImgSuccess(QString url, QString file, quorvel::NetworkProvider::DOWNLOAD_TYPE type,
                                          QString hash_id);
 
-private:
+public:
     // The local copy of a picture: the head-image folder and the address's last
     // path element; empty when that is no plain file name.
     static QString LocalImagePath(const QString& url);
+
+private:
     void PrepareChatterAvatars(const QList<std::shared_ptr<Chatter>>& chatters);
     void PrepareUserAvatar(const QString& avatar_url, const QString& union_id);
     void WriteExpireDate(const QString& text);

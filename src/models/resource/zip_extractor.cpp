@@ -42,7 +42,7 @@ QString ZipExtractor::SafeRelativePath(const QString& entry_name) {
 }
 
 ZipExtractor::Result ZipExtractor::Extract(const QString& archive_path, const QString& target_dir,
-                                           qint64 max_total_bytes) {
+                                           qint64 max_total_bytes, int max_entries) {
     Result result;
     QuaZip zip(archive_path);
     zip.setFileNameCodec("UTF-8");
@@ -50,6 +50,13 @@ ZipExtractor::Result ZipExtractor::Extract(const QString& archive_path, const QS
         return result;
     }
     result.opened = true;
+    // The central directory's count bounds the walk below, so checking it first
+    // refuses an archive of countless tiny entries before anything is written.
+    if (max_entries >= 0 && zip.getEntriesCount() > max_entries) {
+        result.entry_limit_hit = true;
+        zip.close();
+        return result;
+    }
     const QString root = QDir(target_dir).absolutePath();
     QDir().mkpath(root);
     qint64 total = 0;

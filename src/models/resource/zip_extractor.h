@@ -15,12 +15,14 @@ public:
         int extracted = 0;
         QStringList refused;     // entry names that were not unpacked
         bool size_limit_hit = false;
+        bool entry_limit_hit = false;  // the archive lists more entries than allowed: nothing unpacked
     };
 
     static constexpr qint64 kDefaultMaxTotalBytes = 1024LL * 1024 * 1024;
+    static constexpr int kNoEntryLimit = -1;
 
     static Result Extract(const QString& archive_path, const QString& target_dir,
-                          qint64 max_total_bytes = kDefaultMaxTotalBytes);
+                          qint64 max_total_bytes = kDefaultMaxTotalBytes, int max_entries = kNoEntryLimit);
 
     // The cleaned relative path an entry may be written to, or empty when the
     // entry name must be refused.

@@ -1,6 +1,8 @@
 #include "view/home/home_widget.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,10 +34,13 @@
 #include "view/dialog/op_sel_dialog.h"
 #include "view/dialog/upload_crash_dialog.h"
 #include "view/dialog/user_agreement_dialog.h"
+#include "view/home/app_banner_widget.h"
+#include "view/home/banner_project_files.h"
 #include "view/home/home_widget_presenter.h"
 #include "view/home/home_works_widget.h"
 #include "view/login/login_dialog.h"
 #include "view/util/screen_util.h"
+#include "view/util/web_link.h"
 
 namespace quorvel {
 
@@ -94,7 +99,7 @@ void HomeWidget::BuildForm() {
     logo_layout->addStretch();
     left->addWidget(logo_row);
     left->addStretch();
-    banner_widget_ = new QWidget(home_frame_);
+    banner_widget_ = new AppBannerWidget(home_frame_);
     banner_widget_->setObjectName(QStringLiteral("banner_widget_"));
     banner_widget_->setFixedSize(180, 304);
     banner_widget_->hide();
@@ -148,7 +153,9 @@ void HomeWidget::InitView() {
         const QRect area = screen->geometry();
         move((area.width() - width()) / 2, (area.height() - height()) / 2);
     }
-    // The news banner's place stays empty and out of sight on the start page.
+    // The banner is built and running, but the start page keeps it out of sight.
+    banner_widget_->initWidget();
+    banner_widget_->initForm();
     banner_widget_->hide();
     works_ = new HomeWorksWidget(home_content_parent_layout_);
     home_content_parent_layout_->layout()->addWidget(works_);
@@ -160,6 +167,26 @@ void HomeWidget::InitView() {
     connect(login_btn_, &LoginButton::clicked, this, &HomeWidget::OnCorvaneLoginBtnClicked);
     connect(login_btn_, &LoginButton::SnLogoutClickedByLoginBt, this, &HomeWidget::OnCorvaneLogoutBtnClicked);
     connect(works_, &HomeWorksWidget::SlJumpCreation, this, &HomeWidget::StartCreating);
+    connect(banner_widget_, &AppBannerWidget::SnAppBannerClick, this, &HomeWidget::OnAppBannerClicked);
+}
+
+void HomeWidget::OnAppBannerClicked(const AppEventInfo& info) {
+    if (info.qvp_uri.isEmpty()) {
+        OpenWebLink(info.uri);
+        return;
+    }
+    const QString path = BannerProjectFiles::ProjectPath(info.qvp_name);
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        StartCreating(WorkOpenType::Template, -1, path);
+        return;
+    }
+    ShowToast(QStringLiteral("指定工程文件不存在!"), 3);
+    // The banner downloads a missing package again; a name that is no plain
+    // file name never had one.
+    const QString zip = BannerProjectFiles::ZipPath(info.qvp_name);
+    if (!zip.isEmpty()) {
+        QFile::remove(zip);
+    }
 }
 
 void HomeWidget::LoadExportChoices() {

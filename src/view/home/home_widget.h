@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace quorvel {
 
+class AppBannerWidget;
+struct AppEventInfo;
 class HomeWidgetPresenter;
 class HomeWorksWidget;
 class LoginButton;
@@ -49,7 +51,7 @@ public:
     HomeWidgetContract::PresenterInterface* presenter() const;
     LoginButton* login_button() const { return login_btn_; }
     HomeWorksWidget* works_widget() const { return works_; }
-    QWidget* banner_place() const { return banner_widget_; }
+    AppBannerWidget* banner_place() const { return banner_widget_; }
 
 signals:
     // Emitted once, from the first show event.
@@ -60,6 +62,8 @@ public slots:
     void on_jump_studio__clicked();
     void OnCorvaneLoginBtnClicked(bool checked);
     void OnCorvaneLogoutBtnClicked();
+    // A banner event: its web page, or the project it brought.
+    void OnAppBannerClicked(const quorvel::AppEventInfo& info);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -76,7 +80,7 @@ private:
     QFrame* home_frame_ = nullptr;
     QLabel* app_name_logo_lb_ = nullptr;
     QLabel* logo_img_ = nullptr;
-    QWidget* banner_widget_ = nullptr;
+    AppBannerWidget* banner_widget_ = nullptr;
     LoginButton* login_btn_ = nullptr;
     QPushButton* jump_studio_ = nullptr;
     QWidget* home_content_parent_layout_ = nullptr;

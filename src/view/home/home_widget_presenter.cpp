@@ -10,8 +10,7 @@
 #include "models/provider/model_provider.h"
 #include "models/service/home_module_service.h"
 #include "util/app_identity.h"
-#include "util/contained_path.h"
-#include "util/data_paths.h"
+#include "util/file_util.h"
 #include "util/singleton.h"
 
 namespace quorvel {
@@ -124,16 +123,15 @@ void HomeWidgetPresenter::SlLoadUserInfoSuccess(bool is_user_request) {
 void HomeWidgetPresenter::SlCheckAppUpdateFail(QString) { view_->ShowRestProject(); }
 
 void HomeWidgetPresenter::PrefetchEventPictures(const AppUpdateInfo& info) {
-    const QString folder = DataPaths::HeadImgDir();
     QSet<QString> requested;
     for (const AppEventInfo& event : info.events) {
         if (event.image.isEmpty()) {
             continue;
         }
         // The name comes from server text: only a plain file name inside the
-        // picture folder is ever written.
-        const QString name = event.image.mid(event.image.lastIndexOf(QLatin1Char('/')) + 1);
-        const QString local = ContainedFilePath(folder, name);
+        // picture folder is ever written, the same file the banner shows.
+        const QString name = FileUtil::FileNameFromPath(event.image);
+        const QString local = UserAccount::LocalImagePath(event.image);
         if (local.isEmpty() || requested.contains(local) || QFile::exists(local)) {
             continue;
         }

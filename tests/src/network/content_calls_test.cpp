@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include "../core/support/core_test_support.h"
 #include "default_routes.h"
@@ -10,6 +11,7 @@
 #include "models/network/material_data.h"
 #include "models/provider/model_provider.h"
 #include "network_test_support.h"
+#include "util/file_util.h"
 #include "util/singleton.h"
 
 namespace quorvel {
@@ -50,6 +52,19 @@ TEST_F(ContentCallsTest, UpdateCheck) {
     EXPECT_LE(usual->latest.build_id, 43);
     EXPECT_TRUE(usual->latest.url.endsWith(".zip"));
     EXPECT_EQ(standin::RecordedHeader(scope.standin().RequestsTo("/version/update").value(0), "PartnerId"), "123");
+
+    // The news: three pictures, the second event with a package of the MD5 it announces.
+    ASSERT_EQ(usual->events.size(), 3);
+    const AppEventInfo& news = usual->events[1];
+    EXPECT_EQ(news.qvp_name, QString::fromUtf8("春日新歌"));
+    QTemporaryDir dir;
+    for (const QString& url : {usual->events[0].image, news.qvp_uri}) {
+        emit Bus()->SnReqDownloadFileByNet(url, dir.filePath(FileUtil::FileNameFromPath(url)),
+                                           NetworkProvider::kDownloadEventProject, url);
+    }
+    ASSERT_TRUE(test::WaitUntil([this] { return replies_.Of("DownloadSuccess").size() == 2; }, 15000));
+    EXPECT_TRUE(test::ReadAll(dir.filePath("banner-1.svg")).startsWith("<svg"));
+    EXPECT_EQ(FileUtil::FileMd5(dir.filePath("spring.zip")), news.qvp_md5);
 }
 
 TEST_F(ContentCallsTest, ChatCarriesItsSubPartnerAndTheMessage) {

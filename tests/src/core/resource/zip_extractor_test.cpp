@@ -52,6 +52,24 @@ TEST(ZipExtractorTest, StopsAtTheSizeBound) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/c.bin"))));
 }
 
+TEST(ZipExtractorTest, RefusesAnArchiveWithMoreEntriesThanAllowed) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("many.zip"));
+    {
+        test::ZipWriter zip(archive);
+        for (int i = 0; i < 4; ++i) {
+            zip.Add(QStringLiteral("e%1.txt").arg(i), "e");
+        }
+    }
+    const QString out = dir.filePath(QStringLiteral("out"));
+    EXPECT_EQ(ZipExtractor::Extract(archive, out, ZipExtractor::kDefaultMaxTotalBytes, 4).extracted, 4);
+    QDir(out).removeRecursively();
+    const ZipExtractor::Result refused = ZipExtractor::Extract(archive, out, ZipExtractor::kDefaultMaxTotalBytes, 3);
+    EXPECT_TRUE(refused.entry_limit_hit);
+    EXPECT_EQ(refused.extracted, 0);
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("/e0.txt")));
+}
+
 TEST(ZipExtractorTest, UnreadableArchiveIsReported) {
     QTemporaryDir dir;
     QFile junk(dir.filePath(QStringLiteral("junk.zip")));

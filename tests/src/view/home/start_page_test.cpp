@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include "view/dialog/op_sel_dialog.h"
 #include "view/dialog/upload_crash_dialog.h"
 #include "view/dialog/user_agreement_dialog.h"
+#include "view/home/app_banner_widget.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/home/home_manager.h"
 #include "view/home/home_widget.h"
@@ -325,6 +327,63 @@ TEST_F(StartPageTest, EventPicturesAreFetchedOncePerFileAndOnlyInsideTheirFolder
     EXPECT_FALSE(page_->banner_place()->isVisible());
 }
 
+// Records the web pages the start page asks the desktop to open.
+class OpenedLinks : public QObject {
+    Q_OBJECT
+public:
+    OpenedLinks() {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open");
+    }
+    ~OpenedLinks() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QStringList links;
+
+public slots:
+    void Open(const QUrl& url) { links.append(url.toString()); }
+};
+
+TEST_F(StartPageTest, BannerClicksOpenOnlyWebLinksOrTheProjectTheEventBrought) {
+    ShowPage();
+    OpenedLinks opened_links;
+    AppBannerWidget* banner = page_->banner_place();
+    const auto click = [banner](const QString& uri, const QString& qvp_name) {
+        AppEventInfo event;
+        event.uri = uri;
+        event.qvp_name = qvp_name;
+        event.qvp_uri = qvp_name.isEmpty() ? QString() : QStringLiteral("https://h/p.zip");
+        emit banner->SnAppBannerClick(event);
+    };
+    for (const char* uri : {"https://news.example/a?b=1", "http://news.example/", "file:///etc/passwd",
+                            "javascript:alert(1)", "https://bad host/", "mailto:x@example.com", ""}) {
+        click(QString::fromUtf8(uri), QString());
+    }
+    EXPECT_EQ(opened_links.links, (QStringList{"https://news.example/a?b=1", "http://news.example/"}));
+
+    // A missing project: the error, and its stale package goes; a name that is no
+    // plain file name deletes nothing.
+    const QString folder = DataPaths::BannerProjectDir();
+    ASSERT_TRUE(test::WriteFile(folder + "/歌.zip", "zip"));
+    ASSERT_TRUE(test::WriteFile(DataPaths::Root() + "/x.zip", "zip"));
+    click(QString(), QStringLiteral("歌"));
+    click(QString(), QStringLiteral("../x"));
+    EXPECT_EQ(toasts_.toasts, (QList<QPair<int, QString>>{{3, "指定工程文件不存在!"}, {3, "指定工程文件不存在!"}}));
+    EXPECT_FALSE(QFile::exists(folder + "/歌.zip"));
+    EXPECT_TRUE(QFile::exists(DataPaths::Root() + "/x.zip"));
+    EXPECT_TRUE(opened_.isEmpty());
+
+    // Present: opened as a template project, through the guarded start.
+    SetLoggedIn(true);
+    Bus()->SetSetting("account_1", "account_is_have_show_create_agreement1", true);
+    ASSERT_TRUE(QDir().mkpath(folder + "/歌"));
+    ASSERT_TRUE(test::WriteFile(folder + "/歌/歌.qvp3", "project"));
+    click(QString(), QStringLiteral("歌"));
+    EXPECT_EQ(opened_, QStringList{"2 -1 " + folder + "/歌/歌.qvp3"});
+    EXPECT_TRUE(opened_links.links.size() == 2);
+}
+
 TEST_F(StartPageTest, CreatingNeedsALoginAndTheNoticeThenOpensANewWorkInTheEditor) {
     network_.refresh_succeeds = true;
     ShowPage();
@@ -447,3 +506,5 @@ TEST_F(StartPageTest, LogoutClearsTheAccountAndBothConsents) {
 
 }  // namespace
 }  // namespace quorvel
+
+#include "start_page_test.moc"
