@@ -55,6 +55,7 @@ void QvToast::Show(int level, const QString& text) {
     if (text.isEmpty()) {
         return;
     }
+    emit ShowRequested(level, text);
     if (!showing_) {
         Display(level, text);
         return;

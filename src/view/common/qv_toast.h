@@ -44,6 +44,8 @@ public:
 
 signals:
     void releaseAnim();
+    // Every message asked for, before duplicates are dropped (the start-up probe).
+    void ShowRequested(int level, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
