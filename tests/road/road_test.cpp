@@ -272,8 +272,9 @@ void CheckSavedProject(const QString& path) {
     }
 }
 
-// The label sits in the WAV's ID3 chunk as a frame "AIGC" holding the label record
-// (a JSON object); ffprobe lists text frames only, so the chunk is read here.
+// The label sits in the WAV's ID3 chunk as a user text frame (TXXX) described
+// "AIGC" whose value is the label record, a JSON object. ffprobe drops ID3 tags
+// when a file also has an INFO list, so the chunk is read here.
 bool HasAigcTag(const QString& wav) {
     QFile file(wav);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -285,8 +286,9 @@ bool HasAigcTag(const QString& wav) {
         const auto size = static_cast<qsizetype>(qFromLittleEndian<quint32>(bytes.constData() + at + 4));
         if (id.compare("id3 ", Qt::CaseInsensitive) == 0) {
             const QByteArray chunk = bytes.mid(at + 8, size);
-            const qsizetype frame = chunk.indexOf("AIGC");
-            return chunk.startsWith("ID3") && frame > 0 && chunk.indexOf('{', frame) > frame;
+            // TXXX, size and flags, encoding 3 (UTF-8), then the description and its NUL.
+            const qsizetype frame = chunk.indexOf("TXXX");
+            return chunk.startsWith("ID3") && frame > 0 && chunk.mid(frame + 11, 6) == QByteArray("AIGC\0{", 6);
         }
         at += 8 + size + (size & 1);
     }
