@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "../src/audio_facade/wave_analysis.h"
+#include "default_routes.h"
 #include "editor_session.h"
 #include "road_display.h"
 #include "road_process.h"
@@ -356,15 +357,25 @@ void CheckSungWav(const QString& wav, const QString& clip) {
     }
 }
 
-// No token stays in the settings file.
+// No token stays in the settings file, and none reached the editor's output.
 void PersonRoad::CheckNoTokenKept() const {
     QFile settings(home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/Config/setting.ini"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << settings.fileName().toStdString();
-    const QString ini = QString::fromUtf8(settings.readAll());
-    EXPECT_FALSE(ini.contains(QRegularExpression(QStringLiteral("^[^=\\n]*token[^=\\n]*=[^\\n]+$"),
-                                                 QRegularExpression::MultilineOption |
-                                                     QRegularExpression::CaseInsensitiveOption)))
+    const QByteArray ini = settings.readAll();
+    EXPECT_FALSE(QString::fromUtf8(ini).contains(
+        QRegularExpression(QStringLiteral("^[^=\\n]*token[^=\\n]*=[^\\n]+$"),
+                           QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption)))
         << ini.toStdString();
+    QByteArray output = ini;
+    for (const char* log : {"/editor-stdout.log", "/editor-stderr.log"}) {
+        QFile file(run_ + QLatin1String(log));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        output += file.readAll();
+    }
+    for (const char* token : {standin::kAnonymousToken, standin::kCorvaneAccessToken, standin::kCorvaneRefreshToken,
+                              standin::kProductAccessToken, standin::kProductRefreshToken}) {
+        EXPECT_FALSE(output.contains(token)) << "the token " << token << " was kept or printed";
+    }
 }
 
 TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
