@@ -81,7 +81,15 @@ QByteArray PatternPlace(const std::shared_ptr<Track>& track, const std::shared_p
            QByteArray::number(pattern_track->patterns().indexOf(pattern));
 }
 
-QRect GlobalRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
+// Where a point of the widget lies on the screen, by the window's geometry: under
+// some window managers Qt's own mapping keeps a window's first place, (0, 0),
+// while the window shows where the widgets say.
+QPoint ToScreen(const QWidget* widget, QPoint point) {
+    const QWidget* window = widget->window();
+    return window->geometry().topLeft() + widget->mapTo(window, point);
+}
+
+QRect GlobalRect(const QWidget* widget) { return QRect(ToScreen(widget, QPoint(0, 0)), widget->size()); }
 
 // The visible windows, the one a person looks at first: open pop-ups, then the
 // modal dialog, then the active window, then the rest.
@@ -134,7 +142,7 @@ QByteArray TextAnswer(const QString& text) {
             for (QAction* action : menu->actions()) {
                 if (action->isVisible() && PlainText(action->text()) == text) {
                     const QRect rect = menu->actionGeometry(action);
-                    return RectText(QRect(menu->mapToGlobal(rect.topLeft()), rect.size()));
+                    return RectText(QRect(ToScreen(menu, rect.topLeft()), rect.size()));
                 }
             }
         }
@@ -178,7 +186,7 @@ QByteArray PatternAnswer(int track_index, int pattern_index) {
         if (in_view.isEmpty()) {
             return QByteArrayLiteral("none");
         }
-        return RectText(QRect(view->viewport()->mapToGlobal(in_view.topLeft()), in_view.size()));
+        return RectText(QRect(ToScreen(view->viewport(), in_view.topLeft()), in_view.size()));
     }
     return QByteArrayLiteral("none");
 }
@@ -195,7 +203,7 @@ QByteArray RollAnswer(int tick, int key) {
                        static_cast<int>(std::floor(MapSceneYToView(view, scene_y))));
     const QRect viewport = view->viewport()->rect();
     const char* note = point.y() < viewport.top() ? "above" : point.y() > viewport.bottom() ? "below" : "in";
-    return RectText(QRect(view->viewport()->mapToGlobal(point), QSize(1, 1))) + ' ' + note;
+    return RectText(QRect(ToScreen(view->viewport(), point), QSize(1, 1))) + ' ' + note;
 }
 
 }  // namespace
