@@ -1,26 +1,18 @@
 // Note drags and lyric spreading over large selections, before any painting.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QGraphicsSceneMouseEvent>
 
+#include "../support/offscreen_app.h"
 #include "note_edit_fakes.h"
 
 namespace quorvel::test {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "piano_edit_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // A current 120 bpm 4/4 work with one pattern of `count` quarter notes.
 struct Roll {
     explicit Roll(int count) {
-        App();
+        bench::OffscreenApp();
         work = std::make_shared<Work>();
         work->AddTempo(0, 120.0f);
         work->AddBeat(0, 4, 4);

@@ -16,7 +16,7 @@ class NoteEditInterface {
 public:
     virtual ~NoteEditInterface() = default;
 
-    virtual std::shared_ptr<Note> note() const = 0;
+    virtual const std::shared_ptr<Note>& note() const = 0;
     // Opens the edit copy from the note once per edit.
     virtual void BeginEdit() = 0;
     virtual void set_edit_length(int length) = 0;

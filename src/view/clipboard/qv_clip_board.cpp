@@ -11,6 +11,7 @@
 #include "view/clipboard/note_clip_target.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/undo/command/current_work.h"
+#include "view/undo/command/note/note_batch.h"
 #include "view/undo/command/note/note_changed_cmd.h"
 #include "view/undo/command/params/segment_command.h"
 #include "view/undo/command/pattern/pattern_changed_cmd.h"
@@ -367,7 +368,7 @@ bool QvClipBoard::PasteNotes(NoteClipTarget* target, bool is_clone) {
     target->ClearNoteSelection();
     const int first = notes.first()->start();
     const int shift = is_clone ? notes.last()->start() + notes.last()->width() - first : offset - first;
-    auto* parent = new QUndoCommand;
+    auto* parent = new NoteBatchCmd;
     for (const std::shared_ptr<Note>& stored : notes) {
         std::shared_ptr<Note> copy = CloneNote(stored);
         copy->set_start(copy->start() + shift);
@@ -402,7 +403,7 @@ bool QvClipBoard::SplitNotes(NoteClipTarget* target) {
         return false;
     }
     target->ClearNoteSelection();
-    auto* parent = new QUndoCommand;
+    auto* parent = new NoteBatchCmd;
     const std::shared_ptr<Note> note = hit->note();
     const int end = note->start() + note->width();
     hit->BeginEdit();

@@ -4,6 +4,7 @@
 
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
+#include "view/undo/command/note/note_batch.h"
 #include "view/undo/command/note/note_consonant_cmd.h"
 #include "view/undo/command/note/note_geometry_cmd.h"
 #include "view/undo/command/note/note_lyric_cmd.h"
@@ -80,7 +81,7 @@ int AddNoteEditCommands(PianoStateInterface* controller, const std::shared_ptr<N
 QUndoCommand* CommitEditedNoteItems(const QList<NoteEditTarget*>& items, bool set_text, QUndoCommand* parent,
                                     bool push) {
     if (parent == nullptr) {
-        parent = new QUndoCommand();
+        parent = new NoteBatchCmd();
     }
     for (NoteEditTarget* item : items) {
         if (item->IsEditing()) {

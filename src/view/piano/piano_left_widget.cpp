@@ -1,17 +1,18 @@
 #include "view/piano/piano_left_widget.h"
 
-#include <QPushButton>
-
-#include "view/common/qv_tool_tiper.h"
+#include "view/piano/piano_left_widget_form.h"
 #include "view/piano/piano_state.h"
 
 namespace quorvel {
 
-PianoLeftWidget::PianoLeftWidget(QWidget* parent, PianoState* controller) : QWidget(parent) {
-    setObjectName(QStringLiteral("piano_left_widget"));
-    quantize_btn_ = new QPushButton(this);
-    quantize_btn_->setObjectName(QStringLiteral("quantize_btn"));
-    connect(quantize_btn_, &QPushButton::clicked, controller, &PianoState::QuanTizeSelectedNotes);
+PianoLeftWidget::PianoLeftWidget(QWidget* parent, PianoState* controller)
+    : QWidget(parent), ui_(std::make_unique<Ui_PianoLeftWidget>()) {
+    ui_->setupUi(this);
+    connect(ui_->quantize_btn, &QPushButton::clicked, controller, &PianoState::QuanTizeSelectedNotes);
 }
+
+PianoLeftWidget::~PianoLeftWidget() = default;
+
+QPushButton* PianoLeftWidget::quantize_btn() const { return ui_->quantize_btn; }
 
 }  // namespace quorvel

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QPushButton;
+class Ui_PianoLeftWidget;
 
 namespace quorvel {
 
@@ -13,11 +16,12 @@ class PianoLeftWidget : public QWidget {
     Q_OBJECT
 public:
     PianoLeftWidget(QWidget* parent, PianoState* controller);
+    ~PianoLeftWidget() override;
 
-    QPushButton* quantize_btn() const { return quantize_btn_; }
+    QPushButton* quantize_btn() const;
 
 private:
-    QPushButton* quantize_btn_;
+    std::unique_ptr<Ui_PianoLeftWidget> ui_;
 };
 
 }  // namespace quorvel

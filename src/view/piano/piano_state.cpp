@@ -11,6 +11,7 @@
 #include "models/log/log_line.h"
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
+#include "view/clipboard/qv_clip_board.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/piano_scale_y_axis.h"
 #include "view/graphics/scaled_x_axis.h"
@@ -21,6 +22,7 @@
 #include "view/piano/piano_scene.h"
 #include "view/piano/piano_widget.h"
 #include "view/piano/sing_note_item.h"
+#include "view/undo/command/note/note_batch.h"
 #include "view/undo/command/params/segment_command.h"
 #include "works/bean/curve_container.h"
 #include "works/bean/note.h"
@@ -47,6 +49,7 @@ PianoState::PianoState(QObject* parent) : QObject(parent) {
 
 PianoState::~PianoState() {
     Transport()->SetPianoRecordProbe({});
+    Singleton<QvClipBoard>::Instance()->SetNoteSelectionProbe({});
     // The items belong to the scene; the map only points at them.
     items_.clear();
 }
@@ -57,7 +60,7 @@ void PianoState::SetScene(PianoScene* scene) {
     connect(x_axis_, &ScaledXAxis::ScaleChanged, this, &PianoState::RefreshNoteItems);
     connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &PianoState::RefreshNoteItems);
     connect(Transport(), &AudioControl::StateChanged, this, &PianoState::RefreshNoteItems);
-    note_mover_ = std::make_unique<NoteMoveOp>(this);
+    InitPianoOperate();
 }
 
 QGraphicsScene* PianoState::note_scene() const { return scene_; }
@@ -181,7 +184,7 @@ QList<NoteEditTarget*> PianoState::SortedNoteItems() const { return Sorted(false
 QList<NoteEditTarget*> PianoState::SelectedNoteItems() const { return Sorted(true); }
 
 void PianoState::CommitNoteEdits(bool move_params, bool set_text, QUndoCommand* parent, bool push) {
-    QUndoCommand* target = parent != nullptr ? parent : new QUndoCommand();
+    QUndoCommand* target = parent != nullptr ? parent : new NoteBatchCmd();
     int from_start = 0;
     int from_end = 0;
     int to_start = 0;
@@ -363,18 +366,6 @@ void PianoState::InsertGuideNote() {}
 
 std::shared_ptr<Note> PianoState::GuideNote() const { return nullptr; }
 
-void PianoState::ShowGuideLyricEdit() {
-    const std::shared_ptr<Note> guide = GuideNote();
-    SingNoteItem* item = guide ? ItemOf(guide.get()) : nullptr;
-    if (item == nullptr) {
-        return;
-    }
-    EditWordManager* entry = LyricEntry();
-    entry->SetEditMode(true);
-    entry->SetEditItem(item->lyric_label());
-    item->UpdatePosition();
-}
-
 void PianoState::InitMidiRecord() {
     Transport()->SetPianoRecordProbe([this] { return RecordTargetHook(); });
 }
@@ -386,7 +377,5 @@ bool PianoState::RecordTargetHook() {
     Transport()->SetRecordTrack(track_);
     return true;
 }
-
-void PianoState::QuanTizeSelectedNotes() {}
 
 }  // namespace quorvel

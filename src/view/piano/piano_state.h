@@ -5,6 +5,7 @@
 #include <QObject>
 #include <memory>
 
+#include "view/clipboard/note_clip_target.h"
 #include "view/graphics/scale_scrollbar_context.h"
 #include "view/piano/note_edit_host.h"
 
@@ -26,7 +27,7 @@ class Track;
 // The piano roll's controller: binds the roll to one singing pattern, owns the
 // map from its notes to their items, keeps the mode flags the view, the scene
 // and the panels share, and turns every item edit into one undo command.
-class PianoState : public QObject, public NoteEditHost, public ScaleScrollbarContext {
+class PianoState : public QObject, public NoteEditHost, public NoteClipTarget, public ScaleScrollbarContext {
     Q_OBJECT
 public:
     explicit PianoState(QObject* parent = nullptr);
@@ -60,6 +61,12 @@ public:
     void CommitEditedNotes(bool move_params, bool set_text, QUndoCommand* parent, bool push) {
         CommitNoteEdits(move_params, set_text, parent, push);
     }
+
+    // NoteClipTarget
+    PianoStateInterface* piano_state() const override { return const_cast<PianoState*>(this); }
+    QList<NoteEditInterface*> SelectedNoteEdits() const override;
+    void ClearNoteSelection() override;
+    void CommitNoteEdits(QUndoCommand* parent) override;
 
     // ScaleScrollbarContext
     QvGraphicsWidget* ScrollView() const override;
@@ -116,6 +123,28 @@ public:
     std::shared_ptr<Note> GuideNote() const;
     void ShowGuideLyricEdit();
 
+    // The shortcuts of the view, the clipboard's note probe and the reactions to
+    // selection changes; SetScene runs it once.
+    void InitPianoOperate();
+    void ShowNoteMenu(SingNoteItem* item);
+
+    // Inserts a breath before the note, or removes the one it has.
+    void ToggleBreath(SingNoteItem* item);
+    // Right and Left: step a single selection, shift a group by one grid cell.
+    void SelectOrShiftNext();
+    void SelectOrShiftPrevious();
+    void EditFirstSelectedLyric();
+    void OpenLyricDialog(const QString& title, int index);
+    void ApplyDialogLyrics(int index, const QString& text);
+
+    // The clipboard's operations on notes.
+    void HandleNoteOperation(int focus, int operate);
+    void CopySelectedNotes();
+    void DeleteSelectedNotes();
+    void PasteClipboardNotes(bool clone);
+    void SplitNoteAtPlayhead();
+    void SelectAllNotes();
+
     // MIDI-record wiring; the constructor runs it.
     void InitMidiRecord();
     // Offers the shown track as the MIDI-record target.
@@ -138,6 +167,9 @@ public slots:
 
 private:
     QList<NoteEditTarget*> Sorted(bool selected_only) const;
+    void StepSelection(int step);
+    // Snaps the playhead to the grid, as quantize does first.
+    void SnapPlayhead();
 
     PianoWidget* view_ = nullptr;
     PianoScene* scene_ = nullptr;

@@ -1,6 +1,8 @@
 #include "view/piano/piano_widget.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 #include <cmath>
 
 #include "util/singleton.h"
+#include "view/clipboard/qv_clip_board.h"
 #include "view/common/menu_edit_obj.h"
 #include "view/common/qv_tool_tiper.h"
 #include "view/edit/audio/audio_control.h"
@@ -31,6 +34,7 @@ constexpr int kCursorSize = 24;
 
 AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
 MenuEditObj* ToolStrip() { return Singleton<MenuEditObj>::Instance(); }
+QvClipBoard* ClipBoard() { return Singleton<QvClipBoard>::Instance(); }
 
 QCursor IconCursor(const QString& path, qreal ratio) {
     QPixmap pixmap = QPixmap(path).scaled(QSize(kCursorSize, kCursorSize) * ratio, Qt::IgnoreAspectRatio,
@@ -107,6 +111,9 @@ void PianoWidget::mouseReleaseEvent(QMouseEvent* event) {
         // Paste-here: the playhead goes where the right button went down; the
         // clipboard pastes there.
         Transport()->SetPlayPosition(x_axis()->ViewXToSeconds(press_pos_.x()), false);
+        if (ClipBoard()->CanPaste()) {
+            ClipBoard()->Paste();
+        }
         return;
     }
     if (strip->FinishChoice(nullptr)) {
@@ -114,6 +121,21 @@ void PianoWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QvGraphicsWidget::mouseReleaseEvent(event);
+}
+
+void PianoWidget::focusInEvent(QFocusEvent* event) {
+    QvGraphicsWidget::focusInEvent(event);
+    ClipBoard()->set_focus_type(kClipNotes);
+}
+
+void PianoWidget::focusOutEvent(QFocusEvent* event) {
+    QvGraphicsWidget::focusOutEvent(event);
+    // A context menu and the lyric editor inside the view keep the roll in charge.
+    const QWidget* next = QApplication::focusWidget();
+    if (event->reason() == Qt::PopupFocusReason || (next != nullptr && isAncestorOf(next))) {
+        return;
+    }
+    ClipBoard()->set_focus_type(kClipNone);
 }
 
 void PianoWidget::leaveEvent(QEvent* event) {

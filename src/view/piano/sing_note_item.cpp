@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "util/singleton.h"
+#include "view/clipboard/qv_clip_board.h"
 #include "view/common/menu_edit_obj.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
@@ -463,8 +464,14 @@ void SingNoteItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     QGraphicsItem::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) {
         const int tool = Singleton<MenuEditObj>::Instance()->LastTool(kNoteObject);
-        if (tool == kEraserTool || tool == kCutTool) {
-            // Both act through the clipboard, which handles them.
+        if (tool == kEraserTool) {
+            // Queued: the deletion takes this item, which the scene still holds now.
+            QMetaObject::invokeMethod(Singleton<QvClipBoard>::Instance(), &QvClipBoard::Delete, Qt::QueuedConnection);
+            return;
+        }
+        if (tool == kCutTool) {
+            Transport()->LocateToTick(controller_->x_axis()->PixelToTick(event->scenePos().x()));
+            Singleton<QvClipBoard>::Instance()->Split();
             return;
         }
         for (NoteEditTarget* target : controller_->SelectedNoteItems()) {
@@ -577,6 +584,10 @@ void SingNoteItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
         static_cast<SingNoteItem*>(item)->drag_mode_ = kDragNone;
     }
     drag_mode_ = kDragNone;
+    if (event->button() == Qt::RightButton) {
+        controller_->ShowNoteMenu(this);
+        return;
+    }
     if (mode >= kDragResizeStart) {
         controller_->CommitNoteEdits(mode == kDragMove, true, nullptr, true);
     } else if (event->button() == Qt::LeftButton && !Transport()->IsPlaying()) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+#include "view/clipboard/note_clip_target.h"
 #include "view/piano/note_edit_target.h"
 #include "view/piano/note_move_op.h"
 #include "view/piano/note_resize_op.h"
@@ -29,7 +30,7 @@ enum NoteDragMode : int {
 // One note of the shown pattern: a bar on its key row with the lyric inside,
 // its consonant and breath before its start, and the editor of its note: drags
 // change the edit copy, the release commits it as one undo command.
-class SingNoteItem : public QGraphicsItem, public NoteEditTarget {
+class SingNoteItem : public QGraphicsItem, public NoteEditTarget, public NoteEditInterface {
 public:
     // Narrower bodies hide the lyric (outside lyric entry).
     static constexpr double kLyricMinWidth = 18.0;
@@ -54,6 +55,9 @@ public:
     TextEditItem* lyric_label() const override { return lyric_label_; }
     TextEditItem* pinyin_label() const override { return pinyin_label_; }
     ToneEditItem* tone_picker() const override { return tone_picker_; }
+
+    // NoteEditInterface (the clipboard's split)
+    void set_edit_length(int length) override { copy_.length = length; }
 
     // prepareGeometryChange, then UpdatePosition.
     void RefreshGeometry();

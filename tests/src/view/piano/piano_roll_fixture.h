@@ -94,6 +94,12 @@ protected:
     }
 
     PianoState* controller() const { return area->controller(); }
+    // Picks a note tool the way the tool bar does: the strip remembers it, then
+    // the view and the tool bar follow the change.
+    void ChooseTool(int tool) const {
+        Singleton<MenuEditObj>::Instance()->SetLastTool(kNoteObject, tool);
+        emit controller()->SnPianoToolChanged();
+    }
     PianoWidget* view() const { return area->piano_widget(); }
     QWidget* viewport() const { return view()->viewport(); }
     double TickPx() const { return controller()->x_axis()->UnitPixels(); }

@@ -13,8 +13,7 @@ class PenDrawingTest : public PianoRollTest {
 protected:
     void SetUp() override {
         PianoRollTest::SetUp();
-        Singleton<MenuEditObj>::Instance()->SetLastTool(kNoteObject, kPenTool);
-        emit controller()->SnPianoToolChanged();
+        ChooseTool(kPenTool);
     }
     void Draw(int tick, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         Reveal(tick, key);

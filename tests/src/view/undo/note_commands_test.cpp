@@ -2,6 +2,7 @@
 
 #include "models/service/track_module_service.h"
 #include "undo_fixture.h"
+#include "view/undo/command/note/note_batch.h"
 #include "view/undo/command/note/note_changed_cmd.h"
 #include "view/undo/command/note/note_consonant_cmd.h"
 #include "view/undo/command/note/note_geometry_cmd.h"
@@ -73,6 +74,47 @@ TEST_F(NoteCommandsTest, UndoingADeletionPutsTheSameNoteBackSelected) {
     EXPECT_FLOAT_EQ(note->vibrato()->amp(), 0.8f);
     EXPECT_TRUE(piano.calls.contains(QStringLiteral("AddNoteItem(1)")));
     EXPECT_EQ(piano.items.at(note.get()), true);
+}
+
+TEST_F(NoteCommandsTest, ABatchSortsValidatesAndRepaintsOnceAtItsEnd) {
+    const auto kept = AddNote(480, 480);
+    piano.scene_repaints = 0;
+    auto* parent = new NoteBatchCmd(QStringLiteral("粘贴音符"));
+    const auto late = std::make_shared<Note>(1200, 480, 60);
+    const auto overlapping = std::make_shared<Note>(720, 240, 60);
+    const auto early = std::make_shared<Note>(0, 480, 60);
+    for (const auto& note : {late, overlapping, early}) {
+        new NoteChangedCmd(&piano, note, parent);
+    }
+    Push(parent);
+    EXPECT_EQ(pattern->notes(), (QList<std::shared_ptr<Note>>{early, kept, overlapping, late}));
+    EXPECT_EQ(early->validate_state(), Note::kValid);
+    EXPECT_EQ(kept->validate_state(), Note::kOverlap);
+    EXPECT_EQ(overlapping->validate_state(), Note::kOverlap);
+    EXPECT_EQ(piano.scene_repaints, 1);
+
+    Undo();
+    EXPECT_EQ(pattern->notes(), (QList<std::shared_ptr<Note>>{kept}));
+    EXPECT_EQ(kept->validate_state(), Note::kValid);
+    EXPECT_EQ(piano.scene_repaints, 2);
+}
+
+TEST(NoteBatchTest, DeferredWorkRunsOncePerKeyWhenTheOutermostScopeEnds) {
+    QStringList ran;
+    const int first = 0;
+    const int second = 0;
+    EXPECT_FALSE(NoteBatch::Defer(&first, [&] { ran << QStringLiteral("outside"); }));
+    {
+        NoteBatch outer;
+        {
+            NoteBatch inner;
+            EXPECT_TRUE(NoteBatch::Defer(&second, [&] { ran << QStringLiteral("second"); }));
+            EXPECT_TRUE(NoteBatch::Defer(&first, [&] { ran << QStringLiteral("first"); }));
+            EXPECT_TRUE(NoteBatch::Defer(&second, [&] { ran << QStringLiteral("second again"); }));
+        }
+        EXPECT_TRUE(ran.isEmpty());
+    }
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
 }
 
 TEST_F(NoteCommandsTest, AGeometryEditThatOverlapsMarksTheLaterNoteUntilUndone) {

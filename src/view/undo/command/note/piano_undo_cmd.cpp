@@ -2,6 +2,7 @@
 
 #include "models/service/track_module_service.h"
 #include "view/undo/command/current_work.h"
+#include "view/undo/command/note/note_batch.h"
 #include "view/undo/command/piano_state_interface.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
@@ -38,12 +39,19 @@ void PianoUndoCmd::ValidateAndRepaint() {
     if (pattern_ == nullptr) {
         return;
     }
-    pattern_->SortNotes();
-    if (const std::shared_ptr<Work> work = CurrentEditedWork()) {
-        work->ValidateNotes(pattern_);
-    }
-    if (controller_ != nullptr) {
-        controller_->RepaintScene();
+    const std::shared_ptr<SingPattern> pattern = pattern_;
+    PianoStateInterface* controller = controller_;
+    const auto validate = [pattern, controller] {
+        pattern->SortNotes();
+        if (const std::shared_ptr<Work> work = CurrentEditedWork()) {
+            work->ValidateNotes(pattern);
+        }
+        if (controller != nullptr) {
+            controller->RepaintScene();
+        }
+    };
+    if (!NoteBatch::Defer(pattern.get(), validate)) {
+        validate();
     }
 }
 

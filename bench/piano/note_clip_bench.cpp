@@ -1,0 +1,103 @@
+// Quantize and paste of large note sets on the real piano roll, before painting.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QUndoStack>
+
+#include "../support/offscreen_app.h"
+#include "models/service/piano_module_service.h"
+#include "models/service/undo_module_service.h"
+#include "models/works/user_work_center.h"
+#include "util/singleton.h"
+#include "view/clipboard/qv_clip_board.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/piano/piano_area.h"
+#include "view/piano/piano_state.h"
+#include "works/bean/note.h"
+#include "works/bean/sing_pattern.h"
+#include "works/bean/sing_track.h"
+#include "works/bean/work.h"
+
+namespace quorvel {
+namespace {
+
+// A piano area over a 120 bpm 4/4 work showing `count` quarter notes, each 7
+// ticks off the 120-tick grid, all selected.
+struct Roll {
+    explicit Roll(int count) {
+        bench::OffscreenApp();
+        work = std::make_shared<Work>();
+        work->AddTempo(0, 120.0f);
+        work->AddBeat(0, 4, 4);
+        work->set_piano_cells(16);
+        work->set_duration(count * 480 + 1920);
+        static int next_id = 9950;
+        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
+        track = std::make_shared<SingTrack>();
+        pattern = std::make_shared<SingPattern>(0, count * 480 * 2 + 480);
+        for (int i = 0; i < count; ++i) {
+            auto note = std::make_shared<Note>(i * 480 + 7, 470, 60);
+            note->set_lyric(QStringLiteral("啦"));
+            pattern->AddNote(note);
+        }
+        track->AddPattern(pattern);
+        work->AddTrack(track);
+        QObject::connect(Singleton<UndoModuleService>::Instance(), &UndoModuleService::PushCommand, &stack,
+                         &QUndoStack::push);
+        area = std::make_unique<PianoArea>();
+        area->InitView();
+        area->InitData();
+        area->resize(1200, 700);
+        emit Singleton<PianoModuleService>::Instance()->SwitchPattern(track, pattern);
+        area->controller()->SelectAllNotes();
+        Settle();
+    }
+    // What the event loop does between two edits of the user (the scene
+    // polishes new items), left out of the timings.
+    static void Settle() { QCoreApplication::processEvents(); }
+    std::shared_ptr<Work> work;
+    std::shared_ptr<SingTrack> track;
+    std::shared_ptr<SingPattern> pattern;
+    QUndoStack stack;
+    std::unique_ptr<PianoArea> area;
+};
+
+void BM_QuantizeThousandSelectedNotes(benchmark::State& state) {
+    Roll roll(1000);
+    for (auto _ : state) {
+        roll.area->controller()->QuanTizeSelectedNotes();
+        state.PauseTiming();
+        roll.stack.undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuantizeThousandSelectedNotes)->Unit(benchmark::kMillisecond);
+
+void BM_QuantizeUndoRedo(benchmark::State& state) {
+    Roll roll(1000);
+    roll.area->controller()->QuanTizeSelectedNotes();
+    for (auto _ : state) {
+        roll.stack.undo();
+        roll.stack.redo();
+    }
+}
+BENCHMARK(BM_QuantizeUndoRedo)->Unit(benchmark::kMillisecond);
+
+void BM_PasteFiveThousandNotes(benchmark::State& state) {
+    Roll roll(5000);
+    PianoState* controller = roll.area->controller();
+    controller->CopySelectedNotes();
+    Singleton<AudioControl>::Instance()->SetPlayPosition(roll.work->TickToTime(5000 * 480), true);
+    for (auto _ : state) {
+        controller->PasteClipboardNotes(false);
+        state.PauseTiming();
+        Roll::Settle();
+        roll.stack.undo();
+        Roll::Settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PasteFiveThousandNotes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorvel

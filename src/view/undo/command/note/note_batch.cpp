@@ -1,0 +1,62 @@
+#include "view/undo/command/note/note_batch.h"
+
+#include <QList>
+#include <QSet>
+
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+struct PendingWork {
+    int depth = 0;
+    QSet<const void*> keys;
+    QList<std::function<void()>> works;
+};
+
+PendingWork& Pending() {
+    static PendingWork pending;
+    return pending;
+}
+
+}  // namespace
+
+NoteBatch::NoteBatch() { ++Pending().depth; }
+
+NoteBatch::~NoteBatch() {
+    PendingWork& pending = Pending();
+    if (--pending.depth > 0) {
+        return;
+    }
+    // Taken first: a deferred work that changes notes again runs its own
+    // follow-up at once, outside any scope.
+    const QList<std::function<void()>> works = std::exchange(pending.works, {});
+    pending.keys.clear();
+    for (const std::function<void()>& work : works) {
+        work();
+    }
+}
+
+bool NoteBatch::Defer(const void* key, std::function<void()> work) {
+    PendingWork& pending = Pending();
+    if (pending.depth == 0) {
+        return false;
+    }
+    if (!pending.keys.contains(key)) {
+        pending.keys.insert(key);
+        pending.works.append(std::move(work));
+    }
+    return true;
+}
+
+void NoteBatchCmd::redo() {
+    NoteBatch batch;
+    QUndoCommand::redo();
+}
+
+void NoteBatchCmd::undo() {
+    NoteBatch batch;
+    QUndoCommand::undo();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QUndoCommand>
+
+#include <functional>
+
+namespace quorvel {
+
+// A scope in which many notes change at once (a paste, a delete, a quantize).
+// Work that each change would repeat for the whole pattern or the whole roll,
+// re-sorting and validating the pattern, repainting, reacting to the selection,
+// is kept once per key and run when the outermost scope ends, so a change of n
+// notes costs n steps, not n times the pattern. GUI thread only.
+class NoteBatch {
+public:
+    NoteBatch();
+    ~NoteBatch();
+    NoteBatch(const NoteBatch&) = delete;
+    NoteBatch& operator=(const NoteBatch&) = delete;
+
+    // Inside a scope: keeps the first work given for key and answers true; it
+    // runs when the outermost scope ends, in the order the keys came. Outside
+    // any scope: answers false and keeps nothing, the caller works now.
+    static bool Defer(const void* key, std::function<void()> work);
+};
+
+// The parent of the commands of one many-note edit: its redo and undo run
+// the children inside a NoteBatch.
+class NoteBatchCmd : public QUndoCommand {
+public:
+    explicit NoteBatchCmd(const QString& text = QString(), QUndoCommand* parent = nullptr)
+        : QUndoCommand(text, parent) {}
+
+    void redo() override;
+    void undo() override;
+};
+
+}  // namespace quorvel
