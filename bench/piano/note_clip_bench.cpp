@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QUndoStack>
 
-#include "../support/offscreen_app.h"
+#include "../support/offscreen_bench_main.h"
 #include "models/service/piano_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
@@ -25,7 +25,6 @@ namespace {
 // ticks off the 120-tick grid, all selected.
 struct Roll {
     explicit Roll(int count) {
-        bench::OffscreenApp();
         work = std::make_shared<Work>();
         work->AddTempo(0, 120.0f);
         work->AddBeat(0, 4, 4);
@@ -83,13 +82,20 @@ void BM_QuantizeUndoRedo(benchmark::State& state) {
 }
 BENCHMARK(BM_QuantizeUndoRedo)->Unit(benchmark::kMillisecond);
 
+// All notes of the roll copied, the playhead at the end of the last one.
+struct PasteRoll : Roll {
+    PasteRoll() : Roll(5000), controller(area->controller()) {
+        controller->CopySelectedNotes();
+        Singleton<AudioControl>::Instance()->SetPlayPosition(work->TickToTime(5000 * 480), true);
+    }
+    void Paste() { controller->PasteClipboardNotes(false); }
+    PianoState* controller;
+};
+
 void BM_PasteFiveThousandNotes(benchmark::State& state) {
-    Roll roll(5000);
-    PianoState* controller = roll.area->controller();
-    controller->CopySelectedNotes();
-    Singleton<AudioControl>::Instance()->SetPlayPosition(roll.work->TickToTime(5000 * 480), true);
+    PasteRoll roll;
     for (auto _ : state) {
-        controller->PasteClipboardNotes(false);
+        roll.Paste();
         state.PauseTiming();
         Roll::Settle();
         roll.stack.undo();
@@ -99,5 +105,22 @@ void BM_PasteFiveThousandNotes(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteFiveThousandNotes)->Unit(benchmark::kMillisecond);
 
+void BM_UndoPasteOfFiveThousandNotes(benchmark::State& state) {
+    PasteRoll roll;
+    for (auto _ : state) {
+        state.PauseTiming();
+        roll.Paste();
+        Roll::Settle();
+        state.ResumeTiming();
+        roll.stack.undo();
+        state.PauseTiming();
+        Roll::Settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UndoPasteOfFiveThousandNotes)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace quorvel
+
+int main(int argc, char** argv) { return quorvel::bench::RunOffscreen(argc, argv); }

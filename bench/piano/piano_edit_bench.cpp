@@ -3,7 +3,7 @@
 
 #include <QGraphicsSceneMouseEvent>
 
-#include "../support/offscreen_app.h"
+#include "../support/offscreen_bench_main.h"
 #include "note_edit_fakes.h"
 
 namespace quorvel::test {
@@ -12,7 +12,6 @@ namespace {
 // A current 120 bpm 4/4 work with one pattern of `count` quarter notes.
 struct Roll {
     explicit Roll(int count) {
-        bench::OffscreenApp();
         work = std::make_shared<Work>();
         work->AddTempo(0, 120.0f);
         work->AddBeat(0, 4, 4);
@@ -82,3 +81,5 @@ BENCHMARK(BM_ApplyLyricsThousandCharacters)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel::test
+
+int main(int argc, char** argv) { return quorvel::bench::RunOffscreen(argc, argv); }

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "models/works/user_work_center.h"
+#include "track_bench_view.h"
 #include "util/singleton.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/track/item/base_pattern_item.h"
@@ -26,9 +26,7 @@ namespace {
 // A 4/4 work at 120 bpm of `tracks` singing tracks with `patterns` one-bar
 // patterns each, a bar apart, made current.
 std::shared_ptr<Work> MakeWork(int tracks, int patterns) {
-    auto work = std::make_shared<Work>();
-    work->AddTempo(0, 120.0f);
-    work->AddBeat(0, 4, 4);
+    auto work = bench::NewCurrentWork();
     work->set_duration(patterns * 3840 + 3840);
     for (int t = 0; t < tracks; ++t) {
         auto track = std::make_shared<SingTrack>(QStringLiteral("#4E7985"), QStringLiteral("s"));
@@ -37,16 +35,10 @@ std::shared_ptr<Work> MakeWork(int tracks, int patterns) {
         }
         work->AddTrack(track);
     }
-    static int next_id = 9000;
-    Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
     return work;
 }
 
-struct TrackView {
-    TrackView() : widget(&state) { widget.resize(1920, 1080); }
-    TrackState state;
-    TrackWidget widget;
-};
+using bench::TrackView;
 
 void DragOf500Selected(benchmark::State& bench) {
     MakeWork(25, 20);

@@ -50,6 +50,11 @@ void RawAudioNode::setPatternPitch(int64_t key, float semitones) {
     }
 }
 
+float RawAudioNode::getPatternPitch(int64_t key) {
+    const auto pattern = Find(key);
+    return pattern != nullptr ? pattern->getPitch() : 0.0f;
+}
+
 void RawAudioNode::setPatternMute(int64_t key, bool mute) { patterns.SetMuted(key, mute); }
 
 double RawAudioNode::getPatternDuration(int64_t key) {

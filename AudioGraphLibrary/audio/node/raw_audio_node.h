@@ -25,6 +25,8 @@ public:
     bool removePattern(int64_t key);
     bool setPatternRange(int64_t key, double real_start, double real_end, double play_start, double play_end);
     void setPatternPitch(int64_t key, float semitones);
+    // The shift a pattern plays with; 0 for an unknown key.
+    float getPatternPitch(int64_t key);
     void setPatternMute(int64_t key, bool mute);
     double getPatternDuration(int64_t key);
     std::vector<std::vector<float>> getWaveData(int64_t key, double& duration, int& sample_rate);

@@ -11,7 +11,8 @@ QvToolTiper::QvToolTiper(QWidget* target, const QString& title, const QString& s
 
 QvToolTiper::QvToolTiper(QWidget* target, QvToolTip::Type, const QString& title, const QString& shortcut)
     : QObject(target),
-      tool_tip_(new QvToolTip(title, shortcut)),
+      title_(title),
+      shortcut_(shortcut),
       hit_test_([](QWidget* widget, const QPoint& pos) { return widget->rect().contains(pos); }),
       target_rect_([](QWidget* widget) {
           return QRect(widget->mapToGlobal(widget->rect().topLeft()), widget->mapToGlobal(widget->rect().bottomRight()));
@@ -24,7 +25,16 @@ QvToolTiper::~QvToolTiper() {
     if (auto* target = qobject_cast<QWidget*>(parent())) {
         target->removeEventFilter(this);
     }
-    tool_tip_->deleteLater();
+    if (tool_tip_ != nullptr) {
+        tool_tip_->deleteLater();
+    }
+}
+
+QvToolTip* QvToolTiper::tool_tip() const {
+    if (tool_tip_ == nullptr) {
+        tool_tip_ = new QvToolTip(title_, shortcut_);
+    }
+    return tool_tip_;
 }
 
 bool QvToolTiper::eventFilter(QObject* watched, QEvent* event) {
@@ -34,14 +44,16 @@ bool QvToolTiper::eventFilter(QObject* watched, QEvent* event) {
     }
     switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (tool_tip_->type() == QvToolTip::Fading && tool_tip_->isVisible()) {
+            if (tool_tip_ != nullptr && tool_tip_->type() == QvToolTip::Fading && tool_tip_->isVisible()) {
                 suppressed_ = true;
                 tool_tip_->HideTip();
             }
             break;
         case QEvent::FocusOut:
         case QEvent::Leave:
-            tool_tip_->HideTip();
+            if (tool_tip_ != nullptr) {
+                tool_tip_->HideTip();
+            }
             suppressed_ = false;
             break;
         case QEvent::Enter:
@@ -60,7 +72,7 @@ bool QvToolTiper::eventFilter(QObject* watched, QEvent* event) {
 
 void QvToolTiper::OnMouseMove(QWidget* target, const QPoint& pos) {
     if (hit_test_(target, pos)) {
-        if (suppressed_ || tool_tip_->isVisible()) {
+        if (suppressed_ || tool_tip()->isVisible()) {
             return;
         }
         // Placed before it shows, so it never flashes at its old place.
@@ -68,7 +80,9 @@ void QvToolTiper::OnMouseMove(QWidget* target, const QPoint& pos) {
         tool_tip_->ShowTip();
         return;
     }
-    tool_tip_->HideTip();
+    if (tool_tip_ != nullptr) {
+        tool_tip_->HideTip();
+    }
     suppressed_ = false;
 }
 

@@ -27,7 +27,8 @@ public:
     QvToolTiper(QWidget* target, QvToolTip::Type type, const QString& title, const QString& shortcut);
     ~QvToolTiper() override;
 
-    QvToolTip* tool_tip() const { return tool_tip_; }
+    // Made at its first use: most targets are never hovered, and a bubble is costly.
+    QvToolTip* tool_tip() const;
     // For targets whose sensitive area is not their whole rectangle.
     void SetHitTest(HitTest hit_test) { hit_test_ = std::move(hit_test); }
     void SetTargetRect(TargetRect target_rect) { target_rect_ = std::move(target_rect); }
@@ -39,7 +40,9 @@ public:
 private:
     void OnMouseMove(QWidget* target, const QPoint& pos);
 
-    QvToolTip* tool_tip_ = nullptr;
+    QString title_;
+    QString shortcut_;
+    mutable QvToolTip* tool_tip_ = nullptr;
     HitTest hit_test_;
     TargetRect target_rect_;
     bool suppressed_ = false;

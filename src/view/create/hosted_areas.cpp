@@ -1,19 +1,15 @@
 #include "view/create/hosted_areas.h"
 
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include "models/account/user_account.h"
-#include "models/service/track_module_service.h"
-#include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
 #include "view/create/top_tool_bar.h"
 #include "view/piano/piano_area.h"
 #include "view/piano/piano_tool_bar.h"
 #include "view/piano/roll/keyboard_piano.h"
-#include "view/track/track_state.h"
-#include "view/track/track_widget.h"
+#include "view/track/track_area.h"
 
 namespace quorvel {
 
@@ -33,31 +29,10 @@ ClipBoardOperations* clipboard_override = nullptr;
 
 namespace hosted_areas {
 
-// Until the track view's own frame with its header column exists, the window
-// shows the track view itself: the controller follows the opened work and the
-// Track menu's new-track entries.
 QWidget* CreateTrackArea(QWidget* parent) {
-    QWidget* area = DarkPlaceholder(parent, "track_area");
-    auto* state = new TrackState(area);
-    auto* view = new TrackWidget(state, area);
-    // The view unbinds itself from the controller as it goes, so the controller
-    // must go after it: the last child is deleted last.
-    state->setParent(nullptr);
-    state->setParent(area);
-    auto* layout = new QVBoxLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-    QObject::connect(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, state,
-                     [state](int, const std::shared_ptr<Work>&, bool is_opened) {
-                         if (!is_opened) {
-                             state->SyncAllTrackToScene(true);
-                         }
-                     });
-    TrackModuleService* tracks = Singleton<TrackModuleService>::Instance();
-    QObject::connect(tracks, &TrackModuleService::SnCreateNewSingerTrackByMenu, state,
-                     [state](bool is_rap, const QString& singer) { state->AddNewSingTrack(is_rap, singer); });
-    QObject::connect(tracks, &TrackModuleService::SnCreateNewAudioTrackByMenu, state,
-                     [state] { state->AddNewAudioTrack(); });
+    auto* area = new TrackArea(parent);
+    area->InitView();
+    area->InitData();
     return area;
 }
 
@@ -97,7 +72,8 @@ bool HasRapSinger() { return false; }
 bool HasChatCharacters() { return !Singleton<UserAccount>::Instance()->chatters().isEmpty(); }
 
 QRect MarkGuideRect(QWidget* track_area) {
-    return track_area != nullptr ? QRect(track_area->mapToParent(QPoint(0, 0)), QSize(24, 24)) : QRect();
+    auto* area = qobject_cast<TrackArea*>(track_area);
+    return area != nullptr ? area->MarkGuideRect() : QRect();
 }
 
 }  // namespace hosted_areas

@@ -7,6 +7,7 @@
 
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
+#include "view/dialog/track_dialog_stand_ins.h"
 
 namespace quorvel {
 namespace {
@@ -65,6 +66,9 @@ DialogSeams StandIns() {
     seams.export_no_tag = AskExportNoTag;
     seams.choose_export_folder = ChooseExportFolder;
     seams.toast = ShowToast;
+    seams.open_import_midi = OpenImportMidiStandIn;
+    seams.open_import_bgm = OpenImportBgmStandIn;
+    seams.open_rising_falling_tone = OpenRisingFallingToneStandIn;
     return seams;
 }
 

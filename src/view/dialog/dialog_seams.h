@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QLineEdit;
@@ -12,11 +13,14 @@ class QWidget;
 
 namespace quorvel {
 
+struct SimpleMidiTrack;
+
 // How the editor opens the dialogs and overlays that are built elsewhere. Each
 // entry is filled in by the area that owns the dialog, and tests put recording
 // fakes in. The export's questions have message-box stand-ins with the same
-// texts and results; for the other entries an empty entry means the dialog does
-// not exist yet, and the command that would open it is disabled.
+// texts and results, the track view's import and pitch-shift dialogs plain
+// stand-ins with the same answers; for the other entries an empty entry means
+// the dialog does not exist yet, and the command that would open it is disabled.
 struct DialogSeams {
     // Result of the save prompt: save, don't save (also a dismissal), cancel.
     static constexpr int kSave = 1;
@@ -82,6 +86,24 @@ struct DialogSeams {
         QLineEdit* denominator_edit = nullptr;
         std::function<void(QLineEdit* edit)> snap_to_allowed_value;
     };
+    // The track view's import and pattern dialogs, opened non-blocking over
+    // `parent`; each answer arrives through its callback, a cancel calls nothing
+    // (the tempo notice excepted). The MIDI track choice: kind 0 offers singing
+    // only, 1 rap only (with a rap-type choice), 2 lets the user choose; the rows'
+    // selected flags are the user's ticks when `confirmed` runs.
+    using MidiImportConfirmed = std::function<void(bool is_add_bpm, bool is_add_lyric, bool is_sing, int rap_type)>;
+    std::function<void(QWidget* parent, int kind, const QList<std::shared_ptr<SimpleMidiTrack>>& rows,
+                       MidiImportConfirmed confirmed)>
+        open_import_midi;
+    // The notice that an accompaniment sets the work's tempo; it writes
+    // "preferences_material_set_bpm_1" itself. `finished` gets the dialog's
+    // result, non-zero when confirmed.
+    std::function<void(QWidget* parent, std::function<void(int result)> finished)> open_import_bgm;
+    // The pitch shift of an audio pattern in whole semitones (-6 .. 6), starting
+    // at `current`; `changed` runs on every change the user makes.
+    std::function<void(QWidget* parent, float current, std::function<void(int tone)> changed)>
+        open_rising_falling_tone;
+
     // Empty until the dialogs exist; the lanes then open nothing.
     std::function<BpmDialog()> create_bpm_dialog;
     std::function<TimeSignatureDialog(QWidget* parent)> create_time_signature_dialog;

@@ -19,6 +19,8 @@
 #include "view/piano/edit_word_manager.h"
 #include "view/piano/note_edit_commands.h"
 #include "view/piano/note_move_op.h"
+#include "view/piano/midi_input_op.h"
+#include "view/piano/note_guide_op.h"
 #include "view/piano/piano_scene.h"
 #include "view/piano/piano_widget.h"
 #include "view/piano/sing_note_item.h"
@@ -40,7 +42,7 @@ AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
 
 }  // namespace
 
-PianoState::PianoState(QObject* parent) : QObject(parent) {
+PianoState::PianoState(QObject* parent) : QObject(parent), note_guide_(new NoteGuideOp(this)) {
     InitMidiRecord();
     AudioControl* transport = Transport();
     connect(transport, &AudioControl::PlayStateChanged, this, [this](bool) { ClearState(true); });
@@ -360,14 +362,16 @@ void PianoState::SetVibratoOverlay(bool on) {
     RepaintScene();
 }
 
-void PianoState::StartNoteGuide() {}
+void PianoState::StartNoteGuide() { note_guide_->StartGuide(); }
 
-void PianoState::InsertGuideNote() {}
+void PianoState::InsertGuideNote() { note_guide_->InsertGuideNote(); }
 
-std::shared_ptr<Note> PianoState::GuideNote() const { return nullptr; }
+std::shared_ptr<Note> PianoState::GuideNote() const { return note_guide_->GuideNote(); }
 
 void PianoState::InitMidiRecord() {
     Transport()->SetPianoRecordProbe([this] { return RecordTargetHook(); });
+    // It connects the facade's key and recording signals itself, once.
+    midi_input_ = new MidiInputOp(this);
 }
 
 bool PianoState::RecordTargetHook() {

@@ -15,7 +15,9 @@ class QWidget;
 
 namespace quorvel {
 
+class MidiInputOp;
 class Note;
+class NoteGuideOp;
 class NoteMoveOp;
 class PianoScene;
 class PianoWidget;
@@ -116,8 +118,7 @@ public:
 
     NoteMoveOp* note_mover() const { return note_mover_.get(); }
 
-    // The note-guide steps; the guide itself arrives with MIDI recording, until
-    // then there is no guide note and the steps do nothing.
+    // The beginner guide's demo and its missing note.
     void StartNoteGuide();
     void InsertGuideNote();
     std::shared_ptr<Note> GuideNote() const;
@@ -145,8 +146,10 @@ public:
     void SplitNoteAtPlayhead();
     void SelectAllNotes();
 
-    // MIDI-record wiring; the constructor runs it.
+    // MIDI-record wiring and the key input; the constructor runs it.
     void InitMidiRecord();
+    MidiInputOp* midi_input() const { return midi_input_; }
+    NoteGuideOp* note_guide() const { return note_guide_; }
     // Offers the shown track as the MIDI-record target.
     bool RecordTargetHook();
 
@@ -183,6 +186,8 @@ private:
     bool pitch_mode_ = false;
     bool phoneme_mode_ = false;
     std::unique_ptr<NoteMoveOp> note_mover_;
+    MidiInputOp* midi_input_ = nullptr;
+    NoteGuideOp* note_guide_ = nullptr;
     QHash<const Note*, SingNoteItem*> items_;
     std::shared_ptr<Note> active_note_;
     double hover_y_ = -1.0;

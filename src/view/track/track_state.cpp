@@ -11,6 +11,7 @@
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
+#include "view/dialog/dialog_seams.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/base_graphics_widget.h"
@@ -64,6 +65,12 @@ TrackState::TrackState(QObject* parent) : TrackStateInterface(parent) {
 TrackState::~TrackState() { ResetProbes(); }
 
 std::shared_ptr<Work> TrackState::CurrentWork() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
+
+void TrackState::ShowToast(int level, const QString& text) {
+    if (const auto& toast = DialogSeams::Get().toast) {
+        toast(level, text);
+    }
+}
 
 int TrackState::TrackIndexOf(const std::shared_ptr<Track>& track) {
     const std::shared_ptr<Work> work = CurrentWork();

@@ -25,6 +25,8 @@ class TrackScaleYAxis;
 class TrackScene;
 class TrackWidget;
 class Work;
+struct AudioImportState;
+struct MidiImportState;
 
 // Pattern items by creation order of their patterns, so "the first selected
 // pattern" is the same in every run.
@@ -42,6 +44,8 @@ class TrackState : public TrackStateInterface {
 public:
     // The rap singer a new rap track gets when none is named.
     static constexpr char kDefaultRapSingerId[] = "fdf0e0c3-2b45-4dd3-b3c7-70fdfa55457f";
+    // The singer of the beginner guide's demo track.
+    static constexpr char kGuideSingerId[] = "7d0c0cfc-00b3-4dca-b7b0-d20b634b531a";
     static constexpr int kMaxTrackCount = QvClipBoard::kMaxTrackCount;
 
     explicit TrackState(QObject* parent = nullptr);
@@ -80,7 +84,10 @@ public:
     void ExpandWorksDurationWhenNeed(int end) override;
     // The pattern menu; the item's right-button release opens it.
     void ShowContextMenu();
+    bool IsAnySelectedPatternMuted() const;
 
+    // The track view's messages, through the editor's toast seam.
+    static void ShowToast(int level, const QString& text);
     // The row a track occupies in the current work, -1 when it has none.
     static int TrackIndexOf(const std::shared_ptr<Track>& track);
     static std::shared_ptr<Work> CurrentWork();
@@ -129,6 +136,14 @@ public slots:
     void HandlePatternClipOperate(int focus, int operate);
 
 private:
+    // The import steps once the dialogs have answered.
+    void ImportSelectedMidiTracks(const MidiImportState& import, bool isAddBpm, bool isAddLyric, bool is_sing,
+                                  int rap_type);
+    void AddAudioPattern(const AudioImportState& import, bool adopt_bpm);
+    // The voice-to-MIDI pitch list (Hz every 10 ms from the audio's content start
+    // at `content_start`) as the pattern's pitch curve.
+    static void WriteA2MPitchCurve(const Work& work, SingPattern& pattern, int content_start, const float* pitch_list,
+                                   int size);
     void InstallProbes();
     void ResetProbes();
     void ResizeView();

@@ -93,7 +93,10 @@ void TrackWidget::focusInEvent(QFocusEvent* event) {
 
 void TrackWidget::focusOutEvent(QFocusEvent* event) {
     QvGraphicsWidget::focusOutEvent(event);
-    Singleton<QvClipBoard>::Instance()->set_focus_type(kClipNone);
+    // A menu popped up over the patterns acts on them: the focus comes back after it.
+    if (event->reason() != Qt::PopupFocusReason) {
+        Singleton<QvClipBoard>::Instance()->set_focus_type(kClipNone);
+    }
 }
 
 void TrackWidget::BeginZoomDrag(int anchor) {

@@ -41,7 +41,7 @@ public:
     void set_waveform_ready(bool ready) { waveform_ready_ = ready; }
 
     void SetWaveforms(Waveforms waveforms) { waveforms_ = std::move(waveforms); }
-    Waveforms waveforms() const { return waveforms_; }
+    const Waveforms& waveforms() const { return waveforms_; }
     // The first channel, empty when there is none.
     std::vector<float> FirstWaveform() const;
     int waveform_count() const { return static_cast<int>(waveforms_.size()); }

@@ -4,7 +4,9 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QUndoCommand>
 
 #include <cmath>
@@ -28,6 +30,20 @@
 namespace quorvel {
 
 namespace {
+
+constexpr int kIconSize = 24;
+constexpr double kMinTitlePixels = 6.0;
+
+// Rendered once from its SVG, then shared by every muted item.
+QPixmap MuteIcon() {
+    static const QString kKey = QStringLiteral("quorvel_pattern_mute_icon");
+    QPixmap icon;
+    if (!QPixmapCache::find(kKey, &icon)) {
+        icon = QIcon(QStringLiteral(":/img/menu/mute")).pixmap(kIconSize, kIconSize);
+        QPixmapCache::insert(kKey, icon);
+    }
+    return icon;
+}
 
 // Audible geometry in ticks of an audio pattern, from its times in seconds.
 struct AudioTicks {
@@ -118,24 +134,53 @@ QRectF BasePatternItem::boundingRect() const {
     return QRectF(0, 0, width, RowHeight() - 4);
 }
 
-void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/, QWidget* /*widget*/) {
-    // A plain body until the patterns get their full look: the track colour, the
-    // name, and a white outline when selected.
-    const QRectF body(0, 0, GetPlayDur() * PixelsPerTick(), RowHeight() - 4);
+QRectF BasePatternItem::BodyRect() const { return QRectF(0, 4, GetPlayDur() * PixelsPerTick(), RowHeight() - 8); }
+
+QRectF BasePatternItem::TitleRect() const { return QRectF(4, 8, GetPlayDur() * PixelsPerTick() - 4, 12); }
+
+void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    static const QColor kMutedBody(QStringLiteral("#535659"));
+    static const QColor kTitle(QStringLiteral("#E9E9E9"));
+    static const QColor kRefusal(235, 87, 87, 255);
+    const QRectF body = BodyRect();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QColor colour(track_ != nullptr && !track_->color().isEmpty() ? track_->color() : QStringLiteral("#4E7985"));
-    if (editing_ && !CanMoveToTrack()) {
-        colour = QColor(QStringLiteral("#5A5A5A"));
+    painter->setPen(Qt::NoPen);
+    painter->setOpacity(0.8);
+    const std::shared_ptr<Work> work = TrackState::CurrentWork();
+    const bool muted = pattern_->is_mute() || (work != nullptr && work->IsTrackSilent(track_));
+    QColor colour(track_ != nullptr ? track_->color() : QString());
+    painter->setBrush(muted ? kMutedBody : (colour.isValid() ? colour : kMutedBody));
+    painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
+    painter->setPen(QPen(Qt::white, 2));
+    painter->setOpacity(1.0);
+    if (isSelected()) {
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
     }
-    colour.setAlpha(pattern_->is_mute() ? 90 : 200);
-    painter->setPen(isSelected() ? QPen(Qt::white, 2) : Qt::NoPen);
-    painter->setBrush(colour);
-    painter->drawRoundedRect(body, 4, 4);
-    painter->setClipRect(body);
-    PaintContent(painter, body);
-    painter->setPen(Qt::white);
-    painter->drawText(body.adjusted(6, 2, -6, 0), Qt::AlignLeft | Qt::AlignTop, pattern_->name());
+    PaintContent(body, painter, option, widget, muted);
+    painter->setPen(kTitle);
+    // A name shrunk below legibility by the painter (a zoomed-out render) is left out.
+    const QRectF title = painter->worldTransform().mapRect(TitleRect());
+    if (title.height() >= kMinTitlePixels && title.width() >= kMinTitlePixels) {
+        QFont font;
+        font.setPointSize(9);
+        painter->setFont(font);
+        painter->drawText(TitleRect(), Qt::AlignLeft | Qt::AlignVCenter, pattern_->name());
+    }
+    const bool refused = editing_ && !CanMoveToTrack();
+    if (refused || muted) {
+        if (refused) {
+            painter->setBrush(kRefusal);
+            painter->setOpacity(0.5);
+            painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
+        }
+        painter->setOpacity(0.5);
+        const QPixmap icon = MuteIcon();
+        painter->drawPixmap(
+            QRectF(body.center() - QPointF(kIconSize / 2.0, kIconSize / 2.0), QSizeF(kIconSize, kIconSize)), icon,
+            QRectF(icon.rect()));
+    }
     painter->restore();
 }
 

@@ -45,6 +45,10 @@ public:
 
     void RefreshGeometry();
     QRectF boundingRect() const override;
+    // The body drawn in the row, 4 px clear of the row above and below, and
+    // where the name goes in it.
+    QRectF BodyRect() const;
+    QRectF TitleRect() const;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     void BeginEdit() override;
@@ -84,8 +88,10 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-    // The pattern's own drawing inside the item (notes or waveform).
-    virtual void PaintContent(QPainter* painter, const QRectF& rect) = 0;
+    // The pattern's own drawing inside the body (notes or waveform), after the
+    // body and before the name; the pen is the 2 px white one then.
+    virtual void PaintContent(const QRectF& body, QPainter* painter, const QStyleOptionGraphicsItem* option,
+                              QWidget* widget, bool muted) = 0;
 
     static bool EditingAllowed();
 

@@ -2,19 +2,32 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QVector>
 
 #include <algorithm>
+#include <cmath>
 
 #include "models/service/piano_module_service.h"
 #include "util/singleton.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/track/track_state.h"
+#include "works/bean/fragment_span.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
+#include "works/bean/work.h"
 
 namespace quorvel {
 
 namespace {
 
 constexpr double kContentMargin = 4.0;
+// Rap notes sit around the row of this key, by their reference pitch.
+constexpr int kRapCentreKey = 60;
+// The tallest a note row of the miniature gets, and the render strip's height.
+constexpr double kMaxNoteRow = 5.0;
+constexpr double kStripHeight = 4.0;
+constexpr double kRoundedFromPixels = 4.0;
 
 }  // namespace
 
@@ -39,28 +52,103 @@ void SingPatternItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
     emit Singleton<PianoModuleService>::Instance()->JumpPatternViewPort(tick, PitchAt(event->pos().y()));
 }
 
-void SingPatternItem::PaintContent(QPainter* painter, const QRectF& rect) {
-    const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
-    if (pattern->notes().isEmpty()) {
+void SingPatternItem::PaintContent(const QRectF& body, QPainter* painter, const QStyleOptionGraphicsItem* /*option*/,
+                                   QWidget* /*widget*/, bool muted) {
+    if (std::static_pointer_cast<SingPattern>(pattern())->notes().isEmpty()) {
         return;
     }
-    // Notes as short bars between the lowest and highest key, from the audible start.
-    int lo = 127;
-    int hi = 0;
-    for (const std::shared_ptr<Note>& note : pattern->notes()) {
-        lo = std::min(lo, note->key_index());
-        hi = std::max(hi, note->key_index());
+    PaintNotes(body, painter, muted);
+    // The strip shows rendering progress only while the facade stands still.
+    const AudioControl* transport = Singleton<AudioControl>::Instance();
+    if (!muted && !transport->IsPlaying() && !transport->IsEditingBlocked()) {
+        PaintRenderStrip(body, painter);
     }
-    const double top = rect.top() + 18;
-    const double span = std::max(rect.height() - 24, 1.0);
-    const double rows = std::max(hi - lo, 1);
+}
+
+void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool muted) const {
+    static const QColor kMutedNote(QStringLiteral("#535659"));
+    static const QColor kDark(QStringLiteral("#101216"));
+    const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
+    const bool rap = pattern->rap_type() == SingPattern::kRapRhythm;
+    int lo = kRapCentreKey;
+    int hi = kRapCentreKey;
+    if (!rap) {
+        lo = 127;
+        hi = 0;
+        for (const std::shared_ptr<Note>& note : pattern->notes()) {
+            lo = std::min(lo, note->key_index());
+            hi = std::max(hi, note->key_index());
+        }
+    }
+    painter->save();
+    painter->setClipRect(body);
+    const int rows = hi - lo + 1;
+    double step = (body.height() - 8) / rows;
+    // A pattern of few keys stays a thin band in the middle.
+    if (step > kMaxNoteRow) {
+        painter->translate(0, (body.height() - rows * kMaxNoteRow) / 2);
+        step = kMaxNoteRow;
+    }
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(255, 255, 255, 170));
+    painter->setBrush(muted ? kMutedNote : kDark);
+    painter->setOpacity(1.0);
+    painter->setRenderHint(QPainter::Antialiasing);
+    const double ppt = PixelsPerTick();
+    const int play_pos = GetPlayPos();
+    const double height = step >= 1 ? std::floor(step) : 1.0;
+    // Notes narrower than a few device pixels lose nothing to square corners, and
+    // many of them are drawn in one call.
+    const double lod = QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
+    QVector<QRectF> small;
     for (const std::shared_ptr<Note>& note : pattern->notes()) {
-        const double x = (note->start() - GetPlayPos()) * PixelsPerTick();
-        const double y = top + (hi - note->key_index()) / rows * (span - 2);
-        painter->drawRect(QRectF(x, y, std::max(note->width() * PixelsPerTick(), 1.0), 2));
+        const int key = rap ? note->rap_base_pitch() : note->key_index();
+        const float x = static_cast<float>((note->start() - play_pos) * ppt);
+        const float y = static_cast<float>(body.top() + 4 + (hi - key) * step);
+        const float width =
+            std::max(1.0f, static_cast<float>((note->start() + note->width() - play_pos) * ppt - x));
+        if (x > body.right() || x + width < body.left()) {
+            continue;
+        }
+        if (width * lod < kRoundedFromPixels) {
+            small.append(QRectF(x, y, width, height));
+        } else {
+            painter->drawRoundedRect(QRectF(x, y, width, height), 2, 2);
+        }
     }
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->drawRects(small);
+    painter->restore();
+}
+
+void SingPatternItem::PaintRenderStrip(const QRectF& body, QPainter* painter) const {
+    const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
+    const std::shared_ptr<Work> work = TrackState::CurrentWork();
+    if (work == nullptr) {
+        return;
+    }
+    painter->save();
+    painter->setClipRect(body);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setOpacity(0.3);
+    painter->setPen(Qt::NoPen);
+    const double ppt = PixelsPerTick();
+    const int origin = pattern->real_pos() + pattern->play_pos();
+    const double t0 = work->TickToTime(pattern->real_pos());
+    QVector<QRectF> done;
+    QVector<QRectF> pending;
+    for (const FragmentSpan& span : pattern->fragment_states()) {
+        const int a = work->TimeToTick(t0 + span.start_time) - origin;
+        const int b = std::min(work->TimeToTick(t0 + span.end_time) - origin, pattern->play_dur());
+        const double x0 = std::max(a, 0) * ppt;
+        (span.done ? done : pending)
+            .append(QRectF(x0, body.top() + body.height() - kStripHeight, b * ppt - x0, kStripHeight));
+    }
+    painter->setBrush(Qt::white);
+    painter->drawRects(done);
+    painter->setBrush(Qt::black);
+    painter->drawRects(pending);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->restore();
 }
 
 }  // namespace quorvel

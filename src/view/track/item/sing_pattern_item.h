@@ -16,7 +16,12 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
-    void PaintContent(QPainter* painter, const QRectF& rect) override;
+    void PaintContent(const QRectF& body, QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
+                      bool muted) override;
+
+private:
+    void PaintNotes(const QRectF& body, QPainter* painter, bool muted) const;
+    void PaintRenderStrip(const QRectF& body, QPainter* painter) const;
 };
 
 }  // namespace quorvel

@@ -28,6 +28,10 @@
 #include "view/dialog/dialog_seams.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
+#include "view/track/singer_head_item.h"
+#include "view/track/track_area.h"
+#include "view/track/track_singer_list.h"
+#include "view/track/track_singer_widget.h"
 
 namespace quorvel {
 namespace {
@@ -355,6 +359,25 @@ TEST_F(CreateMainWindowTest, OpeningGoesThroughThePromptAndRefusesTheOpenWork) {
     prompt_answer_ = DialogSeams::kDontSave;
     Entry("文件", "新建")->trigger();
     EXPECT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QStringLiteral("未命名工程")); }));
+}
+
+TEST_F(CreateMainWindowTest, TheCentralTrackViewShowsTheWorksTracksInItsHeaderColumn) {
+    DialogSeams::Get().show_mark_guide = [](QWidget*, const QRect&) {};
+    OpenNewWork();
+    auto* area = qobject_cast<TrackArea*>(window_->centralWidget());
+    ASSERT_NE(area, nullptr);
+    const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
+    ASSERT_GT(work->track_count(), 0);
+    TrackSingerList* list = area->singer_widget()->list();
+    for (int i = 0; i < work->track_count(); ++i) {
+        ASSERT_NE(list->HeadAt(i), nullptr) << i;
+        EXPECT_EQ(list->HeadAt(i)->track(), work->GetTrack(i));
+    }
+    // The Track menu's new tracks get their heads.
+    emit Singleton<TrackModuleService>::Instance()->SnCreateNewAudioTrackByMenu();
+    EXPECT_EQ(list->HeadAt(work->track_count() - 1)->track(), work->GetTrack(work->track_count() - 1));
+    QPushButton* toggle = area->singer_widget()->control_area_button();
+    EXPECT_EQ(hosted_areas::MarkGuideRect(area), QRect(toggle->mapTo(window_, QPoint(0, 0)), toggle->size()));
 }
 
 TEST_F(CreateMainWindowTest, DocksKeyboardAndLaneEntriesStayInStep) {

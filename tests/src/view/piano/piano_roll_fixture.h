@@ -45,7 +45,8 @@
 namespace quorvel::test {
 
 // A piano editor frame in a shown window over the edit tests' work, with one
-// singing track; patterns are switched in over the hub.
+// singing track; patterns are switched in over the hub. The tool bar starts on
+// the pen, as in the editor.
 class PianoRollTest : public PianoEditTest {
 protected:
     void SetUp() override {
@@ -53,7 +54,6 @@ protected:
         track = std::make_shared<SingTrack>();
         track->set_color(QStringLiteral("#55BEF0"));
         work->AddTrack(track);
-        Singleton<MenuEditObj>::Instance()->SetLastTool(kNoteObject, kSelectTool);
 
         window = std::make_unique<QWidget>();
         window->resize(1200, 700);

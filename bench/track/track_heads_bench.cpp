@@ -1,0 +1,111 @@
+// Costs of the header column: one engine poll's level reports reaching 30
+// heads (with their repaint), and rebuilding the rows of 30 tracks.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <memory>
+
+#include "../support/offscreen_bench_main.h"
+#include "models/works/user_work_center.h"
+#include "util/singleton.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/track/track_singer_list.h"
+#include "view/track/track_singer_widget.h"
+#include "view/track/track_state.h"
+#include "view/track/track_widget.h"
+#include "works/bean/sing_track.h"
+#include "works/bean/work.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kTracks = 30;
+// How often every engine track reports its level.
+constexpr double kReportsPerSecond = 94.0;
+
+void MakeWork() {
+    auto work = std::make_shared<Work>();
+    work->AddTempo(0, 120.0f);
+    work->AddBeat(0, 4, 4);
+    for (int t = 0; t < kTracks; ++t) {
+        auto track = std::make_shared<SingTrack>(QStringLiteral("#4E7985"), QStringLiteral("s"));
+        track->set_audio_track_id(100 + t);
+        work->AddTrack(track);
+    }
+    static int next_id = 9100;
+    Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
+}
+
+// The header column as the frame shows it, tall enough for every head.
+// Percent of a second of the GUI thread that kReportsPerSecond polls take.
+void ReportGuiShare(benchmark::State& bench) {
+    // Seconds per poll x polls per second x 100, as the inverse of a rate.
+    bench.counters["gui_share_pct"] =
+        benchmark::Counter(static_cast<double>(bench.iterations()) / (kReportsPerSecond * 100.0),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+struct Column {
+    Column() : widget(&state), column(&state), list(*column.list()) {
+        column.resize(362, kTracks * 76 + 200);
+        column.show();
+        list.SyncTracks();
+        QCoreApplication::processEvents();
+    }
+    TrackState state;
+    TrackWidget widget;
+    TrackSingerWidget column;
+    TrackSingerList& list;
+};
+
+// One engine poll: every track's level to every head, then the repaints. The
+// counter is the share of one second of the GUI thread these polls take.
+void LevelsOfThirtyTracks(benchmark::State& bench) {
+    MakeWork();
+    Column column;
+    AudioControl* control = Singleton<AudioControl>::Instance();
+    float level = 0.1f;
+    for (auto _ : bench) {
+        level = level > 0.9f ? 0.1f : level + 0.01f;
+        for (int t = 0; t < kTracks; ++t) {
+            emit control->RmsChanged(100 + t, level, level * 0.5f);
+        }
+        QCoreApplication::processEvents();
+    }
+    ReportGuiShare(bench);
+}
+BENCHMARK(LevelsOfThirtyTracks)->Unit(benchmark::kMicrosecond);
+
+// The same reports without the repaint: what the heads' filtering by node id costs.
+void LevelDispatchOnly(benchmark::State& bench) {
+    MakeWork();
+    Column column;
+    AudioControl* control = Singleton<AudioControl>::Instance();
+    for (auto _ : bench) {
+        for (int t = 0; t < kTracks; ++t) {
+            emit control->RmsChanged(100 + t, 0.5f, 0.25f);
+        }
+    }
+    ReportGuiShare(bench);
+}
+BENCHMARK(LevelDispatchOnly)->Unit(benchmark::kMicrosecond);
+
+void SyncTracksOfThirty(benchmark::State& bench) {
+    MakeWork();
+    Column column;
+    // The rebuild, then the event loop's turn that lays out, deletes the old
+    // rows and paints the new ones.
+    for (auto _ : bench) {
+        column.list.SyncTracks();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(SyncTracksOfThirty)->Unit(benchmark::kMillisecond);
+
+
+}  // namespace
+}  // namespace quorvel
+
+int main(int argc, char** argv) { return quorvel::bench::RunOffscreen(argc, argv); }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QString>
+
+#include "view/track/image_utils.h"
+
+namespace quorvel {
+
+// A checkable control of the track head that shows one picture when checked and
+// another when not. It paints the cached pixmaps itself: a style-sheet picture
+// is decoded again for every widget, which made a column of 30 heads slow to
+// build.
+template <typename Button>
+class PictureToggle : public Button {
+public:
+    PictureToggle(const QString& on, const QString& off, QWidget* parent = nullptr)
+        : Button(parent), on_(on), off_(off) {}
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(this->rect(), ImageUtils::GetIconPixmap(this->isChecked() ? on_ : off_));
+    }
+    // The whole picture is the button, not only a check box's indicator.
+    bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+
+private:
+    QString on_;
+    QString off_;
+};
+
+using PictureCheckBox = PictureToggle<QCheckBox>;
+using PicturePushButton = PictureToggle<QPushButton>;
+
+}  // namespace quorvel

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QDrag;
+class QPushButton;
+
+namespace quorvel {
+
+class AudioTrack;
+class FocusClearLineEdit;
+class PanSetWidget;
+class ReverbSetWidget;
+class SingerHeadBg;
+class SingerHeadLabel;
+class SingTrack;
+class Track;
+class TrackState;
+class VolumeSetWidget;
+
+// The head of one track in the header column: colour strip, avatar, name,
+// pan, volume with level meter, reverb (singing tracks), mute and solo. It
+// selects its track, starts the drag that reorders tracks, opens the track menu
+// and takes a singer dropped from the singer panel. It keeps no copy of track
+// data: every refresh reads the track.
+class SingerHeadItem : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 360;
+    static constexpr int kHeight = 76;
+    static constexpr char kSingerMime[] = "application/x-Quorvel-Singer";
+    static constexpr char kTrackIndexMime[] = "application/x-Quorvel-trackindex";
+    static constexpr char kMutedStripColour[] = "#9C9EA0";
+
+    SingerHeadItem(std::shared_ptr<Track> track, TrackState* owner, QWidget* parent = nullptr);
+    ~SingerHeadItem() override;
+
+    // A head for a singing or an audio track; null for any other kind.
+    static SingerHeadItem* CreateForTrack(const std::shared_ptr<Track>& track, TrackState* owner, QWidget* parent);
+
+    std::shared_ptr<Track> track() const { return track_; }
+    bool IsRapTrack() const;
+    bool IsMelodyTrack() const;
+    bool IsAudioTrack() const;
+    void SetDropHint(int hint);
+
+    // The form's parts, for the list and for tests.
+    SingerHeadBg* background() const { return item_bg_; }
+    SingerHeadLabel* avatar() const { return item_head_; }
+    QWidget* colour_strip() const { return item_color_; }
+    FocusClearLineEdit* title_edit() const { return title_edit_; }
+    PanSetWidget* pan_set() const { return pan_set_; }
+    VolumeSetWidget* volume_fader() const { return volume_; }
+    QPushButton* reverb_switch() const { return reverb_switch_; }
+    ReverbSetWidget* reverb_edit() const { return reverb_edit_; }
+    QPushButton* reverb_menu() const { return reverb_menu_; }
+    QCheckBox* mute_btn() const { return mute_btn_; }
+    QCheckBox* solo_btn() const { return solo_btn_; }
+
+    // The colour chooser "more colours" opens: runs modally over the head, calls
+    // preview for every colour the user looks at and returns the chosen colour,
+    // or an invalid one when cancelled. Tests put a scripted one in.
+    using ColourChooser = std::function<QColor(QWidget* parent, const QColor& initial,
+                                               const std::function<void(const QColor&)>& preview)>;
+    static void SetColourChooser(ColourChooser chooser);
+    // Runs a reorder drag to its end: QDrag::exec unless a test scripts the drop.
+    using DragRunner = std::function<Qt::DropAction(QDrag* drag)>;
+    static void SetDragRunner(DragRunner runner);
+    // The head whose reorder drag is running, null between drags.
+    static const SingerHeadItem* dragging_head();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildForm();
+    void Initialise();
+    void ConnectReverb();
+    void FullRefresh();
+    void RefreshReverb();
+    void RefreshSoloMute();
+    void RefreshColour();
+    void RefreshSelection();
+    void RefreshRecording();
+    int TrackIndex() const;
+    SingTrack* sing_track() const;
+
+    // Controls.
+    void CommitName(const QString& name);
+    void EditPan(bool is_commit, double current, double down);
+    void ToggleMute();
+    void ToggleSolo();
+    void PushSoloMute(bool old_solo, bool old_mute);
+    void SwitchReverb(bool on);
+    void PreviewReverbLevel(float gain);
+    void CommitReverbLevel(float gain);
+    void OpenReverbMenu(bool checked);
+    void ChooseReverbType(int type);
+
+    // Track menu and colours.
+    void ShowContextMenu();
+    void CommitColour(const QString& colour);
+    void ChooseMoreColours();
+    void PreviewColourOfSelected(const QList<std::shared_ptr<Track>>& tracks, const QList<QString>& colours);
+    QList<std::shared_ptr<Track>> SelectedTracks() const;
+
+    // Singer drop.
+    void DropSinger(QDropEvent* event);
+    void StartReorderDrag(QPoint hot_spot);
+
+    std::shared_ptr<Track> track_;
+    TrackState* owner_;
+    QPointF drag_anchor_;
+
+    QWidget* item_container_ = nullptr;
+    QWidget* item_color_ = nullptr;
+    SingerHeadBg* item_bg_ = nullptr;
+    SingerHeadLabel* item_head_ = nullptr;
+    FocusClearLineEdit* title_edit_ = nullptr;
+    PanSetWidget* pan_set_ = nullptr;
+    QWidget* reverb_container_ = nullptr;
+    QPushButton* reverb_switch_ = nullptr;
+    ReverbSetWidget* reverb_edit_ = nullptr;
+    QPushButton* reverb_menu_ = nullptr;
+    QWidget* volume_edit_ = nullptr;
+    VolumeSetWidget* volume_ = nullptr;
+    QCheckBox* mute_btn_ = nullptr;
+    QCheckBox* solo_btn_ = nullptr;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QListWidget>
+
+#include <memory>
+
+namespace quorvel {
+
+class ControlArea;
+class SingerHeadItem;
+class Track;
+class TrackScaleYAxis;
+class TrackState;
+
+// The rows of the header column, level with the track view's rows: the control
+// lanes' header, one head per track, and the empty new-track row. It scrolls
+// with the track view, hands it the wheel, and reorders tracks when a head is
+// dropped onto another.
+class TrackSingerList : public QListWidget {
+    Q_OBJECT
+public:
+    // Presses above this y fall on the lanes' header, which has its own menu.
+    static constexpr int kMenuTop = 30;
+
+    explicit TrackSingerList(TrackState* state);
+
+    void SetDropRow(int row);
+    int drop_row() const { return drop_row_; }
+    bool drop_above() const { return drop_above_; }
+    ControlArea* control_area() const { return control_area_; }
+    // The head of a track row (0 = first track), null past the last.
+    SingerHeadItem* HeadAt(int track_index) const;
+    // Where a head dragged from `from` lands for the current drop row and half.
+    int ReorderTarget(int from) const;
+
+public slots:
+    void SyncTracks();
+    void UpdateHeight();
+    void ChangedItemIndex(int before, int after);
+    void AddItem(int index, std::shared_ptr<quorvel::Track> track);
+    void RemoveItem(int index, std::shared_ptr<quorvel::Track> track);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int RowHeight() const;
+    void AddRowWidget(int row, QWidget* widget);
+    void PlaceRowWidget(QListWidgetItem* row);
+    QList<SingerHeadItem*> Heads() const;
+    bool IsOwnHead(const QObject* source) const;
+    void ShowNewTrackMenu();
+
+    TrackState* state_;
+    TrackScaleYAxis* y_axis_;
+    ControlArea* control_area_ = nullptr;
+    int drop_row_ = -1;
+    bool drop_above_ = false;
+};
+
+}  // namespace quorvel

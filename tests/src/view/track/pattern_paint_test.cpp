@@ -1,0 +1,343 @@
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QTextItem>
+
+#include <cmath>
+
+#include "track_view_fixture.h"
+#include "view/track/item/audio_pattern_item.h"
+#include "view/track/item/audio_waveform_image.h"
+#include "works/bean/note.h"
+
+namespace quorvel::test {
+namespace {
+
+constexpr int kHeight = 68;  // the body at row factor 1
+
+// The rows set (opaque) in one column of a waveform image.
+QList<int> RowsOf(const QImage& image, int column) {
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        if (qAlpha(image.pixel(column, y)) == 255) {
+            rows.append(y);
+        }
+    }
+    return rows;
+}
+
+QList<int> Range(int from, int to) {
+    QList<int> rows;
+    for (int y = from; y <= to; ++y) {
+        rows.append(y);
+    }
+    return rows;
+}
+
+// A content of 200 px holding n samples of one value per channel.
+QImage Constant(std::initializer_list<float> values, double spp, int left = 0, int right = 200) {
+    std::vector<std::vector<float>> channels;
+    for (float value : values) {
+        channels.emplace_back(static_cast<std::size_t>(std::lround(200 * spp)), value);
+    }
+    return DrawWaveformImage(channels, WaveformSpan{0, 200, left, right}, kHeight);
+}
+
+TEST(WaveformImageTest, RegimesFollowSamplesPerPixel) {
+    struct Case {
+        const char* name;
+        float value;
+        double spp;
+        QList<int> column_rows;  // column 100
+    };
+    const Case cases[] = {
+        {"silence, peak bars", 0.0f, 100, {34}},
+        {"silence, dots", 0.0f, 10, {34}},
+        {"half scale, peak bars", 0.5f, 51, Range(17, 51)},
+        {"half scale at 50: dots", 0.5f, 50, {51}},
+        {"half scale at 1: dots", 0.5f, 1, {51}},
+    };
+    for (const Case& c : cases) {
+        const QImage image = Constant({c.value}, c.spp);
+        ASSERT_EQ(image.size(), QSize(200, kHeight)) << c.name;
+        EXPECT_EQ(RowsOf(image, 100), c.column_rows) << c.name;
+        EXPECT_EQ(RowsOf(image, 5), c.column_rows) << c.name;
+    }
+}
+
+TEST(WaveformImageTest, FullScaleSquareWaveFillsEveryRow) {
+    std::vector<float> square(20000);
+    for (std::size_t i = 0; i < square.size(); ++i) {
+        square[i] = (i / 25) % 2 == 0 ? 1.0f : -1.0f;
+    }
+    const QImage image = DrawWaveformImage({square}, WaveformSpan{0, 200, 0, 200}, kHeight);
+    for (int column : {10, 100, 190}) {
+        EXPECT_EQ(RowsOf(image, column), Range(0, kHeight - 1)) << column;
+    }
+}
+
+TEST(WaveformImageTest, SingleSamplesDrawBlocksWithTheAreaBelowFilled) {
+    const QImage image = Constant({0.0f}, 0.5);  // two pixels per sample
+    EXPECT_EQ(RowsOf(image, 0), Range(33, 35));
+    EXPECT_EQ(RowsOf(image, 1), Range(33, kHeight - 1));
+    EXPECT_EQ(RowsOf(image, 2), Range(33, 35));
+    EXPECT_EQ(RowsOf(image, 3), Range(33, kHeight - 1));
+}
+
+TEST(WaveformImageTest, StereoPutsTheFirstChannelOnTop) {
+    for (double spp : {100.0, 10.0, 0.5}) {
+        const QImage image = Constant({0.5f, 0.0f}, spp);
+        bool upper = false;
+        bool lower = false;
+        for (int column = 1; column < 100; ++column) {
+            for (int row : RowsOf(image, column)) {
+                (row < kHeight / 2 ? upper : lower) = true;
+            }
+        }
+        EXPECT_TRUE(upper) << spp;
+        EXPECT_TRUE(lower) << spp;
+        // Silence in the second channel sits on its lane's middle; the first
+        // channel's half-scale value lies off its own lane's middle.
+        EXPECT_TRUE(RowsOf(image, 50).contains(kHeight / 2 + kHeight / 4)) << spp;
+        EXPECT_FALSE(RowsOf(image, 50).contains(kHeight / 4) && spp <= 50) << spp;
+    }
+}
+
+TEST(WaveformImageTest, NothingToDrawGivesNoImage) {
+    EXPECT_TRUE(Constant({0.0f}, 10, 50, 50).isNull());
+    EXPECT_TRUE(DrawWaveformImage({{}}, WaveformSpan{0, 200, 0, 200}, kHeight).isNull());
+    EXPECT_TRUE(DrawWaveformImage({{0.0f}}, WaveformSpan{0, 0, 0, 200}, kHeight).isNull());
+    EXPECT_TRUE(DrawWaveformImage({{0.0f}, {0.0f}, {0.0f}}, WaveformSpan{0, 200, 0, 200}, kHeight).isNull());
+}
+
+// A paint device that writes down the texts drawn on it.
+class TextRecorder : public QPaintDevice {
+public:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(QStringList* texts) : texts_(texts) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts_->append(item.text()); }
+        Type type() const override { return User; }
+
+    private:
+        QStringList* texts_;
+    };
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    QStringList texts;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return 4000;
+            case PdmHeight:
+                return 200;
+            case PdmDepth:
+                return 32;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+
+private:
+    mutable Engine engine_{&texts};
+};
+
+class PatternPaintTest : public TrackViewTest {
+protected:
+    static QImage Paint(BasePatternItem* item) {
+        QImage image(static_cast<int>(item->boundingRect().width()), 76, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        QStyleOptionGraphicsItem option;
+        item->paint(&painter, &option, nullptr);
+        return image;
+    }
+    // The texts drawn, run together (a text of several scripts comes in pieces).
+    static QString Texts(BasePatternItem* item) {
+        TextRecorder recorder;
+        QPainter painter(&recorder);
+        QStyleOptionGraphicsItem option;
+        item->paint(&painter, &option, nullptr);
+        painter.end();
+        return recorder.texts.join(QString());
+    }
+    // The body's colour at 0.8 over black.
+    static QRgb Body(const QColor& colour) {
+        return qRgb(qRound(colour.red() * 0.8), qRound(colour.green() * 0.8), qRound(colour.blue() * 0.8));
+    }
+    static bool Near(QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 2;
+    }
+    static bool AnyDiffers(const QImage& image, const QRect& area, QRgb colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (!Near(image.pixel(x, y), colour)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(PatternPaintTest, SilentPatternsLookMutedWithoutRenderStrip) {
+    const auto track = NewSingTrack();
+    const auto other = NewSingTrack();
+    const auto pattern = AddSingPattern(track, 0, 3840);
+    pattern->AddNote(std::make_shared<Note>(0, 480, 60));
+    pattern->SetFragmentState(1, 0.0, 4.0, false);
+    BasePatternItem* item = state->FindPatternItem(pattern);
+    const QRgb muted_body = Body(QColor(QStringLiteral("#535659")));
+    const QPoint body(300, 30);
+    const QPoint strip(300, 70);
+    const QRect icon(180, 26, 24, 24);
+
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        bool muted;
+    };
+    const Case cases[] = {
+        {"audible", [] {}, false},
+        {"pattern muted", [&] { pattern->set_is_mute(true); }, true},
+        {"track muted", [&] { track->set_mute(true); }, true},
+        {"other track soloed", [&] { other->set_solo(true); }, true},
+        {"both soloed",
+         [&] {
+             track->set_solo(true);
+             other->set_solo(true);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        pattern->set_is_mute(false);
+        track->set_mute(false);
+        track->set_solo(false);
+        other->set_solo(false);
+        c.set();
+        const QImage image = Paint(item);
+        EXPECT_EQ(Near(image.pixel(body), muted_body), c.muted) << c.name;
+        EXPECT_EQ(Near(image.pixel(strip), image.pixel(body)), c.muted) << c.name << " strip";
+        EXPECT_EQ(AnyDiffers(image, icon, image.pixel(body)), c.muted) << c.name << " icon";
+    }
+    EXPECT_TRUE(Near(Paint(item).pixel(body), Body(QColor(track->color()))));
+}
+
+// The note miniature: one key is a 5 px band near the middle; rap notes sit 5 px
+// per semitone of their reference pitch around key 60.
+TEST_F(PatternPaintTest, NoteMiniatureRows) {
+    const auto dark_rows = [](const QImage& image, int column) {
+        QList<int> rows;
+        for (int y = 4; y < 72; ++y) {
+            const QRgb pixel = image.pixel(column, y);
+            if (qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40) {
+                rows.append(y);
+            }
+        }
+        return rows;
+    };
+    const auto track = NewSingTrack();
+    const auto sung = AddSingPattern(track, 0, 3840);
+    sung->AddNote(std::make_shared<Note>(0, 480, 60));
+    sung->AddNote(std::make_shared<Note>(960, 480, 60));
+    const QImage plain = Paint(state->FindPatternItem(sung));
+    const QList<int> band = dark_rows(plain, 20);
+    ASSERT_FALSE(band.isEmpty());
+    EXPECT_LE(band.size(), 6);
+    EXPECT_NEAR((band.first() + band.last()) / 2.0, 38.0, 5.0);
+    EXPECT_EQ(dark_rows(plain, 140), band);
+    EXPECT_TRUE(dark_rows(plain, 70).isEmpty());
+
+    const auto rap = AddSingPattern(NewSingTrack(true), 0, 3840);
+    rap->set_rap_type(SingPattern::kRapRhythm);
+    auto high = std::make_shared<Note>(0, 480, 40);
+    high->set_rap_base_pitch(62);
+    auto low = std::make_shared<Note>(960, 480, 40);
+    low->set_rap_base_pitch(58);
+    rap->AddNote(high);
+    rap->AddNote(low);
+    const QImage spoken = Paint(state->FindPatternItem(rap));
+    const QList<int> upper = dark_rows(spoken, 20);
+    const QList<int> lower = dark_rows(spoken, 140);
+    ASSERT_FALSE(upper.isEmpty());
+    ASSERT_FALSE(lower.isEmpty());
+    EXPECT_EQ(lower.first() - upper.first(), 20);
+}
+
+TEST_F(PatternPaintTest, DragOntoTheWrongKindOfTrackShowsTheRefusal) {
+    const auto track = NewSingTrack();
+    NewAudioTrack();
+    const auto pattern = AddSingPattern(track, 0, 3840);
+    BasePatternItem* item = state->FindPatternItem(pattern);
+    item->BeginEdit();
+    item->set_edit_track_index(1);
+    const QRgb refused = Paint(item).pixel(300, 30);
+    EXPECT_GT(qRed(refused), qGreen(refused) + 60);
+    item->set_edit_track_index(0);
+    EXPECT_TRUE(Near(Paint(item).pixel(300, 30), Body(QColor(track->color()))));
+    item->CommitEdit(false, nullptr);
+}
+
+TEST_F(PatternPaintTest, AudioItemTextsTellTheWaveformStateAndShift) {
+    const auto clip = AddAudioPattern(NewAudioTrack(), 0, 2.0);
+    clip->set_name(QStringLiteral("伴奏"));
+    clip->set_audio_file_path(QStringLiteral("/tmp/gone.wav"));
+    clip->set_is_loaded(false);
+    clip->set_waveform_ready(false);
+    auto* item = state->FindPatternItem(clip);
+    EXPECT_EQ(Texts(item), QStringLiteral("音频读取失败：/tmp/gone.wav伴奏"));
+    clip->set_is_loaded(true);
+    EXPECT_EQ(Texts(item), QStringLiteral("音频数据加载中...伴奏"));
+    clip->set_rising_falling_tone(-2.0f);
+    EXPECT_EQ(Texts(item), QStringLiteral("音频数据加载中...-2伴奏"));
+    clip->set_rising_falling_tone(1.5f);
+    EXPECT_EQ(Texts(item), QStringLiteral("音频数据加载中...1.5伴奏"));
+}
+
+TEST_F(PatternPaintTest, AudioImageCoversTheVisiblePartAndIsReused) {
+    const auto clip = AddAudioPattern(NewAudioTrack(), 0, 20.0);  // 1920 px at factor 1
+    clip->SetWaveforms({std::vector<float>(20 * 44100, 0.0f)});
+    clip->set_is_loaded(true);
+    clip->set_waveform_ready(true);
+    auto* item = static_cast<AudioPatternItem*>(state->FindPatternItem(clip));
+    Paint(item);
+    ASSERT_NE(item->waveform_image(), nullptr);
+    const std::shared_ptr<QImage> first = item->waveform_image();
+    EXPECT_LT(first->width(), 1920);
+    EXPECT_EQ(first->height(), kHeight);
+    Paint(item);
+    EXPECT_EQ(item->waveform_image(), first);
+
+    // Content no wider than nothing: the key is kept, nothing new is drawn.
+    state->x_axis()->set_scale_factor(0.5);
+    Paint(item);
+    EXPECT_NE(item->waveform_image(), first);
+    clip->SetWaveforms({{}});
+    state->x_axis()->set_scale_factor(1.0);
+    const std::shared_ptr<QImage> kept = item->waveform_image();
+    Paint(item);
+    EXPECT_EQ(item->waveform_image(), kept);
+    EXPECT_EQ(item->waveform_key()[1], 1920);
+}
+
+}  // namespace
+}  // namespace quorvel::test

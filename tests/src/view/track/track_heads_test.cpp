@@ -1,0 +1,305 @@
+#include <QCheckBox>
+#include <QSignalSpy>
+
+#include "track_area_fixture.h"
+#include "view/common/custom_color_action_widget.h"
+#include "view/common/focus_clear_line_edit.h"
+#include "view/common/qv_menu.h"
+#include "view/common/pan_set_widget.h"
+#include "view/common/menu_set_reverb.h"
+#include "view/common/reverb_set_widget.h"
+#include "view/track/singer_head_bg.h"
+#include "view/track/singer_head_label.h"
+#include "view/undo/command/track/track_pan_cmd.h"
+#include "view/undo/command/track/track_reverb_cmd.h"
+
+namespace quorvel::test {
+namespace {
+
+using TrackHeadTest = TrackAreaTest;
+
+// The pop-up menu of a kind that is open now.
+template <typename Menu>
+Menu* OpenMenu() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<Menu*>(top); menu != nullptr && menu->isVisible()) {
+            return menu;
+        }
+    }
+    return nullptr;
+}
+
+// The colour row of the track menu a right click on the head opens.
+CustomColorActionWidget* OpenColourRow(SingerHeadItem* head) {
+    QTest::mouseClick(head, Qt::RightButton, Qt::NoModifier, QPoint(8, 8));
+    auto* menu = OpenMenu<QvMenu>();
+    return menu == nullptr ? nullptr : menu->findChild<CustomColorActionWidget*>();
+}
+
+QString StripColour(const SingerHeadItem* head) {
+    const QString sheet = head->colour_strip()->styleSheet();
+    const int start = sheet.indexOf(QLatin1Char(':')) + 1;
+    return sheet.mid(start, sheet.indexOf(QLatin1Char(';')) - start);
+}
+
+TEST_F(TrackHeadTest, MuteAndSoloClearEachOtherAndSoloSilencesTheOthers) {
+    OpenSingTracks(3);
+    const auto t0 = work->GetTrack(0);
+    const auto t1 = work->GetTrack(1);
+    Head(0)->solo_btn()->click();
+    EXPECT_TRUE(t0->solo());
+    EXPECT_EQ(StackTexts(), QStringList{QStringLiteral("设置独奏或静音")});
+    // The others show mute checked, keep their own flag off and their colour.
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(Head(i)->mute_btn()->isChecked()) << i;
+        EXPECT_FALSE(work->GetTrack(i)->mute()) << i;
+        EXPECT_EQ(StripColour(Head(i)), work->GetTrack(i)->color()) << i;
+        EXPECT_TRUE(PanoramaOf(work->GetTrack(i)->audio_track_id())->isMuted()) << i;
+    }
+    EXPECT_TRUE(Head(0)->solo_btn()->isChecked());
+    EXPECT_FALSE(PanoramaOf(t0->audio_track_id())->isMuted());
+
+    // Mute on the soloed track clears its solo; the strip greys for its own mute only.
+    Head(0)->mute_btn()->click();
+    EXPECT_FALSE(t0->solo());
+    EXPECT_TRUE(t0->mute());
+    EXPECT_EQ(StripColour(Head(0)), QStringLiteral("#9C9EA0"));
+    EXPECT_FALSE(Head(1)->mute_btn()->isChecked());
+    // Solo on the muted track clears its mute.
+    Head(0)->solo_btn()->click();
+    EXPECT_TRUE(t0->solo());
+    EXPECT_FALSE(t0->mute());
+    Undo();
+    Undo();
+    EXPECT_TRUE(t0->solo());
+    EXPECT_FALSE(t0->mute());
+    EXPECT_TRUE(Head(1)->mute_btn()->isChecked());
+
+    // The piano roll's solo toggles the head like a click.
+    emit Singleton<TrackModuleService>::Instance()->SnPianoSoloChanged(t1);
+    EXPECT_TRUE(t1->solo());
+    EXPECT_TRUE(Head(1)->solo_btn()->isChecked());
+    EXPECT_FALSE(PanoramaOf(t1->audio_track_id())->isMuted());
+    EXPECT_TRUE(PanoramaOf(work->GetTrack(2)->audio_track_id())->isMuted());
+}
+
+TEST_F(TrackHeadTest, PanNameAndReverbCommitOnlyWhatChanged) {
+    OpenSingTracks(1);
+    const auto track = std::static_pointer_cast<SingTrack>(work->GetTrack(0));
+    SingerHeadItem* head = Head(0);
+
+    // A click on the knob without moving is still one step, with equal pans.
+    QTest::mouseClick(head->pan_set(), Qt::LeftButton, Qt::NoModifier, QPoint(11, 11));
+    ASSERT_EQ(stack()->count(), 1);
+    auto* pan = static_cast<const TrackPanCmd*>(stack()->command(0));
+    EXPECT_EQ(pan->old_value(), pan->new_value());
+    emit head->pan_set()->CommitValue(true, -2.5, 0.0);
+    EXPECT_EQ(stack()->command(1)->text(), QStringLiteral("设置声相：-2.5"));
+    EXPECT_FLOAT_EQ(track->pan(), -2.5f);
+    EXPECT_DOUBLE_EQ(head->pan_set()->value(), -0.25);
+
+    // Names: the unchanged one records nothing, an empty one is stored.
+    stack()->clear();
+    emit head->title_edit()->CommitValue(QStringLiteral("t0"));
+    EXPECT_EQ(stack()->count(), 0);
+    emit head->title_edit()->CommitValue(QString());
+    EXPECT_EQ(track->name(), QString());
+    EXPECT_EQ(StackTexts(), QStringList{QStringLiteral("修改轨道名称")});
+
+    // The reverb switch, then a type chosen with it off: the switch stays as it is.
+    stack()->clear();
+    track->set_is_reverb_open(false);
+    track->set_reverb_type(1);
+    emit state()->SnTrackParamsUpdate(track);
+    ASSERT_FALSE(head->reverb_edit()->reverb_on());
+    head->reverb_switch()->click();
+    EXPECT_TRUE(track->is_reverb_open());
+    EXPECT_TRUE(head->reverb_edit()->reverb_on());
+    Undo();
+    EXPECT_FALSE(track->is_reverb_open());
+    stack()->clear();
+    head->reverb_menu()->click();
+    EXPECT_FALSE(head->reverb_menu()->isChecked());
+    // Picking the type it has records nothing.
+    auto* menu = OpenMenu<MenuSetReverb>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 6);
+    emit menu->SelectReverbType(1);
+    menu->close();
+    EXPECT_EQ(stack()->count(), 0);
+}
+
+TEST_F(TrackHeadTest, ReverbTypeChoiceRecordsTheRealSwitchState) {
+    OpenSingTracks(1);
+    const auto track = std::static_pointer_cast<SingTrack>(work->GetTrack(0));
+    for (bool on : {false, true}) {
+        stack()->clear();
+        track->set_is_reverb_open(on);
+        track->set_reverb_type(0);
+        emit state()->SnTrackParamsUpdate(track);
+        Head(0)->reverb_menu()->click();
+        auto* menu = OpenMenu<MenuSetReverb>();
+        ASSERT_NE(menu, nullptr);
+        emit menu->SelectReverbType(2);
+        menu->close();
+        ASSERT_EQ(stack()->count(), 1) << on;
+        auto* command = static_cast<const TrackReverbCmd*>(stack()->command(0));
+        EXPECT_EQ(command->old_value().on, on);
+        EXPECT_EQ(command->new_value().on, on);
+        EXPECT_EQ(command->new_value().preset, 2);
+        EXPECT_EQ(track->is_reverb_open(), on);
+        EXPECT_EQ(track->reverb_type(), 2);
+        EXPECT_EQ(Head(0)->reverb_switch()->isChecked(), on);
+    }
+}
+
+TEST_F(TrackHeadTest, AudioHeadHasNoReverbAndShowsTheAudioPicture) {
+    AddAudioTrack();
+    OpenWork();
+    SingerHeadItem* head = Head(0);
+    EXPECT_TRUE(head->IsAudioTrack());
+    EXPECT_TRUE(head->reverb_switch()->isHidden());
+    EXPECT_TRUE(head->reverb_edit()->isHidden());
+    EXPECT_TRUE(head->reverb_menu()->isHidden());
+    EXPECT_EQ(SingerHeadLabel::AvatarFile(head->track()), QStringLiteral(":/img/track/audio_head"));
+    EXPECT_GT(head->avatar()->pixmap().width(), 1);
+    EXPECT_EQ(head->size(), QSize(360, 76));
+}
+
+TEST_F(TrackHeadTest, MoreColoursPreviewOnAllSelectedAndCommitAsOneStep) {
+    OpenSingTracks(3);
+    const QStringList earlier{QStringLiteral("#111111"), QStringLiteral("#222222"), QStringLiteral("#333333")};
+    for (int i = 0; i < 3; ++i) {
+        work->GetTrack(i)->set_color(earlier[i]);
+    }
+    state()->selected_track_indexes() = {0, 1, 2};
+    QStringList seen_in_preview;
+    auto colours = [this] {
+        QStringList list;
+        for (const auto& track : work->tracks()) {
+            list << track->color();
+        }
+        return list;
+    };
+    for (bool accept : {false, true}) {
+        SingerHeadItem::SetColourChooser([&, accept](QWidget*, const QColor& initial,
+                                                     const std::function<void(const QColor&)>& preview) {
+            EXPECT_EQ(initial.name().toUpper(), QStringLiteral("#222222"));
+            preview(QColor(QStringLiteral("#ABCDEF")));
+            seen_in_preview = colours();
+            return accept ? QColor(QStringLiteral("#FEDCBA")) : QColor();
+        });
+        CustomColorActionWidget* row = OpenColourRow(Head(1));
+        ASSERT_NE(row, nullptr);
+        emit row->clickMore();
+        EXPECT_EQ(OpenMenu<QvMenu>(), nullptr);
+        EXPECT_EQ(seen_in_preview, QStringList(3, QStringLiteral("#ABCDEF")));
+    }
+    // Cancelled: each got its own colour back; accepted: one step to the new one.
+    EXPECT_EQ(colours(), QStringList(3, QStringLiteral("#FEDCBA")));
+    EXPECT_EQ(StackTexts(), QStringList{QStringLiteral("设置轨道颜色")});
+    EXPECT_EQ(stack()->command(0)->childCount(), 3);
+    Undo();
+    EXPECT_EQ(colours(), earlier);
+    // A colour every selected track already has records nothing.
+    stack()->clear();
+    work->GetTrack(0)->set_color(QStringLiteral("#222222"));
+    work->GetTrack(2)->set_color(QStringLiteral("#222222"));
+    CustomColorActionWidget* row = OpenColourRow(Head(1));
+    ASSERT_NE(row, nullptr);
+    emit row->changeColor(QStringLiteral("#222222"));
+    EXPECT_EQ(stack()->count(), 0);
+    emit row->changeColor(QStringLiteral("#4E7985"));
+    EXPECT_EQ(stack()->command(0)->childCount(), 3);
+    OpenMenu<QvMenu>()->close();
+}
+
+TEST_F(TrackHeadTest, SingerDropChecksTheSingerAndReplacesSingerAndNameInOneStep) {
+    RegisterSinger(QStringLiteral("drop-old"), QStringLiteral("Ann"), true, false);
+    RegisterSinger(QStringLiteral("drop-new"), QStringLiteral("Bea"), true, false, QStringLiteral("#123456"));
+    RegisterSinger(QStringLiteral("drop-raponly"), QStringLiteral("Cid"), false, true);
+    RegisterSinger(QStringLiteral("drop-singonly"), QStringLiteral("Dot"), true, false);
+    AddSingTrack(QStringLiteral("drop-old"))->set_name(QStringLiteral("Ann lead"));
+    auto rap = AddSingTrack(QStringLiteral("drop-raponly"));
+    rap->set_is_rap_track(true);
+    OpenWork();
+    const auto melody = std::static_pointer_cast<SingTrack>(work->GetTrack(0));
+    const QString colour_before = melody->color();
+
+    struct Case {
+        int head;
+        const char* singer;
+        const char* toast;
+    };
+    const Case refusals[] = {
+        {0, "drop-raponly", "该歌手暂不支持旋律演唱"},
+        {1, "drop-singonly", "该歌手暂不支持rap演唱"},
+        {0, "drop-old", ""},      // its own singer
+        {0, "drop-unknown", ""},  // not in the registry
+    };
+    for (const Case& c : refusals) {
+        CloseToasts();
+        std::unique_ptr<QMimeData> mime(Mime(SingerHeadItem::kSingerMime, QByteArray(c.singer)));
+        SendDrag(Head(c.head), mime.get(), QPoint(100, 30));
+        EXPECT_EQ(ToastText(), QString::fromUtf8(c.toast)) << c.singer;
+        EXPECT_EQ(Head(c.head)->avatar()->drop_hint(), 0) << c.singer;
+    }
+    EXPECT_EQ(stack()->count(), 0);
+
+    // Hovering shows the hint; the drop replaces singer and name in one step.
+    std::unique_ptr<QMimeData> mime(Mime(SingerHeadItem::kSingerMime, QByteArray("drop-new")));
+    EXPECT_TRUE(SendDrag(Head(0), mime.get(), QPoint(100, 30), false));
+    EXPECT_EQ(Head(0)->avatar()->drop_hint(), SingerHeadLabel::kReplaceSinger);
+    QDropEvent drop(QPointF(100, 30), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Head(0), &drop);
+    EXPECT_EQ(melody->ai_singer_id(), QStringLiteral("drop-new"));
+    EXPECT_EQ(melody->name(), QStringLiteral("Bea lead"));
+    EXPECT_EQ(melody->color(), QStringLiteral("#123456"));
+    ASSERT_EQ(StackTexts(), QStringList{QStringLiteral("替换轨道歌手")});
+    EXPECT_EQ(stack()->command(0)->child(0)->text(), QStringLiteral("修改轨道歌手"));
+    EXPECT_EQ(stack()->command(0)->child(1)->text(), QStringLiteral("修改轨道名称"));
+    EXPECT_EQ(Head(0)->title_edit()->text(), QStringLiteral("Bea lead"));
+    Undo();
+    EXPECT_EQ(melody->ai_singer_id(), QStringLiteral("drop-old"));
+    EXPECT_EQ(melody->name(), QStringLiteral("Ann lead"));
+    EXPECT_EQ(melody->color(), QStringLiteral("#123456"));
+    EXPECT_NE(colour_before, QStringLiteral("#123456"));
+
+    // Other data is refused by the drag itself.
+    std::unique_ptr<QMimeData> text(Mime("text/plain", QByteArray("drop-new")));
+    EXPECT_FALSE(SendDrag(Head(0), text.get(), QPoint(100, 30), false));
+}
+
+TEST_F(TrackHeadTest, PressesSelectAndRecordingMarksTheTargetHead) {
+    OpenSingTracks(3);
+    QTest::mousePress(Head(1), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    EXPECT_EQ(state()->selected_track_indexes(), QList<int>{1});
+    QTest::mousePress(Head(2), Qt::LeftButton, Qt::ControlModifier, QPoint(8, 8));
+    EXPECT_EQ(state()->selected_track_indexes(), (QList<int>{1, 2}));
+    EXPECT_TRUE(Head(2)->background()->IsSelected());
+    // A right press on a selected head keeps the selection for the menu.
+    QTest::mousePress(Head(1), Qt::RightButton, Qt::NoModifier, QPoint(8, 8));
+    EXPECT_EQ(state()->selected_track_indexes(), (QList<int>{1, 2}));
+    QTest::mouseRelease(Head(1), Qt::RightButton, Qt::NoModifier, QPoint(8, 8));
+    QList<bool> enabled;
+    EXPECT_EQ(OpenMenuEntries(&enabled), (QStringList{QStringLiteral("剪切"), QStringLiteral("复制"),
+                                                      QStringLiteral("粘贴"), QStringLiteral("克隆"),
+                                                      QStringLiteral("删除")}));
+    EXPECT_FALSE(enabled[2]);
+    QTest::mousePress(Head(2), Qt::LeftButton, Qt::ControlModifier, QPoint(8, 8));
+    EXPECT_EQ(state()->selected_track_indexes(), QList<int>{1});
+    EXPECT_FALSE(Head(2)->avatar()->IsSelected());
+
+    control->SetRecordTrack(work->GetTrack(2));
+    emit control->MidiRecordStatus(AudioControl::kRecordingStarted);
+    EXPECT_TRUE(Head(2)->background()->IsRecording());
+    EXPECT_FALSE(Head(1)->background()->IsRecording());
+    control->SetRecordTrack(nullptr);
+    emit control->MidiRecordStatus(AudioControl::kCountInTick);
+    EXPECT_TRUE(Head(2)->avatar()->IsRecording());
+    emit control->MidiRecordStatus(AudioControl::kRecordingStopped);
+    EXPECT_FALSE(Head(2)->avatar()->IsRecording());
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,352 @@
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#include "smf_bytes.h"
+#include "track_seams_fixture.h"
+#include "models/provider/model_provider.h"
+#include "platform/recording_platform_integration.h"
+#include "util/constants.h"
+#include "view/track/simple_midi_track.h"
+#include "view/track/track_import.h"
+#include "view/track/track_imports.h"
+#include "view/undo/command/track/track_changed_cmd.h"
+#include "works/bean/curve_container.h"
+#include "works/bean/note.h"
+
+namespace quorvel::test {
+namespace {
+
+// The track view on the engine, with settings in the test's folder and the
+// MIDI track choice and tempo notice answered by the test.
+class TrackImportTest : public TrackSeamsTest {
+protected:
+    void SetUp() override {
+        TrackSeamsTest::SetUp();
+        Singleton<ModelProvider>::Instance()->CreateLocalProvider();
+        DialogSeams& seams = DialogSeams::Get();
+        seams.open_import_midi = [this](QWidget*, int kind, const QList<std::shared_ptr<SimpleMidiTrack>>& rows,
+                                        DialogSeams::MidiImportConfirmed confirmed) {
+            offered_kinds.append(kind);
+            offered_rows = rows;
+            if (midi_answer) {
+                midi_answer(rows, confirmed);
+            }
+        };
+        seams.open_import_bgm = [this](QWidget*, std::function<void(int)> finished) {
+            ++bgm_notices;
+            finished(bgm_answer);
+        };
+    }
+    QString WriteMidi(const char* name, const QByteArray& bytes) const {
+        const QString path = folder.Path() + QLatin1Char('/') + QLatin1String(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    // The choice confirms with these options, every row ticked.
+    void AnswerMidi(bool with_tempo, bool with_lyrics, bool is_sing, int rap_type) {
+        midi_answer = [=](const QList<std::shared_ptr<SimpleMidiTrack>>&,
+                          const DialogSeams::MidiImportConfirmed& confirmed) {
+            confirmed(with_tempo, with_lyrics, is_sing, rap_type);
+        };
+    }
+    QList<std::pair<int, float>> Tempos() const {
+        QList<std::pair<int, float>> tempos;
+        for (int i = 0; i < work->tempo_count(); ++i) {
+            tempos.append({work->GetTempo(i)->pos(), work->GetTempo(i)->bpm()});
+        }
+        return tempos;
+    }
+    std::shared_ptr<SingPattern> OnlySingPattern(int track_index) const {
+        const auto track = std::dynamic_pointer_cast<SingTrack>(work->GetTrack(track_index));
+        EXPECT_NE(track, nullptr);
+        EXPECT_EQ(track == nullptr ? 0 : track->pattern_count(), 1);
+        return track == nullptr ? nullptr : std::static_pointer_cast<SingPattern>(track->GetPattern(0));
+    }
+
+    std::function<void(const QList<std::shared_ptr<SimpleMidiTrack>>&, const DialogSeams::MidiImportConfirmed&)>
+        midi_answer;
+    QList<int> offered_kinds;
+    QList<std::shared_ptr<SimpleMidiTrack>> offered_rows;
+    int bgm_answer = 1;
+    int bgm_notices = 0;
+};
+
+// --- Audio ---
+
+TEST_F(TrackImportTest, AudioFileBecomesPatternOnNewTrackFromItsCopy) {
+    const QString wav = MakeTone(QStringLiteral("voice.take1.wav"), 2.5);
+    state->HandleAudioImport(wav, nullptr, 1920);
+
+    ASSERT_EQ(work->track_count(), 1);
+    const auto track = std::dynamic_pointer_cast<AudioTrack>(work->GetTrack(0));
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->name(), QStringLiteral("voice"));
+    ASSERT_EQ(track->pattern_count(), 1);
+    const auto pattern = std::static_pointer_cast<AudioPattern>(track->GetPattern(0));
+    EXPECT_EQ(pattern->real_pos(), 1920);
+    EXPECT_EQ(pattern->real_pos() + pattern->real_dur(), 4320);
+    EXPECT_EQ(pattern->play_dur(), 2400);
+    EXPECT_EQ(pattern->name(), QStringLiteral("voice"));
+    QFile source(wav);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(source.readAll(), QCryptographicHash::Md5).toHex());
+    const QFileInfo copy(pattern->audio_file_path());
+    EXPECT_EQ(copy.fileName(), md5 + QStringLiteral(".wav"));
+    EXPECT_EQ(copy.dir().dirName(), QStringLiteral("work_audio"));
+    EXPECT_TRUE(copy.exists());
+    ASSERT_EQ(stack()->count(), 1);
+    EXPECT_EQ(stack()->text(0), QStringLiteral("导入音频"));
+    EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 120.0f}}));
+    EXPECT_NE(state->FindPatternItem(pattern), nullptr);
+
+    Undo();
+    EXPECT_EQ(work->track_count(), 0);
+    EXPECT_TRUE(state->pattern_items().empty());
+}
+
+TEST_F(TrackImportTest, UnreadableAudioIsReportedAndImportsNothing) {
+    const QString text = folder.Path() + QStringLiteral("/notes.wav");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a sound");
+    file.close();
+    const auto target = NewAudioTrack();
+    for (const QString& path : {text, folder.Path() + QStringLiteral("/missing.mp3")}) {
+        state->HandleAudioImport(path, target, 0);
+        EXPECT_EQ(LastToast(), QStringLiteral("音频加载错误: ") + path);
+        EXPECT_EQ(target->pattern_count(), 0);
+        EXPECT_EQ(stack()->count(), 0);
+    }
+}
+
+TEST_F(TrackImportTest, AccompanimentMaterialTakesItsTempoBeforeTheLengthIsComputed) {
+    const QString wav = MakeTone(QStringLiteral("beat.wav"), 2.5);
+    ModelProvider* settings = Singleton<ModelProvider>::Instance();
+
+    // Notice on and cancelled: nothing.
+    settings->SetSetting("preferences", "preferences_material_set_bpm_1", true);
+    bgm_answer = 0;
+    state->HandleAudioImport(wav, nullptr, 0, true, 90.0f);
+    EXPECT_EQ(bgm_notices, 1);
+    EXPECT_EQ(work->track_count(), 0);
+
+    // Notice switched off: the tempo is taken without asking; 2.5 s at 90 bpm.
+    settings->SetSetting("preferences", "preferences_material_set_bpm_1", false);
+    state->HandleAudioImport(wav, nullptr, 1920, true, 90.0f);
+    EXPECT_EQ(bgm_notices, 1);
+    EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 90.0f}}));
+    ASSERT_EQ(work->track_count(), 1);
+    const auto pattern = std::static_pointer_cast<AudioPattern>(
+        std::static_pointer_cast<AudioTrack>(work->GetTrack(0))->GetPattern(0));
+    EXPECT_EQ(pattern->real_dur(), 1800);
+    EXPECT_EQ(stack()->text(0), QStringLiteral("导入音频"));
+
+    Undo();
+    EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 120.0f}}));
+    EXPECT_EQ(work->track_count(), 0);
+
+    // A plain file never changes the tempo, even after a confirmed notice.
+    settings->SetSetting("preferences", "preferences_material_set_bpm_1", true);
+    bgm_answer = 1;
+    state->HandleAudioImport(wav, nullptr, 0, false, 90.0f);
+    EXPECT_EQ(bgm_notices, 1);
+    EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 120.0f}}));
+}
+
+// --- MIDI ---
+
+TEST_F(TrackImportTest, MidiTemposFollowTheWorksFirstAndAreClamped) {
+    work->ClearTempos();
+    work->AddTempo(0, 100.0f);
+    const QString path = WriteMidi(
+        "tempo.mid", SmfFile({SmfTrack().Name(0, "主歌").Lyric(0, "你").Note(0, 480, 60).Tempo(960, 120000).End()}));
+    AnswerMidi(true, false, true, 1);
+    state->HandleMidiImport(path);
+
+    ASSERT_EQ(offered_rows.size(), 1);
+    EXPECT_EQ(offered_rows.first()->name, QStringLiteral("主歌"));
+    EXPECT_EQ(offered_rows.first()->note_count, QStringLiteral("1"));
+    EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 100.0f}, {960, 400.0f}}));
+    ASSERT_EQ(work->track_count(), 1);
+    const auto pattern = OnlySingPattern(0);
+    ASSERT_EQ(pattern->notes().size(), 1);
+    EXPECT_EQ(pattern->notes().first()->GetLyric(), QStringLiteral("啦"));
+    EXPECT_EQ(pattern->notes().first()->pronouncing(), QStringLiteral("la"));
+    EXPECT_EQ(work->GetTrack(0)->name(), QStringLiteral("主歌"));
+    ASSERT_EQ(stack()->count(), 1);
+    EXPECT_EQ(stack()->text(0), QStringLiteral("导入midi"));
+
+    Undo();
+    EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 100.0f}}));
+    EXPECT_EQ(work->track_count(), 0);
+}
+
+TEST_F(TrackImportTest, MidiRowsFindTheirTracks) {
+    const QByteArray two_rows = SmfFile({SmfTrack().Name(0, "A").Note(0, 480, 60).End(),
+                                         SmfTrack().Name(0, "B").Note(0, 480, 62).Note(480, 960, 64).End()});
+    const QString path = WriteMidi("two.mid", two_rows);
+
+    // Without a target: two new tracks after the existing one, the second above the first.
+    const auto existing = NewAudioTrack();
+    AnswerMidi(false, true, true, 1);
+    state->HandleMidiImport(path);
+    ASSERT_EQ(work->track_count(), 3);
+    EXPECT_EQ(work->GetTrack(0), existing);
+    EXPECT_EQ(work->GetTrack(1)->name(), QStringLiteral("B"));
+    EXPECT_EQ(work->GetTrack(2)->name(), QStringLiteral("A"));
+    EXPECT_EQ(OnlySingPattern(1)->notes().size(), 2);
+    EXPECT_EQ(OnlySingPattern(2)->notes().size(), 1);
+    Undo();
+    ASSERT_EQ(work->track_count(), 1);
+
+    // Into a singing target with a singing track below: rows 1 and 2 go there.
+    const auto first = NewSingTrack();
+    const auto second = NewSingTrack();
+    state->HandleMidiImport(path, first, 960);
+    ASSERT_EQ(work->track_count(), 3);
+    ASSERT_EQ(first->pattern_count(), 1);
+    ASSERT_EQ(second->pattern_count(), 1);
+    EXPECT_EQ(first->GetPattern(0)->real_pos(), 960);
+    EXPECT_EQ(first->GetPattern(0)->name(), QStringLiteral("A"));
+    EXPECT_EQ(second->GetPattern(0)->name(), QStringLiteral("B"));
+    Undo();
+
+    // Rap into a singing target: a new rap track at the end; dashes read "啦".
+    const QString rap = WriteMidi("rap.mid", SmfFile({SmfTrack().Lyric(0, "-").Note(0, 480, 60).End()}));
+    AnswerMidi(false, true, false, 3);
+    state->HandleMidiImport(rap, first, 0);
+    ASSERT_EQ(work->track_count(), 4);
+    EXPECT_EQ(first->pattern_count(), 0);
+    const auto made = std::static_pointer_cast<SingTrack>(work->GetTrack(3));
+    EXPECT_TRUE(made->is_rap_track());
+    const auto pattern = OnlySingPattern(3);
+    EXPECT_EQ(pattern->rap_type(), 3);
+    EXPECT_EQ(pattern->notes().first()->GetLyric(), QStringLiteral("啦"));
+}
+
+TEST_F(TrackImportTest, MidiFailuresAreReported) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"broken.mid", QByteArray("MThd garbage"), QStringLiteral("解析midi文件失败")},
+        {"empty.mid", SmfFile({SmfTrack().Tempo(0, 500000).End()}), QStringLiteral("未找到有效内容")},
+    };
+    for (const Case& c : cases) {
+        state->HandleMidiImport(WriteMidi(c.name, c.bytes));
+        EXPECT_EQ(LastToast(), c.toast) << c.name;
+    }
+    EXPECT_TRUE(offered_kinds.isEmpty());
+    state->HandleMidiImport(folder.Path() + QStringLiteral("/missing.mid"));
+    EXPECT_EQ(LastToast(), QStringLiteral("解析midi文件失败"));
+
+    // The user unticks every row: nothing is imported.
+    midi_answer = [](const QList<std::shared_ptr<SimpleMidiTrack>>& rows,
+                     const DialogSeams::MidiImportConfirmed& confirmed) {
+        for (const auto& row : rows) {
+            row->selected = false;
+        }
+        confirmed(true, true, true, 1);
+    };
+    state->HandleMidiImport(WriteMidi("one.mid", SmfFile({SmfTrack().Note(0, 480, 60).End()})));
+    EXPECT_EQ(LastToast(), QStringLiteral("未选择有效midi"));
+    EXPECT_EQ(work->track_count(), 0);
+    EXPECT_EQ(stack()->count(), 0);
+}
+
+TEST_F(TrackImportTest, FileChoosersStartInTheLastFolderAndRespectTheTrackLimit) {
+    auto platform = std::make_unique<RecordingPlatformIntegration>();
+    RecordingPlatformIntegration* chooser = platform.get();
+    PlatformIntegration::SetInstance(std::move(platform));
+    const QString wav = MakeTone(QStringLiteral("take.wav"), 1.0);
+
+    chooser->open_answer = QString();
+    state->ImportAudioForFileSelectDialog(nullptr, 0);
+    ASSERT_EQ(chooser->calls.size(), 1);
+    EXPECT_TRUE(chooser->calls.first().startsWith(QStringLiteral("open 导入音频 ")));
+    EXPECT_TRUE(chooser->calls.first().endsWith(
+        QStringLiteral("音频文件 (*.mp3 *.wav *.flac *.ape *.m4a *.ogg *.mp4 *.mp2);;所有文件 (*.*)")));
+    EXPECT_EQ(work->track_count(), 0);
+
+    chooser->open_answer = wav;
+    state->ImportAudioForFileSelectDialog(nullptr, 0);
+    EXPECT_EQ(work->track_count(), 1);
+    EXPECT_EQ(Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", "preferences_import_audio_path",
+                                                                     QString()),
+              QFileInfo(wav).absolutePath());
+    state->ImportAudioForFileSelectDialog(nullptr, 0);
+    EXPECT_EQ(chooser->calls.last(), QStringLiteral("open 导入音频 %1 音频文件 (%2);;所有文件 (*.*)")
+                                         .arg(QFileInfo(wav).absolutePath(), audio_file_filter));
+
+    while (work->track_count() < TrackState::kMaxTrackCount) {
+        work->AddTrack(std::make_shared<AudioTrack>());
+    }
+    const int calls = chooser->calls.size();
+    state->ImportMidiForFileSelectDialog(nullptr, 0);
+    EXPECT_EQ(LastToast(), QStringLiteral("超出最大轨道限制"));
+    EXPECT_EQ(chooser->calls.size(), calls);
+}
+
+TEST_F(TrackImportTest, MaterialsComeInAsRapFlowsAndAccompaniments) {
+    StateImports state_imports(state.get());
+    const QString flow = WriteMidi("flow.mid", SmfFile({SmfTrack().Lyric(0, "-").Note(0, 480, 60).End()}));
+    ImportMaterial(&state_imports, flow, QStringLiteral("flow"), QStringLiteral("律动"), 96.0f);
+    EXPECT_TRUE(offered_kinds.isEmpty());  // no choice for a material
+    ASSERT_EQ(work->track_count(), 1);
+    const auto track = std::static_pointer_cast<SingTrack>(work->GetTrack(0));
+    EXPECT_TRUE(track->is_rap_track());
+    const auto pattern = OnlySingPattern(0);
+    EXPECT_EQ(pattern->name(), QStringLiteral("律动"));
+    EXPECT_EQ(pattern->rap_type(), 1);
+    EXPECT_EQ(pattern->notes().first()->GetLyric(), QStringLiteral("啦"));
+
+    // A full work takes no flow; an accompaniment asks nothing of the track count.
+    while (work->track_count() < TrackState::kMaxTrackCount) {
+        work->AddTrack(std::make_shared<AudioTrack>());
+    }
+    ImportMaterial(&state_imports, flow, QStringLiteral("flow"), QStringLiteral("律动"), 96.0f);
+    EXPECT_EQ(LastToast(), QStringLiteral("超出最大轨道限制"));
+    EXPECT_EQ(work->track_count(), TrackState::kMaxTrackCount);
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", "preferences_material_set_bpm_1", false);
+    ImportMaterial(&state_imports, MakeTone(QStringLiteral("beat.wav"), 1.0), QStringLiteral("beat"), QString(), 96.0f);
+    EXPECT_EQ(work->track_count(), TrackState::kMaxTrackCount + 1);
+    EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 96.0f}}));
+}
+
+// --- Voice to MIDI ---
+
+TEST_F(TrackImportTest, VoiceToMidiKeepsWholeNotesWithConsonantsAndPitchCurve) {
+    const auto audio_track = NewAudioTrack();
+    const auto source = AddAudioPattern(audio_track, 0, 2.0);  // 0 .. 1920
+    const QString path = WriteMidi(
+        "a2m.mid", SmfFile({SmfTrack().Note(960, 1440, 57).Note(1800, 2400, 60).End()}));
+    const float pitches[] = {110.0f, 220.0f};
+    const float consonants[] = {0.05f, 0.02f};
+    state->HandleA2MMid(path, pitches, 2, consonants, 2, source);
+
+    ASSERT_EQ(work->track_count(), 2);
+    const auto track = std::dynamic_pointer_cast<SingTrack>(work->GetTrack(1));
+    ASSERT_NE(track, nullptr);
+    EXPECT_FALSE(track->is_rap_track());
+    const auto pattern = OnlySingPattern(1);
+    ASSERT_EQ(pattern->notes().size(), 1);  // the note past the audible end is dropped
+    EXPECT_EQ(pattern->notes().first()->start() + pattern->real_pos(), 960);
+    EXPECT_EQ(pattern->notes().first()->user_consonant_len(), 48);
+    const QList<float>& curve = *pattern->GetCurve(0);
+    ASSERT_GT(curve.size(), 10);
+    EXPECT_FLOAT_EQ(curve.at(0), 45.5f);
+    for (int u = 10; u < curve.size(); ++u) {
+        ASSERT_FLOAT_EQ(curve.at(u), 57.5f) << u;
+    }
+    EXPECT_GT(curve.at(5), 45.5f);
+    EXPECT_LT(curve.at(5), 57.5f);
+    EXPECT_EQ(stack()->text(0), QStringLiteral("导入midi"));
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,173 @@
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include "../../core/support/core_test_support.h"
+#include "models/provider/model_provider.h"
+#include "track_area_fixture.h"
+#include "view/clipboard/qv_clip_board.h"
+#include "view/track/control_area.h"
+#include "view/track/control_area_height.h"
+#include "view/track/singer_head_bg.h"
+#include "view/track/singer_head_label.h"
+
+namespace quorvel::test {
+namespace {
+
+using TrackListTest = TrackAreaTest;
+
+TEST_F(TrackListTest, DraggingAHeadMovesItsTrackByTheHalfItIsDroppedOn) {
+    struct Case {
+        int from;
+        int onto;
+        double frac;
+        int to;  // -1: nothing pushed
+    };
+    const Case cases[] = {
+        {0, 2, 0.75, 2}, {0, 2, 0.25, 1}, {2, 0, 0.25, 0}, {2, 0, 0.75, 1},
+        {0, 1, 0.25, -1},  // the upper half of the next head: where it is
+        {1, 1, 0.75, -1},  // its own head
+    };
+    OpenSingTracks(3);
+    const QStringList start = TrackNames();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " onto " << c.onto << " at " << c.frac);
+        stack()->clear();
+        const auto moved = work->GetTrack(c.from);
+        DragHead(c.from, c.onto, c.frac);
+        EXPECT_EQ(list()->drop_row(), -1);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Head(i)->avatar()->drop_hint(), 0);
+        }
+        if (c.to < 0) {
+            EXPECT_EQ(stack()->count(), 0);
+            continue;
+        }
+        EXPECT_EQ(StackTexts(), QStringList{QStringLiteral("修改歌手轨道位置")});
+        EXPECT_EQ(work->IndexOfTrack(moved), c.to);
+        EXPECT_EQ(HeadNames(), TrackNames());
+        EXPECT_EQ(state()->selected_track_indexes(), QList<int>{c.to});
+        EXPECT_TRUE(Head(c.to)->background()->IsSelected());
+        Undo();
+        EXPECT_EQ(TrackNames(), start);
+        EXPECT_EQ(HeadNames(), start);
+    }
+}
+
+TEST_F(TrackListTest, ReorderDropsFromElsewhereAreIgnored) {
+    OpenSingTracks(3);
+    const QPoint onto(RowRect(2).x() + 8, RowRect(2).bottom() - 5);
+    // No head of this column started it: a forged index, in or out of range.
+    for (const QByteArray& index : {QByteArray("0"), QByteArray("7"), QByteArray("-1"), QByteArray("x")}) {
+        std::unique_ptr<QMimeData> mime(Mime(SingerHeadItem::kTrackIndexMime, index));
+        EXPECT_FALSE(SendDrag(list()->viewport(), mime.get(), onto));
+    }
+    // A head of this column naming a row that does not exist.
+    SingerHeadItem::SetDragRunner([&](QDrag*) {
+        std::unique_ptr<QMimeData> mime(Mime(SingerHeadItem::kTrackIndexMime, QByteArray("3")));
+        SendDrag(list()->viewport(), mime.get(), onto);
+        return Qt::MoveAction;
+    });
+    QTest::mousePress(Head(0), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QTest::mouseMove(Head(0), QPoint(40, 8));
+    QTest::mouseRelease(Head(0), Qt::LeftButton, Qt::NoModifier, QPoint(40, 8));
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(list()->drop_row(), -1);
+    // While playing a press selects but never starts a drag.
+    control->SetPlayState(true);
+    DragHead(0, 2, 0.75);
+    control->SetPlayState(false);
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(state()->selected_track_indexes(), QList<int>{0});
+}
+
+TEST_F(TrackListTest, RightClickMenuBelowTheLanesHeaderOffersNewTracksAndPaste) {
+    OpenSingTracks(1);
+    QTest::mouseClick(list()->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(200, 30));
+    EXPECT_TRUE(OpenMenuEntries().isEmpty());
+    const QPoint spare(200, list()->visualItemRect(list()->item(2)).center().y());
+    QTest::mouseClick(list()->viewport(), Qt::RightButton, Qt::NoModifier, spare);
+    QList<bool> enabled;
+    const QStringList entries = OpenMenuEntries(&enabled);
+    const bool has_rap = Singleton<SingerRegistry>::Instance()->HasRapSinger();
+    QStringList expected{QStringLiteral("新建演唱轨"), QStringLiteral("新建音频轨")};
+    if (has_rap) {
+        expected << QStringLiteral("新建说唱轨");
+    }
+    expected << QStringLiteral("粘贴");
+    EXPECT_EQ(entries, expected);
+    EXPECT_FALSE(enabled.last());
+    // With tracks copied the paste is offered; a rap singer brings the rap entry.
+    Singleton<QvClipBoard>::Instance()->CopyTracks({work->GetTrack(0)});
+    RegisterSinger(QStringLiteral("list-rapper"), QStringLiteral("R"), false, true);
+    QTest::mouseClick(list()->viewport(), Qt::RightButton, Qt::NoModifier, spare);
+    enabled.clear();
+    EXPECT_EQ(OpenMenuEntries(&enabled), (QStringList{QStringLiteral("新建演唱轨"), QStringLiteral("新建音频轨"),
+                                                      QStringLiteral("新建说唱轨"), QStringLiteral("粘贴")}));
+    EXPECT_TRUE(enabled.last());
+    // A press on empty space clears the track selection.
+    state()->selected_track_indexes() = {0};
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, spare);
+    EXPECT_TRUE(state()->selected_track_indexes().isEmpty());
+}
+
+TEST_F(TrackListTest, WheelScrollsViewAndColumnTogetherAndFocusSetsClipboardFocus) {
+    window->resize(1400, 400);
+    OpenSingTracks(12);
+    QCoreApplication::processEvents();
+    QScrollBar* view_bar = area->track_widget()->verticalScrollBar();
+    ASSERT_GT(view_bar->maximum(), 0);
+    const QPoint at = list()->viewport()->rect().center();
+    QWheelEvent wheel(at, list()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list()->viewport(), &wheel);
+    EXPECT_GT(view_bar->value(), 0);
+    EXPECT_EQ(list()->verticalScrollBar()->value(), view_bar->value());
+
+    QvClipBoard* clipboard = Singleton<QvClipBoard>::Instance();
+    list()->setFocus();
+    EXPECT_EQ(clipboard->focus_type(), kClipTracks);
+    area->track_widget()->setFocus();
+    EXPECT_NE(clipboard->focus_type(), kClipTracks);
+    list()->setFocus();
+    list()->clearFocus();
+    EXPECT_EQ(clipboard->focus_type(), kClipNone);
+}
+
+TEST_F(TrackListTest, OpeningTheLanesKeepsHeadsLevelWithTheirRowsAndIsRemembered) {
+    ScopedDataRoot data;
+    ModelProvider* settings = Singleton<ModelProvider>::Instance();
+    settings->CreateLocalProvider();
+    settings->SetSetting("preferences", "preferences_control_area", false);
+    OpenSingTracks(2);
+    QPushButton* toggle = area->singer_widget()->control_area_button();
+    bool stored_before_lanes_heard = false;
+    QObject::connect(state(), &TrackState::SnOpenControlArea, [&](bool open) {
+        stored_before_lanes_heard = settings->GetBoolSetting("preferences", "preferences_control_area", !open) == open;
+    });
+    toggle->click();
+    EXPECT_TRUE(stored_before_lanes_heard);
+    ASSERT_TRUE(WaitUntil([&] { return state()->y_axis()->offset_y() == ControlAreaHeight(true); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->item(0)->sizeHint().height(), ControlAreaHeight(true));
+    list()->doItemsLayout();
+    const int head_y = list()->visualItemRect(list()->item(1)).top();
+    const QPoint row0 = area->track_widget()->mapFromScene(QPointF(0, state()->y_axis()->offset_y()));
+    EXPECT_EQ(head_y, row0.y());
+
+    // The guide's forced opening clicks only a closed toggle.
+    QSignalSpy opens(state(), &TrackState::SnOpenControlArea);
+    emit Singleton<TrackModuleService>::Instance()->SnForceOpenControlArea();
+    EXPECT_EQ(opens.count(), 0);
+    toggle->click();
+    emit Singleton<TrackModuleService>::Instance()->SnForceOpenControlArea();
+    EXPECT_EQ(opens.count(), 2);
+    EXPECT_TRUE(toggle->isChecked());
+    // The next column starts in the stored state.
+    TrackSingerWidget next(state());
+    EXPECT_TRUE(next.control_area_button()->isChecked());
+    settings->SetSetting("preferences", "preferences_control_area", false);
+    settings->SlRelease();
+}
+
+}  // namespace
+}  // namespace quorvel::test
