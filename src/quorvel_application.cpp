@@ -27,6 +27,7 @@
 #include "util/app_identity.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
+#include "view/common/qv_loading.h"
 #include "view/common/qv_toast.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
@@ -58,6 +59,12 @@ QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(ar
     setApplicationName(QString::fromUtf8(app_identity::kApplicationName));
     setDesktopFileName(QString::fromUtf8(app_identity::kDesktopFileName));
     setApplicationVersion(QString::fromUtf8(app_identity::kApplicationVersion));
+    // The program ends only through its orderly quits (the start page's and the
+    // editor window's). Between the start page closing and the editor showing no
+    // window is visible, and a nested loop (the credential store's) must not end
+    // the program either.
+    setQuitOnLastWindowClosed(false);
+    setQuitLockEnabled(false);
 }
 
 // The lock is kept until the process ends; the operating system drops it then.
@@ -213,6 +220,8 @@ bool QuorvelApplication::event(QEvent* event) {
 void QuorvelApplication::QuitApplication() {
     emit Singleton<ModelProvider>::Instance()->SnRelease();
     Singleton<QvToast>::Instance()->Release();
+    // A busy indicator still up would outlive the application object.
+    Singleton<QvLoading>::Instance()->Finish();
     StartupSeams::Get().stop_audio_engine();
     QCoreApplication::exit(0);
 }

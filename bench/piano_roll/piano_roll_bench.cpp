@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QUndoStack>
 
+#include "../support/offscreen_app.h"
 #include "models/service/piano_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
@@ -27,16 +28,7 @@
 namespace quorvel {
 namespace {
 
-QApplication& App() {
-    static int argc = 3;
-    static char name[] = "piano_roll_bench";
-    static char platform_flag[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platform_flag, platform, nullptr};
-    // Never destroyed: process-wide widgets outlive main.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return bench::OffscreenApp(); }
 
 std::shared_ptr<SingPattern> MakePattern(int real_pos, int count, int seed) {
     auto pattern = std::make_shared<SingPattern>(real_pos, count * 240 + 480);

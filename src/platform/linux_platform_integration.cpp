@@ -1,11 +1,16 @@
 #include "platform/linux_platform_integration.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 
 #include <atomic>
@@ -242,6 +247,26 @@ QString LinuxPlatformIntegration::GetSaveFileName(QWidget* parent, const QString
         return QString();
     }
     return dialog.selectedFiles().constFirst();
+}
+
+void LinuxPlatformIntegration::ShowInFileManager(const QString& path) {
+    const QFileInfo info(path);
+    const bool is_folder = info.isDir();
+    // The freedesktop file-manager interface selects the file in its folder; a
+    // desktop without one (or a bus without a session) gets the folder opened.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"),
+            is_folder ? QStringLiteral("ShowFolders") : QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            return;
+        }
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(is_folder ? info.absoluteFilePath() : info.absolutePath()));
 }
 
 }  // namespace quorvel

@@ -25,6 +25,8 @@ public:
     QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
                             const QString& default_suffix) override;
 
+    void ShowInFileManager(const QString& path) override;
+
     // The desktop entry's Exec value for a program path (quoted by the rules of
     // desktop entries, so blanks and quotes survive).
     static QString ExecLine(const QString& program_path);

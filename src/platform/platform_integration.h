@@ -10,7 +10,7 @@ class QWidget;
 namespace quorvel {
 
 // What the program asks of the desktop it runs on: the project-file association
-// a crash handler, the Desktop folder and the file choosers. One implementation per platform, and a recording fake.
+// a crash handler, the Desktop folder, the file choosers and the file manager. One implementation per platform, and a recording fake.
 class PlatformIntegration {
 public:
     struct CrashRecord {
@@ -38,6 +38,11 @@ public:
                                     const QString& filter) = 0;
     virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                     const QString& filter, const QString& default_suffix) = 0;
+
+    // Shows a file selected in the desktop's file manager (a folder: the folder
+    // itself); when no file manager answers, the folder opens with the desktop's
+    // default handler.
+    virtual void ShowInFileManager(const QString& path) = 0;
 
     // The integration the program uses; replaceable for tests.
     static PlatformIntegration& Instance();

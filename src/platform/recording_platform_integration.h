@@ -33,6 +33,8 @@ public:
         return save_answer;
     }
 
+    void ShowInFileManager(const QString& path) override { calls.append(QStringLiteral("show ") + path); }
+
     QStringList calls;
     QString desktop_folder;
     // What the choosers answer; empty stands for a cancelled chooser.

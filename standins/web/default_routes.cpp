@@ -3,7 +3,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QUrlQuery>
+
+#include "open_api_verifier.h"
 
 namespace quorvel::standin {
 
@@ -139,6 +142,32 @@ StandinReply DefaultRoutes::TaskStatus(const HttpMessage& request) {
     return Json(QJsonObject{{"status", 200}, {"message", message}});
 }
 
+StandinReply DefaultRoutes::QrKey(const HttpMessage& request) {
+    // A fresh key per request, as the service hands out: 16 hex digits.
+    const QString key = QString::number(QRandomGenerator::global()->generate64() | (quint64(1) << 63), 16).right(16);
+    qr_polls_.insert(key, 0);
+    return Json(OpenApiOk({{"qrCodeUrl", HostUrl(request) + "/q/" + key}, {"uniKey", key}}));
+}
+
+StandinReply DefaultRoutes::QrResult(const HttpMessage& request) {
+    const QJsonObject form = OpenApiVerifier::DecodeForm(request.body);
+    const QString key = QJsonDocument::fromJson(form.value(QLatin1String("bizContent")).toString().toUtf8())
+                            .object()
+                            .value(QLatin1String("key"))
+                            .toString();
+    const int poll = qr_polls_.contains(key) ? ++qr_polls_[key] : 0;
+    if (poll == 0 || auto_scan_after_ < 0 || poll <= auto_scan_after_) {
+        return Json(OpenApiOk({{"status", 801}, {"msg", "等待扫码"}}));
+    }
+    if (poll == auto_scan_after_ + 1) {
+        return Json(OpenApiOk({{"status", 802}, {"msg", "授权中"}}));
+    }
+    return Json(OpenApiOk({{"status", 803},
+                           {"msg", "授权登录成功"},
+                           {"accessToken", QJsonObject{{"accessToken", kCorvaneAccessToken},
+                                                       {"refreshToken", kCorvaneRefreshToken}}}}));
+}
+
 StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
     const QByteArray path = request.Path();
     if (path.startsWith("/files/")) {
@@ -187,14 +216,10 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
         return Json(OpenApiOk({{"accessToken", kAnonymousToken}}));
     }
     if (path == "/openapi/music/basic/user/oauth2/qrcodekey/get/v2") {
-        return Json(OpenApiOk({{"qrCodeUrl", "https://127.0.0.1/qr?code=standin-qr-0001"},
-                               {"uniKey", "standin-uni-key-0001"}}));
+        return QrKey(request);
     }
     if (path == "/openapi/music/basic/oauth2/device/login/qrcode/get") {
-        return Json(OpenApiOk({{"status", 803},
-                               {"msg", "授权登录成功"},
-                               {"accessToken", QJsonObject{{"accessToken", kCorvaneAccessToken},
-                                                           {"refreshToken", kCorvaneRefreshToken}}}}));
+        return QrResult(request);
     }
     if (path.startsWith("/union/refresh/")) {
         return Json(OpenApiOk({{"accessToken", kCorvaneAccessToken}, {"refreshToken", kCorvaneRefreshToken}}));

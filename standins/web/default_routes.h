@@ -35,11 +35,20 @@ class DefaultRoutes {
 public:
     StandinReply Reply(const HttpMessage& request);
 
+    // The phone: a QR key's polls answer 801 (waiting) unless scanning is on;
+    // then the first `polls` answer 801, the next 802 (scanned) and the later
+    // ones 803 with the stand-in user's token pair. Negative: never scanned.
+    void SetAutoScanAfter(int polls) { auto_scan_after_ = polls; }
+
 private:
     StandinReply File(const HttpMessage& request, bool ranges, bool slow) const;
     StandinReply TaskStatus(const HttpMessage& request);
+    StandinReply QrKey(const HttpMessage& request);
+    StandinReply QrResult(const HttpMessage& request);
 
     QHash<QString, int> task_polls_;
+    QHash<QString, int> qr_polls_;
+    int auto_scan_after_ = -1;
 };
 
 }  // namespace quorvel::standin

@@ -43,7 +43,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption scenario(QStringLiteral("scenario"), "JSON file of scripted replies per path.", "file");
     const QCommandLineOption idle(QStringLiteral("idle-timeout"), "Exit after this many seconds without a request (0: never).",
                                   "seconds", "0");
-    parser.addOptions({port, cert, key, public_key, record, scenario, idle});
+    const QCommandLineOption auto_scan(QStringLiteral("auto-scan-after"),
+                                       "Play the phone: after N waiting polls of a QR key, one scanned, then confirmed.",
+                                       "n", "-1");
+    parser.addOptions({port, cert, key, public_key, record, scenario, idle, auto_scan});
     parser.process(app);
 
     const QList<QSslCertificate> certificates = QSslCertificate::fromData(ReadFile(parser.value(cert)), QSsl::Pem);
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
     quorvel::standin::WebStandinServer server(
         std::move(replies), quorvel::standin::OpenApiVerifier(ReadFile(parser.value(public_key))),
         std::move(recorder));
+    server.routes().SetAutoScanAfter(parser.value(auto_scan).toInt());
     if (!server.Listen(tls, static_cast<quint16>(parser.value(port).toUInt()), error)) {
         return Fail(error);
     }

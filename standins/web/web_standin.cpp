@@ -45,7 +45,7 @@ QString WebStandin::ProgramPath() { return QStringLiteral(QUORVEL_WEB_STANDIN_PA
 
 QString WebStandin::BaseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(port_); }
 
-bool WebStandin::Start(const QJsonObject& scenario) {
+bool WebStandin::Start(const QJsonObject& scenario, const QStringList& arguments) {
     Stop();
     folder_ = std::make_unique<QTemporaryDir>();
     QFile scenario_file(folder_->filePath(QStringLiteral("scenario.json")));
@@ -57,10 +57,11 @@ bool WebStandin::Start(const QJsonObject& scenario) {
     scenario_file.close();
     process_ = std::make_unique<QProcess>();
     port_ = StartAndReadPort(*process_, ProgramPath(),
-                             {"--port", "0", "--cert", pki_.ServerCertificate(), "--key", pki_.ServerKey(),
-                              "--openapi-public-key", pki_.AppPublicKey(), "--record",
-                              folder_->filePath(QStringLiteral("requests.jsonl")), "--scenario",
-                              scenario_file.fileName(), "--idle-timeout", kIdleTimeoutSeconds},
+                             QStringList{"--port", "0", "--cert", pki_.ServerCertificate(), "--key", pki_.ServerKey(),
+                                         "--openapi-public-key", pki_.AppPublicKey(), "--record",
+                                         folder_->filePath(QStringLiteral("requests.jsonl")), "--scenario",
+                                         scenario_file.fileName(), "--idle-timeout", kIdleTimeoutSeconds} +
+                                 arguments,
                              "WebStandin");
     if (port_ == 0) {
         process_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QStringList>
 #include <QList>
 #include <QString>
 
@@ -47,7 +48,8 @@ public:
     WebStandin(const WebStandin&) = delete;
     WebStandin& operator=(const WebStandin&) = delete;
 
-    bool Start(const QJsonObject& scenario = {});
+    // `arguments` go to the program after the usual ones (e.g. "--auto-scan-after").
+    bool Start(const QJsonObject& scenario = {}, const QStringList& arguments = {});
     void Stop();
 
     int Port() const { return port_; }

@@ -24,6 +24,7 @@ public:
     // Listens on 127.0.0.1 only; false with the reason in `error`.
     bool Listen(const QSslConfiguration& tls, quint16 port, QString& error);
     quint16 Port() const { return server_.serverPort(); }
+    DefaultRoutes& routes() { return routes_; }
 
 signals:
     void Activity();

@@ -9,5 +9,7 @@ inline constexpr const char kOrganizationDomain[] = "quorvel.invalid";
 inline constexpr const char kApplicationName[] = "Quorvel3";
 inline constexpr const char kDesktopFileName[] = "Corvane Vireon·Quorvel";
 inline constexpr const char kApplicationVersion[] = "1.2.5";
+// The version code the update check compares offered builds with.
+inline constexpr int kVersionCode = 43;
 
 }  // namespace quorvel::app_identity

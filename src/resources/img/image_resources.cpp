@@ -3,7 +3,10 @@
 #include <QtCore/qglobal.h>
 
 // The macro must be used outside any namespace.
-static void RegisterEditorImages() { Q_INIT_RESOURCE(editor_images); }
+static void RegisterEditorImages() {
+    Q_INIT_RESOURCE(editor_images);
+    Q_INIT_RESOURCE(params_images);
+}
 
 namespace quorvel {
 

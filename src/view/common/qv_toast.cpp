@@ -75,7 +75,7 @@ void QvToast::Show(int level, const QString& text) {
     if (text.isEmpty()) {
         return;
     }
-    emit ShowRequested(level, text);
+    emit SnToastRequested(level, text);
     if (!showing_) {
         Display(level, text);
         return;

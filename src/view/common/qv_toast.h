@@ -44,8 +44,8 @@ public:
 
 signals:
     void releaseAnim();
-    // Every message asked for, before duplicates are dropped (the start-up probe).
-    void ShowRequested(int level, const QString& text);
+    // Every message asked for, shown now, queued or dropped as a repeat.
+    void SnToastRequested(int level, QString text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

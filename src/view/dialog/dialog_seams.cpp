@@ -7,19 +7,14 @@
 
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
+#include "view/dialog/common_confirm_dialog.h"
 #include "view/dialog/track_dialog_stand_ins.h"
 
 namespace quorvel {
 namespace {
 
-int AskConfirmOverwrite(QWidget* parent) {
-    QMessageBox box(QMessageBox::Question, QObject::tr("提示"), QObject::tr("已存在同名文件，是否进行覆盖？"),
-                    QMessageBox::NoButton, parent);
-    QPushButton* accept = box.addButton(QObject::tr("确认"), QMessageBox::AcceptRole);
-    box.addButton(QObject::tr("取消"), QMessageBox::RejectRole);
-    box.exec();
-    return box.clickedButton() == accept ? 1 : 0;
-}
+// Without parent, as the dialog is made: it centres on the screen.
+int AskConfirmOverwrite(QWidget*) { return (new CommonConfirmDialog())->exec() == QDialog::Accepted ? 1 : 0; }
 
 int AskExportHint(QWidget* parent) {
     QMessageBox box(QMessageBox::Information, QObject::tr("导出须知"),

@@ -13,6 +13,7 @@ class QWidget;
 
 namespace quorvel {
 
+struct AppVersionInfo;
 struct SimpleMidiTrack;
 
 // How the editor opens the dialogs and overlays that are built elsewhere. Each
@@ -27,7 +28,8 @@ struct DialogSeams {
     static constexpr int kDontSave = 0;
     static constexpr int kCancel = -1;
 
-    // May an existing file of the same name be overwritten? 1 yes, 0 no.
+    // May an existing file of the same name be overwritten? 1 yes, 0 no
+    // (CommonConfirmDialog).
     std::function<int(QWidget* parent)> confirm_overwrite;
     // The notice that the export carries a visible AI label: 1 export as is,
     // 0 export without the label.
@@ -107,6 +109,17 @@ struct DialogSeams {
     // Empty until the dialogs exist; the lanes then open nothing.
     std::function<BpmDialog()> create_bpm_dialog;
     std::function<TimeSignatureDialog(QWidget* parent)> create_time_signature_dialog;
+
+    // The update offer over the start page for the release the update check
+    // reported: built with `parent`, deleting itself when closed; the start page
+    // opens it and reads its finished result (0 rejected). Empty until that dialog
+    // exists: the start page then goes on as after a rejection.
+    std::function<QDialog*(QWidget* parent, const AppVersionInfo& release)> update_version_dialog;
+
+    // The browser login over the start page ("手机号登录/注册"), built with `parent`
+    // and deleting itself when closed; finished 1 after a login. Empty until that
+    // dialog exists: the button then only closes the QR login.
+    std::function<QDialog*(QWidget* parent)> browser_login_dialog;
 
     static DialogSeams& Get();
     // Puts the stand-ins back and empties the other entries.

@@ -1,7 +1,9 @@
 #include "view/home/home_manager.h"
 
 #include <QMessageBox>
+#include <QUuid>
 
+#include "models/provider/model_provider.h"
 #include "models/service/home_module_service.h"
 #include "models/startup/startup_seams.h"
 #include "quorvel_application.h"
@@ -17,22 +19,34 @@ HomeManager::HomeManager() {
 
 void HomeManager::SetWidget(QWidget* widget) {
     widget_ = qobject_cast<HomeWidget*>(widget);
+    if (widget_.isNull()) {
+        return;
+    }
+    widget_->InitView();
+    widget_->InitData();
 }
 
 void HomeManager::SlShowHomePage() {
     if (widget_.isNull()) {
         return;
     }
+    if (!engine_started_) {
+        engine_started_ = true;
+        if (!StartupSeams::Get().start_audio_engine()) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("错误信息"),
+                            QStringLiteral("AudioSDK加载失败！请检查是否接入音频输出设备"), QMessageBox::Ok);
+            box.exec();
+            QuorvelApplication::QuitApplication();
+            return;
+        }
+    }
     widget_->show();
-    if (engine_started_) {
-        return;
+    ModelProvider* bus = Singleton<ModelProvider>::Instance();
+    if (bus->GetStringSetting("app_setting", "app_setting_unique_code", QString()).isEmpty()) {
+        // The installation's device id for the online services.
+        bus->SetSetting("app_setting", "app_setting_unique_code", QUuid::createUuid().toString(QUuid::WithBraces));
     }
-    engine_started_ = true;
-    if (!StartupSeams::Get().start_audio_engine()) {
-        QMessageBox::critical(widget_, QStringLiteral("错误信息"),
-                              QStringLiteral("AudioSDK加载失败！请检查是否接入音频输出设备"));
-        QuorvelApplication::QuitApplication();
-    }
+    bus->SetSetting("app_setting", "app_setting_is_first_start", false);
 }
 
 }  // namespace quorvel

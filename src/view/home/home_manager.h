@@ -8,8 +8,9 @@ namespace quorvel {
 
 class HomeWidget;
 
-// The home module: shows the start page when the home hub asks for it. The first
-// show also brings up the audio engine; without a sound output the program quits.
+// The home module: sets up the start page it is given and shows it when the home
+// hub asks. The first show brings up the audio engine before the page; without a
+// sound output the program quits instead.
 class HomeManager : public ModuleManagerInterface {
     Q_OBJECT
 public:

@@ -1,39 +1,377 @@
 #include "view/home/home_widget.h"
 
 #include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "models/account/user_account.h"
+#include "models/export/app_config_center.h"
+#include "models/log/log_line.h"
+#include "models/network/app_update_info.h"
+#include "models/provider/model_provider.h"
 #include "models/service/create_module_service.h"
 #include "models/service/home_module_service.h"
-#include "models/service/work_open_type.h"
+#include "models/works/user_work_center.h"
 #include "quorvel_application.h"
-#include "util/app_identity.h"
+#include "resources/img/image_resources.h"
 #include "util/singleton.h"
+#include "view/common/login_button.h"
 #include "view/create/create_main_window.h"
+#include "view/dialog/black_user_dialog.h"
+#include "view/dialog/create_agreement1_dialog.h"
+#include "view/dialog/dialog_seams.h"
+#include "view/dialog/op_sel_dialog.h"
+#include "view/dialog/upload_crash_dialog.h"
+#include "view/dialog/user_agreement_dialog.h"
+#include "view/home/home_widget_presenter.h"
+#include "view/home/home_works_widget.h"
+#include "view/login/login_dialog.h"
 #include "view/util/screen_util.h"
 
 namespace quorvel {
 
+namespace {
+
+QPixmap Rendered(const QString& image, const QSize& size, qreal ratio) {
+    QPixmap pixmap = QIcon(image).pixmap(size, ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+}  // namespace
+
 HomeWidget::HomeWidget() {
+    InitImageResources();
     setObjectName(QStringLiteral("quorvel__HomeWidget"));
-    setWindowTitle(QStringLiteral("Quorvel %1").arg(QString::fromUtf8(app_identity::kApplicationVersion)));
-    resize(1280, 800);
-    auto* layout = new QVBoxLayout(this);
-    status_ = new QLabel(QStringLiteral("Quorvel"), this);
-    status_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(status_);
+    BuildForm();
     Singleton<ScreenUtil>::Instance()->SetReferenceWindow(this);
+    setWindowTitle(QStringLiteral("Corvane Vireon·Quorvel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    presenter_ = std::make_unique<HomeWidgetPresenter>(this);
+    presenter_->InitSn();
+}
+
+HomeWidget::~HomeWidget() { QV_DEBUG(LOG_CAT_APP) << "home widget destroy"; }
+
+HomeWidgetContract::PresenterInterface* HomeWidget::presenter() const { return presenter_.get(); }
+
+void HomeWidget::BuildForm() {
+    setFixedSize(890, 532);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    home_frame_ = new QFrame(this);
+    home_frame_->setObjectName(QStringLiteral("home_frame_"));
+    home_frame_->setStyleSheet(QStringLiteral("#home_frame_{background-color:#101216;border-bottom-right-radius:10px;}"));
+    outer->addWidget(home_frame_);
+    auto* columns = new QHBoxLayout(home_frame_);
+    columns->setContentsMargins(56, 32, 56, 60);
+    columns->setSpacing(0);
+
+    auto* left = new QVBoxLayout();
+    left->setSpacing(0);
+    auto* logo_row = new QWidget(home_frame_);
+    logo_row->setFixedHeight(40);
+    auto* logo_layout = new QHBoxLayout(logo_row);
+    logo_layout->setContentsMargins(0, 0, 0, 0);
+    logo_layout->setSpacing(8);
+    logo_img_ = new QLabel(logo_row);
+    logo_img_->setObjectName(QStringLiteral("logo_img_"));
+    logo_img_->setFixedSize(40, 40);
+    app_name_logo_lb_ = new QLabel(logo_row);
+    app_name_logo_lb_->setObjectName(QStringLiteral("app_name_logo_lb_"));
+    app_name_logo_lb_->setFixedSize(150, 15);
+    logo_layout->addWidget(logo_img_);
+    logo_layout->addWidget(app_name_logo_lb_);
+    logo_layout->addStretch();
+    left->addWidget(logo_row);
+    left->addStretch();
+    banner_widget_ = new QWidget(home_frame_);
+    banner_widget_->setObjectName(QStringLiteral("banner_widget_"));
+    banner_widget_->setFixedSize(180, 304);
+    banner_widget_->hide();
+    left->addWidget(banner_widget_);
+    left->addStretch();
+    auto* login_row = new QWidget(home_frame_);
+    login_row->setObjectName(QStringLiteral("login_widget_"));
+    login_row->setFixedHeight(50);
+    login_row->setAttribute(Qt::WA_StyledBackground);
+    login_row->setStyleSheet(QStringLiteral("#login_widget_{background-color:#1C1F22;border-radius:10px;}"));
+    auto* login_layout = new QHBoxLayout(login_row);
+    login_layout->setContentsMargins(0, 0, 0, 0);
+    login_btn_ = new LoginButton(login_row);
+    login_btn_->setObjectName(QStringLiteral("login_btn_"));
+    login_btn_->setFixedHeight(50);
+    login_btn_->setStyleSheet(QStringLiteral("QPushButton{background-color:#1C1F22;border-radius:10px;border:none;}"));
+    login_layout->addWidget(login_btn_);
+    left->addWidget(login_row);
+    columns->addLayout(left);
+    columns->addSpacing(51);
+
+    auto* right = new QVBoxLayout();
+    right->setSpacing(0);
+    jump_studio_ = new QPushButton(QStringLiteral("开始创作"), home_frame_);
+    jump_studio_->setObjectName(QStringLiteral("jump_studio_"));
+    jump_studio_->setFixedSize(550, 120);
+    jump_studio_->setCursor(Qt::PointingHandCursor);
+    jump_studio_->setStyleSheet(QStringLiteral(
+        "QPushButton{font-size:20px;color:white;text-align:right;padding-right:40px;background-color:#24282C;"
+        "background-image:url(:/img/home/start_creation_default);background-repeat:no-repeat;"
+        "background-position:left center;border:1px solid transparent;border-radius:10px;}"
+        "QPushButton:hover{background-color:#282C30;border:1px solid #33ffffff;}"));
+    right->addWidget(jump_studio_);
+    right->addStretch();
+    home_content_parent_layout_ = new QWidget(home_frame_);
+    home_content_parent_layout_->setObjectName(QStringLiteral("home_content_parent_layout"));
+    home_content_parent_layout_->setMinimumHeight(280);
+    auto* content_layout = new QVBoxLayout(home_content_parent_layout_);
+    content_layout->setContentsMargins(0, 0, 0, 0);
+    right->addWidget(home_content_parent_layout_);
+    columns->addLayout(right);
+
+    connect(jump_studio_, &QPushButton::clicked, this, &HomeWidget::on_jump_studio__clicked);
+}
+
+void HomeWidget::InitView() {
+    const qreal ratio = devicePixelRatioF();
+    logo_img_->setPixmap(Rendered(QStringLiteral(":/img/home/app_logo"), logo_img_->size(), ratio));
+    app_name_logo_lb_->setPixmap(Rendered(QStringLiteral(":/img/home/app_name_logo_small"), QSize(150, 15), ratio));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    }
+    // The news banner's place stays empty and out of sight on the start page.
+    banner_widget_->hide();
+    works_ = new HomeWorksWidget(home_content_parent_layout_);
+    home_content_parent_layout_->layout()->addWidget(works_);
+    works_->InitView();
+    works_->InitData();
+
     connect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnOpenProgramWorkPath, this,
             &HomeWidget::SlOpenProgramWorkPath);
+    connect(login_btn_, &LoginButton::clicked, this, &HomeWidget::OnCorvaneLoginBtnClicked);
+    connect(login_btn_, &LoginButton::SnLogoutClickedByLoginBt, this, &HomeWidget::OnCorvaneLogoutBtnClicked);
+    connect(works_, &HomeWorksWidget::SlJumpCreation, this, &HomeWidget::StartCreating);
+}
+
+void HomeWidget::LoadExportChoices() {
+    ModelProvider* bus = Singleton<ModelProvider>::Instance();
+    const QString stored = bus->GetStringSetting("project", "project_export_setting_1", QString());
+    if (stored.isEmpty()) {
+        return;
+    }
+    AppConfigCenter* config = Singleton<AppConfigCenter>::Instance();
+    config->LoadExportSettings(QJsonDocument::fromJson(stored.toUtf8()).object());
+    config->set_preferred_audio_format(
+        bus->GetStringSetting("preferences", "preferences_export_audio_fmt", QStringLiteral("WAV")));
+}
+
+void HomeWidget::InitData() {
+    Singleton<UserAccount>::Instance()->LoadStoredTokens();
+    LoadExportChoices();
+    const QString dump_id = presenter_->GetLatestCrashDumpId();
+    if (dump_id.isEmpty()) {
+        presenter_->CheckAppUpdate();
+    } else if (presenter_->IsNoMoreUploadCrashTips()) {
+        presenter_->SkipCrashUpload(dump_id);
+        presenter_->CheckAppUpdate();
+    } else {
+        auto* dialog = new UploadCrashDialog(dump_id, presenter_->TakeLatestCrashWorkId(false), this);
+        connect(dialog, &QDialog::finished, this, [this] { presenter_->CheckAppUpdate(); });
+        dialog->open();
+    }
+    presenter_->LoadData();
+}
+
+void HomeWidget::ShowUpdateVersion(bool show_dialog, const AppVersionInfo& release) {
+    const auto& make_dialog = DialogSeams::Get().update_version_dialog;
+    if (!show_dialog || !make_dialog) {
+        ShowRestProject();
+        return;
+    }
+    QDialog* dialog = make_dialog(this, release);
+    connect(dialog, &QDialog::finished, this, [this](int result) {
+        if (result == QDialog::Rejected) {
+            ShowRestProject();
+        }
+    });
+    dialog->open();
+}
+
+void HomeWidget::ShowRestProject() {
+    if (!pending_path_.isEmpty()) {
+        return;
+    }
+    const int id = presenter_->TakeLatestCrashWorkId(true);
+    const bool has_backup = id != 0 && Singleton<UserWorkCenter>::Instance()->HasAutoBackup(id);
+    QV_DEBUG(LOG_CAT_WORK) << "恢复工程检测：" << id << "，" << has_backup;
+    if (!has_backup) {
+        return;
+    }
+    auto* dialog = new OpSelDialog(QStringLiteral("恢复工程文件"),
+                                   QStringLiteral("检测到程序意外退出，是否打开并恢复上次编辑的工程文件？"), this);
+    connect(dialog, &QDialog::finished, this, [this, id](int result) {
+        if (result == QDialog::Accepted) {
+            JumpToCreation(WorkOpenType::Restore, id, QString());
+        }
+    });
+    dialog->open();
+}
+
+// The start page keeps its banner hidden: the news is not shown here.
+void HomeWidget::ShowAppEvents(const std::shared_ptr<AppUpdateInfo>&) {}
+
+void HomeWidget::UpdateUserInfo() { login_btn_->UpdateUserInfo(); }
+
+void HomeWidget::UpdateUserAvatar() { login_btn_->UpdateAvatar(); }
+
+void HomeWidget::OnUserInfoLoaded(bool is_user_request) {
+    login_btn_->UpdateUserInfo();
+    if (is_user_request) {
+        pending_path_.clear();
+    } else {
+        OpenPendingPath();
+    }
+}
+
+void HomeWidget::ShowBlackUserDialog() { (new BlackUserDialog(this))->open(); }
+
+void HomeWidget::OnCorvaneLoginBtnClicked(bool) {
+    if (LoginButton::IsLoggedIn()) {
+        return;
+    }
+    UserAccount* account = Singleton<UserAccount>::Instance();
+    if (account->is_refreshing()) {
+        ShowToast(QStringLiteral("正在登录中，请稍等～"), 1);
+        return;
+    }
+    if (account->IsAccessTokenValid()) {
+        presenter_->RefreshUserInfo(true);
+        return;
+    }
+    if (presenter_->IsUserAgreementAccepted()) {
+        OpenLoginDialog();
+        return;
+    }
+    auto* agreement = new UserAgreementDialog(this);
+    connect(agreement, &QDialog::finished, this, [this](int result) {
+        if (result != QDialog::Accepted) {
+            QuitFromStartPage();
+            return;
+        }
+        presenter_->SetUserAgreementAccepted(true);
+        OpenLoginDialog();
+    });
+    agreement->show();
+}
+
+void HomeWidget::OpenLoginDialog() {
+    auto* dialog = new LoginDialog(this);
+    auto refresh_on_login = [this](int result) {
+        if (result == QDialog::Accepted) {
+            presenter_->RefreshUserInfo(true);
+        }
+    };
+    connect(dialog, &QDialog::finished, this, refresh_on_login);
+    connect(dialog, &LoginDialog::PhoneLoginButtonClicked, this, [this, refresh_on_login] {
+        // The browser login comes later; until then the button only closes the QR dialog.
+        if (const auto& make = DialogSeams::Get().browser_login_dialog) {
+            QDialog* browser = make(this);
+            connect(browser, &QDialog::finished, this, refresh_on_login);
+            browser->open();
+        }
+    });
+    dialog->InitView();
+    dialog->InitData();
+    dialog->open();
+}
+
+void HomeWidget::OnCorvaneLogoutBtnClicked() {
+    if (!LoginButton::IsLoggedIn()) {
+        return;
+    }
+    ShowLoading();
+    Singleton<UserAccount>::Instance()->ClearLoginTokens();
+    presenter_->SetCreateAgreementShown(false);
+    presenter_->SetUserAgreementAccepted(false);
+    emit Singleton<HomeModuleService>::Instance()->SnUserEventLogoutByHomeService();
+    login_btn_->UpdateUserInfo();
+    HideLoading();
+}
+
+void HomeWidget::QuitFromStartPage() {
+    QuorvelApplication::QuitApplication();
+    deleteLater();
+}
+
+void HomeWidget::on_jump_studio__clicked() { StartCreating(WorkOpenType::New, -1, QString()); }
+
+void HomeWidget::StartCreating(WorkOpenType type, int work_id, QString path) {
+    if (!pending_path_.isEmpty()) {
+        return;
+    }
+    if (Singleton<UserAccount>::Instance()->is_refreshing()) {
+        ShowToast(QStringLiteral("正在登录中，请稍等～"), 1);
+        return;
+    }
+    if (!LoginButton::IsLoggedIn()) {
+        ShowToast(QStringLiteral("请登录后再进行创作哦~"), 1);
+        return;
+    }
+    if (!presenter_->IsCreateAgreementShown()) {
+        auto* notice = new CreateAgreement1Dialog(this);
+        connect(notice, &CreateAgreement1Dialog::haveShowClick, presenter_.get(),
+                [this] { presenter_->SetCreateAgreementShown(true); });
+        if (notice->exec() != QDialog::Accepted) {
+            return;
+        }
+    }
+    JumpToCreation(type, work_id, path);
+}
+
+void HomeWidget::JumpToCreation(WorkOpenType type, int work_id, const QString& path) {
+    if (opening_) {
+        return;
+    }
+    leaving_ = true;
+    presenter_->DisconnectSn();
+    close();
+    auto* window = new CreateMainWindow();
+    CreateMainContract::ViewInterface* view = window;
+    view->InitView();
+    view->InitData();
+    emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(type, work_id, path);
+    deleteLater();
 }
 
 void HomeWidget::SlOpenProgramWorkPath(QString path) {
     pending_path_ = path;
     disconnect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnOpenProgramWorkPath, this,
                &HomeWidget::SlOpenProgramWorkPath);
-    status_->setText(path);
+    if (LoginButton::IsLoggedIn()) {
+        OpenPendingPath();
+    }
+}
+
+void HomeWidget::OpenPendingPath() {
+    if (pending_path_.isEmpty() || opening_) {
+        return;
+    }
+    opening_ = true;
+    QTimer::singleShot(kPendingPathDelayMs, this, [this] {
+        const QString path = pending_path_;
+        pending_path_.clear();
+        opening_ = false;
+        JumpToCreation(WorkOpenType::File, -1, path);
+    });
 }
 
 void HomeWidget::showEvent(QShowEvent* event) {
@@ -41,35 +379,17 @@ void HomeWidget::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         emit SnFirstShown();
-        // Queued, so whoever showed the page (and starts the audio engine right
-        // after) finishes first.
-        QTimer::singleShot(0, this, [this] {
-            if (pending_path_.isEmpty()) {
-                JumpToCreation(WorkOpenType::New, -1, QString());
-            } else {
-                JumpToCreation(WorkOpenType::File, -1, pending_path_);
-            }
-        });
     }
 }
 
-void HomeWidget::JumpToCreation(int type, int work_id, const QString& path) {
-    disconnect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnOpenProgramWorkPath, this,
-               &HomeWidget::SlOpenProgramWorkPath);
-    auto* window = new CreateMainWindow();
-    CreateMainContract::ViewInterface* view = window;
-    view->InitView();
-    view->InitData();
-    emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(static_cast<WorkOpenType>(type),
-                                                                                   work_id, path);
-    hide();
-    deleteLater();
-}
-
 void HomeWidget::closeEvent(QCloseEvent* event) {
-    event->accept();
-    QuorvelApplication::QuitApplication();
-    deleteLater();
+    if (leaving_) {
+        event->accept();
+        return;
+    }
+    // The start page is the program: closing it quits, after an orderly release.
+    event->ignore();
+    QuitFromStartPage();
 }
 
 }  // namespace quorvel

@@ -1,25 +1,55 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+#include "models/service/work_open_type.h"
+#include "view/home/home_widget_contract.h"
+
+class QFrame;
 class QLabel;
+class QPushButton;
 
 namespace quorvel {
 
-// The start page as far as start-up needs it: a window that takes a project path
-// handed in from outside and, at its first show, enters the editor with it (or
-// with a new work).
-class HomeWidget : public QWidget {
+class HomeWidgetPresenter;
+class HomeWorksWidget;
+class LoginButton;
+
+// The start page: "开始创作", the account button, the works panel and the way
+// into the editor, which it leaves for good. Closing it any other way quits.
+class HomeWidget : public QWidget, public HomeWidgetContract::ViewInterface {
     Q_OBJECT
 public:
+    static constexpr int kPendingPathDelayMs = 700;
+
     HomeWidget();
+    ~HomeWidget() override;
+
+    void InitView() override;
+    // The start-up chain: stored tokens, export choices, crash upload, update
+    // check, update offer, crash recovery; the silent account refresh beside it.
+    void InitData() override;
+    void ShowRestProject() override;
+    void ShowUpdateVersion(bool show_dialog, const AppVersionInfo& release) override;
+    void ShowAppEvents(const std::shared_ptr<AppUpdateInfo>& update_info) override;
+    void UpdateUserInfo() override;
+    void OnUserInfoLoaded(bool is_user_request) override;
+    void UpdateUserAvatar() override;
+    void ShowBlackUserDialog() override;
+
+    // The guarded way into the editor: needs a login and the creation notice.
+    void StartCreating(quorvel::WorkOpenType type, int work_id, QString path);
+    // Leaves the start page for the editor window, which opens the work.
+    void JumpToCreation(quorvel::WorkOpenType type, int work_id, const QString& path);
 
     const QString& PendingWorkPath() const { return pending_path_; }
-
-    // Leaves the start page for the editor window, which opens the work.
-    void JumpToCreation(int type, int work_id, const QString& path);
+    HomeWidgetContract::PresenterInterface* presenter() const;
+    LoginButton* login_button() const { return login_btn_; }
+    HomeWorksWidget* works_widget() const { return works_; }
+    QWidget* banner_place() const { return banner_widget_; }
 
 signals:
     // Emitted once, from the first show event.
@@ -27,14 +57,33 @@ signals:
 
 public slots:
     void SlOpenProgramWorkPath(QString path);
+    void on_jump_studio__clicked();
+    void OnCorvaneLoginBtnClicked(bool checked);
+    void OnCorvaneLogoutBtnClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLabel* status_ = nullptr;
+    void BuildForm();
+    void LoadExportChoices();
+    void OpenPendingPath();
+    void OpenLoginDialog();
+    void QuitFromStartPage();
+
+    std::unique_ptr<HomeWidgetPresenter> presenter_;
+    QFrame* home_frame_ = nullptr;
+    QLabel* app_name_logo_lb_ = nullptr;
+    QLabel* logo_img_ = nullptr;
+    QWidget* banner_widget_ = nullptr;
+    LoginButton* login_btn_ = nullptr;
+    QPushButton* jump_studio_ = nullptr;
+    QWidget* home_content_parent_layout_ = nullptr;
+    HomeWorksWidget* works_ = nullptr;
     QString pending_path_;
+    bool opening_ = false;
+    bool leaving_ = false;
     bool shown_ = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include "models/service/piano_module_service.h"
 #include "util/singleton.h"
+#include "view/piano/params/params_area.h"
 #include "view/piano/piano_left_widget.h"
 #include "view/piano/piano_presenter.h"
 #include "view/piano/piano_scene.h"
@@ -40,13 +41,27 @@ void PianoArea::InitView() {
     piano_widget_ = new PianoWidget(controller_, this);
     ui_->verticalLayout->addWidget(piano_widget_);
     tool_bar_ = new PianoToolBar(controller_, this);
+    params_area_ = new ParamsArea(controller_, controller_->x_axis(), this);
+    params_area_->setGeometry(0, height(), width(), 0);
+    params_area_->raise();
+}
+
+void PianoArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (params_area_ != nullptr) {
+        params_area_->setGeometry(0, height() - params_area_->height(), width(), params_area_->height());
+    }
 }
 
 void PianoArea::InitConnections() {
-    connect(controller_, &PianoState::SnOpenParamsArea, this, [this](bool) {
-        // The parameter area will sit over the view's lower part and inset the
-        // scroll bars by its height while open; until it exists it has none.
-        SetScrollBarBottomMargin(0);
+    connect(controller_, &PianoState::SnAddNewParamsWidget, params_area_, &ParamsArea::AddNewParamsPanel);
+    connect(controller_, &PianoState::SnRemoveParamsWidget, params_area_, &ParamsArea::RemoveParamsWidget);
+    connect(controller_, &PianoState::SnOpenParamsArea, this, [this](bool open) {
+        params_area_->setVisible(open);
+        if (open) {
+            params_area_->raise();
+        }
+        SetScrollBarBottomMargin(open ? params_area_->height() : 0);
     });
     PianoModuleService* hub = Singleton<PianoModuleService>::Instance();
     connect(hub, &PianoModuleService::StartNoteGuide, controller_, &PianoState::StartNoteGuide);

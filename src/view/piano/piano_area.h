@@ -10,6 +10,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class ParamsArea;
 class PianoPresenter;
 class PianoState;
 class PianoToolBar;
@@ -41,8 +42,12 @@ public:
     PianoWidget* piano_widget() const { return piano_widget_; }
     PianoToolBar* tool_bar() const { return tool_bar_; }
     PianoPresenter* presenter() const { return presenter_; }
+    ParamsArea* params_area() const { return params_area_; }
     // The quantize button in the frame's parent coordinates, for guide overlays.
     QPoint QuantizeButtonPos() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Ui {
@@ -50,6 +55,7 @@ private:
     };
 
     std::unique_ptr<Ui> ui_;
+    ParamsArea* params_area_ = nullptr;
     PianoState* controller_ = nullptr;
     PianoPresenter* presenter_ = nullptr;
     PianoWidget* piano_widget_ = nullptr;

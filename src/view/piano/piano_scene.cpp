@@ -17,6 +17,7 @@
 #include "view/graphics/scaled_x_axis.h"
 #include "view/graphics/view_mapping.h"
 #include "view/piano/edit_word_manager.h"
+#include "view/piano/params/pitch_line_editor.h"
 #include "view/piano/piano_state.h"
 #include "view/piano/piano_widget.h"
 #include "view/piano/roll/piano_roll_widget.h"
@@ -45,6 +46,7 @@ EditWordManager* LyricEntry() { return Singleton<EditWordManager>::Instance(); }
 PianoScene::PianoScene(PianoState* controller, QObject* parent)
     : QvGraphicsScene(controller->x_axis(), parent), controller_(controller), y_axis_(controller->y_axis()) {
     controller_->SetScene(this);
+    pitch_line_editor_ = new PitchLineEditor(controller_, this);
     connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &QvGraphicsScene::SyncSceneRect);
     connect(LyricEntry(), &EditWordManager::EditModeChanged, this, [this] { update(); });
 }
@@ -92,6 +94,8 @@ void PianoScene::mousePressEvent(QGraphicsSceneMouseEvent* event) {
         if (HitsConsonantEdge(pos)) {
             pass_through_ = true;
             QGraphicsScene::mousePressEvent(event);
+        } else {
+            pitch_line_editor_->OnMousePress(event);
         }
         return;
     }
@@ -160,6 +164,8 @@ void PianoScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
     if (controller_->is_pitch_mode()) {
         if (pass_through_ || HitsConsonantEdge(event->scenePos())) {
             QGraphicsScene::mouseMoveEvent(event);
+        } else {
+            pitch_line_editor_->OnMouseMove(event);
         }
         return;
     }
@@ -187,7 +193,14 @@ void PianoScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
         delete drawing_item_;
         drawing_item_ = nullptr;
     }
-    if (!controller_->HasPattern() || controller_->is_pitch_mode() || drawn == nullptr) {
+    if (!controller_->HasPattern()) {
+        return;
+    }
+    if (controller_->is_pitch_mode()) {
+        pitch_line_editor_->OnMouseRelease(event);
+        return;
+    }
+    if (drawn == nullptr) {
         return;
     }
     auto* command = new NoteChangedCmd(controller_, drawn);
@@ -293,6 +306,9 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
 
 void PianoScene::drawForeground(QPainter* painter, const QRectF& rect) {
     QvGraphicsScene::drawForeground(painter, rect);
+    painter->save();
+    pitch_line_editor_->DrawForeground(painter, rect);
+    painter->restore();
     const double h = RowHeight();
     const QRectF scene = sceneRect();
     painter->save();

@@ -9,6 +9,7 @@ namespace quorvel {
 class Note;
 class PianoScaleYAxis;
 class PianoState;
+class PitchLineEditor;
 class SingNoteItem;
 
 // The piano roll's scene: key rows, the other patterns' notes as guide bars,
@@ -28,6 +29,7 @@ public:
     bool is_drawing() const { return drawing_item_ != nullptr; }
     // The note being drawn, null between gestures.
     std::shared_ptr<Note> DrawnNote() const;
+    PitchLineEditor* pitch_line_editor() const { return pitch_line_editor_; }
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -47,6 +49,7 @@ private:
 
     PianoState* controller_;
     PianoScaleYAxis* y_axis_;
+    PitchLineEditor* pitch_line_editor_ = nullptr;
     SingNoteItem* drawing_item_ = nullptr;
     bool pass_through_ = false;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "models/log/log_line.h"
+#include "models/provider/model_provider.h"
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
@@ -35,6 +36,8 @@ namespace quorvel {
 namespace {
 
 constexpr int kPitchCurve = 0;
+// A fragment's predicted parameters reached the work's caches.
+constexpr int kParametersDelivered = 5;
 constexpr double kCentrePitchWithoutNotes = 63.5;
 
 EditWordManager* LyricEntry() { return Singleton<EditWordManager>::Instance(); }
@@ -45,6 +48,14 @@ AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
 PianoState::PianoState(QObject* parent) : QObject(parent), note_guide_(new NoteGuideOp(this)) {
     InitMidiRecord();
     AudioControl* transport = Transport();
+    connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, this,
+            [this](const WorkRenderingResponseEvent& response) {
+                if (response.type == kParametersDelivered) {
+                    RepaintViewport();
+                    // The panels show the same predictions.
+                    emit SnParamsWidgetChanged();
+                }
+            });
     connect(transport, &AudioControl::PlayStateChanged, this, [this](bool) { ClearState(true); });
     connect(transport, &AudioControl::StateChanged, this, [this] { ClearState(true); });
 }

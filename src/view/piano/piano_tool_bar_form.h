@@ -11,6 +11,8 @@
 #include <QSpacerItem>
 #include <QWidget>
 
+#include "view/common/form_builder.h"
+
 #include "view/piano/loading_widget.h"
 
 // The piano tool bar's form: solo, the rendering indicator, the sing method and
@@ -266,17 +268,9 @@ public:
 private:
     template <typename W>
     static W* Child(QWidget* parent, const char* name) {
-        auto* widget = new W(parent);
-        widget->setObjectName(name);
-        return widget;
+        return quorvel::form::Child<W>(parent, name);
     }
-    static QHBoxLayout* Layout(QWidget* owner, const char* name, int spacing, const QMargins& margins) {
-        auto* layout = new QHBoxLayout(owner);
-        layout->setObjectName(name);
-        layout->setSpacing(spacing);
-        layout->setContentsMargins(margins);
-        return layout;
-    }
+    static constexpr auto Layout = quorvel::form::Layout;
     static QPushButton* Button(QWidget* parent, const char* name, int width, int height, bool checkable) {
         auto* button = Child<QPushButton>(parent, name);
         button->setFixedSize(width, height);

@@ -12,6 +12,7 @@
 
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
+#include "view/common/icon_cursor.h"
 #include "view/common/menu_edit_obj.h"
 #include "view/common/qv_tool_tiper.h"
 #include "view/edit/audio/audio_control.h"
@@ -30,18 +31,10 @@ namespace {
 
 constexpr double kWheelNotch = 120.0;
 constexpr double kRowZoomPerNotch = 0.2;
-constexpr int kCursorSize = 24;
 
 AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
 MenuEditObj* ToolStrip() { return Singleton<MenuEditObj>::Instance(); }
 QvClipBoard* ClipBoard() { return Singleton<QvClipBoard>::Instance(); }
-
-QCursor IconCursor(const QString& path, qreal ratio) {
-    QPixmap pixmap = QPixmap(path).scaled(QSize(kCursorSize, kCursorSize) * ratio, Qt::IgnoreAspectRatio,
-                                          Qt::SmoothTransformation);
-    pixmap.setDevicePixelRatio(ratio);
-    return QCursor(pixmap, 6, 20);
-}
 
 }  // namespace
 

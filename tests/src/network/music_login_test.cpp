@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "../core/support/core_test_support.h"
 #include "default_routes.h"
@@ -53,7 +54,8 @@ protected:
 };
 
 TEST_F(MusicLoginTest, TheWholeQrLoginStoresTheConfirmedTokensAndEveryPostVerifies) {
-    StandinScope scope;
+    // The phone scans at the second poll and confirms at the third.
+    StandinScope scope({}, {"--auto-scan-after", "1"});
     ASSERT_TRUE(scope.Started());
     test::LogWatch log;
 
@@ -64,18 +66,27 @@ TEST_F(MusicLoginTest, TheWholeQrLoginStoresTheConfirmedTokensAndEveryPostVerifi
     ASSERT_TRUE(AwaitReplies(2));
     const QVariantList qr = replies_.Of("QrCodeSuccess").value(0);
     ASSERT_EQ(qr.size(), 2);
-    EXPECT_EQ(qr[1].toString(), "standin-uni-key-0001");
+    const QString key = qr[1].toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{16}$")).match(key).hasMatch()) << key.toStdString();
+    EXPECT_EQ(qr[0].toString(), scope.standin().BaseUrl() + "/q/" + key);
+    EXPECT_LE(qr[0].toString().toLatin1().size(), 44);
     const QDateTime before = QDateTime::currentDateTime();
-    emit Bus()->SnReqCorvaneQueryQRResultByNet(standin::kAnonymousToken, qr[1].toString());
-    ASSERT_TRUE(AwaitReplies(3));
-    EXPECT_EQ(replies_.Of("QrResult").value(0), QVariantList({QString::fromUtf8("授权登录成功"), 803}));
+    for (int poll = 1; poll <= 3; ++poll) {
+        emit Bus()->SnReqCorvaneQueryQRResultByNet(standin::kAnonymousToken, key);
+        ASSERT_TRUE(AwaitReplies(2 + poll));
+    }
+    const QList<QVariantList> results = replies_.Of("QrResult");
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(results[0].value(1).toInt(), 801);
+    EXPECT_EQ(results[1].value(1).toInt(), 802);
+    EXPECT_EQ(results[2], QVariantList({QString::fromUtf8("授权登录成功"), 803}));
     EXPECT_EQ(Account()->corvane_access_token(), standin::kCorvaneAccessToken);
     EXPECT_EQ(Account()->corvane_refresh_token(), standin::kCorvaneRefreshToken);
     const qint64 expiry_from_now = before.secsTo(Account()->refresh_token_expire_date());
     EXPECT_NEAR(static_cast<double>(expiry_from_now), 7 * 86400 - 5, 2);
 
     const QList<QJsonObject> posts = scope.standin().RequestsTo("/openapi/");
-    ASSERT_EQ(posts.size(), 3);
+    ASSERT_EQ(posts.size(), 5);
     for (const QJsonObject& post : posts) {
         EXPECT_TRUE(post.value("verified").toBool()) << qPrintable(post.value("path").toString());
         EXPECT_TRUE(standin::RecordedHeader(post, "PartnerId").isEmpty());

@@ -76,8 +76,8 @@ void RestartProviders() {
     StartProviders();
 }
 
-StandinScope::StandinScope(const QJsonObject& scenario) : standin_(SharedPki()) {
-    started_ = standin_.Start(scenario);
+StandinScope::StandinScope(const QJsonObject& scenario, const QStringList& arguments) : standin_(SharedPki()) {
+    started_ = standin_.Start(scenario, arguments);
     const QByteArray base = standin_.BaseUrl().toUtf8();
     qputenv("QUORVEL_API_URL", base);
     qputenv("QUORVEL_OPENAPI_URL", base);

@@ -27,7 +27,7 @@ const standin::TestPki& SharedPki();
 // four base settings pointed at it (product, open and web API; app id and key).
 class StandinScope {
 public:
-    explicit StandinScope(const QJsonObject& scenario = {});
+    explicit StandinScope(const QJsonObject& scenario = {}, const QStringList& arguments = {});
     ~StandinScope();
     bool Started() const { return started_; }
     standin::WebStandin& standin() { return standin_; }

@@ -251,8 +251,7 @@ TEST(DialogStandInsTest, TheStatementAcceptsOnlyWhenTickedAndSaysSoOtherwise) {
 
     PressInNextBox(QStringLiteral("导出无AI标识版本"), false);
     EXPECT_EQ(DialogSeams::Get().export_hint(nullptr), 0);
-    PressInNextBox(QStringLiteral("确认"), false);
-    EXPECT_EQ(DialogSeams::Get().confirm_overwrite(nullptr), 1);
+    // The overwrite question is the confirm dialog now (tests/src/view/home).
     DialogSeams::Reset();
 }
 

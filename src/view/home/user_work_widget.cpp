@@ -1,0 +1,232 @@
+#include "view/home/user_work_widget.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+
+#include "view/common/qv_menu.h"
+#include "view/dialog/delete_work_dialog.h"
+#include "view/home/item_user_work_list_widget.h"
+#include "view/home/sort_list_widget_item.h"
+#include "view/home/user_work_widget_presenter.h"
+
+namespace quorvel {
+
+namespace {
+
+QCheckBox* SelectAllBox() {
+    auto* box = new QCheckBox();
+    box->setObjectName(QStringLiteral("all_check_cb_"));
+    box->setStyleSheet(QStringLiteral("QCheckBox{background:transparent;}QCheckBox::indicator{width:16px;height:16px;}"
+                                      "QCheckBox::indicator:unchecked{image:url(:/img/home/default_cbx);}"
+                                      "QCheckBox::indicator:checked{image:url(:/img/tips/cb_checked_corvane);}"));
+    return box;
+}
+
+}  // namespace
+
+const QString& UserWorkWidget::WelcomeText() {
+    static const QString text = QStringLiteral("Hi，欢迎使用Corvane Vireon·Quorvel，这将是一次全新的创作体验！");
+    return text;
+}
+
+UserWorkWidget::UserWorkWidget(QWidget* parent)
+    : WorksListFrame({QStringLiteral("名称"), QStringLiteral("歌手"), QStringLiteral("时长"), QStringLiteral("最后修改时间")},
+                     nullptr, parent) {
+    setObjectName(QStringLiteral("quorvel__UserWorkWidget"));
+    all_check_cb_ = SelectAllBox();
+    all_check_cb_->setParent(findChild<QWidget*>(QStringLiteral("columns_row_")));
+    all_check_cb_->setGeometry(20, 3, 16, 16);
+    presenter_ = new UserWorkWidgetPresenter(this);
+    presenter_->InitSn();
+}
+
+UserWorkWidget::~UserWorkWidget() { delete presenter_; }
+
+void UserWorkWidget::InitView() {
+    all_check_cb_->setTristate(false);
+    empty_label_ = new QLabel(WelcomeText());
+    empty_label_->setObjectName(QStringLiteral("empty_label_"));
+    empty_label_->setStyleSheet(QStringLiteral("font-size:14px;color:#6F7274;background:transparent;"));
+    empty_label_->setMargin(30);
+    empty_label_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    BuildContent(empty_label_);
+    connect(list(), &QListWidget::customContextMenuRequested, this, &UserWorkWidget::OnShowContextMenu);
+    connect(list(), &QListWidget::itemClicked, this, &UserWorkWidget::OnItemClicked);
+    connect(all_check_cb_, &QCheckBox::clicked, this, [this](bool checked) {
+        for (int row = 0; row < list()->count(); ++row) {
+            RowAt(row)->SetChecked(checked);
+        }
+    });
+}
+
+void UserWorkWidget::InitData() { presenter_->LoadData(); }
+
+ItemUserWorkListWidget* UserWorkWidget::RowOf(QListWidgetItem* item) const {
+    return item == nullptr ? nullptr : qobject_cast<ItemUserWorkListWidget*>(list()->itemWidget(item));
+}
+
+ItemUserWorkListWidget* UserWorkWidget::RowAt(int row) const { return RowOf(list()->item(row)); }
+
+ItemUserWorkListWidget* UserWorkWidget::CurrentRow() const { return RowOf(list()->currentItem()); }
+
+bool UserWorkWidget::IsMultiSelecting() const { return all_check_cb_->isChecked(); }
+
+void UserWorkWidget::AddWork(const std::shared_ptr<UserWorkInfo>& work) {
+    if (work == nullptr) {
+        return;
+    }
+    auto* item = new SortListWidgetItem<QDateTime>();
+    item->setSizeHint(QSize(550, kRowHeight));
+    auto* row = new ItemUserWorkListWidget(work, QDateTime::currentDateTime(), this);
+    list()->addItem(item);
+    list()->setItemWidget(item, row);
+    connect(row, &ItemUserWorkListWidget::SnOnItemChecked, this, &UserWorkWidget::OnItemChecked);
+    connect(row, &ItemUserWorkListWidget::SnOnRenameEditFinished, this, &UserWorkWidget::OnRenameWorkFinish);
+}
+
+void UserWorkWidget::ShowWorks(const QList<std::shared_ptr<UserWorkInfo>>& works) {
+    emit SlNotifyUserWorksCountChange(static_cast<int>(works.size()));
+    // A delivered list is the whole list: a second delivery replaces the rows
+    // rather than listing every work twice.
+    // Built out of sight: a shown list lays out its row widgets after every row.
+    list()->hide();
+    list()->clear();
+    for (const std::shared_ptr<UserWorkInfo>& work : works) {
+        AddWork(work);
+    }
+    ShowRowsOrEmpty(!works.isEmpty());
+}
+
+void UserWorkWidget::SortWorks() {
+    // Read again each time: saving a work moves its modification time.
+    for (int row = 0; row < list()->count(); ++row) {
+        if (ItemUserWorkListWidget* widget = RowAt(row)) {
+            list()->item(row)->setData(Qt::UserRole, widget->work()->modify_time);
+        }
+    }
+    const bool shown = !list()->isHidden();
+    list()->hide();
+    list()->sortItems(Qt::DescendingOrder);
+    list()->setVisible(shown);
+}
+
+void UserWorkWidget::UpdateWorkName(int id, const QString& path) {
+    for (int row = 0; row < list()->count(); ++row) {
+        ItemUserWorkListWidget* widget = RowAt(row);
+        if (widget != nullptr && widget->work_id() == id) {
+            widget->SetName(path);
+        }
+    }
+}
+
+void UserWorkWidget::RemoveWorks(const QList<int>& ids) {
+    for (int row = list()->count() - 1; row >= 0; --row) {
+        ItemUserWorkListWidget* widget = RowAt(row);
+        if (widget != nullptr && ids.contains(widget->work_id())) {
+            delete list()->takeItem(row);
+        }
+    }
+    ShowRowsOrEmpty(list()->count() > 0);
+    all_check_cb_->setChecked(false);
+}
+
+void UserWorkWidget::FilterWorks(const QString& text) {
+    filter_text_ = text;
+    FilterRows(text, [this](QListWidgetItem* item) {
+        ItemUserWorkListWidget* row = RowOf(item);
+        return row == nullptr ? QString() : row->project_path();
+    });
+}
+
+void UserWorkWidget::OnItemClicked(QListWidgetItem* item) {
+    ItemUserWorkListWidget* row = RowOf(item);
+    if (row == nullptr) {
+        return;
+    }
+    if (!QFileInfo::exists(row->project_path())) {
+        ShowToast(QStringLiteral("指定工程文件不存在!"), 3);
+        return;
+    }
+    if (IsMultiSelecting()) {
+        row->SetChecked(!row->IsChecked());
+        return;
+    }
+    emit SlJumpCreation(WorkOpenType::Recent, row->work_id(), row->project_path());
+}
+
+void UserWorkWidget::OnItemChecked() {
+    bool all = list()->count() > 0;
+    for (int row = 0; row < list()->count() && all; ++row) {
+        all = RowAt(row)->IsChecked();
+    }
+    all_check_cb_->setChecked(all);
+}
+
+void UserWorkWidget::OnShowContextMenu(QPoint pos) {
+    if (renaming_ || list()->count() == 0) {
+        return;
+    }
+    auto* menu = new QvMenu(list(), 2);
+    const bool multi = IsMultiSelecting();
+    if (!multi) {
+        menu->addAction(QStringLiteral("重命名"), this, &UserWorkWidget::OnRenameWorkAction);
+        menu->addSeparator();
+    }
+    menu->addAction(QStringLiteral("删除"), this, &UserWorkWidget::OnDeleteWorksAction);
+    if (!multi) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("查看文件"), this, &UserWorkWidget::OnDetailExploreAction);
+    }
+    menu->exec(list()->mapToGlobal(pos));
+    menu->deleteLater();
+}
+
+void UserWorkWidget::OnRenameWorkAction() {
+    ItemUserWorkListWidget* row = CurrentRow();
+    if (IsMultiSelecting() || row == nullptr) {
+        return;
+    }
+    renaming_ = true;
+    // Once the menu is gone: its closing hands the focus back to the list, which
+    // would end an edit begun while it was still open.
+    QTimer::singleShot(0, row, &ItemUserWorkListWidget::StartRename);
+}
+
+void UserWorkWidget::OnRenameWorkFinish(int id, QString new_name) {
+    renaming_ = false;
+    presenter_->RenameWork(id, new_name);
+}
+
+void UserWorkWidget::OnDeleteWorksAction() {
+    QList<int> ids;
+    if (IsMultiSelecting()) {
+        for (int row = 0; row < list()->count(); ++row) {
+            if (RowAt(row)->IsChecked()) {
+                ids.append(RowAt(row)->work_id());
+            }
+        }
+    } else if (ItemUserWorkListWidget* row = CurrentRow()) {
+        ids.append(row->work_id());
+    }
+    auto* dialog = new DeleteWorkDialog(this);
+    connect(dialog, &QDialog::finished, this, [this, dialog, ids](int result) {
+        if (result == QDialog::Accepted) {
+            presenter_->DeleteWorks(ids, dialog->IsDeleteLocalFiles());
+        }
+    });
+    dialog->open();
+}
+
+void UserWorkWidget::OnDetailExploreAction() {
+    ItemUserWorkListWidget* row = CurrentRow();
+    if (IsMultiSelecting() || row == nullptr) {
+        return;
+    }
+    presenter_->ExploreWork(row->work_id());
+}
+
+}  // namespace quorvel

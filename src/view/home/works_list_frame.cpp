@@ -1,0 +1,134 @@
+#include "view/home/works_list_frame.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+QFrame* Rule(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background-color:#1Affffff;border:none;"));
+    return line;
+}
+
+}  // namespace
+
+const QString& WorksListFrame::RowSheet() {
+    // One sheet for every row: a sheet per row widget costs more than the rows.
+    static const QString sheet = QStringLiteral(
+        "QLabel[row_text=\"true\"]{font-size:10px;color:#dbffffff;background:transparent;}"
+        "QCheckBox{background:transparent;}QCheckBox::indicator{width:16px;height:16px;}"
+        "QCheckBox::indicator:unchecked{image:url(:/img/home/default_cbx);}"
+        "QCheckBox::indicator:checked{image:url(:/img/tips/cb_checked_corvane);}");
+    return sheet;
+}
+
+QLabel* WorksListFrame::RowLabel(QWidget* row, const char* name, const QString& text) {
+    auto* label = new QLabel(text, row);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setProperty("row_text", true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+void WorksListFrame::PlaceColumns(const QList<QWidget*>& labels, int height) {
+    const int xs[] = {kNameX, kSingersX, kDurationX, kLastX};
+    const int widths[] = {kNameWidth, kSingersWidth, kDurationWidth, kLastWidth};
+    for (int i = 0; i < labels.size() && i < 4; ++i) {
+        labels[i]->setGeometry(xs[i], 0, widths[i], height);
+    }
+}
+
+WorksListFrame::WorksListFrame(const QStringList& titles, QWidget* leading, QWidget* parent) : QWidget(parent) {
+    setFixedSize(550, 230);
+    setStyleSheet(RowSheet());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    top_line_ = Rule(this);
+    top_line_->setObjectName(QStringLiteral("top_line_"));
+    columns_row_ = new QWidget(this);
+    columns_row_->setObjectName(QStringLiteral("columns_row_"));
+    columns_row_->setFixedSize(550, 23);
+    if (leading != nullptr) {
+        leading->setParent(columns_row_);
+        leading->move(20, (23 - leading->sizeHint().height()) / 2);
+    }
+    QList<QWidget*> labels;
+    for (const QString& title : titles) {
+        auto* label = new QLabel(title, columns_row_);
+        label->setStyleSheet(QStringLiteral("font-size:10px;color:#a3ffffff;background:transparent;"));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        labels.append(label);
+    }
+    PlaceColumns(labels, 23);
+    bottom_line_ = Rule(this);
+    bottom_line_->setObjectName(QStringLiteral("bottom_line_"));
+    layout->addWidget(top_line_);
+    layout->addWidget(columns_row_);
+    layout->addWidget(bottom_line_);
+    layout->addSpacing(20);
+    content_parent_layout_ = new QWidget(this);
+    content_parent_layout_->setObjectName(QStringLiteral("content_parent_layout_"));
+    content_parent_layout_->setFixedWidth(550);
+    layout->addWidget(content_parent_layout_, 1);
+}
+
+void WorksListFrame::BuildContent(QWidget* empty_state) {
+    content_layout_ = new QVBoxLayout(content_parent_layout_);
+    content_layout_->setContentsMargins(0, 0, 0, 0);
+    content_layout_->setSpacing(0);
+    content_layout_->setAlignment(Qt::AlignHCenter);
+    list_ = new QListWidget(content_parent_layout_);
+    list_->setObjectName(QStringLiteral("works_list_"));
+    list_->setFixedSize(550, 185);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->setUniformItemSizes(true);
+    list_->setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:none;outline:none;}"
+                                        "QListWidget::item:hover{background-color:#1C1F22;}"
+                                        "QListWidget::item:selected{background-color:#24282C;}"));
+    empty_state_ = empty_state;
+    empty_state_->setParent(content_parent_layout_);
+    empty_state_->hide();
+    content_layout_->addWidget(list_);
+    content_layout_->addWidget(empty_state_, 0, Qt::AlignTop);
+}
+
+bool WorksListFrame::IsListShown() const { return !list_->isHidden(); }
+
+void WorksListFrame::ShowRowsOrEmpty(bool any_row) {
+    for (QWidget* part : {static_cast<QWidget*>(top_line_), columns_row_, static_cast<QWidget*>(bottom_line_),
+                          static_cast<QWidget*>(list_)}) {
+        part->setVisible(any_row);
+    }
+    empty_state_->setVisible(!any_row);
+}
+
+void WorksListFrame::FilterRows(const QString& text, const std::function<QString(QListWidgetItem*)>& path_of) {
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        const bool matches = text.isEmpty() || QFileInfo(path_of(item)).fileName().contains(text, Qt::CaseSensitive);
+        if (item->isHidden() == matches) {
+            item->setHidden(!matches);
+        }
+    }
+    ShowRowsOrEmptyByVisibleRows();
+}
+
+void WorksListFrame::ShowRowsOrEmptyByVisibleRows() {
+    bool any = false;
+    for (int row = 0; row < list_->count() && !any; ++row) {
+        any = !list_->item(row)->isHidden();
+    }
+    ShowRowsOrEmpty(any);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "../../services/services_test_support.h"
+#include "home_test_support.h"
+#include "models/provider/model_provider.h"
+#include "view/dialog/black_user_dialog.h"
+#include "view/dialog/common_confirm_dialog.h"
+#include "view/dialog/create_agreement1_dialog.h"
+#include "view/dialog/dialog_seams.h"
+#include "view/dialog/op_sel_dialog.h"
+#include "view/dialog/upload_crash_dialog.h"
+
+namespace quorvel {
+namespace {
+
+
+// Opens the dialog, does `act`, and gives the result it finished with (-1 for none).
+template <typename Dialog>
+int OpenAndAct(Dialog* dialog, const std::function<void(Dialog*)>& act) {
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    act(dialog);
+    return finished.isEmpty() ? -1 : finished.first().first().toInt();
+}
+
+TEST(NoticeDialogsTest, QuestionShowsItsTitleAndTextAndAnswersWithItsButtons) {
+    for (const auto& answer : QList<QPair<const char*, int>>{{"confirm_bt", 1}, {"cancel_bt", 0}}) {
+        const char* button = answer.first;
+        auto* dialog = new OpSelDialog(QStringLiteral("恢复工程文件"), QStringLiteral("问题"));
+        EXPECT_EQ(dialog->findChild<QLabel*>("op_title")->text(), "恢复工程文件");
+        EXPECT_EQ(dialog->findChild<QLabel*>("op_content")->text(), "问题");
+        QPointer<OpSelDialog> alive(dialog);
+        EXPECT_EQ(OpenAndAct<OpSelDialog>(dialog, [button](OpSelDialog* d) { test::ClickChild(d, button); }), answer.second);
+        EXPECT_TRUE(test::WaitUntil([&] { return alive.isNull(); }));
+    }
+}
+
+TEST(NoticeDialogsTest, CreationNoticeRecordsOnlyWhenTickedAndEscapeRefuses) {
+    struct Case {
+        bool tick;
+        bool escape;
+        int result;
+        int recorded;
+    };
+    for (const Case& c : {Case{false, false, 1, 0}, Case{true, false, 1, 1}, Case{true, true, 0, 0}}) {
+        auto* dialog = new CreateAgreement1Dialog();
+        QSignalSpy recorded(dialog, &CreateAgreement1Dialog::haveShowClick);
+        const int result = OpenAndAct<CreateAgreement1Dialog>(dialog, [&](CreateAgreement1Dialog* d) {
+            auto* box = d->findChild<QCheckBox*>("not_show_cb");
+            EXPECT_EQ(box->text(), "下次不再提醒");
+            box->setChecked(c.tick);
+            if (c.escape) {
+                QTest::keyClick(d, Qt::Key_Escape);
+            } else {
+                EXPECT_EQ(d->findChild<QPushButton*>("post_bt")->text(), "我已知悉");
+                test::ClickChild(d, "post_bt");
+            }
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(recorded.count(), c.recorded);
+    }
+}
+
+class CrashDialogTest : public ::testing::Test {
+protected:
+    ModelProvider* Bus() const { return Singleton<ModelProvider>::Instance(); }
+    QString DumpId() const { return Bus()->GetStringSetting("crash_with_log", "cl_latest_crash_dump_id", "unset"); }
+
+    test::SettingsScope settings_;
+};
+
+TEST_F(CrashDialogTest, RefuseForgetsTheDumpAllowStoresTheChoicesEscapeWritesNothing) {
+    Bus()->SetSetting("crash_with_log", "cl_latest_crash_dump_id", QStringLiteral("d-1"));
+    auto run = [](const std::function<void(UploadCrashDialog*)>& act) {
+        return OpenAndAct<UploadCrashDialog>(new UploadCrashDialog(QStringLiteral("d-1"), 7), act);
+    };
+    EXPECT_EQ(run([](UploadCrashDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }), 0);
+    EXPECT_EQ(DumpId(), "d-1");
+    EXPECT_FALSE(Bus()->GetBoolSetting("crash_with_log", "cl_is_nr_show_upload_crash_tips", false));
+
+    EXPECT_EQ(run([](UploadCrashDialog* d) {
+                  d->findChild<QCheckBox*>("upload_project_cb")->setChecked(false);
+                  test::ClickChild(d, "post_bt");
+              }),
+              1);
+    EXPECT_EQ(DumpId(), "d-1");
+    EXPECT_TRUE(Bus()->GetBoolSetting("crash_with_log", "cl_is_nr_show_upload_crash_tips", false));
+    EXPECT_FALSE(Bus()->GetBoolSetting("crash_with_log", "cl_is_upload_crash_pro_file", true));
+
+    for (const char* button : {"cancel_bt", "close_bt"}) {
+        Bus()->SetSetting("crash_with_log", "cl_latest_crash_dump_id", QStringLiteral("d-1"));
+        EXPECT_EQ(run([button](UploadCrashDialog* d) { test::ClickChild(d, button); }), 0) << button;
+        EXPECT_EQ(DumpId(), "") << button;
+    }
+}
+
+TEST(NoticeDialogsTest, OverwriteQuestionIsTheConfirmDialogAndEscapeSaysNo) {
+    DialogSeams::Reset();
+    test::WhenShown<CommonConfirmDialog>([](CommonConfirmDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "提示");
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    EXPECT_EQ(DialogSeams::Get().confirm_overwrite(nullptr), 0);
+    test::WhenShown<CommonConfirmDialog>([](CommonConfirmDialog* d) { test::ClickChild(d, "post_bt"); });
+    EXPECT_EQ(DialogSeams::Get().confirm_overwrite(nullptr), 1);
+}
+
+TEST(NoticeDialogsTest, AccountClosedNoticeHasOneButton) {
+    auto* dialog = new BlackUserDialog();
+    EXPECT_EQ(dialog->findChildren<QPushButton*>().size(), 1);
+    EXPECT_EQ(OpenAndAct<BlackUserDialog>(dialog, [](BlackUserDialog* d) { test::ClickChild(d, "post_bt"); }), 1);
+}
+
+}  // namespace
+}  // namespace quorvel

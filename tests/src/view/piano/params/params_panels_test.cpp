@@ -1,0 +1,265 @@
+#include <QLabel>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include "params_fixture.h"
+#include "view/common/qv_menu.h"
+#include "view/piano/params/left_widget.h"
+#include "view/piano/params/params_area.h"
+#include "view/piano/params/params_widget.h"
+#include "view/piano/params/right_widget.h"
+#include "view/piano/params/toolbar/params_tool_bar.h"
+#include "view/piano/params/toolbar/params_tool_bar_form.h"
+#include "view/undo/command/params/curve_edit_command.h"
+
+namespace quorvel::test {
+namespace {
+
+class PanelsTest : public ParamsTest {
+protected:
+    ParamsArea* params_area() const { return area->params_area(); }
+    QWidget* Container(int index) const { return params_area()->Panels().at(index); }
+    ParamsWidget* Panel(int index) const { return Container(index)->findChild<ParamsWidget*>(); }
+    ParamsToolBar* Bar(int index) const { return Container(index)->findChild<ParamsToolBar*>(); }
+    RightWidget* Canvas(int index) const { return Panel(index)->canvas(); }
+    void Open() {
+        controller()->OpenParamsArea(true);
+        QCoreApplication::processEvents();
+    }
+    // A canvas point on a tick, at a fraction of the height from the bottom.
+    QPoint OnCanvas(int tick, double height_fraction, int index = 0) const {
+        RightWidget* canvas = Canvas(index);
+        return QPoint(controller()->x_axis()->TickToViewX(tick),
+                      static_cast<int>(std::lround(canvas->height() * (1 - height_fraction))));
+    }
+    void CanvasStroke(const QList<QPoint>& points, int index = 0) {
+        RightWidget* canvas = Canvas(index);
+        canvas->grab();  // a paint takes the selection range, as on screen
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, points.first());
+        for (const QPoint& point : points.mid(1)) {
+            QTest::mouseMove(canvas, point);
+        }
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, points.last());
+    }
+    void ChooseEditType(int type, int index = 0) { Bar(index)->edit_action(type)->trigger(); }
+};
+
+TEST_F(PanelsTest, PanelsStackOnTheBottomEdgeAndResizeByTheirTopEdge) {
+    ShowExact(2);
+    Open();
+    QWidget* first = Container(0);
+    Bar(0)->form()->add_params_btn_->click();
+    ASSERT_EQ(params_area()->panel_count(), 2);
+    EXPECT_EQ(Container(1), first);  // the newer panel is on top
+    EXPECT_EQ(params_area()->height(), 300);
+    EXPECT_EQ(params_area()->geometry().bottom() + 1, area->height());
+    EXPECT_EQ(params_area()->width(), area->width());
+
+    QTest::mousePress(params_area(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 150));
+    QTest::mouseMove(params_area(), QPoint(300, 400));
+    QTest::mouseRelease(params_area(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 400));
+    EXPECT_EQ(first->height(), 30);
+    EXPECT_EQ(params_area()->height(), 180);
+    EXPECT_EQ(params_area()->geometry().bottom() + 1, area->height());
+
+    // Closing a panel shrinks the area by its height as it is now.
+    Bar(1)->form()->params_close_->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(params_area()->panel_count(), 1);
+    EXPECT_EQ(params_area()->height(), 150);
+    EXPECT_EQ(controller()->panel_count(), 1);
+}
+
+TEST_F(PanelsTest, AddButtonShowsOnlyWhileFewerThanThreePanelsExist) {
+    ShowExact(2);
+    Open();
+    Bar(0)->form()->add_params_btn_->click();
+    EXPECT_FALSE(Bar(0)->form()->add_params_btn_->isHidden());
+    Bar(0)->form()->add_params_btn_->click();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Bar(i)->form()->add_params_btn_->isHidden()) << i;
+    }
+    Bar(2)->form()->params_close_->click();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(Bar(i)->form()->add_params_btn_->isHidden()) << i;
+    }
+}
+
+TEST_F(PanelsTest, WheelOverAPanelScrollsAndZoomsTheRoll) {
+    ShowExact(20);
+    controller()->x_axis()->set_scale_factor(1.0);
+    Open();
+    QSignalSpy zooms(controller()->x_axis(), &ScaledXAxis::OtherWidgetScaleXChanged);
+    const int before = view()->horizontalScrollBar()->value();
+    QWheelEvent horizontal(QPointF(300, 50), Panel(0)->mapToGlobal(QPointF(300, 50)), QPoint(), QPoint(-120, 0),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Panel(0), &horizontal);
+    EXPECT_NE(view()->horizontalScrollBar()->value(), before);
+    ASSERT_EQ(zooms.count(), 1);
+    EXPECT_EQ(zooms.first().first().toDouble(), 0.0);
+}
+
+TEST_F(PanelsTest, BarsStartFromThePatternKind) {
+    ShowExact(2);
+    Open();
+    Ui_ParamsToolBar* ui = Bar(0)->form();
+    EXPECT_EQ(ui->edit_type_btn_->text(), QStringLiteral("力度"));
+    EXPECT_EQ(ui->preview_type_btn_->text(), QStringLiteral("音量"));
+    EXPECT_TRUE(ui->pen_btn_->isChecked());
+    // The bar and its canvas agree from the start.
+    EXPECT_EQ(Canvas(0)->preview_type(), 2);
+    EXPECT_EQ(Canvas(0)->tool_type(), RightWidget::kPen);
+    EXPECT_FALSE(Bar(0)->edit_menu()->actions().contains(Bar(0)->rap_edit_action()));
+
+    // Exchanging equal types does nothing; exchanging twice restores the pair.
+    ui->exchange_btn_->click();
+    EXPECT_EQ(Canvas(0)->edit_type(), 2);
+    EXPECT_EQ(Canvas(0)->preview_type(), 1);
+    ui->exchange_btn_->click();
+    EXPECT_EQ(ui->edit_type_btn_->text(), QStringLiteral("力度"));
+    EXPECT_EQ(Canvas(0)->edit_type(), 1);
+    EXPECT_EQ(Canvas(0)->preview_type(), 2);
+    ChooseEditType(2);
+    QSignalSpy edits(Bar(0), &ParamsToolBar::SignalEditType);
+    ui->exchange_btn_->click();
+    EXPECT_EQ(edits.count(), 0);
+}
+
+TEST_F(PanelsTest, RapPatternsEditThePitchTrendWithTheFader) {
+    ShowExact(2, 480, SingPattern::kRapRhythm);
+    Open();
+    Ui_ParamsToolBar* ui = Bar(0)->form();
+    EXPECT_EQ(ui->edit_type_btn_->text(), QStringLiteral("音高趋势"));
+    EXPECT_TRUE(ui->fader_btn_->isChecked());
+    EXPECT_FALSE(ui->pen_btn_->isEnabled());
+    EXPECT_TRUE(Canvas(0)->rap_edit());
+    EXPECT_EQ(Panel(0)->left_widget()->up_label()->text(), QStringLiteral("+10"));
+    EXPECT_EQ(Panel(0)->left_widget()->down_label()->text(), QStringLiteral("-10"));
+
+    // The pen cannot draw a trend: choosing the trend while the pen is the tool
+    // switches to the fader.
+    ChooseEditType(1);
+    Bar(0)->OnPenButtonClicked();
+    EXPECT_TRUE(ui->pen_btn_->isChecked());
+    Bar(0)->rap_edit_action()->trigger();
+    EXPECT_TRUE(ui->fader_btn_->isChecked());
+    EXPECT_EQ(Canvas(0)->tool_type(), RightWidget::kFader);
+}
+
+class CanvasTest : public PanelsTest {
+protected:
+    void SetUp() override {
+        PanelsTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ShowExact(4, 200);
+        Reveal(0, 60);
+        view()->horizontalScrollBar()->setValue(view()->horizontalScrollBar()->minimum());
+        Open();
+    }
+    const QList<float>& Curve(int type) const { return *pattern->GetCurve(type); }
+};
+
+TEST_F(CanvasTest, VolumePenSpansTheHeightAndStopsAtTheRange) {
+    ChooseEditType(2);
+    const int tick = controller()->x_axis()->ViewXToTick(100);
+    CanvasStroke({OnCanvas(tick, 0), OnCanvas(tick + 100, 1)});
+    EXPECT_NEAR(Curve(2)[tick], 0.0f, 1e-4);
+    EXPECT_NEAR(Curve(2)[tick + 50], 1.0f, 0.03);
+    EXPECT_NEAR(Curve(2)[tick + 100], 2.0f, 1e-4);
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), QStringLiteral("编辑曲线"));
+
+    // Above the top the interpolated values leave the range: those ticks keep
+    // what they held.
+    const QList<float> before = Curve(2);
+    CanvasStroke({OnCanvas(tick + 200, 0.5), OnCanvas(tick + 300, 1.5)});
+    EXPECT_NEAR(Curve(2)[tick + 200], 1.0f, 0.02);
+    EXPECT_NEAR(Curve(2)[tick + 225], 1.5f, 0.02);
+    EXPECT_NEAR(Curve(2)[tick + 250], 2.0f, 0.02);
+    EXPECT_EQ(Curve(2)[tick + 260], before[tick + 260]);
+    EXPECT_EQ(Curve(2)[tick + 300], before[tick + 300]);
+}
+
+TEST_F(CanvasTest, FaderMovesTheSelectedNotesButNotTheGapBetweenThem) {
+    ChooseEditType(1);
+    CacheEnergy(400, 0.5f);
+    Bar(0)->OnFaderButtonClicked();
+    pattern->notes()[0]->set_flag(true);
+    pattern->notes()[2]->set_flag(true);
+    CanvasStroke({OnCanvas(100, 0.5), OnCanvas(100, 0.6)});
+    ASSERT_TRUE(Canvas(0)->selection_range_valid());
+    const float moved = Curve(1)[100];
+    EXPECT_GT(moved, 0.55f);
+    // Strictly inside the gap 200 .. 400 the values the canvas showed stay.
+    EXPECT_FLOAT_EQ(Curve(1)[300], 0.5f);
+    EXPECT_EQ(Curve(1)[200], moved);      // the gap's bounds move
+    EXPECT_EQ(Curve(1)[450], moved);
+    EXPECT_EQ(Curve(1)[600], -1.0f);      // after the selection
+    EXPECT_EQ(stack.count(), 1);
+}
+
+TEST_F(CanvasTest, FaderOnNothingRecordsOneTickAndEditTypeNoneNothing) {
+    ChooseEditType(1);
+    Bar(0)->OnFaderButtonClicked();
+    CanvasStroke({OnCanvas(1500, 0.5), OnCanvas(1500, 0.8)});
+    ASSERT_EQ(stack.count(), 1);
+    const QList<float> before = Curve(1);
+    stack.undo();
+    EXPECT_EQ(Curve(1), before);
+
+    ChooseEditType(0);
+    const QList<float> power = Curve(1);
+    const QList<float> volume = Curve(2);
+    Bar(0)->OnPenButtonClicked();
+    CanvasStroke({OnCanvas(100, 0.2), OnCanvas(200, 0.8)});
+    EXPECT_EQ(Curve(1), power);
+    EXPECT_EQ(Curve(2), volume);
+    EXPECT_EQ(stack.count(), 1);
+}
+
+class RapCanvasTest : public PanelsTest {
+protected:
+    void SetUp() override {
+        PanelsTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ShowExact(2, 400, SingPattern::kRapRhythm);
+        for (const std::shared_ptr<Note>& note : pattern->notes()) {
+            note->set_rap_base_pitch(60);
+            note->predicted_left_pitch = 58.0f;
+            note->predicted_right_pitch = 62.0f;
+        }
+        view()->horizontalScrollBar()->setValue(view()->horizontalScrollBar()->minimum());
+        Open();
+    }
+};
+
+TEST_F(RapCanvasTest, DragStartsFromTheDefaultPairAndNeverReachesTheBounds) {
+    const std::shared_ptr<Note> note = pattern->notes().first();
+    const int middle = controller()->x_axis()->TickToViewX(200);
+    const int h = Canvas(0)->height();
+    // Up by a tenth of the height: the whole segment rises by 2 of its 20.
+    CanvasStroke({QPoint(middle, h / 2), QPoint(middle, h / 2 - h / 10)});
+    EXPECT_NEAR(note->left_pitch, 58.0f + 20.0f * (h / 10) / h, 1e-3);
+    EXPECT_NEAR(note->right_pitch, 62.0f + 20.0f * (h / 10) / h, 1e-3);
+    ASSERT_EQ(stack.count(), 1);
+    stack.undo();
+    EXPECT_EQ(note->left_pitch, 58.0f);
+    // A drag far beyond the top leaves both where they were.
+    note->left_pitch = -1;
+    note->right_pitch = -1;
+    CanvasStroke({QPoint(middle, h / 2), QPoint(middle, -3 * h)});
+    EXPECT_EQ(note->left_pitch, 58.0f);
+    EXPECT_EQ(note->right_pitch, 62.0f);
+}
+
+TEST_F(RapCanvasTest, EraserOverNoNotePushesAnEmptyGroup) {
+    Bar(0)->OnEraseButtonClicked();
+    const int from = controller()->x_axis()->TickToViewX(1000);
+    CanvasStroke({QPoint(from, 20), QPoint(from + 50, 20)});
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.command(0)->childCount(), 0);
+}
+
+}  // namespace
+}  // namespace quorvel::test
