@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QSocketNotifier>
 #include <QScrollBar>
@@ -38,6 +39,7 @@
 #include "view/graphics/view_mapping.h"
 #include "view/home/home_manager.h"
 #include "view/home/home_widget.h"
+#include "view/login/login_dialog.h"
 #include "view/piano/edit_word_manager.h"
 #include "view/piano/piano_widget.h"
 #include "view/track/item/base_pattern_item.h"
@@ -151,6 +153,12 @@ QByteArray TextAnswer(const QString& text) {
                 return RectText(GlobalRect(button));
             }
         }
+        // Some buttons show their text in a label of their own (the account button).
+        for (QLabel* label : VisibleWidgets<QLabel>(window)) {
+            if (label->text() == text) {
+                return RectText(GlobalRect(label));
+            }
+        }
     }
     return QByteArrayLiteral("none");
 }
@@ -235,7 +243,12 @@ StartupProbe::StartupProbe(bool exit_when_shown, QObject* parent)
 
 void StartupProbe::ConnectStartup() {
     if (HomeWidget* home = ModuleRegistry::Get<HomeManager>()->Widget()) {
-        connect(home, &HomeWidget::SnFirstShown, this, [] { Report("first window shown"); });
+        connect(home, &HomeWidget::SnFirstShown, this, [this] {
+            Report("first window shown");
+            if (exit_when_shown_) {
+                QTimer::singleShot(0, [] { QuorvelApplication::QuitApplication(); });
+            }
+        });
     }
     connect(Singleton<CreateModuleService>::Instance(), &CreateModuleService::SnEditorShown, this, [this] {
         Report("editor shown");
@@ -266,7 +279,7 @@ void StartupProbe::ConnectServices() {
             });
     connect(bus, &ModelProvider::SnReqRenderingByWorkRendering, this, &StartupProbe::OnRenderingRequest);
     connect(bus, &ModelProvider::SnRepRenderingByWorkRendering, this, &StartupProbe::OnRenderingResponse);
-    connect(Singleton<QvToast>::Instance(), &QvToast::ShowRequested, this, [](int level, const QString& text) {
+    connect(Singleton<QvToast>::Instance(), &QvToast::SnToastRequested, this, [](int level, const QString& text) {
         Report("toast " + QByteArray::number(level) + ' ' + text.simplified().toUtf8());
     });
     connect(Singleton<AudioControl>::Instance(), &AudioControl::PlayStateChanged, this,
@@ -310,6 +323,10 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event) {
         Report((event->type() == QEvent::WindowActivate ? "window activated " : "window deactivated ") +
                NameOf(watched) + ' ' + watched->metaObject()->className());
     }
+    // The login dialog sets its first QR state before it shows, once its parts exist.
+    if (event->type() == QEvent::ChildAdded) {
+        WatchLogin(watched);
+    }
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow()) {
@@ -342,6 +359,16 @@ void StartupProbe::WatchDialog(QWidget* window) {
         }
         Report("export end");
     });
+}
+
+void StartupProbe::WatchLogin(QObject* object) {
+    auto* login = qobject_cast<LoginDialog*>(object);
+    if (login == nullptr || login->property("quorvel_probe_watched").toBool()) {
+        return;
+    }
+    login->setProperty("quorvel_probe_watched", true);
+    connect(login, &LoginDialog::SnQrStateChanged, this,
+            [](int state) { Report("qr state " + QByteArray::number(state)); });
 }
 
 void StartupProbe::WatchRoll(QWidget* window) {

@@ -29,12 +29,12 @@ struct WorkRenderingResponseEvent;
 // answers "ID QUERY" lines with global rectangles, "quorvel: answer ID X Y W H"
 // (or "… none"):
 //   widget NAME        the visible widget of that object name
-//   text TEXT          a visible button, or an entry of an open menu, by its text
+//   text TEXT          a visible button, an entry of an open menu, or a label, by its text
 //   pattern T I        pattern I of track T in the track view
 //   roll TICK KEY      the cell of (song tick, key) in the piano roll, as a
 //                      1×1 rectangle followed by "in", "above" or "below"
-// No token or key ever reaches these lines. "=exit" also quits once the editor
-// shows (the start-up benchmark).
+// No token or key ever reaches these lines. "=exit" also quits once the start
+// page shows (the start-up benchmark).
 class StartupProbe : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +58,7 @@ private:
     void ConnectServices();
     void WatchDialog(QWidget* window);
     void WatchRoll(QWidget* window);
+    void WatchLogin(QObject* object);
     void ReadQueries();
     void Tick();
     void OnRenderingRequest(const WorkRenderingRequestEvent& event);

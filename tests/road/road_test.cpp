@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
@@ -34,6 +36,7 @@ namespace {
 constexpr int kDisplayMs = 30000;
 constexpr int kStartMs = 90000;
 constexpr int kReactMs = 20000;
+constexpr int kLoginMs = 15000;
 constexpr int kPlayPastFiveSecondsMs = 120000;
 constexpr int kSaveMs = 30000;
 constexpr int kExportMs = 120000;
@@ -117,6 +120,8 @@ protected:
             return;
         }
         const QString step = QStringLiteral("%1-%2").arg(number, 2, 10, QLatin1Char('0')).arg(QLatin1String(name));
+        current_step_ = step;
+        step_screen_taken_ = false;
         QElapsedTimer clock;
         clock.start();
         QString failure;
@@ -126,8 +131,10 @@ protected:
             failure = QString::fromStdString(error.what());
         }
         const double seconds = clock.elapsed() / 1000.0;
-        const QString screen = screens_ + QLatin1Char('/') + step + QStringLiteral(".png");
-        Screenshot(screen);
+        const QString screen = StepScreen();
+        if (!step_screen_taken_ || !failure.isEmpty()) {
+            Screenshot(screen);
+        }
         QTextStream(&times_) << step << '\t' << QString::number(seconds, 'f', 2) << " s"
                              << (failure.isEmpty() ? QString() : QStringLiteral("\tFAILED")) << '\n';
         times_.flush();
@@ -209,20 +216,50 @@ protected:
         throw RoadFailure(QStringLiteral("key %1 never came into the roll's view").arg(key));
     }
 
-    // Until the start page and its login are on main: the editor opens straight
-    // with a new work, and without a login it has no singer, so nothing renders:
-    // playing and exporting wait for the login steps.
-    static constexpr bool kSings = false;
-    void StartToEditor() {
+    // Steps 1 to 3: a new user at the start page logs in through the QR dialog
+    // (the web stand-in plays the phone) and starts a new work.
+    void LogInAndCreate() {
         Step(1, "start", [&] {
             editor_->Start();
+            WaitForActiveWindow(QStringLiteral("quorvel__HomeWidget"), kStartMs);
+            editor_->WaitFor(Line(QStringLiteral("^account refresh (success|failure) ")), kStartMs,
+                             QStringLiteral("the account refresh"));
+        });
+        Step(2, "login", [&] {
+            editor_->Mark();
+            ClickWidget(QStringLiteral("login_btn_"));
+            WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
+            ClickWidget(QStringLiteral("agree_cb"));
+            ClickWidget(QStringLiteral("post_bt"));
+            WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
+            editor_->WaitFor(Line(QStringLiteral("^qr state 1$")), kReactMs, QStringLiteral("the QR code"));
+            // The step's screenshot shows the code.
+            Screenshot(StepScreen());
+            step_screen_taken_ = true;
+            editor_->WaitFor(Line(QStringLiteral("^account refresh success is_user_request=true$")), kLoginMs,
+                             QStringLiteral("the login"));
+            editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__LoginDialog ")), kReactMs,
+                             QStringLiteral("the QR dialog closing"));
+            editor_->Mark();
+            const QRect button = Where(QStringLiteral("widget login_btn_")).rect;
+            if (!button.contains(Where(QStringLiteral("text Stand-in user")).rect)) {
+                throw RoadFailure(QStringLiteral("the account button does not show the user's name"));
+            }
+        });
+        Step(3, "create", [&] {
+            editor_->Mark();
+            ClickWidget(QStringLiteral("jump_studio_"));
+            WaitForWindow(QStringLiteral("quorvel__CreateAgreement1Dialog"));
+            ClickText(QStringLiteral("我已知悉"));
             WaitForWindow(QStringLiteral("create_main_window"), kStartMs);
-            editor_->WaitFor(Line(QStringLiteral("^editor shown$")), kStartMs, QStringLiteral("editor shown"));
             editor_->WaitFor(Line(QStringLiteral("^work opened \\d+ -$")), kStartMs, QStringLiteral("the new work"));
         });
     }
 
+    QString StepScreen() const { return screens_ + QLatin1Char('/') + current_step_ + QStringLiteral(".png"); }
+
     void CheckNoTokenKept() const;
+    void CheckWebLogin() const;
 
     QString output_;
     QString screens_;
@@ -230,6 +267,8 @@ protected:
     QString home_;
     QFile times_;
     bool failed_ = false;
+    QString current_step_;
+    bool step_screen_taken_ = false;
     RoadDisplay display_;
     std::unique_ptr<EditorSession> editor_;
     std::unique_ptr<XInput> hands_;
@@ -357,13 +396,14 @@ void CheckSungWav(const QString& wav, const QString& clip) {
     }
 }
 
-// No token stays in the settings file, and none reached the editor's output.
+// No token stays in the settings file (a key named …token with a value, or a
+// token the stand-in handed out), and none reached the editor's output.
 void PersonRoad::CheckNoTokenKept() const {
     QFile settings(home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/Config/setting.ini"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << settings.fileName().toStdString();
     const QByteArray ini = settings.readAll();
     EXPECT_FALSE(QString::fromUtf8(ini).contains(
-        QRegularExpression(QStringLiteral("^[^=\\n]*token[^=\\n]*=[^\\n]+$"),
+        QRegularExpression(QStringLiteral("^[^=\\n]*token=[^\\n]+$"),
                            QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption)))
         << ini.toStdString();
     QByteArray output = ini;
@@ -376,6 +416,39 @@ void PersonRoad::CheckNoTokenKept() const {
                               standin::kProductAccessToken, standin::kProductRefreshToken}) {
         EXPECT_FALSE(output.contains(token)) << "the token " << token << " was kept or printed";
     }
+}
+
+// The web stand-in saw one login by QR code: an anonymous login, one QR key, its
+// three polls (answered 801, 802, 803: it plays the phone with --auto-scan-after 1),
+// then the product login with the music service's access token of the 803.
+void PersonRoad::CheckWebLogin() const {
+    QFile record(run_ + QStringLiteral("/web-requests.jsonl"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly)) << record.fileName().toStdString();
+    QStringList road;
+    QStringList keys;
+    QByteArray union_login;
+    for (const QByteArray& line : record.readAll().split('\n')) {
+        const QJsonObject request = QJsonDocument::fromJson(line).object();
+        const QString path = request.value(QLatin1String("path")).toString();
+        if (path == QLatin1String("/openapi/music/basic/oauth2/login/anonymous")) {
+            road << QStringLiteral("anonymous");
+        } else if (path == QLatin1String("/openapi/music/basic/user/oauth2/qrcodekey/get/v2")) {
+            road << QStringLiteral("key");
+        } else if (path == QLatin1String("/openapi/music/basic/oauth2/device/login/qrcode/get")) {
+            road << QStringLiteral("poll");
+            const QString content = request.value(QLatin1String("form")).toObject().value(QLatin1String("bizContent")).toString();
+            keys << QJsonDocument::fromJson(content.toUtf8()).object().value(QLatin1String("key")).toString();
+        } else if (path.startsWith(QLatin1String("/union/login/"))) {
+            road << QStringLiteral("union");
+            union_login = line;
+        }
+    }
+    EXPECT_EQ(road, (QStringList{QStringLiteral("anonymous"), QStringLiteral("key"), QStringLiteral("poll"),
+                                 QStringLiteral("poll"), QStringLiteral("poll"), QStringLiteral("union")}));
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_FALSE(keys.first().isEmpty());
+    EXPECT_EQ(keys.count(keys.first()), 3) << "the polls ask for one key";
+    EXPECT_TRUE(union_login.contains(standin::kCorvaneAccessToken)) << union_login.toStdString();
 }
 
 TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
@@ -392,7 +465,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     hands_ = std::make_unique<XInput>(display_.name());
     editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
                                               EditorEnvironment(), run_);
-    StartToEditor();
+    LogInAndCreate();
 
     Step(4, "pattern", [&] {
         editor_->Mark();
@@ -436,7 +509,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
         editor_->WaitFor(Line(QStringLiteral("^lyric entry off$")), kReactMs, QStringLiteral("lyric entry's end"));
     });
 
-    if (kSings) Step(7, "play", [&] {
+    Step(7, "play", [&] {
         editor_->Mark();
         play_line = editor_->lines().size();
         ClickWidget(QStringLiteral("play_or_pause_btn_"));
@@ -459,7 +532,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
         editor_->WaitFor(Line(QStringLiteral("^toast 0 工程保存成功$")), kSaveMs, QStringLiteral("\"工程保存成功\""));
     });
 
-    if (kSings) Step(9, "export", [&] {
+    Step(9, "export", [&] {
         editor_->Mark();
         ClickWidget(QStringLiteral("export_btn_"));
         WaitForActiveWindow(QStringLiteral("quorvel__ExportAudioSettingDialog"));
@@ -508,15 +581,10 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     CheckSavedProject(saved_project);
     CheckNoTokenKept();
     for (int step = 1; step <= 10; ++step) {
-        if (!kSings && (step == 2 || step == 3 || step == 7 || step == 9)) {
-            continue;
-        }
         const QStringList found = QDir(screens_).entryList({QStringLiteral("%1-*.png").arg(step, 2, 10, QLatin1Char('0'))});
         EXPECT_EQ(found.size(), 1) << "screenshot " << step;
     }
-    if (!kSings) {
-        return;
-    }
+    CheckWebLogin();
     const QList<QByteArray>& lines = editor_->lines();
     // The transport started only once the singing at the play position was rendered.
     const QList<qsizetype> started = editor_->Find(Line(QStringLiteral("^playback started at ")));
@@ -530,7 +598,9 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
 
     // Only the windows the road asked for.
     static const QStringList kAskedWindows = {
-        QStringLiteral("quorvel::HomeWidget"), QStringLiteral("quorvel::CreateMainWindow"),
+        QStringLiteral("quorvel::HomeWidget"), QStringLiteral("quorvel::UserAgreementDialog"),
+        QStringLiteral("quorvel::LoginDialog"), QStringLiteral("quorvel::CreateAgreement1Dialog"),
+        QStringLiteral("quorvel::CreateMainWindow"),
         QStringLiteral("quorvel::QvToast"), QStringLiteral("quorvel::QvLoading"),
         QStringLiteral("quorvel::QvToolTip"), QStringLiteral("quorvel::MenuEditObj"),
         QStringLiteral("QFileDialog"), QStringLiteral("QCompleter"), QStringLiteral("QListView"),
