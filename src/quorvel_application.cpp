@@ -8,10 +8,6 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cstdio>
-
-#include "audio/engine_entry.h"
-
 #include "models/account/user_account.h"
 #include "models/log/log_line.h"
 #include "models/log/rendering_log_message_handler.h"
@@ -27,6 +23,7 @@
 #include "models/startup/startup_seams.h"
 #include "models/works/user_work_center.h"
 #include "platform/platform_integration.h"
+#include "probe/startup_probe.h"
 #include "util/app_identity.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
@@ -52,11 +49,6 @@ bool IsProjectFile(const QString& path) {
     const QFileInfo info(path);
     const QString suffix = info.suffix().toLower();
     return info.isFile() && (suffix == QLatin1String("qvp3") || suffix == QLatin1String("qvp"));
-}
-
-void Probe(const QByteArray& line) {
-    std::fprintf(stdout, "%s\n", line.constData());
-    std::fflush(stdout);
 }
 
 }  // namespace
@@ -163,7 +155,7 @@ void QuorvelApplication::InitBaseModules() {
     HomeManager* home = ModuleRegistry::Get<HomeManager>();
     auto* widget = new HomeWidget();
     home->SetWidget(widget);
-    ConnectStartupProbe();
+    StartupProbe::InstallIfAsked(this);
     emit Singleton<HomeModuleService>::Instance()->SnShowHomePageByHomeService();
 
     Singleton<OpenFileCenter>::Instance()->RemoveFile();
@@ -232,39 +224,6 @@ void QuorvelApplication::QuitApplication() {
     Singleton<QvLoading>::Instance()->Finish();
     StartupSeams::Get().stop_audio_engine();
     QCoreApplication::exit(0);
-}
-
-void QuorvelApplication::ConnectStartupProbe() {
-    // QUORVEL_STARTUP_PROBE reports start-up milestones on standard output (the
-    // debug log is off by then): "1" reports, "exit" also quits once the start page
-    // shows.
-    const QByteArray probe = qgetenv("QUORVEL_STARTUP_PROBE");
-    if (probe.isEmpty()) {
-        return;
-    }
-    HomeWidget* widget = ModuleRegistry::Get<HomeManager>()->Widget();
-    connect(widget, &HomeWidget::SnFirstShown, this, [probe] {
-        Probe("quorvel: first window shown");
-        if (probe == "exit") {
-            QTimer::singleShot(0, [] { QuitApplication(); });
-        }
-    });
-    connect(Singleton<CreateModuleService>::Instance(), &CreateModuleService::SnEditorShown, this, [probe] {
-        Probe("quorvel: editor shown");
-        if (probe == "exit") {
-            QTimer::singleShot(0, [] { QuitApplication(); });
-        }
-    });
-    connect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnOpenProgramWorkPath, this,
-            [](const QString& path) { Probe("quorvel: open " + path.toUtf8()); });
-    StartupSeams& seams = StartupSeams::Get();
-    std::function<bool()> start_engine = seams.start_audio_engine;
-    seams.start_audio_engine = [start_engine] {
-        const bool started = start_engine();
-        Probe(started ? "quorvel: audio engine on " + QByteArray::fromStdString(audio::getCurrentOutputDeviceName())
-                      : QByteArray("quorvel: audio engine failed"));
-        return started;
-    };
 }
 
 }  // namespace quorvel

@@ -43,7 +43,6 @@ private:
     void Init3rdParty();
     void RemoveReadmeFiles();
     void RegisterProjectFileAssociation();
-    void ConnectStartupProbe();
 
     int argc_ = 0;
     char** argv_ = nullptr;

@@ -33,6 +33,7 @@ public:
 
     ExportAudioProgressDialog* progress_dialog() const;
     const std::vector<std::string>& exported_files() const { return exported_files_; }
+    const QString& tag_audio_path() const { return tag_audio_path_; }
     bool tag_submitted() const { return tag_submitted_; }
 
     void SaveExportSettings();

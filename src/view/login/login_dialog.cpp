@@ -157,6 +157,7 @@ void LoginDialog::SetQrState(int state) {
     refresh_icon_->setVisible(look.refresh);
     refresh_icon_->setEnabled(look.refresh);
     tips_lb_->setText(QString::fromUtf8(look.tips));
+    emit SnQrStateChanged(state);
 }
 
 bool LoginDialog::ShowQrCode(const QString& url) {

@@ -40,6 +40,8 @@ public:
 
 signals:
     void PhoneLoginButtonClicked();
+    // After every change of the QR area's state (0 to 3), for whoever watches the login.
+    void SnQrStateChanged(int state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,8 +10,8 @@
 
 namespace quorvel::test {
 
-// The first channel of a 16-bit PCM WAV file as floats, and its rate; empty when
-// the file is no such WAV.
+// The first channel of a 16- or 24-bit PCM WAV file as floats, and its rate; empty
+// when the file is no such WAV.
 struct MonoSamples {
     std::vector<float> samples;
     int sample_rate = 0;
@@ -41,12 +41,18 @@ inline MonoSamples ReadWavFirstChannel(const QString& path) {
             channels = u16(body + 2);
             result.sample_rate = static_cast<int>(u32(body + 4));
             bits = u16(body + 14);
-        } else if (id == "data" && channels > 0 && bits == 16) {
+        } else if (id == "data" && channels > 0 && (bits == 16 || bits == 24)) {
             const qsizetype end = std::min<qsizetype>(body + size, bytes.size());
-            for (qsizetype frame = body; frame + 2 * channels <= end; frame += 2 * channels) {
-                std::int16_t value;
-                std::memcpy(&value, bytes.constData() + frame, sizeof value);
-                result.samples.push_back(value / 32768.0f);
+            const int width = bits / 8;
+            for (qsizetype frame = body; frame + width * channels <= end; frame += width * channels) {
+                // Little-endian, sign taken from the top byte: the sample scaled to [-1, 1).
+                std::int32_t value = 0;
+                for (int byte = 0; byte < width; ++byte) {
+                    value |= static_cast<std::int32_t>(static_cast<std::uint8_t>(bytes[frame + byte])) << (8 * byte);
+                }
+                const int unused = 32 - bits;
+                value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << unused) >> unused;
+                result.samples.push_back(static_cast<float>(value / std::ldexp(1.0, bits - 1)));
             }
             return result;
         }

@@ -1,0 +1,640 @@
+// The person road: the real editor on its own X display, driven by real pointer
+// and key events from the start to a saved project and a sung WAV. What is where
+// and what happened it learns from the editor's start-up probe and from files.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTextStream>
+#include <QtEndian>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "../src/audio_facade/wave_analysis.h"
+#include "default_routes.h"
+#include "editor_session.h"
+#include "road_display.h"
+#include "road_process.h"
+#include "x_input.h"
+
+namespace quorvel::road {
+namespace {
+
+// Bounds of the waits; roomy, since the road also runs while others compile.
+constexpr int kDisplayMs = 30000;
+constexpr int kStartMs = 90000;
+constexpr int kReactMs = 20000;
+constexpr int kLoginMs = 15000;
+constexpr int kPlayPastFiveSecondsMs = 120000;
+constexpr int kSaveMs = 30000;
+constexpr int kExportMs = 120000;
+constexpr int kExitMs = 30000;
+
+// The four notes: keys from ticks, each 480 ticks long (a beat at 120 bpm: 0.5 s).
+struct DrawnNote {
+    int key;
+    int tick;
+    const char* lyric;
+    double hz;
+};
+constexpr DrawnNote kNotes[] = {
+    {60, 960, "ni", 261.63}, {62, 1920, "hao", 293.66}, {64, 2880, "shi", 329.63}, {67, 3840, "jie", 392.00}};
+constexpr int kNoteTicks = 480;
+constexpr int kGridTicks = 240;  // one cell of the default grid in 4/4
+constexpr double kSecondsPerTick = 0.5 / 480;
+
+QString Regex(const QString& text) { return QRegularExpression::escape(text); }
+QRegularExpression Line(const QString& pattern) { return QRegularExpression(pattern); }
+
+class PersonRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        output_ = QStringLiteral(ROAD_OUTPUT_DIR);
+        screens_ = output_ + QStringLiteral("/screens");
+        run_ = output_ + QStringLiteral("/run");
+        home_ = run_ + QStringLiteral("/home");
+        // Replaced each run: a new user every time.
+        QDir(screens_).removeRecursively();
+        QDir(run_).removeRecursively();
+        for (const QString& folder : {screens_, run_, home_, home_ + QStringLiteral("/.runtime")}) {
+            ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
+        }
+        QFile::setPermissions(home_ + QStringLiteral("/.runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        times_.setFileName(screens_ + QStringLiteral("/step-times.txt"));
+        ASSERT_TRUE(times_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+    }
+
+    void TearDown() override {
+        if (editor_ != nullptr) {
+            editor_->Stop();
+        }
+        display_.Stop();
+    }
+
+    QProcessEnvironment UserEnvironment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // No Secret Service: the credential store starts empty, in memory.
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("HOME"), home_);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_ + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home_ + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home_ + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_ + QStringLiteral("/.runtime"));
+        return environment;
+    }
+
+    QProcessEnvironment EditorEnvironment() const {
+        QProcessEnvironment environment = UserEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display_.name());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("0"));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
+        environment.insert(QStringLiteral("QUORVEL_STARTUP_PROBE"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QUORVEL_BUILD_DIR"), QStringLiteral(QUORVEL_BUILD_DIR));
+        environment.insert(QStringLiteral("QUORVEL_STANDIN_LOG_DIR"), run_);
+        for (const char* service : {"QUORVEL_SYNTHESIS_URL", "QUORVEL_API_URL"}) {
+            environment.remove(QString::fromLatin1(service));
+        }
+        return environment;
+    }
+
+    // One step of the road: its body, then a screenshot NN-name.png and its time.
+    // A failed wait ends the road here, with what is needed to see why.
+    void Step(int number, const char* name, const std::function<void()>& body) {
+        if (failed_) {
+            return;
+        }
+        const QString step = QStringLiteral("%1-%2").arg(number, 2, 10, QLatin1Char('0')).arg(QLatin1String(name));
+        current_step_ = step;
+        step_screen_taken_ = false;
+        QElapsedTimer clock;
+        clock.start();
+        QString failure;
+        try {
+            body();
+        } catch (const RoadFailure& error) {
+            failure = QString::fromStdString(error.what());
+        }
+        const double seconds = clock.elapsed() / 1000.0;
+        const QString screen = StepScreen();
+        if (!step_screen_taken_ || !failure.isEmpty()) {
+            Screenshot(screen);
+        }
+        QTextStream(&times_) << step << '\t' << QString::number(seconds, 'f', 2) << " s"
+                             << (failure.isEmpty() ? QString() : QStringLiteral("\tFAILED")) << '\n';
+        times_.flush();
+        if (!failure.isEmpty()) {
+            failed_ = true;
+            ADD_FAILURE() << "step " << step.toStdString() << ": " << failure.toStdString() << "\n"
+                          << FailureReport(screen).toStdString();
+        }
+    }
+
+    void Screenshot(const QString& path) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display_.name());
+        try {
+            RunTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, 30000,
+                    environment);
+        } catch (const RoadFailure& error) {
+            ADD_FAILURE() << "no screenshot " << path.toStdString() << ": " << error.what();
+        }
+    }
+
+    static QString Tail(const QString& path, int lines) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return QStringLiteral("(no %1)\n").arg(path);
+        }
+        QStringList all = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        if (all.size() > lines) {
+            all = all.mid(all.size() - lines);
+        }
+        return QStringLiteral("--- %1 (last %2 lines)\n").arg(path).arg(lines) + all.join(QLatin1Char('\n')) +
+               QLatin1Char('\n');
+    }
+
+    QString FailureReport(const QString& screen) const {
+        QString report = QStringLiteral("screenshot: %1\n").arg(screen);
+        report += Tail(run_ + QStringLiteral("/editor-stdout.log"), 40);
+        report += Tail(run_ + QStringLiteral("/editor-stderr.log"), 40);
+        for (const char* log : {"synthesis.log", "web.log", "web-requests.jsonl"}) {
+            report += Tail(run_ + QLatin1Char('/') + QLatin1String(log), 15);
+        }
+        return report;
+    }
+
+    // --- Acting as a person ---
+
+    EditorSession::Place Where(const QString& query) { return editor_->Where(query); }
+
+    void ClickWidget(const QString& object_name) { hands_->Click(Where(QStringLiteral("widget ") + object_name).Centre()); }
+
+    void ClickText(const QString& text) { hands_->Click(Where(QStringLiteral("text ") + text).Centre()); }
+
+    QByteArray WaitForWindow(const QString& name_or_class, int timeout_ms = kReactMs) {
+        return editor_->WaitFor(Line(QStringLiteral("^window shown (%1 |\\S+ %1$)").arg(Regex(name_or_class))),
+                                timeout_ms, QStringLiteral("window %1").arg(name_or_class));
+    }
+
+    // A window the window manager has placed and given the focus: only then do
+    // its widgets lie where the probe says.
+    QByteArray WaitForActiveWindow(const QString& name_or_class, int timeout_ms = kReactMs) {
+        return editor_->WaitFor(
+            Line(QStringLiteral("^window activated (%1 |\\S+ %1$)").arg(Regex(name_or_class))), timeout_ms,
+            QStringLiteral("active window %1").arg(name_or_class));
+    }
+
+    // The roll cell of (tick, key), scrolling the roll with the wheel until the
+    // key is in view.
+    QPoint RollPoint(int tick, int key) {
+        for (int notch = 0; notch < 60; ++notch) {
+            const EditorSession::Place place = Where(QStringLiteral("roll %1 %2").arg(tick).arg(key));
+            if (place.note == QLatin1String("in")) {
+                return place.rect.topLeft();
+            }
+            const QRect view = Where(QStringLiteral("widget dock_piano")).rect;
+            editor_->Mark();
+            hands_->Wheel(view.center(), place.note == QLatin1String("above"));
+            editor_->WaitFor(Line(QStringLiteral("^roll scrolled$")), kReactMs, QStringLiteral("roll scrolling"));
+        }
+        throw RoadFailure(QStringLiteral("key %1 never came into the roll's view").arg(key));
+    }
+
+    // Steps 1 to 3: a new user at the start page logs in through the QR dialog
+    // (the web stand-in plays the phone) and starts a new work.
+    void LogInAndCreate() {
+        Step(1, "start", [&] {
+            editor_->Start();
+            WaitForActiveWindow(QStringLiteral("quorvel__HomeWidget"), kStartMs);
+            editor_->WaitFor(Line(QStringLiteral("^account refresh (success|failure) ")), kStartMs,
+                             QStringLiteral("the account refresh"));
+        });
+        Step(2, "login", [&] {
+            editor_->Mark();
+            ClickWidget(QStringLiteral("login_btn_"));
+            WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
+            ClickWidget(QStringLiteral("agree_cb"));
+            ClickWidget(QStringLiteral("post_bt"));
+            WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
+            editor_->WaitFor(Line(QStringLiteral("^qr state 1$")), kReactMs, QStringLiteral("the QR code"));
+            // The step's screenshot shows the code.
+            Screenshot(StepScreen());
+            step_screen_taken_ = true;
+            editor_->WaitFor(Line(QStringLiteral("^account refresh success is_user_request=true$")), kLoginMs,
+                             QStringLiteral("the login"));
+            editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__LoginDialog ")), kReactMs,
+                             QStringLiteral("the QR dialog closing"));
+            editor_->Mark();
+            const QRect button = Where(QStringLiteral("widget login_btn_")).rect;
+            if (!button.contains(Where(QStringLiteral("text Stand-in user")).rect)) {
+                throw RoadFailure(QStringLiteral("the account button does not show the user's name"));
+            }
+        });
+        Step(3, "create", [&] {
+            editor_->Mark();
+            ClickWidget(QStringLiteral("jump_studio_"));
+            WaitForWindow(QStringLiteral("quorvel__CreateAgreement1Dialog"));
+            ClickText(QStringLiteral("我已知悉"));
+            WaitForWindow(QStringLiteral("create_main_window"), kStartMs);
+            editor_->WaitFor(Line(QStringLiteral("^work opened \\d+ -$")), kStartMs, QStringLiteral("the new work"));
+        });
+    }
+
+    QString StepScreen() const { return screens_ + QLatin1Char('/') + current_step_ + QStringLiteral(".png"); }
+
+    void CheckNoTokenKept() const;
+    void CheckWebLogin() const;
+
+    QString output_;
+    QString screens_;
+    QString run_;
+    QString home_;
+    QFile times_;
+    bool failed_ = false;
+    QString current_step_;
+    bool step_screen_taken_ = false;
+    RoadDisplay display_;
+    std::unique_ptr<EditorSession> editor_;
+    std::unique_ptr<XInput> hands_;
+};
+
+// --- Checks of the files the road leaves ---
+
+void CheckSavedProject(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const ToolResult decoded =
+        RunTool(QStringLiteral("protoc"),
+                {QStringLiteral("--decode=quorvel.road.SavedProject"), QStringLiteral("-I") + QStringLiteral(ROAD_SOURCE_DIR),
+                 QStringLiteral("-I") + QStringLiteral(PROJECT_PROTO_DIR), QStringLiteral("-I/usr/include"),
+                 QStringLiteral(ROAD_SOURCE_DIR "/saved_project_view.proto")},
+                30000, QProcessEnvironment::systemEnvironment(), file.readAll());
+    ASSERT_EQ(decoded.exit_code, 0) << decoded.err.toStdString();
+    const QString text = QString::fromUtf8(decoded.out);
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_TRUE(text.contains(QStringLiteral("type_url: \"type.googleapis.com/quorvel.proto.SingingTrack\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ai_singer_id: \"f532206c-47de-4103-9017-cbb91b3f9366\"")));
+    QList<QStringList> notes;
+    const QRegularExpression note(QStringLiteral("note_List \\{([^{}]*(\\{[^{}]*\\}[^{}]*)*)\\}"));
+    for (auto match = note.globalMatch(text); match.hasNext();) {
+        const QString body = match.next().captured(1);
+        auto field = [&body](const char* name) {
+            const QRegularExpressionMatch found =
+                QRegularExpression(QStringLiteral("(^|\\n)\\s*%1: \"?([^\"\\n]*)\"?").arg(QLatin1String(name))).match(body);
+            return found.hasMatch() ? found.captured(2) : QString();
+        };
+        notes << QStringList{field("start_pos"), field("width_pos"), field("key_index"), field("lyric"),
+                             field("pronouncing")};
+    }
+    ASSERT_EQ(notes.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const DrawnNote& expected = kNotes[i];
+        EXPECT_EQ(notes[i], (QStringList{QString::number(expected.tick), QString::number(kNoteTicks),
+                                         QString::number(expected.key), QLatin1String(expected.lyric),
+                                         QLatin1String(expected.lyric)}))
+            << "note " << i;
+    }
+}
+
+// The label sits in the WAV's ID3 chunk as a user text frame (TXXX) described
+// "AIGC" whose value is the label record, a JSON object. ffprobe drops ID3 tags
+// when a file also has an INFO list, so the chunk is read here.
+bool HasAigcTag(const QString& wav) {
+    QFile file(wav);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        const QByteArray id = bytes.mid(at, 4);
+        const auto size = static_cast<qsizetype>(qFromLittleEndian<quint32>(bytes.constData() + at + 4));
+        if (id.compare("id3 ", Qt::CaseInsensitive) == 0) {
+            const QByteArray chunk = bytes.mid(at + 8, size);
+            // TXXX, size and flags, encoding 3 (UTF-8), then the description and its NUL.
+            const qsizetype frame = chunk.indexOf("TXXX");
+            return chunk.startsWith("ID3") && frame > 0 && chunk.mid(frame + 11, 6) == QByteArray("AIGC\0{", 6);
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+double SecondsOf(const QString& media) {
+    const ToolResult probe = RunTool(QStringLiteral("ffprobe"),
+                                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                      QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                      QStringLiteral("default=nw=1:nk=1"), media},
+                                     30000);
+    bool ok = false;
+    const double seconds = QString::fromUtf8(probe.out).trimmed().toDouble(&ok);
+    return ok ? seconds : -1.0;
+}
+
+double Harmonics(const test::MonoSamples& wave, size_t first, size_t count, double hz) {
+    double sum = 0.0;
+    for (int harmonic = 1; harmonic <= 5; ++harmonic) {
+        sum += test::ToneMagnitude(wave.samples, wave.sample_rate, first, count, hz * harmonic);
+    }
+    return sum;
+}
+
+void CheckSungWav(const QString& wav, const QString& clip) {
+    const ToolResult format = RunTool(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a:0"),
+         QStringLiteral("-show_entries"),
+         QStringLiteral("stream=codec_name,channels,sample_rate,bits_per_sample:format_tags"), QStringLiteral("-of"),
+         QStringLiteral("default=nw=1"), wav},
+        30000);
+    const QString text = QString::fromUtf8(format.out);
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_TRUE(text.contains(QStringLiteral("codec_name=pcm_s24le")));
+    EXPECT_TRUE(text.contains(QStringLiteral("channels=1\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("sample_rate=44100\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("bits_per_sample=24\n")));
+    EXPECT_TRUE(HasAigcTag(wav)) << "no AIGC tag in " << wav.toStdString();
+
+    const double clip_seconds = SecondsOf(clip);
+    ASSERT_GT(clip_seconds, 0.0) << "no length of the announcing clip " << clip.toStdString();
+    const test::MonoSamples wave = test::ReadWavFirstChannel(wav);
+    ASSERT_EQ(wave.sample_rate, 44100);
+    const auto at = [&](double seconds) { return static_cast<size_t>((clip_seconds + seconds) * wave.sample_rate); };
+    const auto window = static_cast<size_t>(0.2 * wave.sample_rate);
+    for (int i = 0; i < 4; ++i) {
+        const DrawnNote& note = kNotes[i];
+        const double middle = (note.tick + kNoteTicks / 2) * kSecondsPerTick;
+        const double found =
+            test::Fundamental(wave.samples, wave.sample_rate, at(middle) - window / 2, window, note.hz * 0.8, note.hz * 1.25);
+        EXPECT_LT(std::abs(1200.0 * std::log2(found / note.hz)), 25.0)
+            << "note " << i << " at " << middle << " s sings " << found << " Hz, not " << note.hz;
+        if (i + 1 < 4) {
+            const double gap = (note.tick + kNoteTicks + (kNotes[i + 1].tick - note.tick - kNoteTicks) / 2) * kSecondsPerTick;
+            // The voice of the note, its first five harmonics: the breath that
+            // fills a gap is noise, the note itself must have ended.
+            const size_t quiet_window = static_cast<size_t>(0.1 * wave.sample_rate);
+            const double sung = Harmonics(wave, at(middle) - quiet_window / 2, quiet_window, found);
+            const double quiet = Harmonics(wave, at(gap) - quiet_window / 2, quiet_window, found);
+            EXPECT_GT(20.0 * std::log10(sung / std::max(quiet, 1e-12)), 20.0)
+                << "gap after note " << i << " at " << gap << " s";
+        }
+    }
+}
+
+// No token stays in the settings file (a key named …token with a value, or a
+// token the stand-in handed out), and none reached the editor's output.
+void PersonRoad::CheckNoTokenKept() const {
+    QFile settings(home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/Config/setting.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << settings.fileName().toStdString();
+    const QByteArray ini = settings.readAll();
+    EXPECT_FALSE(QString::fromUtf8(ini).contains(
+        QRegularExpression(QStringLiteral("^[^=\\n]*token=[^\\n]+$"),
+                           QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption)))
+        << ini.toStdString();
+    QByteArray output = ini;
+    for (const char* log : {"/editor-stdout.log", "/editor-stderr.log"}) {
+        QFile file(run_ + QLatin1String(log));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        output += file.readAll();
+    }
+    for (const char* token : {standin::kAnonymousToken, standin::kCorvaneAccessToken, standin::kCorvaneRefreshToken,
+                              standin::kProductAccessToken, standin::kProductRefreshToken}) {
+        EXPECT_FALSE(output.contains(token)) << "the token " << token << " was kept or printed";
+    }
+}
+
+// The web stand-in saw one login by QR code: an anonymous login, one QR key, its
+// three polls (answered 801, 802, 803: it plays the phone with --auto-scan-after 1),
+// then the product login with the music service's access token of the 803.
+void PersonRoad::CheckWebLogin() const {
+    QFile record(run_ + QStringLiteral("/web-requests.jsonl"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly)) << record.fileName().toStdString();
+    QStringList road;
+    QStringList keys;
+    QByteArray union_login;
+    for (const QByteArray& line : record.readAll().split('\n')) {
+        const QJsonObject request = QJsonDocument::fromJson(line).object();
+        const QString path = request.value(QLatin1String("path")).toString();
+        if (path == QLatin1String("/openapi/music/basic/oauth2/login/anonymous")) {
+            road << QStringLiteral("anonymous");
+        } else if (path == QLatin1String("/openapi/music/basic/user/oauth2/qrcodekey/get/v2")) {
+            road << QStringLiteral("key");
+        } else if (path == QLatin1String("/openapi/music/basic/oauth2/device/login/qrcode/get")) {
+            road << QStringLiteral("poll");
+            const QString content = request.value(QLatin1String("form")).toObject().value(QLatin1String("bizContent")).toString();
+            keys << QJsonDocument::fromJson(content.toUtf8()).object().value(QLatin1String("key")).toString();
+        } else if (path.startsWith(QLatin1String("/union/login/"))) {
+            road << QStringLiteral("union");
+            union_login = line;
+        }
+    }
+    EXPECT_EQ(road, (QStringList{QStringLiteral("anonymous"), QStringLiteral("key"), QStringLiteral("poll"),
+                                 QStringLiteral("poll"), QStringLiteral("poll"), QStringLiteral("union")}));
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_FALSE(keys.first().isEmpty());
+    EXPECT_EQ(keys.count(keys.first()), 3) << "the polls ask for one key";
+    EXPECT_TRUE(union_login.contains(standin::kCorvaneAccessToken)) << union_login.toStdString();
+}
+
+TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
+    QString saved_project = home_ + QStringLiteral("/road-song.qvp3");
+    QString exported;
+    QString clip;
+    qsizetype play_line = -1;
+
+    try {
+        display_.Start(UserEnvironment(), kDisplayMs);
+    } catch (const RoadFailure& error) {
+        FAIL() << error.what();
+    }
+    hands_ = std::make_unique<XInput>(display_.name());
+    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
+                                              EditorEnvironment(), run_);
+    LogInAndCreate();
+
+    Step(4, "pattern", [&] {
+        editor_->Mark();
+        hands_->Click(Where(QStringLiteral("pattern 0 0")).Centre());
+        editor_->WaitFor(Line(QStringLiteral("^pointer released$")), kReactMs, QStringLiteral("the click"));
+        // A new work opens with its first pattern shown, so the click may change nothing.
+        const QList<qsizetype> shown = editor_->Find(Line(QStringLiteral("^piano pattern ")));
+        if (shown.isEmpty() || editor_->lines().at(shown.last()) != "piano pattern 0 0") {
+            throw RoadFailure(QStringLiteral("the piano roll does not show the first pattern"));
+        }
+    });
+
+    Step(5, "notes", [&] {
+        // The tool strip: right press on empty roll space, onto the second cell (the pen), release.
+        const QPoint empty = RollPoint(kNotes[0].tick - kGridTicks - kGridTicks / 2, kNotes[0].key);
+        editor_->Mark();
+        hands_->Drag(empty, {empty + QPoint(10, 0), empty + QPoint(30, 0)}, 3);
+        WaitForWindow(QStringLiteral("quorvel::MenuEditObj"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::MenuEditObj$")), kReactMs,
+                         QStringLiteral("the tool strip closing"));
+        for (const DrawnNote& note : kNotes) {
+            // Inside the first cell, dragged into the cell where the note should end.
+            const QPoint from = RollPoint(note.tick + kGridTicks / 2, note.key);
+            const QPoint to = RollPoint(note.tick + kNoteTicks + kGridTicks / 2, note.key);
+            editor_->Mark();
+            hands_->Drag(from, {from + QPoint(4, 0), to}, 1);
+            editor_->WaitFor(Line(QStringLiteral("^edit 添加音符$")), kReactMs,
+                             QStringLiteral("the note at key %1").arg(note.key));
+        }
+    });
+
+    Step(6, "lyrics", [&] {
+        const QPoint first = RollPoint(kNotes[0].tick + kNoteTicks / 2, kNotes[0].key);
+        editor_->Mark();
+        hands_->DoubleClick(first);
+        editor_->WaitFor(Line(QStringLiteral("^lyric entry on$")), kReactMs, QStringLiteral("lyric entry"));
+        editor_->Mark();
+        hands_->Type(QStringLiteral("ni hao shi jie"));
+        hands_->Key(QStringLiteral("Return"));
+        editor_->WaitFor(Line(QStringLiteral("^edit 音符歌词修改$")), kReactMs, QStringLiteral("the lyrics' edit"));
+        editor_->WaitFor(Line(QStringLiteral("^lyric entry off$")), kReactMs, QStringLiteral("lyric entry's end"));
+    });
+
+    Step(7, "play", [&] {
+        editor_->Mark();
+        play_line = editor_->lines().size();
+        ClickWidget(QStringLiteral("play_or_pause_btn_"));
+        editor_->WaitFor(Line(QStringLiteral("^play requested$")), kReactMs, QStringLiteral("play"));
+        editor_->WaitFor(Line(QStringLiteral("^playback at 5 s$")), kPlayPastFiveSecondsMs,
+                         QStringLiteral("playback past 5 s"));
+        editor_->Mark();
+        ClickWidget(QStringLiteral("stop_btn_"));
+        editor_->WaitFor(Line(QStringLiteral("^playback stopped at ")), kReactMs, QStringLiteral("the stop"));
+    });
+
+    Step(8, "save", [&] {
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+s"));
+        WaitForActiveWindow(QStringLiteral("QFileDialog"));
+        hands_->Type(saved_project);
+        hands_->Key(QStringLiteral("Return"));
+        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(saved_project))), kSaveMs,
+                         QStringLiteral("the save"));
+        editor_->WaitFor(Line(QStringLiteral("^toast 0 工程保存成功$")), kSaveMs, QStringLiteral("\"工程保存成功\""));
+    });
+
+    Step(9, "export", [&] {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("export_btn_"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ExportAudioSettingDialog"));
+        ClickWidget(QStringLiteral("file_name_edit"));
+        hands_->Key(QStringLiteral("ctrl+a"));
+        hands_->Type(QStringLiteral("road-export"));
+        editor_->Mark();
+        ClickWidget(QStringLiteral("cbox1_parent_layout"));
+        WaitForWindow(QStringLiteral("quorvel::MenuCommon"));
+        ClickText(QStringLiteral("WAV"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::MenuCommon$")), kReactMs,
+                         QStringLiteral("the format menu closing"));
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));
+        WaitForActiveWindow(QStringLiteral("QMessageBox"));
+        ClickText(QStringLiteral("直接导出"));
+        editor_->WaitFor(Line(QStringLiteral("^export end$")), kExportMs, QStringLiteral("the export's end"));
+        for (qsizetype i = editor_->lines().size() - 1; i >= 0; --i) {
+            const QByteArray& line = editor_->lines().at(i);
+            if (exported.isEmpty() && line.startsWith("export file ")) {
+                exported = QString::fromUtf8(line.mid(12));
+            } else if (line.startsWith("export clip ")) {
+                clip = QString::fromUtf8(line.mid(12));
+                break;
+            }
+        }
+    });
+
+    int exit_code = -1;
+    Step(10, "exit", [&] {
+        // Alt+F4 closes the window the window manager has focused; the closed dialogs
+        // may have left the focus nowhere, so first a click on the editor's title bar.
+        editor_->Mark();
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        hands_->Click(QPoint(window.center().x(), window.top() - 8));
+        hands_->Key(QStringLiteral("alt+F4"));
+        if (!editor_->WaitForExit(kExitMs, &exit_code)) {
+            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
+        }
+    });
+    if (failed_) {
+        return;
+    }
+
+    EXPECT_EQ(exit_code, 0);
+    CheckSavedProject(saved_project);
+    CheckNoTokenKept();
+    for (int step = 1; step <= 10; ++step) {
+        const QStringList found = QDir(screens_).entryList({QStringLiteral("%1-*.png").arg(step, 2, 10, QLatin1Char('0'))});
+        EXPECT_EQ(found.size(), 1) << "screenshot " << step;
+    }
+    CheckWebLogin();
+    const QList<QByteArray>& lines = editor_->lines();
+    // The transport started only once the singing at the play position was rendered.
+    const QList<qsizetype> started = editor_->Find(Line(QStringLiteral("^playback started at ")));
+    ASSERT_FALSE(started.isEmpty());
+    bool rendered_first = false;
+    for (qsizetype i = play_line; i < started.first(); ++i) {
+        rendered_first = rendered_first || lines.at(i).startsWith("rendering response ");
+    }
+    EXPECT_TRUE(rendered_first) << "playback started before any rendering response to the play request";
+    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 "))).isEmpty()) << "an error toast showed";
+
+    // Only the windows the road asked for.
+    static const QStringList kAskedWindows = {
+        QStringLiteral("quorvel::HomeWidget"), QStringLiteral("quorvel::UserAgreementDialog"),
+        QStringLiteral("quorvel::LoginDialog"), QStringLiteral("quorvel::CreateAgreement1Dialog"),
+        QStringLiteral("quorvel::CreateMainWindow"),
+        QStringLiteral("quorvel::QvToast"), QStringLiteral("quorvel::QvLoading"),
+        QStringLiteral("quorvel::QvToolTip"), QStringLiteral("quorvel::MenuEditObj"),
+        QStringLiteral("QFileDialog"), QStringLiteral("QCompleter"), QStringLiteral("QListView"),
+        QStringLiteral("quorvel::ExportAudioSettingDialog"), QStringLiteral("quorvel::ExportAudioProgressDialog"),
+        QStringLiteral("quorvel::MenuCommon"), QStringLiteral("QMessageBox"),
+        // the lyric editor, a top-level line edit shown inside the roll
+        QStringLiteral("QLineEdit")};
+    int message_boxes = 0;
+    for (qsizetype i : editor_->Find(Line(QStringLiteral("^window shown ")))) {
+        const QString klass = QString::fromUtf8(lines.at(i).split(' ').last());
+        EXPECT_TRUE(kAskedWindows.contains(klass)) << "an unasked window: " << lines.at(i).constData();
+        message_boxes += klass == QLatin1String("QMessageBox") ? 1 : 0;
+    }
+    EXPECT_EQ(message_boxes, 1) << "only the label notice is a message box";
+
+    // The window stays responsive while it renders.
+    const QList<qsizetype> lateness = editor_->Find(Line(QStringLiteral("^lateness p95 ")));
+    ASSERT_EQ(lateness.size(), 1);
+    const QList<QByteArray> words = lines.at(lateness.first()).split(' ');
+    QTextStream(&times_) << "event-loop lateness from the first play to the rendering's end: p95 " << words.at(2)
+                         << " ms, max " << words.at(5) << " ms\n";
+    times_.flush();
+    EXPECT_LT(words.at(2).toDouble(), 50.0);
+
+    ASSERT_FALSE(exported.isEmpty());
+    EXPECT_TRUE(exported.endsWith(QStringLiteral("/road-export.wav"))) << exported.toStdString();
+    CheckSungWav(exported, clip);
+}
+
+}  // namespace
+}  // namespace quorvel::road
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

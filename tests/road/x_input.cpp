@@ -1,0 +1,55 @@
+#include "x_input.h"
+
+#include "road_process.h"
+
+namespace quorvel::road {
+
+namespace {
+constexpr int kToolTimeoutMs = 20000;
+
+QStringList MoveTo(QPoint at) {
+    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())};
+}
+}  // namespace
+
+XInput::XInput(const QString& display) : environment_(QProcessEnvironment::systemEnvironment()) {
+    environment_.insert(QStringLiteral("DISPLAY"), display);
+}
+
+void XInput::Run(const QStringList& arguments) {
+    const ToolResult result = RunTool(QStringLiteral("xdotool"), arguments, kToolTimeoutMs, environment_);
+    if (result.exit_code != 0) {
+        throw RoadFailure(QStringLiteral("xdotool %1 failed: %2")
+                              .arg(arguments.join(QLatin1Char(' ')), QString::fromUtf8(result.err)));
+    }
+}
+
+void XInput::Click(QPoint at, int button) {
+    Run(MoveTo(at) + QStringList{QStringLiteral("click"), QString::number(button)});
+}
+
+void XInput::DoubleClick(QPoint at) {
+    Run(MoveTo(at) + QStringList{QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                 QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+void XInput::Drag(QPoint from, const QList<QPoint>& through, int button) {
+    QStringList arguments = MoveTo(from) + QStringList{QStringLiteral("mousedown"), QString::number(button)};
+    for (const QPoint& point : through) {
+        arguments += MoveTo(point);
+    }
+    arguments += QStringList{QStringLiteral("mouseup"), QString::number(button)};
+    Run(arguments);
+}
+
+void XInput::Wheel(QPoint at, bool up) {
+    Run(MoveTo(at) + QStringList{QStringLiteral("click"), up ? QStringLiteral("4") : QStringLiteral("5")});
+}
+
+void XInput::Key(const QString& chord) { Run({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), chord}); }
+
+void XInput::Type(const QString& text) {
+    Run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+}  // namespace quorvel::road

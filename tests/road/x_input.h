@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPoint>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace quorvel::road {
+
+// A person's hands on the road's display: real pointer and key events through
+// the X test extension (xdotool). Each call returns once xdotool has sent them.
+class XInput {
+public:
+    explicit XInput(const QString& display);
+
+    void Click(QPoint at, int button = 1);
+    void DoubleClick(QPoint at);
+    // Press at `from`, move to each point in turn with the button held, release.
+    void Drag(QPoint from, const QList<QPoint>& through, int button);
+    void Wheel(QPoint at, bool up);
+    // Key chords in xdotool's names, e.g. "ctrl+s", "Return", "alt+F4".
+    void Key(const QString& chord);
+    // ASCII only: other text would need remapped keys.
+    void Type(const QString& text);
+
+private:
+    void Run(const QStringList& arguments);
+
+    QProcessEnvironment environment_;
+};
+
+}  // namespace quorvel::road
