@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "view/common/app_exit_release.h"
 #include "view/common/piano_tool_type.h"
 
 namespace quorvel {
@@ -53,6 +54,7 @@ private:
     QMap<QWidget*, int> cell_tools_;
     int current_choice_ = kNoTool;
     int object_type_ = kGeneralObject;
+    AppExitRelease exit_release_{[this] { close(); }};
 };
 
 }  // namespace quorvel

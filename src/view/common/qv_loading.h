@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "view/common/app_exit_release.h"
+
 class QTimer;
 
 namespace quorvel {
@@ -43,6 +45,7 @@ private:
     std::array<int, kDotCount> dot_radii_{{1, 2, 3, 4, 5, 6, 7, 8}};
     QTimer* animation_timer_ = nullptr;
     QTimer* timeout_timer_ = nullptr;
+    AppExitRelease exit_release_{[this] { Finish(); }};
 };
 
 }  // namespace quorvel

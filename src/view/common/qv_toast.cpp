@@ -1,6 +1,5 @@
 #include "view/common/qv_toast.h"
 
-#include <QCoreApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -19,21 +18,6 @@ QFont MeasuringFont() {
     QFont font(QStringLiteral("Microsoft YaHei"));
     font.setPointSize(14);
     return font;
-}
-
-// The toasts alive now. At namespace scope, so it is made before the first
-// toast and outlives the last one, even the shared toast, a static itself.
-QList<QvToast*> live_toasts;
-
-// The shared toast outlives the application object, which frees the thread's
-// animation timer and the platform windows on its way out: a fade still running
-// would later unregister itself from freed memory, a window still shown would
-// be torn down without its platform. Released while the application still
-// stands, a toast dies quietly whenever the program ends.
-void ReleaseLiveToasts() {
-    for (QvToast* toast : std::as_const(live_toasts)) {
-        toast->Release();
-    }
 }
 
 }  // namespace
@@ -56,13 +40,9 @@ QvToast::QvToast() : ui_(std::make_unique<Ui_QvToast>()), measuring_metrics_(Mea
     error_icon_ = QIcon(QStringLiteral(":img/tips/error")).pixmap(icon_size, ratio);
 
     connect(ui_->close_bt, &QPushButton::clicked, this, &QvToast::OnCloseClicked);
-
-    live_toasts.append(this);
-    static const bool release_registered = (qAddPostRoutine(ReleaseLiveToasts), true);
-    Q_UNUSED(release_registered);
 }
 
-QvToast::~QvToast() { live_toasts.removeOne(this); }
+QvToast::~QvToast() = default;
 
 int QvToast::DisplayMs(int length) {
     if (length <= 9) {

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "view/common/app_exit_release.h"
+
 class QPropertyAnimation;
 class QTimer;
 class Ui_QvToast;
@@ -71,6 +73,7 @@ private:
     QFontMetrics measuring_metrics_;
     bool showing_ = false;
     int max_text_width_ = kMaxTextWidth;
+    AppExitRelease exit_release_{[this] { Release(); }};
 };
 
 }  // namespace quorvel

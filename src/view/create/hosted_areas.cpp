@@ -10,6 +10,7 @@
 #include "view/piano/piano_tool_bar.h"
 #include "view/piano/roll/keyboard_piano.h"
 #include "view/track/track_area.h"
+#include "works/singer/singer_registry.h"
 
 namespace quorvel {
 
@@ -67,7 +68,7 @@ QWidget* CreateSingerPanel(QWidget* parent) { return SidePanelPlaceholder(parent
 QWidget* CreateChatPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__ChatWidget"); }
 QWidget* CreateMaterialPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__MaterialLibWidget"); }
 
-bool HasRapSinger() { return false; }
+bool HasRapSinger() { return Singleton<SingerRegistry>::Instance()->HasRapSinger(); }
 
 bool HasChatCharacters() { return !Singleton<UserAccount>::Instance()->chatters().isEmpty(); }
 

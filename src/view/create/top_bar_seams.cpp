@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "view/common/volume_set_widget.h"
+#include "view/create/hosted_areas.h"
 #include "view/dialog/export_audio_setting_dialog.h"
 
 namespace quorvel {
@@ -21,13 +22,10 @@ void OpenExportAudioDialog(QWidget* parent, const QString& tag_path, const QStri
     (new ExportAudioSettingDialog(tag_path, id, result, parent))->open();
 }
 
-// Until the singer catalogue exists no singer raps.
-bool HasRapSinger() { return false; }
-
 }  // namespace
 
 TopBarSeams& TopBarSeams::Get() {
-    static TopBarSeams seams{&CreateMasterFader, &SetMasterLevel, &OpenExportAudioDialog, &HasRapSinger};
+    static TopBarSeams seams{&CreateMasterFader, &SetMasterLevel, &OpenExportAudioDialog, &hosted_areas::HasRapSinger};
     return seams;
 }
 

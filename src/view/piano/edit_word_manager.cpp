@@ -124,6 +124,25 @@ void EditWordManager::SetEditItem(TextEditItem* item) {
     moving_editor_ = false;
 }
 
+void EditWordManager::ForgetItem(const TextEditItem* item) {
+    if (item == nullptr || item != current_item_) {
+        return;
+    }
+    current_item_ = nullptr;
+    if (editor_ != nullptr) {
+        editor_->clear();
+    }
+    // Listeners walk the note items, and the one going is half destroyed now.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (edit_mode_ && current_item_ == nullptr) {
+                SetEditMode(false);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void EditWordManager::CommitEditText(bool next_follows) {
     const QString text = editor_->text();
     if (text.isEmpty() || current_item_ == nullptr) {

@@ -36,6 +36,10 @@ public:
     // `item` (or nowhere, for null).
     void SetEditItem(TextEditItem* item);
     TextEditItem* current_item() const { return current_item_; }
+    // A label going away (its note undone, its pattern switched out): the
+    // manager lets go of it without committing into it, and lyric entry ends
+    // once the deletion is over.
+    void ForgetItem(const TextEditItem* item);
     QLineEdit* editor() const { return editor_; }
     // Tab: the same kind of label on the next note by start; ends on the last.
     void EditNextNote();

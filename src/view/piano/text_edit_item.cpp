@@ -29,6 +29,7 @@ TextEditItem::TextEditItem(bool is_lyric, QGraphicsItem* parent)
 }
 
 TextEditItem::~TextEditItem() {
+    Singleton<EditWordManager>::Instance()->ForgetItem(this);
     // The editor belongs to the lyric manager: never let the proxy delete it.
     SetWidget(nullptr);
 }

@@ -224,6 +224,34 @@ TEST_F(AudioBridgeTest, DeviceRateChangeMarksEverySingPatternForRendering) {
     bridge->InitAudioCallback();
 }
 
+// A context left behind by a call that found no device has no mixer: tracks and
+// patterns wait for a started engine instead of reaching it.
+TEST_F(AudioBridgeTest, TracksAndPatternsAreRefusedUntilTheEngineStarts) {
+    bridge->DestroyAudioSdk();
+    audio::AudioContext* unstarted = audio::AudioContext::GetInstance();
+    ASSERT_FALSE(unstarted->isStarted());
+    for (const bool singing : {true, false}) {
+        std::shared_ptr<PatternTrack> track;
+        std::shared_ptr<Pattern> pattern;
+        if (singing) {
+            track = AddSingTrack();
+            pattern = std::make_shared<SingPattern>(0, 3840);
+        } else {
+            track = AddAudioTrack();
+            pattern = std::make_shared<AudioPattern>(MakeTone(QStringLiteral("b.wav"), 1.0), QString(), 0, 1920, 0,
+                                                     1920);
+        }
+        track->AddPattern(pattern);
+        QSignalSpy loaded(bridge, &AudioBridge::RefreshAudioPatternResult);
+        bridge->AddTrack(track, true);
+        bridge->AddPattern(pattern);
+        EXPECT_EQ(track->audio_track_id(), -1) << singing;
+        EXPECT_EQ(pattern->id.audio_pattern_id, PatternID().audio_pattern_id) << singing;
+        EXPECT_EQ(loaded.count(), 0) << singing;
+    }
+    EXPECT_EQ(audio::AudioContext::GetInstance(), unstarted);
+}
+
 TEST_F(AudioBridgeTest, CreatingTwiceKeepsTheOneEngine) {
     EXPECT_TRUE(bridge->CreateAudioSdk());
     EXPECT_EQ(audio::AudioContext::GetInstance(), context);

@@ -199,8 +199,16 @@ void AudioBridge::StartInitWorks(WorkRenderingResponseEvent event) {
 
 // --- Tracks ---
 
+bool AudioBridge::EngineStarted(const char* what) {
+    if (audio::AudioContext::Exists() && audio::AudioContext::GetInstance()->isStarted()) {
+        return true;
+    }
+    QV_WARNING(LOG_CAT_CREATE) << "bridge " << what << " refused: the audio engine has not started";
+    return false;
+}
+
 void AudioBridge::AddTrack(const std::shared_ptr<Track>& track, bool apply_solo_mute) {
-    if (track == nullptr) {
+    if (track == nullptr || !EngineStarted("add track")) {
         return;
     }
     const int kind = track->type() == Track::kSing ? kEngineSingerTrack : kEngineAudioTrack;
@@ -318,7 +326,7 @@ void AudioBridge::StorePlacement(AudioPattern& pattern, const PatternTimes& time
 
 void AudioBridge::AddPattern(const std::shared_ptr<Pattern>& pattern) {
     const std::shared_ptr<Work> work = Current();
-    if (work == nullptr || pattern == nullptr) {
+    if (work == nullptr || pattern == nullptr || !EngineStarted("add pattern")) {
         return;
     }
     const PatternTimes times = TimesOf(*work, *pattern);

@@ -89,6 +89,9 @@ private:
                                   qint64 engine_pattern_id);
     void LoadPianoSamples();
     static void MarkSingPatternsChanged();
+    // Tracks and patterns go only into a started engine: one made without a
+    // device has no mixer to take them. Logs `what` was refused otherwise.
+    static bool EngineStarted(const char* what);
     // Pool tasks that call the engine; the engine is destroyed only after they end.
     void RunEngineTask(std::function<void()> task);
     void WaitForEngineTasks();

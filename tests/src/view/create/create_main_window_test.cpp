@@ -25,11 +25,13 @@
 #include "view/create/create_main_window.h"
 #include "view/create/dock_tool_bar.h"
 #include "view/create/hosted_areas.h"
+#include "view/create/top_bar_seams.h"
 #include "view/dialog/dialog_seams.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/track/singer_head_item.h"
 #include "view/track/track_area.h"
+#include "works/singer/singer_registry.h"
 #include "view/track/track_singer_list.h"
 #include "view/track/track_singer_widget.h"
 
@@ -446,6 +448,30 @@ TEST_F(CreateMainWindowTest, FirstRunMaximisesAndGuidesOnceThenRestoresTheStored
     QTest::qWait(400);
     EXPECT_TRUE(guide_rects.isEmpty());
     EXPECT_TRUE(window_->isVisible());
+}
+
+// The singer list decides rap, as in the track header's menus. Singers are never
+// removed, so this one runs last: the menu test above sees none.
+TEST_F(CreateMainWindowTest, ARapSingerBringsTheRapTrackEntryAndTheMaterialDock) {
+    auto rapper = std::make_shared<AISinger>();
+    rapper->set_id(QStringLiteral("window-rap-singer"));
+    rapper->set_is_rap(true);
+    Singleton<SingerRegistry>::Instance()->AppendSingerIfNew(rapper);
+    ASSERT_TRUE(hosted_areas::HasRapSinger());
+    EXPECT_TRUE(TopBarSeams::Get().has_rap_singer());
+
+    MakeWindow();
+    QAction* rap_track = Entry("轨道", "新建说唱轨");
+    ASSERT_NE(rap_track, nullptr);
+    QSignalSpy created(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnCreateNewSingerTrackByMenu);
+    rap_track->trigger();
+    ASSERT_EQ(created.count(), 1);
+    EXPECT_TRUE(created.first().at(0).toBool());
+    ASSERT_NE(window_->material_dock(), nullptr);
+    QAction* material = Entry("视图", "素材库");
+    ASSERT_NE(material, nullptr);
+    material->trigger();
+    EXPECT_TRUE(window_->material_dock()->isVisibleTo(window_));
 }
 
 }  // namespace

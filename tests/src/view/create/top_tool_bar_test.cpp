@@ -317,6 +317,9 @@ TEST_F(TopToolBarTest, MasterLevelsReachTheFaderInItsSlot) {
 }
 
 TEST_F(TopToolBarTest, TheProgramsLevelSlotHoldsTheMasterFader) {
+    // The fixture's bar holds a plain widget as its fader: the real level seam
+    // would write into it as into a fader.
+    bar.reset();
     TopBarSeams::Get() = saved_bar_seams;
     RecordingTopToolBar own;
     own.InitView();

@@ -129,6 +129,39 @@ TEST_F(PenDrawingTest, DrawnNotesTakeTypedLyricsAsOneUndoStep) {
 }
 
 
+// The note being lettered goes away under the editor: by a real undo of its
+// drawing, or with its pattern switched out. Entry ends without typing into it.
+TEST_F(PenDrawingTest, LyricEntryEndsWhenItsNoteGoesAway) {
+    EditWordManager* entry = Singleton<EditWordManager>::Instance();
+    for (const bool by_undo : {true, false}) {
+        ShowPattern(0);
+        Draw(10, 60);
+        Draw(490, 60);
+        ASSERT_EQ(pattern->notes().size(), 2);
+        Reveal(500, 60);
+        QTest::mouseDClick(viewport(), Qt::LeftButton, Qt::NoModifier, At(600, 60));
+        ASSERT_EQ(entry->current_item(), ItemAt(1)->lyric_label());
+        TypeText(entry->editor(), QStringLiteral("你好"));
+        const int steps = stack.count();
+
+        if (by_undo) {
+            stack.undo();
+            ASSERT_EQ(pattern->notes().size(), 1);
+        } else {
+            emit Singleton<PianoModuleService>::Instance()->SwitchPattern(nullptr, nullptr);
+        }
+        EXPECT_EQ(entry->current_item(), nullptr) << by_undo;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(entry->IsEditMode()) << by_undo;
+        entry->SetEditMode(false);
+        // Nothing typed was pushed: the undone drawing can still be redone.
+        EXPECT_EQ(stack.count(), steps) << by_undo;
+        EXPECT_EQ(stack.index(), by_undo ? steps - 1 : steps) << by_undo;
+        EXPECT_EQ(pattern->notes().first()->GetLyric(), QStringLiteral("啦")) << by_undo;
+    }
+}
+
+
 // --- Note items ---
 
 TEST_F(PianoRollTest, LyricShowsFromEighteenPixelsOrDuringLyricEntry) {
