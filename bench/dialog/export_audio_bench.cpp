@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+#include "../support/offscreen_bench_main.h"
 #include "audio/ai/fragment.h"
 #include "audio/context/audio_context.h"
 #include "audio/engine_entry.h"
@@ -198,13 +199,5 @@ BENCHMARK(ConfirmToClosedMergedWav)->UseManualTime()->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir data_home;
-    qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Singleton<AudioBridge>::Instance()->DestroyAudioSdk();
-    return 0;
+    return quorvel::bench::RunOffscreen(argc, argv, [] { Singleton<AudioBridge>::Instance()->DestroyAudioSdk(); });
 }

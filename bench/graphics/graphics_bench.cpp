@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "../support/offscreen_bench_main.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/graphics/qv_graphics_scene.h"
@@ -115,13 +116,4 @@ BENCHMARK(TrackBarPaint)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace quorvel
 
-int main(int argc, char** argv) {
-    QTemporaryDir data_home;
-    qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return quorvel::bench::RunOffscreen(argc, argv); }

@@ -6,12 +6,14 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace quorvel::bench {
 
 // The main of a benchmark program of widgets without the audio engine: a data
 // folder of its own, the application object with windows offscreen, then the
-// benchmarks.
-inline int RunOffscreen(int argc, char** argv) {
+// benchmarks, and what the program must close while the application stands.
+inline int RunOffscreen(int argc, char** argv, const std::function<void()>& after = {}) {
     QTemporaryDir data_home;
     qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -19,6 +21,9 @@ inline int RunOffscreen(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (after) {
+        after();
+    }
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "../support/offscreen_bench_main.h"
 #include "track_bench_view.h"
 #include "util/singleton.h"
 #include "view/graphics/scaled_x_axis.h"
@@ -82,13 +83,4 @@ BENCHMARK(SyncAllTracks)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace quorvel
 
-int main(int argc, char** argv) {
-    QTemporaryDir data_home;
-    qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return quorvel::bench::RunOffscreen(argc, argv); }
