@@ -8,7 +8,7 @@ class QWidget;
 
 namespace quorvel {
 
-// The pieces of the transport tool bar that live in other areas: the master
+// The controls of the transport tool bar that live in other areas: the master
 // fader in the level slot, the audio export dialog and the singer catalogue's
 // rap question. Each is reached only through its entry here; tests replace the
 // entries with fakes.

@@ -24,7 +24,7 @@ namespace quorvel {
 
 namespace {
 
-struct GuideNoteSpec {
+struct DemoNote {
     int start;
     int length;
     int key;
@@ -32,20 +32,20 @@ struct GuideNoteSpec {
     const char* pinyin;
 };
 
-constexpr GuideNoteSpec kDemoMelody[] = {
+constexpr DemoNote kDemoMelody[] = {
     {1920, 240, 61, "一", "yi"},    {2160, 240, 61, "闪", "shan"},  {2400, 240, 68, "一", "yi"},
     {2640, 240, 68, "闪", "shan"},  {2880, 240, 70, "亮", "liang"}, {3120, 240, 70, "晶", "jing"},
     {3360, 377, 68, "晶", "jing"},  {4080, 240, 66, "天", "tian"},  {4320, 240, 65, "都", "dou"},
     {4560, 240, 65, "是", "shi"},   {4800, 240, 63, "小", "xiao"},  {5040, 240, 63, "星", "xing"},
     {5280, 480, 61, "星", "xing"},
 };
-constexpr GuideNoteSpec kMissingNote = {3840, 240, 66, "满", "man"};
+constexpr DemoNote kMissingNote = {3840, 240, 66, "满", "man"};
 constexpr double kGuideScale = 2.0;
 
-std::shared_ptr<Note> MakeNote(const GuideNoteSpec& spec) {
-    auto note = std::make_shared<Note>(spec.start, spec.length, spec.key);
-    note->set_lyric(QString::fromUtf8(spec.lyric));
-    note->set_pronouncing(QString::fromUtf8(spec.pinyin));
+std::shared_ptr<Note> MakeNote(const DemoNote& demo) {
+    auto note = std::make_shared<Note>(demo.start, demo.length, demo.key);
+    note->set_lyric(QString::fromUtf8(demo.lyric));
+    note->set_pronouncing(QString::fromUtf8(demo.pinyin));
     return note;
 }
 
@@ -69,8 +69,8 @@ std::shared_ptr<SingTrack> SingleSingingTrack(const std::shared_ptr<Track>& trac
 }  // namespace
 
 NoteGuideOp::NoteGuideOp(PianoState* state) : QObject(state), state_(state), guide_note_(MakeNote(kMissingNote)) {
-    for (const GuideNoteSpec& spec : kDemoMelody) {
-        demo_notes_.append(MakeNote(spec));
+    for (const DemoNote& demo : kDemoMelody) {
+        demo_notes_.append(MakeNote(demo));
     }
 }
 

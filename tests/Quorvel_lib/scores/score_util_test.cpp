@@ -20,7 +20,7 @@ struct NoteFields {
     const char* lyric;
 };
 
-struct SyllableSpec {
+struct SyllableFields {
     const char* lyric;  // "" for a rest
     double duration;
 };
@@ -28,11 +28,11 @@ struct SyllableSpec {
 struct ScoreCase {
     const char* name;
     std::vector<NoteFields> notes;
-    std::vector<SyllableSpec> syllables;
+    std::vector<SyllableFields> syllables;
 };
 
-std::vector<SyllableSpec> SyllablesOf(const QuantifiedScore& score) {
-    std::vector<SyllableSpec> result;
+std::vector<SyllableFields> SyllablesOf(const QuantifiedScore& score) {
+    std::vector<SyllableFields> result;
     for (const auto& syllable : score.syllables) {
         result.push_back({syllable->IsRest() ? "" : "sung", syllable->Duration()});
     }

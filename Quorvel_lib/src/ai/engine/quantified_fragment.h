@@ -12,7 +12,7 @@ namespace quorvel {
 class QuantifiedScore;
 
 // A run of a score's syllables (shared with the score) that is rendered in one
-// piece, with its timing, fades and its slice of the score's curves.
+// call, with its timing, fades and its slice of the score's curves.
 class QuantifiedFragment {
 public:
     double LeadInStart() const { return start - lead_in; }

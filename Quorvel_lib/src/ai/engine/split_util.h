@@ -16,7 +16,7 @@ namespace quorvel {
 using QuantifiedFragmentList = std::vector<std::shared_ptr<QuantifiedFragment>>;
 using FragmentFeatureList = std::vector<std::shared_ptr<FragmentFeature>>;
 
-// Cuts a score into fragments the service renders in one piece: at every rest
+// Cuts a score into fragments the service renders in one call: at every rest
 // longer than 0.99 s, and within longer stretches about every 6.2 s, at a rest
 // where one lies close enough, otherwise inside a syllable with a cross-fade.
 // Empty for a null score or a score without syllables.

@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-// The few pieces of the protobuf wire format that the project writer emits by
+// The few elements of the protobuf wire format that the project writer emits by
 // hand for its large repeated fields.
 class WireBytes {
 public:

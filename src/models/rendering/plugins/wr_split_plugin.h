@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-// Splits a score into the fragment features the service renders in one piece.
+// Splits a score into the fragment features the service renders in one call.
 class WRSplitPlugin : public WRPluginInterface {
 public:
     static constexpr const char* kName = "wr_split_plugin";

@@ -170,7 +170,7 @@ protected:
         item->paint(&painter, &option, nullptr);
         return image;
     }
-    // The texts drawn, run together (a text of several scripts comes in pieces).
+    // The texts drawn, run together (a text of several scripts comes in several runs).
     static QString Texts(BasePatternItem* item) {
         TextRecorder recorder;
         QPainter painter(&recorder);
