@@ -1,9 +1,11 @@
-# quorvel_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [QT_TEST] [TSAN]
+# quorvel_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [QT_TEST] [GUI_MAIN] [TSAN]
 #                  [RESOURCE_LOCK ...] [TIMEOUT s] [ENV ...])
 # One test program per area; GoogleTest unless QT_TEST. Widgets run offscreen.
-# TSAN tests (song-model library only) also run in the ThreadSanitizer tree.
+# GUI_MAIN runs the tests inside the editor-named application object
+# (tests/src/core/support). TSAN tests (song-model library only) also run in the
+# ThreadSanitizer tree.
 function(quorvel_add_test name)
-  cmake_parse_arguments(ARG "QT_TEST;TSAN" "LABEL;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QT_TEST;GUI_MAIN;TSAN" "LABEL;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;ENV" ${ARGN})
   if(QUORVEL_TSAN AND NOT ARG_TSAN)
     # Declared but never built in the ThreadSanitizer tree, so the caller's own
     # target_* calls still find the target.
@@ -12,12 +14,25 @@ function(quorvel_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  quorvel_program_area(area ${ARG_LIBS})
+  quorvel_area_libraries(area_libs "${area}")
+  if(area STREQUAL "app")
+    # Every test on the editor's library links QtTest, so they share one header.
+    list(APPEND area_libs Qt6::Test)
+  endif()
+  if(ARG_GUI_MAIN)
+    target_link_libraries(${name} PRIVATE quorvel_gui_test_main)
+  endif()
   if(ARG_QT_TEST)
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${area_libs} ${ARG_LIBS})
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${area_libs} ${ARG_LIBS})
   endif()
   quorvel_warnings(${name})
+  quorvel_light_debug_info(${name})
+  if(NOT ARG_QT_TEST)
+    quorvel_share_precompiled(${name} test "${area}" GTest::gtest GTest::gmock ${area_libs})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -39,6 +54,11 @@ function(quorvel_add_bench name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
   quorvel_warnings(${name})
+  quorvel_light_debug_info(${name})
+  quorvel_program_area(area ${ARG_LIBS})
+  quorvel_area_libraries(area_libs "${area}")
+  target_link_libraries(${name} PRIVATE ${area_libs})
+  quorvel_share_precompiled(${name} bench "${area}" benchmark::benchmark ${area_libs})
 endfunction()
 
 # quorvel_add_fuzz(<name> SOURCES ... [LIBS ...] [SECONDS n] [SEEDS dir]): a libFuzzer
