@@ -70,7 +70,10 @@ endfunction()
 
 # quorvel_share_precompiled(<target> <kind> <area> <libs>...): lets a test program
 # (kind "test") or benchmark ("bench") reuse its area's header. The donor links
-# what every program of its kind and area links, so their flags agree.
+# what every program of its kind and area links, so their flags agree. Macros a
+# program adds of its own are harmless as long as no precompiled header names
+# them; QtTest's folder macros (QT_TESTCASE_BUILDDIR) differ per program, so no
+# QtTest header goes into a shared one and the donors do not link QtTest.
 function(quorvel_share_precompiled target kind area)
   if(NOT QUORVEL_PCH OR NOT area)
     return()
