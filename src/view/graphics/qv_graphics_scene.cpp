@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "view/graphics/grid_lines.h"
 #include "view/graphics/scaled_x_axis.h"
@@ -38,12 +39,17 @@ void QvGraphicsScene::drawBackground(QPainter* painter, const QRectF& rect) {
     const double unit = x_axis_->UnitPixels();
     const int right = static_cast<int>((rect.x() + rect.width()) / unit);
     const int left = static_cast<int>(rect.x() / unit);
+    // The step is chosen in device pixels: a render that shrinks the scene (an
+    // overview of the whole song) draws a line every 20 px of the picture, not one
+    // for each grid cell of the song.
+    const double device_scale = std::abs(painter->worldTransform().m11());
+    const double device_unit = device_scale > 0.0 ? unit * device_scale : unit;
 
     painter->save();
     painter->setOpacity(1.0);
     const QPen solid = timeline_palette::GridPen(false);
     const QPen dashed = timeline_palette::GridPen(true);
-    for (const GridLine& line : GridLinesBetween(*work, x_axis_->IsTrackView(), unit, left, right)) {
+    for (const GridLine& line : GridLinesBetween(*work, x_axis_->IsTrackView(), device_unit, left, right)) {
         const double x = line.tick * unit;
         painter->setPen(line.kind == GridLine::kGrid ? dashed : solid);
         painter->drawLine(QLineF(x, top, x, top + line_height));

@@ -1,5 +1,7 @@
 #include <QGraphicsRectItem>
+#include <QImage>
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -260,6 +262,35 @@ TEST_F(GraphicsViewTest, TheBackgroundDrawsGridCellsOnlyWhereTheyAreWideEnough) 
         cells += tick % 480 != 0 ? 1 : 0;
     }
     EXPECT_GT(cells, 0);
+}
+
+TEST_F(GraphicsViewTest, AShrunkRenderOfTheWholeSongSpacesItsLinesInPicturePixels) {
+    MakeView(false);
+    work->set_piano_cells(16);
+    axis()->set_scale_factor((24.0 / 120) / ScaledXAxis::kBase);  // 24 px cells in the scene
+    scene->setBackgroundBrush(Qt::black);
+    // The two minutes, 4,800 cells wide in the scene, into 960 px: 0.2 px a cell.
+    const double song_width = work->duration() * axis()->UnitPixels();
+    QImage image(960, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        scene->render(&painter, QRectF(image.rect()), QRectF(0, 0, song_width, 100), Qt::IgnoreAspectRatio);
+    }
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixelColor(x, 50) != QColor(Qt::black)) {
+            columns.append(x);
+        }
+    }
+    ASSERT_GE(columns.size(), 2);
+    // Lines of a hairline pen may touch two neighbouring columns; distinct lines
+    // stand at least the 20 px step apart.
+    for (int i = 1; i < columns.size(); ++i) {
+        const int gap = columns[i] - columns[i - 1];
+        EXPECT_TRUE(gap <= 1 || gap >= 19) << columns[i - 1] << " to " << columns[i];
+    }
+    EXPECT_LE(columns.size(), 2 * (image.width() / 20 + 2));
 }
 
 TEST_F(GraphicsViewTest, BarsAreLaidOutInsideTheMarginsAndTheVerticalOneHidesWhenNotNeeded) {
