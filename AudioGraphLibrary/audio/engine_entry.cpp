@@ -58,6 +58,8 @@ bool LoadPianoSample(const std::vector<uint8_t>& bytes, int note) { return Conte
 int addTrack(int type) { return Context().addTrack(type); }
 bool removeTrack(int track_id) { return Context().removeTrack(track_id); }
 void removeAllTracks() { Context().removeAllTracks(); }
+void beginTrackBatch() { Context().beginTrackBatch(); }
+void endTrackBatch() { Context().endTrackBatch(); }
 void setTrackMute(int track_id, bool mute) { Context().setTrackMute(track_id, mute); }
 void setMasterVolume(float volume) { Context().setMasterVolume(volume); }
 void setAISingerUserVolume(int track_id, float volume) { Context().setAISingerUserVolume(track_id, volume); }

@@ -48,6 +48,9 @@ bool LoadPianoSample(const std::vector<uint8_t>& bytes, int note);
 int addTrack(int type);
 bool removeTrack(int track_id);
 void removeAllTracks();
+// Track changes between the two rebuild the graph once, at the end (they nest).
+void beginTrackBatch();
+void endTrackBatch();
 void setTrackMute(int track_id, bool mute);
 void setMasterVolume(float volume);
 void setAISingerUserVolume(int track_id, float volume);

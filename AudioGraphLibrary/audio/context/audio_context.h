@@ -86,6 +86,11 @@ public:
     int addTrack(int type);
     bool removeTrack(int track_id);
     void removeAllTracks();
+    // GUI thread. Between the two calls (they nest) tracks are added and removed
+    // without rebuilding the graph each time; the outermost end rebuilds it once,
+    // so adding many tracks costs one rebuild instead of one per track.
+    void beginTrackBatch();
+    void endTrackBatch();
     void setAISingerUserVolume(int track_id, float volume);
     void setRawAudioUserVolume(int track_id, float volume);
     void setAISingerPanorama(int track_id, float pan);
@@ -180,6 +185,9 @@ private:
     bool Connect(uint32_t source, int source_channel, uint32_t destination, int destination_channel,
                  std::vector<Connection>* record = nullptr,
                  juce::AudioProcessorGraph::UpdateKind update = juce::AudioProcessorGraph::UpdateKind::async);
+    // How a track's last graph change updates the graph: at once, or inside a batch
+    // at the batch's end.
+    juce::AudioProcessorGraph::UpdateKind TrackChangeUpdate();
     void ForEachHead(const std::function<void(juce::AudioProcessor&)>& action);
 
     const TrackEntry* FindTrack(const std::map<int, TrackEntry>& tracks, int track_id) const;
@@ -219,6 +227,8 @@ private:
     int exportGeneration = 0;
     bool started = false;
     bool playing = false;
+    int trackBatchDepth = 0;
+    bool trackBatchChanged = false;
     bool deviceInitialised = false;
     bool keyboardListening = false;
     bool deviceListening = false;

@@ -80,7 +80,7 @@ int AudioContext::addTrack(int type) {
     Connect(last, 0, subMixers[static_cast<size_t>(left / ChannelTable::kPerMixer)]->nodeID.uid,
             left % ChannelTable::kPerMixer, &entry.connections);
     Connect(last, 1, subMixers[static_cast<size_t>(right / ChannelTable::kPerMixer)]->nodeID.uid,
-            right % ChannelTable::kPerMixer, &entry.connections, Graph::UpdateKind::sync);
+            right % ChannelTable::kPerMixer, &entry.connections, TrackChangeUpdate());
 
     if (playing) {
         // A track added during playback joins in step with the master clock.
@@ -119,8 +119,7 @@ bool AudioContext::removeTrack(int track_id) {
         graph->removeConnection(connection, kDeferred);
     }
     for (size_t i = 0; i < entry.chain.size(); ++i) {
-        graph->removeNode(entry.chain[i]->nodeID,
-                          i + 1 == entry.chain.size() ? Graph::UpdateKind::sync : kDeferred);
+        graph->removeNode(entry.chain[i]->nodeID, i + 1 == entry.chain.size() ? TrackChangeUpdate() : kDeferred);
     }
     channelTable.Release(entry.left);
     channelTable.Release(entry.right);
@@ -131,6 +130,27 @@ bool AudioContext::removeTrack(int track_id) {
         tracks.erase(found);
     }
     return true;
+}
+
+Graph::UpdateKind AudioContext::TrackChangeUpdate() {
+    if (trackBatchDepth > 0) {
+        trackBatchChanged = true;
+        return kDeferred;
+    }
+    return Graph::UpdateKind::sync;
+}
+
+void AudioContext::beginTrackBatch() { ++trackBatchDepth; }
+
+void AudioContext::endTrackBatch() {
+    if (trackBatchDepth == 0 || --trackBatchDepth > 0) {
+        return;
+    }
+    if (trackBatchChanged && graph != nullptr) {
+        trackBatchChanged = false;
+        // Removes nothing (every connection made is legal) but rebuilds now.
+        graph->removeIllegalConnections(Graph::UpdateKind::sync);
+    }
 }
 
 void AudioContext::removeAllTracks() {

@@ -24,6 +24,7 @@
 #include "view/track/track_widget.h"
 #include "view/undo/command/pattern/pattern_changed_cmd.h"
 #include "view/undo/command/song/song_tempo_edit_command.h"
+#include "view/undo/command/track/track_batch_cmd.h"
 #include "works/bean/audio_pattern.h"
 #include "works/bean/audio_track.h"
 #include "works/bean/curve_container.h"
@@ -170,7 +171,7 @@ void TrackState::ImportSelectedMidiTracks(const MidiImportState& import, bool is
     if (work == nullptr) {
         return;
     }
-    auto* parent = new QUndoCommand;
+    auto* parent = new TrackBatchCmd;
     const QList<std::shared_ptr<Tempo>>& tempos = import.project->tempos;
     if (isAddBpm && !tempos.isEmpty()) {
         ReplaceTempos(parent, [&] {

@@ -104,6 +104,39 @@ TEST_F(EngineTest, TracksTakeChannelPairsAndSubMixers) {
     EXPECT_FALSE(context->getChannelTable().InUse(179));
 }
 
+TEST_F(EngineTest, TracksOfABatchJoinAndLeaveTheGraphInOneRebuildAtItsOuterEnd) {
+    // A node is prepared (given the device's rate) when the graph is rebuilt.
+    const auto prepared = [this](int id) {
+        const juce::AudioProcessor* node = Node<juce::AudioProcessor>(context, id);
+        return node != nullptr && node->getSampleRate() > 0;
+    };
+    context->beginTrackBatch();
+    context->beginTrackBatch();
+    const int singer = context->addTrack(0);
+    const int raw = context->addTrack(1);
+    context->endTrackBatch();
+    EXPECT_FALSE(prepared(singer));
+    EXPECT_FALSE(prepared(raw));
+    context->endTrackBatch();
+    EXPECT_TRUE(prepared(singer));
+    EXPECT_TRUE(prepared(raw));
+    // Outside a batch a track joins at once; an unmatched end changes nothing.
+    context->endTrackBatch();
+    const int single = context->addTrack(0);
+    EXPECT_TRUE(prepared(single));
+
+    context->beginTrackBatch();
+    EXPECT_TRUE(context->removeTrack(singer));
+    EXPECT_TRUE(context->removeTrack(raw));
+    context->endTrackBatch();
+    EXPECT_EQ(Node<juce::AudioProcessor>(context, singer), nullptr);
+    EXPECT_EQ(Node<juce::AudioProcessor>(context, raw), nullptr);
+    // The freed channels serve the next track, which joins at once again.
+    const int again = context->addTrack(1);
+    EXPECT_GT(again, 0);
+    EXPECT_TRUE(prepared(again));
+}
+
 TEST_F(EngineTest, MixControlsClampAndReachTheNodes) {
     const int singer = context->addTrack(0);
     const int raw = context->addTrack(1);

@@ -207,6 +207,18 @@ bool AudioBridge::EngineStarted(const char* what) {
     return false;
 }
 
+AudioBridge::TrackBatch::TrackBatch() : open_(audio::AudioContext::Exists()) {
+    if (open_) {
+        audio::beginTrackBatch();
+    }
+}
+
+AudioBridge::TrackBatch::~TrackBatch() {
+    if (open_ && audio::AudioContext::Exists()) {
+        audio::endTrackBatch();
+    }
+}
+
 void AudioBridge::AddTrack(const std::shared_ptr<Track>& track, bool apply_solo_mute) {
     if (track == nullptr || !EngineStarted("add track")) {
         return;

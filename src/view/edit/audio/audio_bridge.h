@@ -45,6 +45,18 @@ public:
     void InitWorks();
 
     // --- Tracks ---
+    // For its lifetime, tracks added and removed join the engine's graph in one
+    // update at its end instead of one update each (a many-track import).
+    class TrackBatch {
+    public:
+        TrackBatch();
+        ~TrackBatch();
+        TrackBatch(const TrackBatch&) = delete;
+        TrackBatch& operator=(const TrackBatch&) = delete;
+
+    private:
+        bool open_ = false;
+    };
     void AddTrack(const std::shared_ptr<Track>& track, bool apply_solo_mute);
     void RemoveTrack(const std::shared_ptr<Track>& track);
     void ApplyTrackSettings(const std::shared_ptr<Track>& track);
