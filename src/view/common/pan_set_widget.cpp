@@ -28,7 +28,6 @@ double ClampPan(double pan) {
 
 PanSetWidget::PanSetWidget(QWidget* parent) : QWidget(parent) {
     setFixedSize(22, 22);
-    value_indicator_ = new WidgetValueIndicator(this);
     editor_ = new FocusClearLineEdit(this);
     editor_->setFixedSize(26, 18);
     editor_->move(-2, 2);
@@ -50,7 +49,7 @@ QString PanSetWidget::ValueText() const {
 }
 
 void PanSetWidget::EmitValue(bool is_commit) {
-    value_indicator_->SetText(ValueText());
+    value_indicator_.SetText(ValueText());
     emit CommitValue(is_commit, value_ * 10, press_value_ * 10);
 }
 
@@ -58,9 +57,7 @@ void PanSetWidget::mousePressEvent(QMouseEvent* event) {
     press_value_ = value_;
     press_x_ = event->position().x();
     // The bubble shows the pan it grabs, not what the last drag left in it.
-    value_indicator_->SetText(ValueText());
-    value_indicator_->PlaceAt(this, event->globalPosition(), kIndicatorOffset);
-    value_indicator_->show();
+    value_indicator_.Show(ValueText(), event->globalPosition(), kIndicatorOffset);
     pressed_ = true;
 }
 
@@ -70,7 +67,7 @@ void PanSetWidget::mouseMoveEvent(QMouseEvent* event) {
     }
     value_ = ClampPan(press_value_ + (event->position().x() - press_x_) / kPixelsPerRange * 2);
     update();
-    value_indicator_->PlaceAt(this, event->globalPosition(), kIndicatorOffset);
+    value_indicator_.MoveTo(event->globalPosition(), kIndicatorOffset);
     EmitValue(false);
 }
 
@@ -80,7 +77,7 @@ void PanSetWidget::mouseReleaseEvent(QMouseEvent*) {
         return;
     }
     EmitValue(true);
-    value_indicator_->hide();
+    value_indicator_.Hide();
     pressed_ = false;
 }
 

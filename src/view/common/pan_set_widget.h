@@ -2,10 +2,11 @@
 
 #include <QWidget>
 
+#include "view/common/widget_value_indicator.h"
+
 namespace quorvel {
 
 class FocusClearLineEdit;
-class WidgetValueIndicator;
 
 // The 22 x 22 pan knob of a track header. It only reports: the header turns its
 // signal into the model change and the undo step. Inside, the pan runs from -1
@@ -39,7 +40,7 @@ private:
     void OnTypedValue(const QString& text);
     QString ValueText() const;
 
-    WidgetValueIndicator* value_indicator_ = nullptr;
+    ValueIndicatorSlot value_indicator_{this};
     FocusClearLineEdit* editor_ = nullptr;
     double value_ = 0.0;
     double press_value_ = 0.0;

@@ -18,7 +18,6 @@ const QColor kReverbFill{0xFF, 0x3A, 0x3A};
 ReverbSetWidget::ReverbSetWidget(QWidget* parent) : QWidget(parent), name_(QStringLiteral("未设置")) {
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    value_indicator_ = new WidgetValueIndicator(this);
     editor_ = new FocusClearLineEdit(this);
     editor_->setFixedSize(40, 12);
     editor_->move(0, 0);
@@ -54,9 +53,7 @@ float ReverbSetWidget::LevelAt(const QMouseEvent* event) const {
 }
 
 void ReverbSetWidget::ShowIndicator(const QString& text, const QPointF& global_mouse) {
-    value_indicator_->SetText(text);
-    value_indicator_->PlaceAt(this, global_mouse, kIndicatorOffset);
-    value_indicator_->show();
+    value_indicator_.Show(text, global_mouse, kIndicatorOffset);
 }
 
 void ReverbSetWidget::mousePressEvent(QMouseEvent* event) {
@@ -87,7 +84,7 @@ void ReverbSetWidget::mouseReleaseEvent(QMouseEvent*) {
         return;
     }
     pressed_ = false;
-    value_indicator_->hide();
+    value_indicator_.Hide();
     emit CommitValue(value_);
 }
 

@@ -4,10 +4,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "view/common/widget_value_indicator.h"
+
 namespace quorvel {
 
 class FocusClearLineEdit;
-class WidgetValueIndicator;
 
 // The reverb level bar of a singing track's header: a red fill on the mixer's
 // decibel scale with the preset's name over it. It only reports through its
@@ -49,7 +50,7 @@ private:
     void ShowIndicator(const QString& text, const QPointF& global_mouse);
     void OnTypedValue(const QString& text);
 
-    WidgetValueIndicator* value_indicator_ = nullptr;
+    ValueIndicatorSlot value_indicator_{this};
     FocusClearLineEdit* editor_ = nullptr;
     float value_ = 0.5f;
     bool pressed_ = false;

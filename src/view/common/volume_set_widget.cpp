@@ -39,7 +39,6 @@ VolumeSetWidget::VolumeSetWidget(TrackStateInterface* owner, std::shared_ptr<Tra
     : QWidget(parent), owner_(owner), track_(std::move(track)) {
     setFixedHeight(18);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    value_indicator_ = new WidgetValueIndicator(this);
     editor_ = new FocusClearLineEdit(this);
     editor_->setFixedSize(40, 12);
     editor_->move(0, 0);
@@ -151,9 +150,7 @@ int VolumeSetWidget::HandleCentre() const {
 }
 
 void VolumeSetWidget::ShowIndicator(const QString& text, const QPointF& global_mouse) {
-    value_indicator_->SetText(text);
-    value_indicator_->PlaceAt(this, global_mouse, kIndicatorOffset);
-    value_indicator_->show();
+    value_indicator_.Show(text, global_mouse, kIndicatorOffset);
 }
 
 void VolumeSetWidget::mousePressEvent(QMouseEvent* event) {
@@ -185,7 +182,7 @@ void VolumeSetWidget::mouseMoveEvent(QMouseEvent* event) {
 void VolumeSetWidget::mouseReleaseEvent(QMouseEvent*) {
     pressed_ = false;
     CommitEdit();
-    value_indicator_->hide();
+    value_indicator_.Hide();
 }
 
 void VolumeSetWidget::mouseDoubleClickEvent(QMouseEvent*) {

@@ -7,12 +7,13 @@
 
 #include <memory>
 
+#include "view/common/widget_value_indicator.h"
+
 namespace quorvel {
 
 class FocusClearLineEdit;
 class Track;
 class TrackStateInterface;
-class WidgetValueIndicator;
 
 // The mixer's volume fader, doubling as a stereo level meter behind its handle.
 // With a track it sets that track's volume, without one the current work's
@@ -67,7 +68,7 @@ private:
     float current_value_ = 0.0f;
     bool pressed_ = false;
     float old_value_ = 0.0f;
-    WidgetValueIndicator* value_indicator_ = nullptr;
+    ValueIndicatorSlot value_indicator_{this};
     FocusClearLineEdit* editor_ = nullptr;
     float left_level_ = 0.0f;
     float right_level_ = 0.0f;

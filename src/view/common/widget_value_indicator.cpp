@@ -47,4 +47,31 @@ void WidgetValueIndicator::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(rect(), 2, 2);
 }
 
+void ValueIndicatorSlot::Show(const QString& text, const QPointF& global_mouse, int offset_y) {
+    if (indicator_ == nullptr) {
+        indicator_ = new WidgetValueIndicator(control_);
+    }
+    indicator_->SetText(text);
+    indicator_->PlaceAt(control_, global_mouse, offset_y);
+    indicator_->show();
+}
+
+void ValueIndicatorSlot::SetText(const QString& text) {
+    if (indicator_ != nullptr) {
+        indicator_->SetText(text);
+    }
+}
+
+void ValueIndicatorSlot::MoveTo(const QPointF& global_mouse, int offset_y) {
+    if (indicator_ != nullptr) {
+        indicator_->PlaceAt(control_, global_mouse, offset_y);
+    }
+}
+
+void ValueIndicatorSlot::Hide() {
+    if (indicator_ != nullptr) {
+        indicator_->hide();
+    }
+}
+
 }  // namespace quorvel

@@ -28,4 +28,24 @@ private:
     QLabel* value_label_ = nullptr;
 };
 
+// A control's indicator, made the first time it shows: a column of track heads
+// then builds no top-level window per fader and knob until one is dragged.
+class ValueIndicatorSlot {
+public:
+    explicit ValueIndicatorSlot(QWidget* control) : control_(control) {}
+    ValueIndicatorSlot(const ValueIndicatorSlot&) = delete;
+    ValueIndicatorSlot& operator=(const ValueIndicatorSlot&) = delete;
+
+    // Sets the text, places it (see WidgetValueIndicator::PlaceAt) and shows it.
+    void Show(const QString& text, const QPointF& global_mouse, int offset_y);
+    // Changes only an indicator already made.
+    void SetText(const QString& text);
+    void MoveTo(const QPointF& global_mouse, int offset_y);
+    void Hide();
+
+private:
+    QWidget* control_;
+    WidgetValueIndicator* indicator_ = nullptr;  // a child of the control
+};
+
 }  // namespace quorvel

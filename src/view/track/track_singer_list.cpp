@@ -67,19 +67,21 @@ void TrackSingerList::SyncTracks() {
         }
     }
     clear();
-    control_area_ = new ControlArea(state_, this);
+    // Rows are made on the viewport, where the list puts its row widgets: made
+    // elsewhere, each would be moved and styled a second time.
+    control_area_ = new ControlArea(state_, viewport());
     control_area_->resize(SingerHeadItem::kWidth, static_cast<int>(y_axis_->offset_y()));
     AddRowWidget(0, control_area_);
     const std::shared_ptr<Work> work = TrackState::CurrentWork();
     if (work != nullptr) {
         for (const std::shared_ptr<Track>& track : work->tracks()) {
-            if (SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, this)) {
+            if (SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, viewport())) {
                 head->setFixedHeight(RowHeight());
                 AddRowWidget(count(), head);
             }
         }
     }
-    auto* spare_row = new QWidget;
+    auto* spare_row = new QWidget(viewport());
     spare_row->setFixedSize(SingerHeadItem::kWidth, RowHeight());
     spare_row->setAttribute(Qt::WA_TransparentForMouseEvents);
     AddRowWidget(count(), spare_row);
@@ -108,7 +110,7 @@ QList<SingerHeadItem*> TrackSingerList::Heads() const {
 }
 
 void TrackSingerList::AddItem(int index, std::shared_ptr<Track> track) {
-    if (SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, this)) {
+    if (SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, viewport())) {
         AddRowWidget(index + 1, head);
     }
 }
@@ -137,7 +139,7 @@ void TrackSingerList::ChangedItemIndex(int before, int after) {
     removeItemWidget(row);
     takeItem(before + 1);
     insertItem(after + 1, row);
-    setItemWidget(row, SingerHeadItem::CreateForTrack(track, state_, this));
+    setItemWidget(row, SingerHeadItem::CreateForTrack(track, state_, viewport()));
     PlaceRowWidget(row);
 }
 

@@ -90,6 +90,12 @@ protected:
     static WidgetValueIndicator* IndicatorOf(Control* control) {
         return control->template findChild<WidgetValueIndicator*>();
     }
+    // A control makes its indicator the first time it shows.
+    template <typename Control>
+    static bool IndicatorShown(Control* control) {
+        const WidgetValueIndicator* indicator = IndicatorOf(control);
+        return indicator != nullptr && indicator->isVisible();
+    }
     template <typename Control>
     static FocusClearLineEdit* EditorOf(Control* control) {
         return control->template findChild<FocusClearLineEdit*>();
@@ -114,10 +120,10 @@ TEST_F(MixerControlTest, PanClickWithoutMovingCommitsTheSameValueTwice) {
     pan->SetValue(0.3f);
     QSignalSpy commits(pan, &PanSetWidget::CommitValue);
     QTest::mousePress(pan, Qt::LeftButton, Qt::NoModifier, QPoint(11, 11));
-    EXPECT_TRUE(IndicatorOf(pan)->isVisible());
+    EXPECT_TRUE(IndicatorShown(pan));
     EXPECT_EQ(IndicatorOf(pan)->Text(), QStringLiteral("R 3.0"));  // the pan it grabs
     QTest::mouseRelease(pan, Qt::LeftButton, Qt::NoModifier, QPoint(11, 11));
-    EXPECT_FALSE(IndicatorOf(pan)->isVisible());
+    EXPECT_FALSE(IndicatorShown(pan));
     ASSERT_EQ(commits.count(), 1);
     const PanSignal signal = PanAt(commits, 0);
     EXPECT_TRUE(signal.commit);
@@ -205,13 +211,13 @@ TEST_F(MixerControlTest, ReverbClickJumpsAndCommitsOnlyAtTheRelease) {
     QTest::mousePress(reverb, Qt::LeftButton, Qt::NoModifier, QPoint(80, 15));
     EXPECT_EQ(reverb->value(), 0.0f);
     EXPECT_EQ(IndicatorOf(reverb)->Text(), QStringLiteral("0.0"));
-    EXPECT_TRUE(IndicatorOf(reverb)->isVisible());
+    EXPECT_TRUE(IndicatorShown(reverb));
     EXPECT_EQ(commits.count(), 0);
     QTest::mouseRelease(reverb, Qt::LeftButton, Qt::NoModifier, QPoint(80, 15));
     EXPECT_EQ(changes.count(), 0);
     ASSERT_EQ(commits.count(), 1);
     EXPECT_EQ(commits.at(0).at(0).toFloat(), 0.0f);
-    EXPECT_FALSE(IndicatorOf(reverb)->isVisible());
+    EXPECT_FALSE(IndicatorShown(reverb));
 }
 
 TEST_F(MixerControlTest, ReverbDragReportsEveryMoveAndShowsMinusInfinityAtTheLeftEnd) {
@@ -265,7 +271,7 @@ TEST_F(MixerControlTest, ReverbSwitchedOffIgnoresTheMouseAndDrawsOnlyTheName) {
     QTest::mouseRelease(reverb, Qt::LeftButton, Qt::NoModifier, QPoint(10, 15));
     test::DoubleClick(reverb, QPoint(40, 15));
     EXPECT_EQ(changes.count() + commits.count(), 0);
-    EXPECT_FALSE(IndicatorOf(reverb)->isVisible());
+    EXPECT_FALSE(IndicatorShown(reverb));
     EXPECT_FALSE(EditorOf(reverb)->isVisible());
     EXPECT_EQ(reverb->value(), 6.0f);
 

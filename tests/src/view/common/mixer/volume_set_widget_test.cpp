@@ -52,7 +52,8 @@ protected:
         return widget->findChild<WidgetValueIndicator*>()->Text();
     }
     static bool IndicatorShown(VolumeSetWidget* widget) {
-        return widget->findChild<WidgetValueIndicator*>()->isVisible();
+        const WidgetValueIndicator* indicator = widget->findChild<WidgetValueIndicator*>();
+        return indicator != nullptr && indicator->isVisible();
     }
 
     test::FakeTrackState state;
