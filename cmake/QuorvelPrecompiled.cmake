@@ -4,7 +4,14 @@
 # through REUSE_FROM: a small donor program per area carries it, built with the
 # same flags as the programs that reuse it (GCC rejects a header made with other
 # PIC, debug or macro settings; -Winvalid-pch, which CMake adds, says so).
-option(QUORVEL_PCH "Precompile the heavy third-party headers" ON)
+# The clang fuzz tree builds only the song-model library and its fuzz targets:
+# it goes without.
+if(QUORVEL_FUZZ)
+  set(quorvel_pch_default OFF)
+else()
+  set(quorvel_pch_default ON)
+endif()
+option(QUORVEL_PCH "Precompile the heavy third-party headers" ${quorvel_pch_default})
 
 set(QUORVEL_PCH_STD
   <algorithm> <array> <atomic> <cmath> <cstdint> <functional> <map> <memory>
