@@ -7,7 +7,7 @@
 #include "util/singleton.h"
 #include "view/create/top_bar_seams.h"
 #include "view/create/top_tool_bar.h"
-#include "view/create/top_tool_bar_form.h"
+#include "ui_top_tool_bar.h"
 #include "view/dialog/dialog_seams.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/midi/midi_export.h"
