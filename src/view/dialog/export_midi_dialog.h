@@ -19,8 +19,6 @@ public:
     ExportMidiDialog();
     ~ExportMidiDialog() override;
 
-    const Ui_ExportMidiDialog& ui() const { return *ui_; }
-
 signals:
     void postSettingResult(QString fileName, QString savePath);
 

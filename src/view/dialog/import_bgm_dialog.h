@@ -17,8 +17,6 @@ public:
     explicit ImportBgmDialog(QWidget* parent);
     ~ImportBgmDialog() override;
 
-    const Ui_ImportBgmDialog& ui() const { return *ui_; }
-
 public slots:
     void onPost();
     void onCancel();

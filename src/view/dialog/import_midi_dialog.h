@@ -32,7 +32,6 @@ public:
 
     void SetMidiTracks(const QList<std::shared_ptr<SimpleMidiTrack>>& tracks);
 
-    const Ui_ImportMidiDialog& ui() const { return *ui_; }
     bool is_sing() const { return is_sing_; }
     int rap_type() const { return rap_type_; }
     const QvToolTiper& type_tips() const { return *type_tips_; }

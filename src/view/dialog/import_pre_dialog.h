@@ -17,8 +17,6 @@ public:
     explicit ImportPreDialog(QWidget* parent = nullptr);
     ~ImportPreDialog() override;
 
-    const Ui_ImportPreDialog& ui() const { return *ui_; }
-
 public slots:
     void onPost();
     void onCancel();

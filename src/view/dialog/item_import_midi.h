@@ -18,8 +18,6 @@ public:
     explicit ItemImportMidi(std::shared_ptr<SimpleMidiTrack> track = nullptr, QWidget* parent = nullptr);
     ~ItemImportMidi() override;
 
-    const Ui_ItemImportMidi& ui() const { return *ui_; }
-
 public slots:
     void check();
 

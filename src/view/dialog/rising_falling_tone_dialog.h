@@ -22,8 +22,6 @@ public:
     RisingFallingToneDialog(int tone, QWidget* parent);
     ~RisingFallingToneDialog() override;
 
-    const Ui_RisingFallingToneDialog& ui() const { return *ui_; }
-
 signals:
     void notifyToneChange(int tone);
 
