@@ -189,6 +189,8 @@ TEST_F(ExportMidiDialogTest, ReturnConfirmsAndCancelStoresNothing) {
     Open();
     TypeName(QStringLiteral("take"));
     QTest::keyClick(NameEdit(), Qt::Key_Return);
+    // A shortcut presses its button as a click shown for a moment.
+    EXPECT_TRUE(test::WaitUntil([&] { return !results.isEmpty(); }));
     EXPECT_EQ(seams.overwrite_asked, 0);  // no such file yet
     EXPECT_EQ(results, (QList<QPair<QString, QString>>{{QStringLiteral("take"), Desktop()}}));
     EXPECT_EQ(StoredFolder(), Desktop());
