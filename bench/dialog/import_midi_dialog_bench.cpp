@@ -1,6 +1,7 @@
 // The MIDI track choice for a file of 128 tracks: the dialog built, its rows set
 // and its first paint done. The file is parsed once beforehand, as the track view
-// does before it opens the dialog. Target: under 50 ms.
+// does before it opens the dialog; "rows_made" counts the row widgets the first
+// paint needed. Target: under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include "smf_bytes.h"
 #include "util/singleton.h"
 #include "view/dialog/import_midi_dialog.h"
+#include "view/dialog/item_import_midi.h"
 #include "view/midi/midi_import.h"
 #include "view/track/simple_midi_track.h"
 #include "works/bean/work.h"
@@ -79,6 +81,7 @@ void BM_ImportMidiDialogFirstPaint(benchmark::State& state) {
         QCoreApplication::processEvents();
         dialog->repaint();
         state.PauseTiming();
+        state.counters["rows_made"] = static_cast<double>(dialog->findChildren<ItemImportMidi*>().size());
         delete dialog;
         QCoreApplication::processEvents();
         state.ResumeTiming();

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
+#include <QScrollBar>
 
 #include "resources/img/image_resources.h"
 #include "ui_import_midi_dialog.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr int kMenuMinWidth = 90;
 constexpr int kChooseKindContentHeight = 400;
 constexpr int kChooseKindDialogHeight = 490;
+constexpr int kRowWidth = 260;
+constexpr int kRowHeight = 32;
 
 QString RhythmText() { return ImportMidiDialog::tr("节奏"); }
 QString FreeText() { return ImportMidiDialog::tr("自由"); }
@@ -59,6 +63,9 @@ ImportMidiDialog::ImportMidiDialog(int mode, QWidget* parent)
     connect(ui_->cb2_2_bt, &QRadioButton::clicked, this, [this] { SetTrackKind(false); });
     connect(ui_->tone_click_bt_5, &QPushButton::clicked, this, &ImportMidiDialog::ShowRapTypeMenu);
     connect(ui_->tone_click_bt_3, &QPushButton::clicked, this, &ImportMidiDialog::ShowRapTypeMenu);
+    connect(ui_->list_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ImportMidiDialog::MakeVisibleRows);
+    // The list's final size is known once it is shown.
+    ui_->list_view->viewport()->installEventFilter(this);
     connect(ui_->post_bt, &QPushButton::clicked, this, &ImportMidiDialog::onPost);
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &ImportMidiDialog::onCancel);
 }
@@ -67,13 +74,44 @@ ImportMidiDialog::~ImportMidiDialog() = default;
 
 void ImportMidiDialog::SetMidiTracks(const QList<std::shared_ptr<SimpleMidiTrack>>& tracks) {
     for (const std::shared_ptr<SimpleMidiTrack>& track : tracks) {
-        auto* row = new ItemImportMidi(track);
+        tracks_.append(track);
         auto* item = new QListWidgetItem(ui_->list_view);
         // Rows are never selected or highlighted: only their tick box reacts.
         item->setFlags(Qt::NoItemFlags);
-        item->setSizeHint(row->size());
-        ui_->list_view->setItemWidget(item, row);
+        item->setSizeHint(QSize(kRowWidth, kRowHeight));
     }
+    // A row widget with its style sheets is costly and a file may hold a hundred
+    // tracks: the rows the list shows at first are made now, the others when
+    // they scroll into view.
+    MakeVisibleRows();
+}
+
+void ImportMidiDialog::MakeRows(int first, int last) {
+    QListWidget* list = ui_->list_view;
+    for (int i = std::max(first, 0); i <= last && i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        if (list->itemWidget(item) == nullptr) {
+            list->setItemWidget(item, new ItemImportMidi(tracks_.at(i), list->viewport()));
+        }
+    }
+}
+
+void ImportMidiDialog::MakeVisibleRows() {
+    QListWidget* list = ui_->list_view;
+    const QRect shown = list->viewport()->rect();
+    const QModelIndex top = list->indexAt(shown.topLeft());
+    const QModelIndex bottom = list->indexAt(shown.bottomLeft());
+    if (!top.isValid()) {
+        return;
+    }
+    MakeRows(top.row(), bottom.isValid() ? bottom.row() : list->count() - 1);
+}
+
+bool ImportMidiDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->list_view->viewport() && event->type() == QEvent::Resize) {
+        MakeVisibleRows();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ImportMidiDialog::SetTrackKind(bool is_sing) {

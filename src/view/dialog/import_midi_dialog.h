@@ -45,11 +45,18 @@ public slots:
     void onCancel();
     void ShowRapTypeMenu();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void SetTrackKind(bool is_sing);
     void TakeRapType(QAction* action);
+    // Gives rows `first` .. `last` (clamped to the list) their row widgets.
+    void MakeRows(int first, int last);
+    void MakeVisibleRows();
 
     std::unique_ptr<Ui_ImportMidiDialog> ui_;
+    QList<std::shared_ptr<SimpleMidiTrack>> tracks_;
     int mode_;
     bool is_sing_ = true;
     int rap_type_;

@@ -10,9 +10,11 @@ ItemImportMidi::ItemImportMidi(std::shared_ptr<SimpleMidiTrack> track, QWidget* 
     : QWidget(parent), ui_(std::make_unique<Ui_ItemImportMidi>()), track_(std::move(track)) {
     InitImageResources();
     ui_->setupUi(this);
-    // The list reparents the row into its viewport, which clears these flags again;
-    // they only matter for a row shown on its own.
-    setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
+    // The window flags matter only for a row shown on its own: a row built inside
+    // its list stays a child (and is styled once, not again when reparented).
+    if (parent == nullptr) {
+        setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
+    }
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     if (track_ != nullptr) {

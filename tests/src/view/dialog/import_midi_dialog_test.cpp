@@ -192,6 +192,27 @@ TEST_F(ImportMidiDialogTest, RowTicksReachTheRecordsBeforeTheAnswer) {
     EXPECT_EQ(confirmed, (QList<Confirmed>{{false, true, true, 1, {true, false, true}}}));
 }
 
+TEST_F(ImportMidiDialogTest, RowsFarDownAreMadeWhenScrolledToAndKeepTheirRecords) {
+    QList<std::shared_ptr<SimpleMidiTrack>> tracks;
+    for (int i = 0; i < 40; ++i) {
+        tracks.append(Row("T", "1"));
+    }
+    tracks.last()->name = QStringLiteral("Last");
+    tracks.last()->selected = false;
+    Open(ImportMidiDialog::kSingingOnly, tracks);
+    auto* list = Child<QListWidget>(dialog, "list_view");
+    ASSERT_EQ(list->count(), 40);
+    EXPECT_EQ(list->itemWidget(list->item(39)), nullptr);
+    list->scrollToBottom();
+    auto* last = qobject_cast<ItemImportMidi*>(list->itemWidget(list->item(39)));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(Text(last, "track_name_text"), QStringLiteral("Last"));
+    EXPECT_FALSE(Child<QCheckBox>(last, "item_cb")->isChecked());
+    Click("post_bt");
+    ASSERT_EQ(confirmed.size(), 1);
+    EXPECT_EQ(confirmed.first().ticks.count(true), 39);
+}
+
 TEST_F(ImportMidiDialogTest, CancelEmitsNothingAndKeepsTheTicks) {
     const QList<std::shared_ptr<SimpleMidiTrack>> tracks{Row("Lead", "12"), Row("Bass", "7")};
     Open(ImportMidiDialog::kRapOnly, tracks);
