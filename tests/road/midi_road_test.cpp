@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
 
@@ -26,6 +27,11 @@ namespace {
 constexpr int kSaveMs = 30000;
 constexpr int kExportMs = 60000;
 constexpr int kMaxTracks = 8;
+constexpr int kMaxDrags = 3;
+constexpr int kEdgeOffset = 3;
+constexpr int kDragStep = 120;
+// A pattern this high is in view, not cut by the view's edge.
+constexpr int kShownPatternHeight = 40;
 
 // Key and length of each note the MIDI file holds, at 480 ticks per quarter.
 struct MidiNote {
@@ -38,7 +44,7 @@ struct MidiNote {
 };
 const QList<MidiNote> kImported = {{48, 960}, {60, 480}, {62, 480}};
 
-QByteArray Track(const char* name, const QByteArray& events) {
+QByteArray TrackChunk(const char* name, const QByteArray& events) {
     QByteArray body = QByteArray("\x00\xFF\x03", 3) + char(qstrlen(name)) + name + events + QByteArray("\x00\xFF\x2F\x00", 4);
     QByteArray chunk = "MTrk" + QByteArray(4, '\0') + body;
     qToBigEndian<quint32>(static_cast<quint32>(body.size()), chunk.data() + 4);
@@ -53,7 +59,7 @@ QByteArray TwoTrackMidi() {
                           "\x00\x90\x3E\x64\x83\x60\x80\x3E\x40",
                           25);
     const QByteArray bass("\x00\x90\x30\x64\x87\x40\x80\x30\x40", 9);
-    return header + Track("Lead", lead) + Track("Bass", bass);
+    return header + TrackChunk("Lead", lead) + TrackChunk("Bass", bass);
 }
 
 QList<MidiNote> Sorted(QList<MidiNote> notes) {
@@ -79,19 +85,32 @@ protected:
         hands_->Type(path);
         hands_->Key(QStringLiteral("Return"));
     }
-    // The last track's first pattern: where a new track's import lands.
+    // The last track's first pattern, where a new track's import lands, scrolled
+    // into full view with the wheel as a person would.
     EditorSession::Place LastTrackPattern() {
-        EditorSession::Place last;
-        for (int track = 0; track < kMaxTracks; ++track) {
-            const EditorSession::Place place = Where(QStringLiteral("pattern %1 0").arg(track));
-            if (!place.rect.isEmpty()) {
-                last = place;
+        for (int notch = 0; notch < kMaxDrags; ++notch) {
+            EditorSession::Place last;
+            for (int track = 0; track < kMaxTracks; ++track) {
+                try {
+                    last = Where(QStringLiteral("pattern %1 0").arg(track));
+                } catch (const RoadFailure&) {
+                    break;  // no such track or pattern: the one before was the last
+                }
             }
+            if (last.rect.isEmpty()) {
+                throw RoadFailure(QStringLiteral("no pattern in the track view"));
+            }
+            if (last.rect.height() >= kShownPatternHeight) {
+                return last;
+            }
+            // The track view gives up height to the piano roll: drag the roll's top
+            // edge down (the wheel does not scroll the tracks).
+            const QRect roll = Where(QStringLiteral("widget dock_piano")).rect;
+            const QPoint edge(roll.center().x(), roll.top() - kEdgeOffset);
+            hands_->Drag(edge, {edge + QPoint(0, kDragStep), edge + QPoint(0, 2 * kDragStep)}, 1);
+            editor_->Mark();
         }
-        if (last.rect.isEmpty()) {
-            throw RoadFailure(QStringLiteral("no pattern in the track view"));
-        }
-        return last;
+        throw RoadFailure(QStringLiteral("the last track never came into the track view"));
     }
 };
 
@@ -151,7 +170,8 @@ TEST_F(MidiRoad, ImportShiftExportAndSave) {
         WaitForActiveWindow(QStringLiteral("quorvel__RisingFallingToneDialog"));
         ClickWidget(QStringLiteral("tone_edit"));
         hands_->Key(QStringLiteral("ctrl+a"));
-        hands_->Type(QStringLiteral("-3"));
+        hands_->Key(QStringLiteral("minus"));  // xdotool reads a leading "-" as an option
+        hands_->Type(QStringLiteral("3"));
         Screenshot(StepScreen());
         step_screen_taken_ = true;
         editor_->Mark();

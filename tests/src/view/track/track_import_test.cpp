@@ -204,6 +204,10 @@ TEST_F(TrackImportTest, MidiRowsFindTheirTracks) {
     EXPECT_EQ(work->GetTrack(2)->name(), QStringLiteral("A"));
     EXPECT_EQ(OnlySingPattern(1)->notes().size(), 2);
     EXPECT_EQ(OnlySingPattern(2)->notes().size(), 1);
+    // Each pattern shows in its own track's lane, though the second track went in above the first.
+    const double upper = state->FindPatternItem(OnlySingPattern(1))->y();
+    const double lower = state->FindPatternItem(OnlySingPattern(2))->y();
+    EXPECT_GT(lower, upper);
     Undo();
     ASSERT_EQ(work->track_count(), 1);
 
