@@ -70,7 +70,10 @@ ImportMidiDialog::ImportMidiDialog(int mode, QWidget* parent)
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &ImportMidiDialog::onCancel);
 }
 
-ImportMidiDialog::~ImportMidiDialog() = default;
+ImportMidiDialog::~ImportMidiDialog() {
+    // The form goes before the widgets: the filter must not see their last events.
+    ui_->list_view->viewport()->removeEventFilter(this);
+}
 
 void ImportMidiDialog::SetMidiTracks(const QList<std::shared_ptr<SimpleMidiTrack>>& tracks) {
     for (const std::shared_ptr<SimpleMidiTrack>& track : tracks) {
