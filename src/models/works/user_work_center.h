@@ -94,6 +94,9 @@ signals:
     void SnSaveWork2FileSuccessByWorkCenter(bool is_save_as);
     void SnSaveWork2FileFailByWorkCenter(QString file_path, QString tips, bool is_save_as);
     void SnRemoveWorkAutoBackupByWorkCenter(int work_id, bool is_remove);
+    // The current work's id changed (-1: none is open). Emitted on the thread that
+    // changed it, the pool's included, so a receiver must be thread-safe.
+    void SnCurrentWorkIdChanged(int work_id);
 
 public slots:
     void SlCloseWorkById(int id, bool is_remove = true);
