@@ -92,8 +92,10 @@ HttpRequest::Handler QrNetworkFailure(const QString& head) {
     };
 }
 
+// The reply goes to a toast: only its start, and its length to the log.
 void QrReplyFailure(const QString& body) {
-    emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请稍后重试: ") + body);
+    NetLog(QStringLiteral("[NET] unexpected reply len=") + QString::number(body.size()));
+    emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请稍后重试: ") + ReplyExcerpt(body));
 }
 
 HttpRequest AccountGet(const QString& url) {
@@ -576,7 +578,8 @@ void NetworkProvider::SlReqMaterialData(QString type) {
             NetLog(head + QStringLiteral(" → SUCCESS: ") + FirstCharacters(body));
             const QList<std::shared_ptr<MaterialData>> materials = BeanConvertUtils::JStr2MaterialDataList(body);
             if (materials.isEmpty()) {
-                emit Bus()->SnRepMaterialDataFailByNet(body);
+                NetLog(head + QStringLiteral(" → no materials, reply len=") + QString::number(body.size()));
+                emit Bus()->SnRepMaterialDataFailByNet(ReplyExcerpt(body));
             } else {
                 emit Bus()->SnRepMaterialDataSuccessByNet(materials);
             }
