@@ -377,7 +377,11 @@ void NetworkProvider::SlReqCorvaneQueryQRResult(QString temp_access_token, QStri
             NetLog(head + QStringLiteral(" → SUCCESS: ") + RedactedLength(body));
             QString tips;
             int stat_code = kQrUnknownStatus;
-            BeanConvertUtils::JStr2CorvaneQRReuslt(body, tips, stat_code);
+            QString access;
+            QString refresh;
+            if (BeanConvertUtils::JStr2CorvaneQRReuslt(body, tips, stat_code, access, refresh)) {
+                Account()->SaveLoginTokens(access, refresh);
+            }
             emit Bus()->SnRepCorvaneQueryQRResultSuccessByNet(tips, stat_code);
         })
         .OnFailure([head](const HttpResult& result) {
