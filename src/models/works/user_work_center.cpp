@@ -561,6 +561,19 @@ bool UserWorkCenter::HasAutoBackup(int id) const {
     return QFileInfo::exists(GetAutoBackupPath(id));
 }
 
+bool UserWorkCenter::HasNewerAutoBackup(int id) const {
+    const QFileInfo backup(GetAutoBackupPath(id));
+    if (!backup.exists()) {
+        return false;
+    }
+    const std::shared_ptr<UserWorkInfo> info = FindWorkInfo(id);
+    if (info == nullptr || info->path.isEmpty()) {
+        return true;
+    }
+    const QFileInfo project(info->path);
+    return !project.exists() || backup.lastModified() > project.lastModified();
+}
+
 void UserWorkCenter::SlStartWorkAutoBackup(int work_id, std::shared_ptr<Work> work_ptr) {
     auto timer = std::make_shared<QTimer>();
     timer->setInterval(auto_backup_interval_ * 1000);
