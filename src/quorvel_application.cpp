@@ -22,6 +22,7 @@
 #include "models/startup/open_file_center.h"
 #include "models/startup/startup_seams.h"
 #include "models/works/user_work_center.h"
+#include "platform/crash_records.h"
 #include "platform/platform_integration.h"
 #include "probe/startup_probe.h"
 #include "util/app_identity.h"
@@ -129,6 +130,7 @@ void QuorvelApplication::InitBaseServices() {
     Singleton<QvToast>::Instance();
     Singleton<SingerHandle>::Instance();
     Singleton<UserAccount>::Instance();
+    FollowCurrentWorkForCrashes(*Singleton<UserWorkCenter>::Instance(), PlatformIntegration::Instance());
     Singleton<UserWorkCenter>::Instance()->OpenWork(UserWorkCenter::WorkOpenType::New, -1, QString());
     InstallAudioFacade();
 }

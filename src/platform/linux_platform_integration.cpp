@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,6 +39,8 @@ char g_dump_id[64];
 // index, so the handler never reads a half-formatted record.
 char g_records[2][kRecordCapacity];
 std::atomic<int> g_record_index{0};
+// The last work id reported, kept for a handler installed after the report.
+std::atomic<int> g_current_work_id{-1};
 std::atomic<bool> g_handling{false};
 struct sigaction g_previous[sizeof(kCrashSignals) / sizeof(kCrashSignals[0])];
 char g_alt_stack[64 * 1024];
@@ -84,6 +87,11 @@ bool CopyInto(char* target, size_t capacity, const QByteArray& text) {
 }
 
 void FormatRecord(int work_id) {
+    // The work centre reports from the GUI thread and from pool tasks: one writer
+    // at a time, so the spare buffer is never the one a second writer just flipped in.
+    static std::mutex writers;
+    std::lock_guard<std::mutex> guard(writers);
+    g_current_work_id.store(work_id);
     const int spare = 1 - g_record_index.load();
     std::snprintf(g_records[spare], kRecordCapacity, "%s\n%d\n", g_dump_id, work_id);
     g_record_index.store(spare);
@@ -198,7 +206,7 @@ void LinuxPlatformIntegration::InstallCrashHandler(const QString& dump_dir) {
         !CopyInto(g_pending_path, sizeof g_pending_path, dir + '/' + kPendingCrashName)) {
         return;
     }
-    FormatRecord(-1);
+    FormatRecord(g_current_work_id.load());
     stack_t alt_stack{};
     alt_stack.ss_sp = g_alt_stack;
     alt_stack.ss_size = sizeof g_alt_stack;

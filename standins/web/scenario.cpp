@@ -26,6 +26,13 @@ StandinReply ParseReply(const QJsonObject& object) {
     reply.delay_ms = object.value(QLatin1String("delay_ms")).toInt(0);
     reply.malformed = object.value(QLatin1String("malformed")).toBool(false);
     reply.drop = object.value(QLatin1String("drop")).toBool(false);
+    reply.body_bytes = static_cast<qint64>(object.value(QLatin1String("body_bytes")).toDouble(0));
+    reply.endless = object.value(QLatin1String("endless")).toBool(false);
+    reply.stall_after = static_cast<qint64>(object.value(QLatin1String("stall_after")).toDouble(-1));
+    reply.range_shift = static_cast<qint64>(object.value(QLatin1String("range_shift")).toDouble(0));
+    reply.redirect_host = object.value(QLatin1String("redirect_host")).toString().toLatin1();
+    reply.zip_entries = object.value(QLatin1String("zip_entries")).toInt(0);
+    reply.zip_entry_bytes = static_cast<qint64>(object.value(QLatin1String("zip_entry_bytes")).toDouble(0));
     return reply;
 }
 

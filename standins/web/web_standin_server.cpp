@@ -6,6 +6,7 @@
 
 #include "default_routes.h"
 #include "http_message.h"
+#include "zip_package.h"
 
 namespace quorvel::standin {
 
@@ -134,11 +135,17 @@ void WebStandinServer::Answer(QSslSocket* socket, const HttpMessage& request) {
         scenario_.Next(QString::fromLatin1(request.method), QString::fromUtf8(request.Path()));
     StandinReply reply = scripted ? *scripted : routes_.Reply(request);
     if (scripted && reply.body.isEmpty() && reply.status < 300) {
-        // A script that only delays, cuts or drops works on the usual answer.
-        const StandinReply usual = routes_.Reply(request);
+        // A script that only delays, cuts, stalls or drops works on the usual answer.
+        const StandinReply usual = routes_.Reply(ShiftedRange(request, reply.range_shift));
+        if (reply.range_shift != 0) {
+            reply.status = usual.status;  // the 206 of the shifted range
+        }
         reply.body = usual.body;
         reply.headers = usual.headers;
         reply.content_type = usual.content_type;
+    }
+    if (scripted) {
+        Harden(reply, request);
     }
     recorder_->Record(request, extra);
     if (reply.delay_ms > 0) {
@@ -148,10 +155,47 @@ void WebStandinServer::Answer(QSslSocket* socket, const HttpMessage& request) {
     }
 }
 
+HttpMessage WebStandinServer::ShiftedRange(const HttpMessage& request, qint64 shift) {
+    HttpMessage shifted = request;
+    const QByteArray range = request.Header("Range");
+    if (shift == 0 || !range.startsWith("bytes=") || !range.endsWith('-')) {
+        return shifted;
+    }
+    const qint64 start = range.mid(6, range.size() - 7).toLongLong() + shift;
+    for (auto& header : shifted.headers) {
+        if (header.first.compare("Range", Qt::CaseInsensitive) == 0) {
+            header.second = "bytes=" + QByteArray::number(qMax<qint64>(0, start)) + '-';
+        }
+    }
+    return shifted;
+}
+
+void WebStandinServer::Harden(StandinReply& reply, const HttpMessage& request) const {
+    if (reply.body_bytes > 0) {
+        reply.body = QByteArray(reply.body_bytes, 'x');
+        reply.content_type = "text/plain; charset=utf-8";
+    }
+    if (reply.zip_entries > 0) {
+        reply.body = ZeroFilledZip(reply.zip_entries, reply.zip_entry_bytes);
+        reply.content_type = "application/zip";
+    }
+    if (!reply.redirect_host.isEmpty()) {
+        reply.status = 302;
+        reply.body.clear();
+        reply.headers = {qMakePair(QByteArray("Location"), "https://" + reply.redirect_host + ':' +
+                                                              QByteArray::number(server_.serverPort()) +
+                                                              request.target)};
+    }
+}
+
 void WebStandinServer::Write(QSslSocket* socket, const StandinReply& reply) {
     if (reply.drop) {
         socket->abort();
         socket->deleteLater();
+        return;
+    }
+    if (reply.endless) {
+        WriteEndlessly(socket, reply);
         return;
     }
     const QByteArray body = reply.malformed ? reply.body.left(reply.body.size() / 2) + "\x01" : reply.body;
@@ -162,6 +206,12 @@ void WebStandinServer::Write(QSslSocket* socket, const StandinReply& reply) {
         head += header.first + ": " + header.second + "\r\n";
     }
     head += "Connection: close\r\n\r\n";
+    if (reply.stall_after >= 0) {
+        // The announced length never arrives; the connection stays open until the
+        // client gives up.
+        socket->write(head + body.left(reply.stall_after));
+        return;
+    }
     if (reply.chunk_bytes > 0 && reply.chunk_delay_ms > 0) {
         socket->write(head);
         WriteSlowly(socket, body, reply.chunk_bytes, reply.chunk_delay_ms);
@@ -169,6 +219,31 @@ void WebStandinServer::Write(QSslSocket* socket, const StandinReply& reply) {
     }
     socket->write(head + body);
     socket->disconnectFromHost();
+}
+
+void WebStandinServer::WriteEndlessly(QSslSocket* socket, const StandinReply& reply) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + ReasonPhrase(reply.status) + "\r\n";
+    head += "Content-Type: " + reply.content_type + "\r\n";
+    for (const auto& header : reply.headers) {
+        if (header.first.compare("Content-Length", Qt::CaseInsensitive) != 0) {
+            head += header.first + ": " + header.second + "\r\n";
+        }
+    }
+    // No length: the body lasts until the connection closes, which only the client does.
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    auto* pump = new QTimer(socket);
+    pump->setInterval(2);
+    connect(pump, &QTimer::timeout, socket, [socket] {
+        static const QByteArray chunk(256 * 1024, 'x');
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            return;
+        }
+        while (socket->bytesToWrite() < 4 * chunk.size()) {
+            socket->write(chunk);
+        }
+    });
+    pump->start();
 }
 
 void WebStandinServer::WriteSlowly(QSslSocket* socket, QByteArray rest, int chunk_bytes, int delay_ms) {

@@ -32,7 +32,11 @@ signals:
 private:
     void Serve(QSslSocket* socket);
     void Answer(QSslSocket* socket, const HttpMessage& request);
+    // A scripted hostile reply made concrete: its generated body, its redirect.
+    void Harden(StandinReply& reply, const HttpMessage& request) const;
+    static HttpMessage ShiftedRange(const HttpMessage& request, qint64 shift);
     static void Write(QSslSocket* socket, const StandinReply& reply);
+    static void WriteEndlessly(QSslSocket* socket, const StandinReply& reply);
     static void WriteSlowly(QSslSocket* socket, QByteArray rest, int chunk_bytes, int delay_ms);
 
     QSslServer server_;

@@ -10,6 +10,7 @@
 #include "models/account/keychain_token_store.h"
 #include "models/log/log_line.h"
 #include "models/log/mask_secret.h"
+#include "models/network/bean_convert_utils.h"
 #include "models/provider/model_provider.h"
 #include "models/service/home_module_service.h"
 #include "models/singer/singer_handle.h"
@@ -171,47 +172,41 @@ void UserAccount::ClearLoginTokens() {
 }
 
 void UserAccount::ParseCorvaneLoginReply(const QString& reply) {
-    const QJsonObject data = QJsonDocument::fromJson(reply.toUtf8()).object().value(QLatin1String("data")).toObject();
-    if (!data.contains(QLatin1String("accessToken")) || !data.contains(QLatin1String("refreshToken"))) {
-        return;
+    QString access;
+    QString refresh;
+    if (BeanConvertUtils::JStr2CorvaneLoginTokens(reply, access, refresh)) {
+        SaveLoginTokens(access, refresh);
     }
-    SaveLoginTokens(data.value(QLatin1String("accessToken")).toString(),
-                    data.value(QLatin1String("refreshToken")).toString());
 }
 
 bool UserAccount::ParseUserInfoReply(const QString& reply) {
-    const QJsonObject root = QJsonDocument::fromJson(reply.toUtf8()).object();
-    if (!root.contains(QLatin1String("access_token")) || !root.contains(QLatin1String("refresh_token")) ||
-        !root.contains(QLatin1String("singers"))) {
+    BeanConvertUtils::ProductUserInfo info;
+    if (!BeanConvertUtils::JStr2ProductUserInfo(reply, info)) {
         return false;
     }
-    const QString access = root.value(QLatin1String("access_token")).toString();
-    const QString refresh = root.value(QLatin1String("refresh_token")).toString();
-    if (access.isEmpty() || refresh.isEmpty()) {
-        return false;
-    }
-    const QJsonObject user = root.value(QLatin1String("user")).toObject();
-    const QString avatar = user.value(QLatin1String("avatarImgUrl")).toString();
-    const QString union_id = user.value(QLatin1String("unionId")).toString();
+    const QString& access = info.access_token;
+    const QString& refresh = info.refresh_token;
+    const QString& avatar = info.avatar_url;
+    const QString& union_id = info.union_id;
     QList<std::shared_ptr<Chatter>> new_chatters;
-    const bool has_chatters = root.contains(QLatin1String("chatters"));
+    const bool has_chatters = info.has_chatters;
     if (has_chatters) {
-        ParseChatters(root.value(QLatin1String("chatters")).toArray(), new_chatters);
+        ParseChatters(info.chatters, new_chatters);
     }
     QList<std::shared_ptr<Chatter>> all_chatters;
     {
         QMutexLocker locker(&mutex_);
         avatar_url_ = avatar;
-        name_ = user.value(QLatin1String("name")).toString();
+        name_ = info.name;
         union_id_ = union_id;
-        fenvar_vip_flag_ = user.value(QLatin1String("fenvarVipFlag")).toBool(false);
+        fenvar_vip_flag_ = info.vip;
         chatters_.append(new_chatters);
         all_chatters = chatters_;
     }
     if (has_chatters) {
         PrepareChatterAvatars(all_chatters);
     }
-    Singleton<SingerHandle>::Instance()->LoadSingerByUserJsonData(root.value(QLatin1String("singers")).toArray());
+    Singleton<SingerHandle>::Instance()->LoadSingerByUserJsonData(info.singers);
     {
         QMutexLocker locker(&mutex_);
         access_token_ = access;

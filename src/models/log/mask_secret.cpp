@@ -23,6 +23,17 @@ QString RedactedLength(const QString& text) {
     return QStringLiteral("<redacted len=%1>").arg(text.size());
 }
 
+QString ReplyExcerpt(const QString& reply) {
+    if (reply.size() <= kReplyExcerptCharacters) {
+        return reply;
+    }
+    qsizetype cut = kReplyExcerptCharacters;
+    if (reply.at(cut - 1).isHighSurrogate()) {
+        --cut;  // never half a character
+    }
+    return reply.left(cut) + QChar(0x2026);
+}
+
 QString StripUrlQueries(const QString& text) {
     static const QRegularExpression query(QStringLiteral(R"((https?://[^\s?#"']*)\?[^\s"']*)"),
                                           QRegularExpression::CaseInsensitiveOption);

@@ -14,6 +14,12 @@ QString RedactUrl(const QString& url);
 // "<redacted len=N>": what a log line shows of a body that carries tokens.
 QString RedactedLength(const QString& text);
 
+// At most the first 200 characters of a server's reply, followed by "…" when it
+// was longer: what a toast or a log line may show of it. A whole reply can be
+// megabytes, and laying out such a text blocks the window.
+inline constexpr int kReplyExcerptCharacters = 200;
+QString ReplyExcerpt(const QString& reply);
+
 // Replaces the query of every http(s) address in the text by "?…": signed download
 // addresses carry their signature there.
 QString StripUrlQueries(const QString& text);

@@ -13,7 +13,7 @@ struct AppVersionInfo {
     QString content;
     QString url;  // the installer's address, its suffix set from `package`
     QDateTime date;
-    int size = 0;
+    qint64 size = 0;  // bytes, as the server states them
     QString name;
     QString os;
     QString architecture;

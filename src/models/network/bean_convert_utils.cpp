@@ -1,12 +1,14 @@
 #include "models/network/bean_convert_utils.h"
 
+#include <climits>
+#include <cmath>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "models/account/user_account.h"
 #include "models/log/log_line.h"
-#include "util/singleton.h"
+#include "models/log/mask_secret.h"
 
 namespace quorvel::BeanConvertUtils {
 
@@ -23,7 +25,7 @@ bool OpenApiData(const QString& reply, const char* failure_message, QJsonObject&
     const QJsonObject root = Root(reply);
     const QJsonValue code = root.value(QLatin1String("code"));
     if (!code.isDouble() || code.toDouble() != 200) {
-        QV_WARNING(LOG_CAT_JSON) << QString::fromUtf8(failure_message) << reply;
+        QV_WARNING(LOG_CAT_JSON) << QString::fromUtf8(failure_message) << ReplyExcerpt(reply) << " len=" << reply.size();
         return false;
     }
     data = root.value(QLatin1String("data")).toObject();
@@ -55,7 +57,8 @@ bool JStr2CorvaneQRCode(const QString& reply, QString& qr_code_url, QString& uni
     return true;
 }
 
-bool JStr2CorvaneQRReuslt(const QString& reply, QString& tips, int& stat_code) {
+bool JStr2CorvaneQRReuslt(const QString& reply, QString& tips, int& stat_code, QString& access_token,
+                          QString& refresh_token) {
     QJsonObject data;
     if (!OpenApiData(reply, "获取Corvane二维码失败：", data)) {
         return false;
@@ -67,7 +70,40 @@ bool JStr2CorvaneQRReuslt(const QString& reply, QString& tips, int& stat_code) {
         return false;
     }
     const QJsonObject tokens = data.value(QLatin1String("accessToken")).toObject();
-    Singleton<UserAccount>::Instance()->SaveLoginTokens(Text(tokens, "accessToken"), Text(tokens, "refreshToken"));
+    access_token = Text(tokens, "accessToken");
+    refresh_token = Text(tokens, "refreshToken");
+    return true;
+}
+
+bool JStr2CorvaneLoginTokens(const QString& reply, QString& access_token, QString& refresh_token) {
+    const QJsonObject data = Root(reply).value(QLatin1String("data")).toObject();
+    if (!data.contains(QLatin1String("accessToken")) || !data.contains(QLatin1String("refreshToken"))) {
+        return false;
+    }
+    access_token = Text(data, "accessToken");
+    refresh_token = Text(data, "refreshToken");
+    return true;
+}
+
+bool JStr2ProductUserInfo(const QString& reply, ProductUserInfo& info) {
+    const QJsonObject root = Root(reply);
+    if (!root.contains(QLatin1String("access_token")) || !root.contains(QLatin1String("refresh_token")) ||
+        !root.contains(QLatin1String("singers"))) {
+        return false;
+    }
+    info.access_token = Text(root, "access_token");
+    info.refresh_token = Text(root, "refresh_token");
+    if (info.access_token.isEmpty() || info.refresh_token.isEmpty()) {
+        return false;
+    }
+    const QJsonObject user = root.value(QLatin1String("user")).toObject();
+    info.avatar_url = Text(user, "avatarImgUrl");
+    info.union_id = Text(user, "unionId");
+    info.name = Text(user, "name");
+    info.vip = user.value(QLatin1String("fenvarVipFlag")).toBool(false);
+    info.has_chatters = root.contains(QLatin1String("chatters"));
+    info.chatters = root.value(QLatin1String("chatters")).toArray();
+    info.singers = root.value(QLatin1String("singers")).toArray();
     return true;
 }
 
@@ -119,14 +155,39 @@ std::shared_ptr<DebugSingerConf> SingerConf(const QJsonObject& singer) {
     return result;
 }
 
-// A JSON integer; fractions, texts and absent values give the fallback.
-int WholeNumber(const QJsonObject& object, const char* key, int fallback) {
-    const QJsonValue value = object.value(QLatin1String(key));
+// The largest byte count taken from a reply: doubles hold every whole number up to it.
+constexpr qint64 kMaxReplySize = qint64(1) << 53;
+
+// A JSON number truncated toward zero when it lies within [low, high], else the
+// fallback; texts and absent values give the fallback too. The range is checked on
+// the double: converting one outside the target's range is undefined.
+qint64 NumberIn(const QJsonValue& value, qint64 low, qint64 high, qint64 fallback) {
     if (!value.isDouble()) {
         return fallback;
     }
-    const double number = value.toDouble();
-    return number == static_cast<double>(static_cast<int>(number)) ? static_cast<int>(number) : fallback;
+    const double number = std::trunc(value.toDouble());
+    if (!(number >= static_cast<double>(low) && number <= static_cast<double>(high))) {
+        return fallback;
+    }
+    return static_cast<qint64>(number);
+}
+
+// A JSON integer that fits an int; fractions, texts, absent values and numbers
+// outside the int range give the fallback.
+int WholeNumber(const QJsonObject& object, const char* key, int fallback) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isDouble() || value.toDouble() != std::trunc(value.toDouble())) {
+        return fallback;
+    }
+    return static_cast<int>(NumberIn(value, INT_MIN, INT_MAX, fallback));
+}
+
+// A size in bytes: a whole number from 0 to kMaxReplySize, else the fallback.
+qint64 ByteCount(const QJsonValue& value, qint64 fallback) {
+    if (value.isDouble() && value.toDouble() != std::trunc(value.toDouble())) {
+        return fallback;
+    }
+    return NumberIn(value, 0, kMaxReplySize, fallback);
 }
 
 QJsonObject TaskMessage(const QString& reply) {
@@ -181,14 +242,14 @@ std::shared_ptr<AppUpdateInfo> JStr2AppUpdateInfo(const QString& reply) {
     version.os = Text(latest, "os");
     version.architecture = Text(latest, "architecture");
     version.package = Text(latest, "package");
-    const QJsonValue build_id = latest.value(QLatin1String("build_id"));
-    version.build_id = build_id.isDouble() ? build_id.toInt() : 0;
+    version.build_id = WholeNumber(latest, "build_id", 0);
     version.channel = Text(latest, "channel");
     version.md5 = Text(latest, "md5");
     version.sha256 = Text(latest, "sha256");
     version.url = Text(release, "url");
     version.date = QDateTime(QDate::fromString(Text(release, "date"), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    version.size = static_cast<int>(release.value(QLatin1String("size")).toDouble());
+    // Truncated toward zero; a negative size or one past any file's is refused.
+    version.size = NumberIn(release.value(QLatin1String("size")), 0, kMaxReplySize, 0);
     version.title = Text(release, "title");
     version.content = Text(release, "content");
     if (!version.package.isEmpty()) {
@@ -237,13 +298,14 @@ QList<std::shared_ptr<MaterialData>> JStr2MaterialDataList(const QString& reply)
             material->duration = static_cast<float>(duration.value(QLatin1String("second")).toDouble(0));
             material->bars = WholeNumber(metadata, "bars", 0);
             for (const QJsonValue& segment : metadata.value(QLatin1String("segments")).toArray()) {
-                material->segments.append(segment.isDouble() && segment.toDouble() == segment.toInt()
-                                              ? segment.toInt()
-                                              : 0);
+                material->segments.append(
+                    static_cast<int>(segment.toDouble() == std::trunc(segment.toDouble())
+                                         ? NumberIn(segment, INT_MIN, INT_MAX, 0)
+                                         : 0));
             }
             material->md5 = Text(metadata, "md5");
             material->sample_md5 = Text(metadata, "sample_md5");
-            material->file_size = WholeNumber(metadata, "file_size", 0);
+            material->file_size = ByteCount(metadata.value(QLatin1String("file_size")), 0);
         }
         list.append(material);
     }

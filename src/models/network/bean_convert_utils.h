@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 
@@ -20,7 +21,28 @@ namespace quorvel::BeanConvertUtils {
 // code was also confirmed, status 803, whose tokens are then stored).
 bool JStr2CorvaneAnonymous(const QString& reply, QString& access_token);
 bool JStr2CorvaneQRCode(const QString& reply, QString& qr_code_url, QString& uni_key);
-bool JStr2CorvaneQRReuslt(const QString& reply, QString& tips, int& stat_code);
+// The confirmed result's token pair goes into the two texts; the caller stores it.
+bool JStr2CorvaneQRReuslt(const QString& reply, QString& tips, int& stat_code, QString& access_token,
+                          QString& refresh_token);
+
+// The music service's token refresh: false (texts untouched) unless `data` holds
+// both tokens.
+bool JStr2CorvaneLoginTokens(const QString& reply, QString& access_token, QString& refresh_token);
+
+// The product account's login and refresh reply.
+struct ProductUserInfo {
+    QString access_token;
+    QString refresh_token;
+    QString avatar_url;
+    QString union_id;
+    QString name;
+    bool vip = false;
+    bool has_chatters = false;
+    QJsonArray chatters;
+    QJsonArray singers;
+};
+// False unless both tokens are non-empty and the reply lists `singers`.
+bool JStr2ProductUserInfo(const QString& reply, ProductUserInfo& info);
 
 // Internal rendering servers: false (list untouched) when the reply has no
 // `servers`; missing keys below it leave empty texts, lists and null records.

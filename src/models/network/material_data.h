@@ -23,7 +23,7 @@ struct MaterialData {
     QString url;
     QString md5;
     QString sample_md5;
-    int file_size = 0;
+    qint64 file_size = 0;
 };
 
 }  // namespace quorvel

@@ -18,6 +18,7 @@
 #include "models/network/bean_convert_utils.h"
 #include "models/network/chat_info.h"
 #include "models/network/http/http_client.h"
+#include "models/network/http/http_limits.h"
 #include "models/network/network_urls.h"
 #include "models/provider/model_provider.h"
 #include "models/server/server_env_provider.h"
@@ -92,8 +93,10 @@ HttpRequest::Handler QrNetworkFailure(const QString& head) {
     };
 }
 
+// The reply goes to a toast: only its start, and its length to the log.
 void QrReplyFailure(const QString& body) {
-    emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请稍后重试: ") + body);
+    NetLog(QStringLiteral("[NET] unexpected reply len=") + QString::number(body.size()));
+    emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请稍后重试: ") + ReplyExcerpt(body));
 }
 
 HttpRequest AccountGet(const QString& url) {
@@ -374,7 +377,11 @@ void NetworkProvider::SlReqCorvaneQueryQRResult(QString temp_access_token, QStri
             NetLog(head + QStringLiteral(" → SUCCESS: ") + RedactedLength(body));
             QString tips;
             int stat_code = kQrUnknownStatus;
-            BeanConvertUtils::JStr2CorvaneQRReuslt(body, tips, stat_code);
+            QString access;
+            QString refresh;
+            if (BeanConvertUtils::JStr2CorvaneQRReuslt(body, tips, stat_code, access, refresh)) {
+                Account()->SaveLoginTokens(access, refresh);
+            }
             emit Bus()->SnRepCorvaneQueryQRResultSuccessByNet(tips, stat_code);
         })
         .OnFailure([head](const HttpResult& result) {
@@ -516,6 +523,7 @@ void NetworkProvider::SlUploadFile(QString url, QString file_path, UPLOAD_TYPE t
                .arg(url, task, QString::number(static_cast<int>(type)), file_path,
                     QString::number(file.isFile() ? file.size() : 0), QString::number(file.isFile() ? 1 : 0)));
     HttpRequest request(HttpRequest::Method::kPost, url);
+    request.SetTimeout(HttpLimits::kUploadTimeoutMs);
     request.SetHeaders(CommonHeaders()).AddMultipartFile(is_dump ? QStringLiteral("dump") : QStringLiteral("file"),
                                                          file_path);
     if (!is_dump) {
@@ -544,7 +552,28 @@ void NetworkProvider::SlUploadFile(QString url, QString file_path, UPLOAD_TYPE t
     http_client_->Execute(request);
 }
 
-void NetworkProvider::SlDownloadFile(QString url, QString path, DOWNLOAD_TYPE type, QString hash_id) {
+qint64 NetworkProvider::DefaultDownloadLimit(DOWNLOAD_TYPE type) {
+    constexpr qint64 kMiB = 1024 * 1024;
+    switch (type) {
+        case kDownloadInstaller:
+            return 2048 * kMiB;
+        case kDownloadMaterialAudio:
+        case kDownloadSplitAccompaniment:
+        case kDownloadSplitVocals:
+            return 512 * kMiB;
+        case kDownloadEventProject:
+            return 256 * kMiB;
+        case kDownloadWav2MidiResult:
+        case kDownloadRhythmPattern:
+        case kDownloadAiTagAudio:
+            return 64 * kMiB;
+        default:
+            return 16 * kMiB;  // pictures
+    }
+}
+
+void NetworkProvider::SlDownloadFile(QString url, QString path, DOWNLOAD_TYPE type, QString hash_id,
+                                     qint64 expected_size) {
     const QString head = Head("GET", url);
     NetLog(head + QStringLiteral(" → START download → ") + path);
     DownloadHandlers handlers;
@@ -560,7 +589,9 @@ void NetworkProvider::SlDownloadFile(QString url, QString path, DOWNLOAD_TYPE ty
                error);
         emit Bus()->SnRepDownloadFailByNet(url, QStringLiteral("下载失败，请稍后重试"), type, hash_id);
     };
-    const std::shared_ptr<DownloadHandle> handle = http_client_->Download(url, path, std::move(handlers));
+    DownloadLimits limits;
+    limits.max_bytes = expected_size > 0 ? expected_size : DefaultDownloadLimit(type);
+    const std::shared_ptr<DownloadHandle> handle = http_client_->Download(url, path, std::move(handlers), limits);
     emit Bus()->SnRepDownloadStart(url, type, hash_id, handle);
 }
 
@@ -576,7 +607,8 @@ void NetworkProvider::SlReqMaterialData(QString type) {
             NetLog(head + QStringLiteral(" → SUCCESS: ") + FirstCharacters(body));
             const QList<std::shared_ptr<MaterialData>> materials = BeanConvertUtils::JStr2MaterialDataList(body);
             if (materials.isEmpty()) {
-                emit Bus()->SnRepMaterialDataFailByNet(body);
+                NetLog(head + QStringLiteral(" → no materials, reply len=") + QString::number(body.size()));
+                emit Bus()->SnRepMaterialDataFailByNet(ReplyExcerpt(body));
             } else {
                 emit Bus()->SnRepMaterialDataSuccessByNet(materials);
             }

@@ -65,6 +65,9 @@ public:
     static QString MapToJsonText(const QVariantMap& map);
     static QString OpenApiDeviceJson();
 
+    // The largest file a download of the type may bring when the caller knows no size.
+    static qint64 DefaultDownloadLimit(DOWNLOAD_TYPE type);
+
     // The login usage event, sent after every product login.
     void ReportDauByNet(bool is_user_request);
 
@@ -79,7 +82,8 @@ public slots:
     void SlReqCorvaneQueryQRResult(QString temp_access_token, QString uni_key);
     void SlReqInternalRenderingServer();
     void SlUploadFile(QString url, QString file_path, quorvel::NetworkProvider::UPLOAD_TYPE type, QString hash_id);
-    void SlDownloadFile(QString url, QString path, quorvel::NetworkProvider::DOWNLOAD_TYPE type, QString hash_id);
+    void SlDownloadFile(QString url, QString path, quorvel::NetworkProvider::DOWNLOAD_TYPE type, QString hash_id,
+                        qint64 expected_size = 0);
     void SlReqMaterialData(QString type);
     void SlReqCheckTaskStatus(QString hash, bool is_first, QString task, QString format);
     void SlGetAiTagInfo();

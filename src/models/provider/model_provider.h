@@ -97,8 +97,10 @@ signals:
     void SnReqInternalRenderingServerByNet();
     void SnReqUploadFileByNet(QString url, QString file_path, quorvel::NetworkProvider::UPLOAD_TYPE type,
                               QString hash_id);
+    // `expected_size`: the file's size where the caller was told it (the download
+    // may not be larger); 0 leaves the bound to the type's default.
     void SnReqDownloadFileByNet(QString url, QString path, quorvel::NetworkProvider::DOWNLOAD_TYPE type,
-                                QString hash_id);
+                                QString hash_id, qint64 expected_size = 0);
     void SnReqCheckUpdateVersionByNet();
     void SnReqMaterialData(QString type);
     void SnReqCheckTaskStatus(QString hash, bool is_first, QString task, QString format);

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -57,10 +59,32 @@ ZipExtractor::Result ZipExtractor::Extract(const QString& archive_path, const QS
         zip.close();
         return result;
     }
+    // What the archive declares already past the bound: refused before a byte is
+    // written. (The bound is checked again on the bytes unpacked: declared sizes may lie.)
+    qint64 declared = 0;
+    for (const QuaZipFileInfo64& info : zip.getFileInfoList64()) {
+        declared += static_cast<qint64>(qMin<quint64>(info.uncompressedSize, quint64(max_total_bytes) + 1));
+        if (declared > max_total_bytes) {
+            result.size_limit_hit = true;
+            zip.close();
+            return result;
+        }
+    }
     const QString root = QDir(target_dir).absolutePath();
     QDir().mkpath(root);
+    // Entries are unpacked into a folder of their own beside the target's content
+    // and moved into place only once the whole archive has passed its bounds: an
+    // unpack stopped midway leaves nothing behind.
+    QTemporaryDir staging(root + QStringLiteral("/.unpacking-XXXXXX"));
+    if (!staging.isValid()) {
+        result.opened = false;
+        zip.close();
+        return result;
+    }
+    QStringList files;
+    QStringList folders;
     qint64 total = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+    for (bool more = zip.goToFirstFile(); more && !result.size_limit_hit; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
             continue;
@@ -70,19 +94,19 @@ ZipExtractor::Result ZipExtractor::Extract(const QString& archive_path, const QS
             result.refused.append(info.name);
             continue;
         }
-        const QString target = root + QLatin1Char('/') + relative;
         if (info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'))) {
-            QDir().mkpath(target);
+            folders.append(relative);
             continue;
         }
-        QDir().mkpath(QFileInfo(target).absolutePath());
+        const QString staged = staging.path() + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(staged).absolutePath());
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly)) {
             result.refused.append(info.name);
             continue;
         }
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly)) {
+        QFile out(staged);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             result.refused.append(info.name);
             continue;
         }
@@ -111,17 +135,34 @@ ZipExtractor::Result ZipExtractor::Extract(const QString& archive_path, const QS
             }
         }
         entry.close();
-        if (ok && out.commit()) {
-            ++result.extracted;
+        ok = out.flush() && ok;
+        out.close();
+        if (ok) {
+            files.removeAll(relative);  // a later entry of the same name wins
+            files.append(relative);
         } else {
-            out.cancelWriting();
+            QFile::remove(staged);
             result.refused.append(info.name);
-        }
-        if (result.size_limit_hit) {
-            break;
         }
     }
     zip.close();
+    if (result.size_limit_hit) {
+        return result;  // the staging folder goes with `staging`
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        QDir().mkpath(root + QLatin1Char('/') + folder);
+    }
+    for (const QString& relative : std::as_const(files)) {
+        const QString target = root + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        // rename(2) replaces an older file of the same name in one step.
+        if (std::rename(QFile::encodeName(staging.path() + QLatin1Char('/') + relative).constData(),
+                        QFile::encodeName(target).constData()) == 0) {
+            ++result.extracted;
+        } else {
+            result.refused.append(relative);
+        }
+    }
     return result;
 }
 

@@ -7,14 +7,17 @@ namespace quorvel {
 
 // Unpacks a zip archive strictly inside one folder. Entries with absolute paths,
 // ".." parts or links are refused (zip-slip), and the unpacked total is bounded so
-// a crafted archive cannot fill the disk. Entry names are read as UTF-8.
+// a crafted archive cannot fill the disk: an archive past either bound unpacks
+// nothing at all. Entry names are read as UTF-8.
 class ZipExtractor {
 public:
     struct Result {
         bool opened = false;
         int extracted = 0;
         QStringList refused;     // entry names that were not unpacked
-        bool size_limit_hit = false;
+        bool size_limit_hit = false;   // nothing unpacked
+        // Every entry is in place, none refused and no bound passed.
+        bool Complete() const { return opened && refused.isEmpty() && !size_limit_hit && !entry_limit_hit; }
         bool entry_limit_hit = false;  // the archive lists more entries than allowed: nothing unpacked
     };
 

@@ -152,6 +152,7 @@ void UserWorkCenter::SwitchCurrentWork(int id) {
         previous = current_work_id_;
         current_work_id_ = id;
     }
+    emit SnCurrentWorkIdChanged(id);
     if (previous != -1) {
         emit SnRemoveWorkAutoBackupByWorkCenter(previous, true);
     }
@@ -191,8 +192,18 @@ void UserWorkCenter::SlCloseWorkById(int id, bool is_remove) {
         backup_timers_.erase(timer);
     }
     if (is_remove) {
-        QMutexLocker locker(&mutex_);
-        open_works_.remove(id);
+        bool was_current = false;
+        {
+            QMutexLocker locker(&mutex_);
+            open_works_.remove(id);
+            was_current = current_work_id_ == id;
+            if (was_current) {
+                current_work_id_ = -1;
+            }
+        }
+        if (was_current) {
+            emit SnCurrentWorkIdChanged(-1);
+        }
     }
 }
 
@@ -334,13 +345,18 @@ void UserWorkCenter::SlInsertWorkInfoSuccess(int new_id, int work_temp_id,
         emit SnAddNewWorkInfoByWorkCenter(new_id, work_info_ptr);
         return;
     }
+    bool rekeyed_current = false;
     {
         QMutexLocker locker(&mutex_);
         open_works_.remove(work_temp_id);
         open_works_.insert(new_id, work);
-        if (current_work_id_ == work_temp_id) {
+        rekeyed_current = current_work_id_ == work_temp_id;
+        if (rekeyed_current) {
             current_work_id_ = new_id;
         }
+    }
+    if (rekeyed_current) {
+        emit SnCurrentWorkIdChanged(new_id);
     }
     const auto timer = backup_timers_.find(work_temp_id);
     if (timer != backup_timers_.end()) {
@@ -543,6 +559,19 @@ QString UserWorkCenter::GetAutoBackupPath(int id) const {
 
 bool UserWorkCenter::HasAutoBackup(int id) const {
     return QFileInfo::exists(GetAutoBackupPath(id));
+}
+
+bool UserWorkCenter::HasNewerAutoBackup(int id) const {
+    const QFileInfo backup(GetAutoBackupPath(id));
+    if (!backup.exists()) {
+        return false;
+    }
+    const std::shared_ptr<UserWorkInfo> info = FindWorkInfo(id);
+    if (info == nullptr || info->path.isEmpty()) {
+        return true;
+    }
+    const QFileInfo project(info->path);
+    return !project.exists() || backup.lastModified() > project.lastModified();
 }
 
 void UserWorkCenter::SlStartWorkAutoBackup(int work_id, std::shared_ptr<Work> work_ptr) {

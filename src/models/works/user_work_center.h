@@ -76,6 +76,10 @@ public:
     void SaveWork2File(int work_id, const QString& path, bool is_save_as);
     QString GetAutoBackupPath(int id) const;
     bool HasAutoBackup(int id) const;
+    // A backup worth restoring: it exists, and the work's listed project file (if
+    // any) was not saved after it. Restoring an older backup would overwrite the
+    // saved file with older content.
+    bool HasNewerAutoBackup(int id) const;
     void RestoreAutoBackup(int id);
     int auto_backup_interval() const { return auto_backup_interval_; }
     // Seconds; applies to timers started afterwards.
@@ -94,6 +98,9 @@ signals:
     void SnSaveWork2FileSuccessByWorkCenter(bool is_save_as);
     void SnSaveWork2FileFailByWorkCenter(QString file_path, QString tips, bool is_save_as);
     void SnRemoveWorkAutoBackupByWorkCenter(int work_id, bool is_remove);
+    // The current work's id changed (-1: none is open). Emitted on the thread that
+    // changed it, the pool's included, so a receiver must be thread-safe.
+    void SnCurrentWorkIdChanged(int work_id);
 
 public slots:
     void SlCloseWorkById(int id, bool is_remove = true);

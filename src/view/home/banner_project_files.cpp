@@ -33,9 +33,16 @@ bool Unpack(const QString& zip_path, const QString& expected_md5) {
     }
     const ZipExtractor::Result result =
         ZipExtractor::Extract(zip_path, DataPaths::BannerProjectDir(), kMaxBytes, kMaxEntries);
-    if (!result.refused.isEmpty() || result.size_limit_hit || result.entry_limit_hit || !result.opened) {
+    if (!result.Complete()) {
         QV_DEBUG(LOG_CAT_APP) << "banner package not fully unpacked: " << zip_path << " refused "
-                              << result.refused.size();
+                              << result.refused.size() << " size limit " << result.size_limit_hit << " entry limit "
+                              << result.entry_limit_hit;
+    }
+    if (result.size_limit_hit || result.entry_limit_hit) {
+        // Never worth another try: the package goes, so the banner fetches it anew
+        // only if the server announces it again.
+        QFile::remove(zip_path);
+        return false;
     }
     return result.opened && result.extracted > 0;
 }

@@ -238,7 +238,7 @@ void HomeWidget::ShowRestProject() {
         return;
     }
     const int id = presenter_->TakeLatestCrashWorkId(true);
-    const bool has_backup = id != 0 && Singleton<UserWorkCenter>::Instance()->HasAutoBackup(id);
+    const bool has_backup = id != 0 && Singleton<UserWorkCenter>::Instance()->HasNewerAutoBackup(id);
     QV_DEBUG(LOG_CAT_WORK) << "恢复工程检测：" << id << "，" << has_backup;
     if (!has_backup) {
         return;

@@ -110,6 +110,48 @@ TEST(HttpClientTest, ATimeOutIsOneFailureWithStatusZeroEvenWithTheAnswerUnderWay
     EXPECT_FALSE(outcome.failures[0].error.isEmpty());
 }
 
+// The limit is the request's: a body one byte over it fails, one at it passes, an
+// endless one fails as soon as the limit is passed; error bodies are bound alike.
+TEST(HttpClientTest, AReplyPastItsLimitFailsTheRequest) {
+    const struct {
+        const char* name;
+        QJsonObject reply;
+        qint64 limit;
+        bool passes;
+    } cases[] = {
+        {"at the limit", {{"body_bytes", 1000}}, 1000, true},
+        {"one byte over", {{"body_bytes", 1001}}, 1000, false},
+        {"endless", {{"endless", true}}, 100000, false},
+        {"failure body over", {{"status", 500}, {"body_bytes", 5000}}, 1000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinScope scope(Script("/big", {c.reply}));
+        ASSERT_TRUE(scope.Started());
+        HttpRequest request(HttpRequest::Method::kGet, scope.standin().BaseUrl() + "/big");
+        const Outcome outcome = Fetch(request.SetMaxReplyBytes(c.limit).SetTimeout(5000));
+        ASSERT_EQ(outcome.Calls(), 1);
+        if (c.passes) {
+            ASSERT_EQ(outcome.successes.size(), 1);
+            EXPECT_EQ(outcome.successes[0].body.size(), c.limit);
+        } else {
+            ASSERT_EQ(outcome.failures.size(), 1);
+            EXPECT_TRUE(outcome.failures[0].body.isEmpty());
+            EXPECT_TRUE(outcome.failures[0].error.startsWith(QStringLiteral("reply larger than %1 bytes").arg(c.limit)))
+                << qPrintable(outcome.failures[0].error);
+        }
+    }
+}
+
+TEST(ReplyExcerptTest, AtMostTheFirst200CharactersAndAnEllipsis) {
+    const QString ellipsis = QString(QChar(0x2026));
+    EXPECT_EQ(ReplyExcerpt(QString(200, 'a')), QString(200, 'a'));
+    EXPECT_EQ(ReplyExcerpt(QString(201, 'a')), QString(200, 'a') + ellipsis);
+    // A character outside the basic plane is never cut in half.
+    const QString wide = QString(199, 'a') + QString::fromUtf8("😀") + "tail";
+    EXPECT_EQ(ReplyExcerpt(wide), QString(199, 'a') + ellipsis);
+}
+
 TEST(HttpClientTest, HttpErrorsFailWithTheirStatusAndTheAddressRedacted) {
     StandinScope scope(Script("/union/login/", {QJsonObject{{"status", 403}, {"body", "no"}}}));
     ASSERT_TRUE(scope.Started());

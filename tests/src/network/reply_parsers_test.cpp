@@ -54,6 +54,29 @@ TEST(ReplyParsersTest, UpdateInfo) {
     EXPECT_EQ(Bean::JStr2AppUpdateInfo("not json")->latest.build_id, 0);
 }
 
+// Sizes are 64-bit; a value the field cannot hold is refused, never converted.
+TEST(ReplyParsersTest, SizesAndCountsOutsideTheirRangeAreRefused) {
+    const struct {
+        QJsonValue size;
+        qint64 parsed;
+    } sizes[] = {{3000000000.0, 3000000000}, {2147483648.0, 2147483648}, {-1, 0}, {1e300, 0}, {1e16, 0}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.size.toDouble());
+        const auto info = Bean::JStr2AppUpdateInfo(Text(Latest({{"build_id", 1e12}}, {{"size", c.size}})));
+        EXPECT_EQ(info->latest.size, c.parsed);
+        EXPECT_EQ(info->latest.build_id, 0);
+    }
+    const auto list = Bean::JStr2MaterialDataList(Text(
+        {{"sounds", QJsonArray{QJsonObject{{"beat_x", 1e10},
+                                           {"metadata", QJsonObject{{"file_size", 5e9}, {"bars", -3e12},
+                                                                    {"segments", QJsonArray{1, 2.5, 1e20}}}}}}}}));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0]->file_size, 5000000000);
+    EXPECT_EQ(list[0]->beat_x, 4);
+    EXPECT_EQ(list[0]->bars, 0);
+    EXPECT_EQ(list[0]->segments, QList<int>({1, 0, 0}));
+}
+
 TEST(ReplyParsersTest, Materials) {
     const auto list = Bean::JStr2MaterialDataList(Text({{"sounds", QJsonArray{
         QJsonObject{{"type", "odd"}, {"bpm", "fast"}, {"beat_x", 3.5}, {"md5", "beside"}, {"metadata", QJsonObject{}}},

@@ -238,6 +238,27 @@ TEST_F(WorkFilesTest, RestoringWithoutAListEntryOpensAnUnsavedWork) {
     EXPECT_EQ(LastOpenFailText(), QStringLiteral("恢复工程失败：") + center_.GetAutoBackupPath(31338));
 }
 
+// Only a backup younger than the saved project is offered: restoring an older one
+// would overwrite the save with older content.
+TEST_F(WorkFilesTest, ABackupIsWorthRestoringOnlyWhenNewerThanItsSavedProject) {
+    const QString path = WriteProject(QStringLiteral("saved.qvp3"), QStringLiteral("saved"));
+    const int id = ListProject(path);
+    EXPECT_FALSE(center_.HasNewerAutoBackup(id));
+    ASSERT_TRUE(QFile::copy(path, center_.GetAutoBackupPath(id)));
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto touch = [](const QString& file, const QDateTime& when) {
+        QFile handle(file);
+        return handle.open(QIODevice::ReadWrite) && handle.setFileTime(when, QFileDevice::FileModificationTime);
+    };
+    ASSERT_TRUE(touch(path, now) && touch(center_.GetAutoBackupPath(id), now.addSecs(-16)));
+    EXPECT_FALSE(center_.HasNewerAutoBackup(id));
+    ASSERT_TRUE(touch(center_.GetAutoBackupPath(id), now.addSecs(16)));
+    EXPECT_TRUE(center_.HasNewerAutoBackup(id));
+    // Without a listed file, any backup is worth it.
+    ASSERT_TRUE(QFile::copy(path, center_.GetAutoBackupPath(4242)));
+    EXPECT_TRUE(center_.HasNewerAutoBackup(4242));
+}
+
 TEST_F(WorkFilesTest, RestoringOverAListedProjectReplacesItOnlyWithACheckedBackup) {
     const QString path = WriteProject(QStringLiteral("listed.qvp3"), QStringLiteral("on disk"));
     const int id = ListProject(path);

@@ -16,6 +16,39 @@ namespace {
 
 constexpr int kPartial = 206;
 
+struct ContentRange {
+    bool valid = false;
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 total = -1;  // "*": not told
+};
+
+// "bytes FIRST-LAST/TOTAL" (TOTAL may be "*").
+ContentRange ParseContentRange(const QByteArray& header) {
+    ContentRange range;
+    const QByteArray value = header.trimmed();
+    if (!value.startsWith("bytes ")) {
+        return range;
+    }
+    const qsizetype dash = value.indexOf('-');
+    const qsizetype slash = value.indexOf('/');
+    if (dash < 0 || slash < dash) {
+        return range;
+    }
+    bool first_ok = false;
+    bool last_ok = false;
+    range.first = value.mid(6, dash - 6).trimmed().toLongLong(&first_ok);
+    range.last = value.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&last_ok);
+    const QByteArray total = value.mid(slash + 1).trimmed();
+    bool total_ok = total == "*";
+    if (!total_ok) {
+        range.total = total.toLongLong(&total_ok);
+        total_ok = total_ok && range.total > range.last;
+    }
+    range.valid = first_ok && last_ok && total_ok && range.first >= 0 && range.last >= range.first;
+    return range;
+}
+
 bool ReplaceFile(const QString& from, const QString& to) {
     // rename(2) replaces the target in one step.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -24,16 +57,21 @@ bool ReplaceFile(const QString& from, const QString& to) {
 }  // namespace
 
 DownloadTransfer::DownloadTransfer(QNetworkAccessManager* manager, QUrl url, QString path,
-                                   DownloadHandlers handlers, std::shared_ptr<DownloadHandle> handle,
-                                   QObject* parent)
+                                   DownloadHandlers handlers, DownloadLimits limits,
+                                   std::shared_ptr<DownloadHandle> handle, QObject* parent)
     : QObject(parent),
       manager_(manager),
       url_(std::move(url)),
       path_(std::move(path)),
       part_path_(path_ + QStringLiteral(".part")),
       handlers_(std::move(handlers)),
+      limits_(limits),
       handle_(std::move(handle)) {
     handle_->Attach(this);
+    stall_timer_.setSingleShot(true);
+    connect(&stall_timer_, &QTimer::timeout, this, [this] {
+        Fail(QStringLiteral("no data for %1 ms").arg(stall_timer_.interval()), true);
+    });
 }
 
 DownloadTransfer::~DownloadTransfer() {
@@ -62,13 +100,25 @@ void DownloadTransfer::Abort() {
 void DownloadTransfer::Get(qint64 range_start) {
     QNetworkRequest request(url_);
     request.setSslConfiguration(TlsPolicy::ForHost(url_.host()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each hop is checked below: the TLS settings were made for this host alone.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(10);
     ranged_ = range_start >= 0;
     if (ranged_) {
         request.setRawHeader("Range", QByteArrayLiteral("bytes=") + QByteArray::number(range_start) + '-');
     }
     reply_ = manager_->get(request);
+    const int stall_ms = HttpLimits::Effective(limits_.stall_ms);
+    if (stall_ms > 0) {
+        // Every sign of life from the server starts the wait again.
+        stall_timer_.setInterval(stall_ms);
+        stall_timer_.start();
+        const auto alive = [this] { stall_timer_.start(); };
+        connect(reply_, &QNetworkReply::metaDataChanged, &stall_timer_, alive);
+        connect(reply_, &QNetworkReply::readyRead, &stall_timer_, alive);
+        connect(reply_, &QNetworkReply::redirected, &stall_timer_, alive);
+    }
+    connect(reply_, &QNetworkReply::redirected, this, &DownloadTransfer::OnRedirect);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &DownloadTransfer::OnHeaders);
     connect(reply_, &QNetworkReply::readyRead, this, &DownloadTransfer::OnData);
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
@@ -77,6 +127,15 @@ void DownloadTransfer::Get(qint64 range_start) {
         }
     });
     connect(reply_, &QNetworkReply::finished, this, &DownloadTransfer::OnFinished);
+}
+
+void DownloadTransfer::OnRedirect(const QUrl& target) {
+    // Only on to https on the same host, so the host's TLS settings still fit.
+    if (target.scheme() != QLatin1String("https") || target.host() != url_.host()) {
+        Fail(QStringLiteral("redirect to another host or scheme refused: ") + target.host());
+        return;
+    }
+    emit reply_->redirectAllowed();
 }
 
 void DownloadTransfer::OnHeaders() {
@@ -89,8 +148,24 @@ void DownloadTransfer::OnHeaders() {
                               : -1;
     if (ranged_) {
         const bool resumed = status == kPartial;
+        if (resumed) {
+            const ContentRange range = ParseContentRange(reply_->rawHeader("Content-Range"));
+            if (!range.valid || range.first != existing_size_ ||
+                (length >= 0 && range.last - range.first + 1 != length)) {
+                // Bytes from another offset would make a wrong file: the whole body once more.
+                RestartFromZero(QStringLiteral("the resumed reply does not continue the part: ") +
+                                QString::fromLatin1(reply_->rawHeader("Content-Range")));
+                return;
+            }
+            total_ = range.total;
+        }
         offset_ = resumed ? existing_size_ : 0;
-        total_ = length >= 0 ? offset_ + length : -1;
+        if (!resumed || total_ < 0) {
+            total_ = length >= 0 ? offset_ + length : -1;
+        }
+        if (total_ >= 0 && !WithinLimit(total_)) {
+            return;
+        }
         if (!OpenPart(resumed)) {
             Fail(QStringLiteral("cannot write ") + part_path_);
         }
@@ -98,6 +173,9 @@ void DownloadTransfer::OnHeaders() {
     }
     const bool accepts_ranges = reply_->rawHeader("Accept-Ranges").trimmed().toLower() == "bytes";
     total_ = length;
+    if (length >= 0 && !WithinLimit(length)) {
+        return;
+    }
     if (accepts_ranges && length >= 0 && existing_size_ == length) {
         DropReply();
         if (existing_is_part_ && !ReplaceFile(part_path_, path_)) {
@@ -128,7 +206,29 @@ void DownloadTransfer::OnHeaders() {
     }
 }
 
+void DownloadTransfer::RestartFromZero(const QString& reason) {
+    if (restarted_) {
+        Fail(reason, true);
+        return;
+    }
+    restarted_ = true;
+    DropReply();
+    QFile::remove(part_path_);
+    existing_size_ = -1;
+    existing_is_part_ = false;
+    Get(-1);
+}
+
+bool DownloadTransfer::WithinLimit(qint64 bytes) {
+    if (limits_.max_bytes >= 0 && bytes > limits_.max_bytes) {
+        Fail(QStringLiteral("%1 bytes pass the limit of %2").arg(bytes).arg(limits_.max_bytes), true);
+        return false;
+    }
+    return true;
+}
+
 bool DownloadTransfer::OpenPart(bool append) {
+    received_ = 0;
     part_.setFileName(part_path_);
     return part_.open(append ? (QIODevice::WriteOnly | QIODevice::Append)
                              : (QIODevice::WriteOnly | QIODevice::Truncate));
@@ -139,6 +239,10 @@ void DownloadTransfer::OnData() {
         return;
     }
     const QByteArray bytes = reply_->readAll();
+    received_ += bytes.size();
+    if (!WithinLimit(offset_ + received_)) {
+        return;
+    }
     if (part_.write(bytes) != bytes.size()) {
         Fail(QStringLiteral("cannot write ") + part_path_ + QStringLiteral(": ") + part_.errorString());
     }
@@ -163,6 +267,10 @@ void DownloadTransfer::OnFinished() {
     }
     const bool flushed = part_.flush();
     part_.close();
+    if (total_ >= 0 && offset_ + received_ != total_) {
+        Fail(QStringLiteral("got %1 bytes of the announced %2").arg(offset_ + received_).arg(total_), true);
+        return;
+    }
     if (!flushed || !ReplaceFile(part_path_, path_)) {
         Fail(QStringLiteral("cannot finish ") + path_);
         return;
@@ -173,6 +281,7 @@ void DownloadTransfer::OnFinished() {
 void DownloadTransfer::DropReply() {
     if (reply_ != nullptr) {
         reply_->disconnect(this);
+        reply_->disconnect(&stall_timer_);
         reply_->abort();
         reply_->deleteLater();
         reply_ = nullptr;
@@ -181,6 +290,7 @@ void DownloadTransfer::DropReply() {
 
 void DownloadTransfer::Succeed() {
     ended_ = true;
+    stall_timer_.stop();
     handle_->Detach();
     DropReply();
     if (handlers_.success) {
@@ -189,11 +299,15 @@ void DownloadTransfer::Succeed() {
     deleteLater();
 }
 
-void DownloadTransfer::Fail(const QString& error) {
+void DownloadTransfer::Fail(const QString& error, bool discard_part) {
     ended_ = true;
+    stall_timer_.stop();
     handle_->Detach();
     part_.close();
     DropReply();
+    if (discard_part) {
+        QFile::remove(part_path_);
+    }
     if (handlers_.failure) {
         handlers_.failure(error);
     }

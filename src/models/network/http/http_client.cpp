@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "models/log/mask_secret.h"
+#include "models/network/http/http_limits.h"
 #include "models/network/http/tls_policy.h"
 
 namespace quorvel {
@@ -57,7 +58,7 @@ HttpClient::~HttpClient() {
 }
 
 std::shared_ptr<DownloadHandle> HttpClient::Download(const QString& url, const QString& path,
-                                                     DownloadHandlers handlers) {
+                                                     DownloadHandlers handlers, DownloadLimits limits) {
     auto handle = std::make_shared<DownloadHandle>();
     const QUrl address(url, QUrl::StrictMode);
     if (!IsHttps(address)) {
@@ -68,7 +69,7 @@ std::shared_ptr<DownloadHandle> HttpClient::Download(const QString& url, const Q
         });
         return handle;
     }
-    auto* transfer = new DownloadTransfer(manager_, address, path, std::move(handlers), handle, this);
+    auto* transfer = new DownloadTransfer(manager_, address, path, std::move(handlers), limits, handle, this);
     transfer->Start();
     return handle;
 }
@@ -127,26 +128,44 @@ void HttpClient::Execute(const HttpRequest& request) {
     if (request.on_upload_progress()) {
         connect(reply, &QNetworkReply::uploadProgress, this, request.on_upload_progress());
     }
-    auto timed_out = std::make_shared<bool>(false);
-    if (request.timeout_ms() > 0) {
+    auto end = std::make_shared<EarlyEnd>(EarlyEnd::kNone);
+    const int timeout_ms = HttpLimits::Effective(request.timeout_ms());
+    if (timeout_ms > 0) {
         auto* deadline = new QTimer(reply);
         deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, reply, [reply, timed_out] {
-            *timed_out = true;
+        connect(deadline, &QTimer::timeout, reply, [reply, end] {
+            *end = EarlyEnd::kTimedOut;
             reply->abort();
         });
-        deadline->start(request.timeout_ms());
+        deadline->start(timeout_ms);
     }
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, request, timed_out] { Finish(reply, request, *timed_out); });
+    // The body is buffered by the reply until the end: stop it at the limit, as soon
+    // as the announced length or the bytes received pass it.
+    const qint64 max_bytes = request.max_reply_bytes();
+    if (max_bytes >= 0) {
+        const auto check = [reply, end, max_bytes] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (*end == EarlyEnd::kNone &&
+                (reply->bytesAvailable() > max_bytes || (length.isValid() && length.toLongLong() > max_bytes))) {
+                *end = EarlyEnd::kTooLarge;
+                reply->abort();
+            }
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+        connect(reply, &QNetworkReply::readyRead, reply, check);
+    }
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request, end] { Finish(reply, request, *end); });
 }
 
-void HttpClient::Finish(QNetworkReply* reply, const HttpRequest& request, bool timed_out) {
+void HttpClient::Finish(QNetworkReply* reply, const HttpRequest& request, EarlyEnd end) {
     reply->deleteLater();
     HttpResult result;
-    if (timed_out) {
-        // Whatever arrived before the deadline does not count.
-        result.error = ErrorText(*reply, request.url());
+    if (end != EarlyEnd::kNone) {
+        // Whatever arrived before the deadline or the limit does not count.
+        result.error = end == EarlyEnd::kTooLarge
+                           ? QStringLiteral("reply larger than %1 bytes: ").arg(request.max_reply_bytes()) +
+                                 RedactUrl(request.url())
+                           : ErrorText(*reply, request.url());
         result.network_error = reply->error();
         if (request.on_failure()) {
             request.on_failure()(result);

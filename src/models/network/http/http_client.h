@@ -28,10 +28,14 @@ public:
     void Execute(const HttpRequest& request);
     // Streams `url` into the file at `path` (see DownloadTransfer). The handle
     // cancels it from any thread.
-    std::shared_ptr<DownloadHandle> Download(const QString& url, const QString& path, DownloadHandlers handlers);
+    std::shared_ptr<DownloadHandle> Download(const QString& url, const QString& path, DownloadHandlers handlers,
+                                             DownloadLimits limits = {});
 
 private:
-    void Finish(QNetworkReply* reply, const HttpRequest& request, bool timed_out);
+    // Why a reply was aborted before its end, if it was.
+    enum class EarlyEnd { kNone, kTimedOut, kTooLarge };
+
+    void Finish(QNetworkReply* reply, const HttpRequest& request, EarlyEnd end);
     void FailLater(const HttpRequest& request, const QString& error);
     static QHttpMultiPart* BuildMultipart(const HttpRequest& request, QByteArray& content_type);
 

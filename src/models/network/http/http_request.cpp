@@ -13,6 +13,11 @@ HttpRequest& HttpRequest::SetTimeout(int milliseconds) {
     return *this;
 }
 
+HttpRequest& HttpRequest::SetMaxReplyBytes(qint64 bytes) {
+    max_reply_bytes_ = bytes;
+    return *this;
+}
+
 HttpRequest& HttpRequest::SetHeaders(const QVariantMap& headers) {
     headers_ = headers;
     return *this;

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "models/network/http/http_limits.h"
+
 namespace quorvel {
 
 // What one request came back with. `status` is the HTTP status (0 when no
@@ -37,8 +39,11 @@ public:
 
     HttpRequest(Method method, const QString& url);
 
-    // No time-out unless set: a time-out is a hard deadline for the whole request.
+    // A hard deadline for the whole request; HttpLimits::kCallTimeoutMs unless set.
     HttpRequest& SetTimeout(int milliseconds);
+    // A reply body (success or failure) longer than this fails the request with
+    // the limit in its error text; HttpLimits::kMaxReplyBytes unless set.
+    HttpRequest& SetMaxReplyBytes(qint64 bytes);
     // Each entry becomes a raw header, its value as text.
     HttpRequest& SetHeaders(const QVariantMap& headers);
     // Entries in key order, every value form-encoded (percent escapes already
@@ -57,6 +62,7 @@ public:
     Method method() const { return method_; }
     const QString& url() const { return url_; }
     int timeout_ms() const { return timeout_ms_; }
+    qint64 max_reply_bytes() const { return max_reply_bytes_; }
     const QVariantMap& headers() const { return headers_; }
     const QByteArray& body() const { return body_; }
     const QByteArray& content_type() const { return content_type_; }
@@ -68,7 +74,8 @@ public:
 private:
     Method method_;
     QString url_;
-    int timeout_ms_ = 0;
+    int timeout_ms_ = HttpLimits::kCallTimeoutMs;
+    qint64 max_reply_bytes_ = HttpLimits::kMaxReplyBytes;
     QVariantMap headers_;
     QByteArray body_;
     QByteArray content_type_;

@@ -45,11 +45,22 @@ TEST(ZipExtractorTest, StopsAtTheSizeBound) {
         zip.Add(QStringLiteral("b.bin"), QByteArray(600, 'b'));
         zip.Add(QStringLiteral("c.bin"), QByteArray(600, 'c'));
     }
-    const ZipExtractor::Result result = ZipExtractor::Extract(archive, dir.filePath(QStringLiteral("out")), 1000);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(QFile(out + QStringLiteral("/kept.txt")).open(QIODevice::WriteOnly));
+    // Past the bound at the second entry: not even the first stays.
+    const ZipExtractor::Result result = ZipExtractor::Extract(archive, out, 1000);
     EXPECT_TRUE(result.size_limit_hit);
-    EXPECT_EQ(result.extracted, 1);
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/b.bin"))));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/c.bin"))));
+    EXPECT_FALSE(result.Complete());
+    EXPECT_EQ(result.extracted, 0);
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("kept.txt")});
+    // Within the bound everything arrives, and no staging folder is left.
+    const ZipExtractor::Result whole = ZipExtractor::Extract(archive, out, 1800);
+    EXPECT_TRUE(whole.Complete());
+    EXPECT_EQ(whole.extracted, 3);
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"a.bin", "b.bin", "c.bin", "kept.txt"}));
 }
 
 TEST(ZipExtractorTest, RefusesAnArchiveWithMoreEntriesThanAllowed) {

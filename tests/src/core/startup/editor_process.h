@@ -42,7 +42,7 @@ public:
     QProcess& Process() { return process_; }
     const QByteArray& Output() const { return output_; }
 
-private:
+    // Waits until standard output holds `text` anywhere.
     bool WaitForText(const QByteArray& text, int timeout_ms) {
         return WaitUntil(
             [&] {
@@ -52,6 +52,7 @@ private:
             timeout_ms);
     }
 
+private:
     QProcess process_;
     QByteArray output_;
 };

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "../core/support/core_test_support.h"
+#include "default_routes.h"
+#include "models/network/http/http_limits.h"
+#include "models/network/network_provider.h"
+#include "models/provider/model_provider.h"
+#include "network_test_support.h"
+#include "util/data_paths.h"
+#include "util/singleton.h"
+#include "view/common/qv_toast.h"
+#include "view/home/banner_project_files.h"
+
+namespace quorvel {
+namespace {
+
+using test::Bus;
+using test::Script;
+using test::StandinScope;
+
+// Every time-out of the calls under test, so a stalled server costs a second.
+constexpr int kTimeoutMs = 1000;
+constexpr int kGraceMs = 2000;
+constexpr qint64 kMaxGrowthBytes = qint64(64) * 1024 * 1024;
+constexpr double kMaxLatenessMs = 50;
+
+qint64 StatusKiB(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':')) {
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// What one hostile exchange cost: the peak of resident memory above the start,
+// the wall time, and how late the GUI thread's event loop served a 10 ms timer.
+class CostWatch {
+public:
+    CostWatch() {
+        QFile peak(QStringLiteral("/proc/self/clear_refs"));
+        if (peak.open(QIODevice::WriteOnly)) {
+            peak.write("5");  // the peak starts again from now
+        }
+        start_kib_ = StatusKiB("VmRSS");
+        ticker_.setInterval(10);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            if (last_ms_ >= 0) {
+                worst_lateness_ms_ = std::max(worst_lateness_ms_, double(now - last_ms_ - 10));
+            }
+            last_ms_ = now;
+        });
+        clock_.start();
+        ticker_.start();
+    }
+    qint64 GrowthBytes() const { return (StatusKiB("VmHWM") - start_kib_) * 1024; }
+    qint64 ElapsedMs() const { return clock_.elapsed(); }
+    double WorstLatenessMs() const { return worst_lateness_ms_; }
+
+private:
+    QElapsedTimer clock_;
+    QTimer ticker_;
+    qint64 start_kib_ = 0;
+    qint64 last_ms_ = -1;
+    double worst_lateness_ms_ = 0;
+};
+
+QStringList FilesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    }
+    files.sort();
+    return files;
+}
+
+class HostileServerTest : public ::testing::Test {
+protected:
+    HostileServerTest() { HttpLimits::CapTimeoutsForTests(kTimeoutMs); }
+    ~HostileServerTest() override { HttpLimits::CapTimeoutsForTests(0); }
+
+    // Waits for the first of the named replies; its name.
+    QString AwaitOneOf(const test::ReplyRecorder& replies, const QStringList& names) {
+        QString ended;
+        test::WaitUntil(
+            [&] {
+                for (const QString& name : names) {
+                    if (!replies.Of(name).isEmpty()) {
+                        ended = name;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kTimeoutMs + kGraceMs + 5000);
+        return ended;
+    }
+
+    void ExpectBounded(const CostWatch& cost) {
+        EXPECT_LE(cost.ElapsedMs(), kTimeoutMs + kGraceMs);
+        EXPECT_LT(cost.GrowthBytes(), kMaxGrowthBytes) << cost.GrowthBytes() / (1024 * 1024) << " MiB";
+        EXPECT_LT(cost.WorstLatenessMs(), kMaxLatenessMs);
+        std::printf("[ figures  ] %lld ms, peak growth %lld KiB, worst lateness %.1f ms\n",
+                    static_cast<long long>(cost.ElapsedMs()), static_cast<long long>(cost.GrowthBytes() / 1024),
+                    cost.WorstLatenessMs());
+    }
+};
+
+// API calls: a huge failure body, an endless body and a stalled body each end the
+// call with its failure text, and what reaches a toast is a short excerpt.
+TEST_F(HostileServerTest, HostileApiRepliesFailTheCallQuicklyAndCheaply) {
+    const char kAnonymous[] = "/openapi/music/basic/oauth2/login/anonymous";
+    const struct {
+        const char* name;
+        QJsonObject reply;
+        const char* text_start;  // of the failure text
+    } cases[] = {
+        {"20 MB failure body", {{"status", 500}, {"body_bytes", 20000000}}, "获取失败，请检查您的网络: "},
+        {"endless body", {{"endless", true}}, "获取失败，请检查您的网络: reply larger than 8388608 bytes"},
+        {"stalled body", {{"stall_after", 10}}, "获取失败，请检查您的网络: "},
+        {"4 MB reply that is no login", {{"body_bytes", 4000000}}, "获取失败，请稍后重试: xxxx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinScope scope(Script(kAnonymous, QJsonArray{c.reply}));
+        ASSERT_TRUE(scope.Started());
+        test::ReplyRecorder replies;
+        test::LogWatch log;
+        CostWatch cost;
+        emit Bus()->SnReqCorvaneLoginAnonymousByNet();
+        ASSERT_EQ(AwaitOneOf(replies, {"QrFail", "AnonymousSuccess"}), "QrFail");
+        const QString text = replies.Of("QrFail").value(0).value(0).toString();
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.text_start))) << text.left(300).toStdString();
+        EXPECT_LE(text.size(), 300);
+        // The text as the login dialog shows it.
+        Singleton<QvToast>::Instance()->Show(1, text);
+        QCoreApplication::processEvents();
+        ExpectBounded(cost);
+        EXPECT_LT(log.Text().size(), 10000);
+        Singleton<QvToast>::Instance()->Release();
+    }
+}
+
+class HostileDownloadTest : public HostileServerTest {
+protected:
+    QString Target(const QString& name) const { return dir_.filePath(name); }
+
+    // Requests the download and waits for its end; the ending signal's name.
+    QString Download(const QString& url, const QString& path, NetworkProvider::DOWNLOAD_TYPE type,
+                     const test::ReplyRecorder& replies, qint64 expected_size = 0) {
+        emit Bus()->SnReqDownloadFileByNet(url, path, type, path, expected_size);
+        return AwaitOneOf(replies, {"DownloadSuccess", "DownloadFail"});
+    }
+
+    QTemporaryDir dir_;
+};
+
+// Downloads: an endless body, a stall and a redirect to another host fail with the
+// user text and leave neither a part file nor a target.
+TEST_F(HostileDownloadTest, HostileDownloadsFailAndLeaveNothingBehind) {
+    const struct {
+        const char* name;
+        QJsonObject reply;
+        NetworkProvider::DOWNLOAD_TYPE type;
+        qint64 expected_size;
+        const char* logged;  // in the failure line
+    } cases[] = {
+        {"endless body, a picture's default bound", {{"endless", true}}, NetworkProvider::kDownloadEventPicture, 0,
+         "pass the limit of 16777216"},
+        {"endless body, the size the caller was told", {{"endless", true}}, NetworkProvider::kDownloadInstaller,
+         1000000, "pass the limit of 1000000"},
+        {"stalled body", {{"stall_after", 5000}}, NetworkProvider::kDownloadMaterialAudio, 0, "no data for 1000 ms"},
+        {"redirect to 127.0.0.2", {{"redirect_host", "127.0.0.2"}}, NetworkProvider::kDownloadMaterialAudio, 0,
+         "redirect to another host or scheme refused: 127.0.0.2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinScope scope(Script("/files/", QJsonArray{c.reply}));
+        ASSERT_TRUE(scope.Started());
+        const QString target = Target(QString::fromLatin1(c.name));
+        test::ReplyRecorder replies;
+        test::LogWatch log;
+        CostWatch cost;
+        const QString url = scope.standin().BaseUrl() + "/files/h.bin?size=50000";
+        ASSERT_EQ(Download(url, target, c.type, replies, c.expected_size), "DownloadFail");
+        EXPECT_EQ(replies.Of("DownloadFail").value(0).value(1).toString(), QString::fromUtf8("下载失败，请稍后重试"));
+        ExpectBounded(cost);
+        EXPECT_TRUE(log.Text().contains(QString::fromUtf8(c.logged))) << log.Text().right(600).toStdString();
+        EXPECT_EQ(FilesUnder(dir_.path()), QStringList());
+        EXPECT_EQ(scope.standin().RequestsTo("/files/").size(), 1);
+    }
+}
+
+// A resumed download whose reply starts elsewhere than the part's end is fetched
+// again whole, once, and ends as the right file.
+TEST_F(HostileDownloadTest, AResumeFromTheWrongOffsetStartsAgainFromZero) {
+    const QByteArray body = standin::DownloadBody(5000);
+    StandinScope scope(Script("/files/", QJsonArray{QJsonObject{}, QJsonObject{{"range_shift", 100}}}));
+    ASSERT_TRUE(scope.Started());
+    const QString target = Target("resumed.bin");
+    QFile part(target + ".part");
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write(body.left(1234));
+    part.close();
+    test::ReplyRecorder replies;
+    ASSERT_EQ(Download(scope.standin().BaseUrl() + "/files/r.bin?size=5000", target,
+                       NetworkProvider::kDownloadMaterialAudio, replies),
+              "DownloadSuccess");
+    EXPECT_EQ(test::ReadAll(target), body);
+    QStringList ranges;
+    for (const QJsonObject& request : scope.standin().RequestsTo("/files/")) {
+        ranges.append(standin::RecordedHeader(request, "Range"));
+    }
+    EXPECT_EQ(ranges, QStringList({"", "bytes=1234-", ""}));
+    EXPECT_EQ(FilesUnder(dir_.path()), QStringList({"resumed.bin"}));
+}
+
+// A news package of 24 entries of 50 MiB each: small to fetch, past the unpack
+// bound; nothing of it stays on disk, and the unpack reports the failure.
+TEST_F(HostileDownloadTest, AnOversizedNewsPackageUnpacksNothing) {
+    StandinScope scope(Script("/banner/bomb.zip",
+                              QJsonArray{QJsonObject{{"zip_entries", 24}, {"zip_entry_bytes", 50 * 1024 * 1024}}}));
+    ASSERT_TRUE(scope.Started());
+    const QString folder = DataPaths::BannerProjectDir();
+    const QString zip = BannerProjectFiles::ZipPath("bomb");
+    ASSERT_FALSE(zip.isEmpty());
+    test::ReplyRecorder replies;
+    CostWatch cost;
+    ASSERT_EQ(Download(scope.standin().BaseUrl() + "/banner/bomb.zip", zip, NetworkProvider::kDownloadEventProject,
+                       replies),
+              "DownloadSuccess");
+    QFile package(zip);
+    ASSERT_TRUE(package.open(QIODevice::ReadOnly));
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(package.readAll(), QCryptographicHash::Md5).toHex());
+    package.close();
+    EXPECT_FALSE(BannerProjectFiles::Unpack(zip, md5));
+    ExpectBounded(cost);
+    EXPECT_EQ(FilesUnder(folder), QStringList());
+}
+
+}  // namespace
+}  // namespace quorvel
