@@ -1,6 +1,12 @@
 # quorvel_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [QT_TEST] [TSAN]
 #                  [RESOURCE_LOCK ...] [TIMEOUT s] [ENV ...])
 # One test program per area; GoogleTest unless QT_TEST. Widgets run offscreen.
+# An engine opened by a test (or by an editor it starts) puts the DAW plug-in's
+# listener on a free port, never on the editor's fixed one, so test runs and a
+# running editor on one machine leave each other alone. Programs that open the
+# engine take the lock jack_engine: with several of them closing their clients at
+# once, the run's JACK dummy server was seen to stop answering (jack_client_close
+# never returns).
 # TSAN tests (song-model library only) also run in the ThreadSanitizer tree.
 function(quorvel_add_test name)
   cmake_parse_arguments(ARG "QT_TEST;TSAN" "LABEL;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;ENV" ${ARGN})
@@ -25,7 +31,7 @@ function(quorvel_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABEL}"
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_PLUGIN_PORT=0;${ARG_ENV}")
   if(ARG_RESOURCE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
