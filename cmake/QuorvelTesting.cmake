@@ -2,8 +2,14 @@
 #                  [RESOURCE_LOCK ...] [TIMEOUT s] [ENV ...])
 # One test program per area; GoogleTest unless QT_TEST. Widgets run offscreen.
 # GUI_MAIN runs the tests inside the editor-named application object
-# (tests/src/core/support). TSAN tests (song-model library only) also run in the
-# ThreadSanitizer tree.
+# (tests/src/core/support).
+# An engine opened by a test (or by an editor it starts) puts the DAW plug-in's
+# listener on a free port, never on the editor's fixed one, so test runs and a
+# running editor on one machine leave each other alone. Programs that open the
+# engine take the lock jack_engine: with several of them closing their clients at
+# once, the run's JACK dummy server was seen to stop answering (jack_client_close
+# never returns).
+# TSAN tests (song-model library only) also run in the ThreadSanitizer tree.
 function(quorvel_add_test name)
   cmake_parse_arguments(ARG "QT_TEST;GUI_MAIN;TSAN" "LABEL;TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK;ENV" ${ARGN})
   if(QUORVEL_TSAN AND NOT ARG_TSAN)
@@ -36,7 +42,7 @@ function(quorvel_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABEL}"
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_PLUGIN_PORT=0;${ARG_ENV}")
   if(ARG_RESOURCE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()

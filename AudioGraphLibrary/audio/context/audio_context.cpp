@@ -237,7 +237,7 @@ void AudioContext::buildGraph() {
     mainMixer = graph->addNode(std::make_unique<Mixer>(), {}, Graph::UpdateKind::async);
     addSubMixer();
     connectFixedNodes();
-    loopback = std::make_unique<PluginLoopback>(*limiter_node);
+    loopback = std::make_unique<PluginLoopback>(*limiter_node, PluginLoopback::ConfiguredPort());
 }
 
 AudioContext::NodePtr AudioContext::addSubMixer() {
@@ -280,6 +280,8 @@ void AudioContext::connectFixedNodes() {
                 side == 1 ? Graph::UpdateKind::sync : Graph::UpdateKind::async);
     }
 }
+
+int AudioContext::pluginListenerPort() const { return loopback != nullptr ? loopback->port() : 0; }
 
 std::pair<int, int> AudioContext::getConnectingChannels() {
     LOG(INFO) << "audio::AudioContext::getConnectingChannels";

@@ -78,6 +78,9 @@ public:
     int getMasterNodeId() const;
     bool isPlaying() const { return playing; }
     void EnablePeakLimiter();
+    // The port the DAW plug-in's listener took (see PluginLoopback::kPortVariable);
+    // 0 while none listens.
+    int pluginListenerPort() const;
     std::pair<int, int> getConnectingChannels();
     // The rest of a device change once the new device's name and rate are known.
     void ApplyDeviceChange(const std::string& name, int rate);

@@ -18,9 +18,16 @@ bool IpcServer::beginWaitingForSocket(int port) {
     return true;
 }
 
+int IpcServer::boundPort() const { return listening ? listener.getBoundPort() : 0; }
+
 void IpcServer::stop() {
     signalThreadShouldExit();
-    // Closing a listener also connects to it once, which wakes the blocked accept.
+    if (listening) {
+        // Wakes the blocked accept. The socket's own wake-up on closing calls the
+        // port it was asked for, which is 0 when the system chose the port.
+        juce::StreamingSocket waker;
+        waker.connect("127.0.0.1", listener.getBoundPort(), 1000);
+    }
     listener.close();
     stopThread(-1);
     listening = false;

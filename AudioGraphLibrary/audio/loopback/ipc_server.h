@@ -13,10 +13,13 @@ public:
     explicit IpcServer(VstConnection& connection);
     ~IpcServer() override;
 
-    // Listens on 127.0.0.1 only. False (and no server) when the port cannot be bound.
+    // Listens on 127.0.0.1 only; port 0 takes a free one. False (and no server)
+    // when the port cannot be bound.
     bool beginWaitingForSocket(int port);
     void stop();
     bool isListening() const { return listening; }
+    // The port listened on; 0 while not listening.
+    int boundPort() const;
 
 private:
     void run() override;

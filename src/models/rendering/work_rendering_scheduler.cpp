@@ -67,8 +67,7 @@ void WorkRenderingScheduler::run() {
             QV_DEBUG(LOG_CAT_RENDERING) << "Release Scheduler线程退出";
             return;
         }
-        FragmentPtr fragment;
-        int type = -1;
+        QRunnable* task = nullptr;
         {
             std::unique_lock<std::mutex> guard(state_.lock);
             if (IsWaitingEmpty() || RunningCount() >= running_cap_) {
@@ -79,13 +78,15 @@ void WorkRenderingScheduler::run() {
                 }
                 continue;
             }
-            type = PickTypeFair();
+            const int type = PickTypeFair();
             FragmentList& queue = state_.waiting[type];
-            fragment = queue.first();
+            const FragmentPtr fragment = queue.takeFirst();
             state_.running[type][fragment->HashId()] = fragment;
-            queue.removeFirst();
+            // Made under the lock, so that a release emptying the running sets
+            // comes either before the fragment was taken or after the task knows it.
+            task = CreateTask(type, fragment);
         }
-        if (QRunnable* task = CreateTask(type, fragment)) {
+        if (task != nullptr) {
             pool_.start(task, 0);
         }
     }

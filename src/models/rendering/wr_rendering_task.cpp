@@ -16,10 +16,14 @@ constexpr int kFailureRequest = 4;
 }
 
 WRRenderingTask::WRRenderingTask(RenderingState& state, int task_type, FragmentPtr fragment)
-    : state_(state), task_type_(task_type), fragment_(std::move(fragment)) {}
+    : state_(state), task_type_(task_type), releases_at_start_(state.releases.load()), fragment_(std::move(fragment)) {}
+
+bool WRRenderingTask::IsReleased() const {
+    return state_.release.load() || state_.releases.load() != releases_at_start_;
+}
 
 bool WRRenderingTask::IsInterrupted() const {
-    return state_.shutdown.load() || state_.release.load();
+    return state_.shutdown.load() || IsReleased();
 }
 
 StubPtr WRRenderingTask::CopyStub(const char* entry) const {
@@ -102,8 +106,10 @@ bool WRRenderingTask::ReportError(const RunValues& values) {
     // cancelled, and so is a call that cancelled itself because work had
     // stopped. Any other failure is reported, also once work has stopped: the
     // failures of calls already under way still count towards the user's message.
+    // A release is told by its count, not by `shutdown`: the next request lowers
+    // that flag at once, and a failure reported then would stop the new work.
     constexpr int kCancelledStatus = 1;
-    if (state_.release.load() || (state_.shutdown.load() && values.grpc_code == kCancelledStatus)) {
+    if (IsReleased() || (state_.shutdown.load() && values.grpc_code == kCancelledStatus)) {
         return false;
     }
     WorkRenderingRequestEvent event;

@@ -21,9 +21,11 @@ public:
         QString error_text;
     };
 
+    // The scheduler makes it under the state's lock, as it moves the fragment into
+    // its running set.
     WRRenderingTask(RenderingState& state, int task_type, FragmentPtr fragment);
 
-    // All work stopped, or the provider is ending.
+    // All work stopped, the task's work released, or the provider is ending.
     bool IsInterrupted() const;
     // True when `values` hold no error; otherwise sends the type-4 failure request
     // (with a copy of the fragment), unless the task is interrupted, and returns false.
@@ -62,9 +64,12 @@ protected:
     // `all_done_response` when nothing of this type is left.
     void Announce(bool delivered, int fragment_response, bool all_done, int all_done_response);
     WorkRenderingResponseEvent FragmentResponse(int type) const;
+    // A release came after the task was made, or the provider is ending.
+    bool IsReleased() const;
 
     RenderingState& state_;
     const int task_type_;
+    const std::uint64_t releases_at_start_;
     FragmentPtr fragment_;
     FragmentPtr working_;
 };

@@ -1,17 +1,19 @@
 // The DAW plug-in's loopback: a test client speaks the plug-in's framing to the
-// engine's listener on 127.0.0.1:52714; callbacks arrive on the message thread.
+// engine's listener on 127.0.0.1; callbacks arrive on the message thread. The
+// listener takes a free port here, so a running editor or another test run on
+// this machine does not get in the way.
 #include "engine_fixture.h"
 
 #include "audio/limiter/peak_limiter_node.h"
 #include "audio/limiter/plugin_state.h"
+#include "audio/loopback/plugin_loopback.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace context_test {
 namespace {
-
-constexpr int kPort = 52714;
 
 juce::MemoryBlock Frame(uint32_t magic, uint32_t length, const std::string& payload) {
     juce::MemoryBlock frame;
@@ -31,7 +33,7 @@ juce::MemoryBlock Command(const std::string& text) {
 
 class Client {
 public:
-    bool Connect() { return socket.connect("127.0.0.1", kPort, 2000); }
+    bool Connect(int port) { return socket.connect("127.0.0.1", port, 2000); }
     bool Send(const juce::MemoryBlock& frame) {
         return socket.write(frame.getData(), static_cast<int>(frame.getSize())) == static_cast<int>(frame.getSize());
     }
@@ -55,9 +57,16 @@ public:
 
 class LoopbackTest : public EngineTest {
 protected:
+    static void SetUpTestSuite() {
+        EngineTest::SetUpTestSuite();
+        setenv(audio::PluginLoopback::kPortVariable, "0", 1);
+    }
+
     void SetUp() override {
         audio::pluginPlaying.store(false);
         EngineTest::SetUp();
+        port = context->pluginListenerPort();
+        ASSERT_GT(port, 0);
         audio::PluginConnectionCallback = [this](bool connected) {
             EXPECT_EQ(std::this_thread::get_id(), message_thread);
             connections.push_back(connected);
@@ -71,6 +80,7 @@ protected:
         audio::pluginPlaying.store(false);
     }
 
+    int port = 0;
     std::vector<bool> connections;
     std::vector<double> seeks;
     // The limiter also reports the state from the device thread.
@@ -80,7 +90,7 @@ protected:
 
 TEST_F(LoopbackTest, CommandsReachTheHooksAndStartSilencesTheOutput) {
     Client client;
-    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(client.Connect(port));
     ASSERT_TRUE(PumpUntil([&] { return connections.size() == 1; }));
     EXPECT_TRUE(connections[0]);
     EXPECT_TRUE(audio::pluginConnected.load());
@@ -112,7 +122,7 @@ TEST_F(LoopbackTest, CommandsReachTheHooksAndStartSilencesTheOutput) {
 
 TEST_F(LoopbackTest, MasterBlocksGoToThePlugInWhilePlaying) {
     Client client;
-    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(client.Connect(port));
     ASSERT_TRUE(PumpUntil([&] { return connections.size() == 1; }));
     context->startBeat();
     uint8_t header[8];
@@ -131,10 +141,10 @@ TEST_F(LoopbackTest, MasterBlocksGoToThePlugInWhilePlaying) {
 
 TEST_F(LoopbackTest, SecondPeerEvictsTheFirst) {
     Client first;
-    ASSERT_TRUE(first.Connect());
+    ASSERT_TRUE(first.Connect(port));
     ASSERT_TRUE(PumpUntil([&] { return connections.size() == 1; }));
     Client second;
-    ASSERT_TRUE(second.Connect());
+    ASSERT_TRUE(second.Connect(port));
     EXPECT_TRUE(first.Closed());
     ASSERT_TRUE(PumpUntil([&] { return connections.size() == 3; }));
     EXPECT_EQ(connections, (std::vector<bool>{true, false, true}));
@@ -151,7 +161,7 @@ TEST_F(LoopbackTest, MalformedFramesDropThePeer) {
     for (const juce::MemoryBlock& frame : bad) {
         connections.clear();
         Client client;
-        ASSERT_TRUE(client.Connect());
+        ASSERT_TRUE(client.Connect(port));
         ASSERT_TRUE(client.Send(frame));
         EXPECT_TRUE(client.Closed());
         ASSERT_TRUE(PumpUntil([&] { return connections.size() == 2; }));
@@ -163,11 +173,26 @@ TEST_F(LoopbackTest, MalformedFramesDropThePeer) {
 
 TEST_F(LoopbackTest, ListensOnLoopbackOnly) {
     juce::StreamingSocket probe;
-    EXPECT_FALSE(probe.createListener(kPort, "127.0.0.1"));  // taken by the engine
+    EXPECT_FALSE(probe.createListener(port, "127.0.0.1"));  // taken by the engine
     const juce::String address = juce::IPAddress::getLocalAddress().toString();
     if (address != "127.0.0.1") {
         juce::StreamingSocket outside;
-        EXPECT_FALSE(outside.connect(address, kPort, 500));
+        EXPECT_FALSE(outside.connect(address, port, 500));
+    }
+}
+
+// The editor keeps the port the plug-in looks for unless the variable names another.
+TEST(PluginPortSettingTest, OnlyAPortNumberReplacesTheFixedPort) {
+    const struct {
+        const char* setting;
+        int port;
+    } cases[] = {
+        {nullptr, 52714}, {"", 52714},   {"0", 0},        {"52800", 52800}, {"65535", 65535},
+        {"65536", 52714}, {"-1", 52714}, {"12ab", 52714}, {" 80", 52714},   {"0123456", 52714},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(audio::PluginLoopback::PortFromSetting(row.setting), row.port)
+            << (row.setting != nullptr ? row.setting : "(unset)");
     }
 }
 

@@ -322,13 +322,15 @@ TEST(WorkRenderingProviderTest, ReleaseCancelsHangingCallsAndLaterWorkIsServed) 
     QElapsedTimer clock;
     clock.start();
     harness.provider->SlReqRendering(WorkRenderingRequestEvent{5, {}});
+    // The next singing request comes at once, as when the user edits right after
+    // the release: it lowers the stop flag and queues its work while the cancelled
+    // call may still be on its way back.
+    harness.provider->State().shutdown.store(false);
+    harness.Seed(0, {MakeStandinFragment(611, 15, 2.0)});
     ASSERT_TRUE(WaitFor([&] { return log.Text().contains(QStringLiteral("FetchBaseMetadataInput → FAILED: code=1")); },
                         2000));
     EXPECT_LT(clock.elapsed(), 2000);
 
-    // What the next singing request does before it queues work.
-    harness.provider->State().shutdown.store(false);
-    harness.Seed(0, {MakeStandinFragment(611, 15, 2.0)});
     ASSERT_TRUE(WaitFor([&] { return recorder.CountResponses(kSungResponse) == 1; }));
     EXPECT_EQ(recorder.responses.first().type, 3);
     for (const WorkRenderingResponseEvent& response : recorder.responses) {

@@ -81,6 +81,10 @@ struct RenderingState {
     ReplyCache cache{ReplyCache::kDefaultCapacity};
     std::atomic_bool shutdown{false};
     std::atomic_bool release{false};
+    // Releases so far. A task keeps the count it was made under: once a release
+    // has forgotten its fragment it ends quietly, even after the next request has
+    // lowered `shutdown` again.
+    std::atomic<std::uint64_t> releases{0};
     // Cancelled only by a release and by the provider's end.
     InFlightCalls calls{shutdown, release};
     // The current request's id, sent as the trace id of every call; written by the
