@@ -18,8 +18,7 @@ struct SimpleMidiTrack;
 
 // How the editor opens the dialogs and overlays that are built elsewhere. Each
 // entry is filled in by the area that owns the dialog, and tests put recording
-// fakes in. The export's questions have message-box stand-ins with the same
-// texts and results, the track view's import and pitch-shift dialogs plain
+// fakes in. The track view's import and pitch-shift dialogs have plain
 // stand-ins with the same answers; for the other entries an empty entry means
 // the dialog does not exist yet, and the command that would open it is disabled.
 struct DialogSeams {
@@ -68,8 +67,9 @@ struct DialogSeams {
     // and the mark-track guide at one rectangle.
     std::function<void(QWidget* parent, const QList<QRect>& rects)> start_beginner_guide;
     std::function<void(QWidget* parent, const QRect& rect)> show_mark_guide;
-    // The save prompt; runs modally and answers kSave, kDontSave or kCancel.
-    // Without an entry the editor asks with a plain message box.
+    // The save prompt; runs modally and answers kSave, kDontSave or kCancel
+    // (also for Escape and the window's close). Without an entry nothing is
+    // closed or replaced.
     std::function<int(QWidget* parent)> ask_save;
 
     // The tempo dialog "曲速设置" (no parent, deleted when closed) as the tempo
