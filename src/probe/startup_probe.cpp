@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSocketNotifier>
 #include <QScrollBar>
 #include <QTimer>
@@ -145,6 +146,15 @@ QByteArray TextAnswer(const QString& text) {
                 if (action->isVisible() && PlainText(action->text()) == text) {
                     const QRect rect = menu->actionGeometry(action);
                     return RectText(QRect(ToScreen(menu, rect.topLeft()), rect.size()));
+                }
+            }
+        }
+        // The titles of a window's menu bar.
+        for (QMenuBar* bar : VisibleWidgets<QMenuBar>(window)) {
+            for (QAction* action : bar->actions()) {
+                if (action->isVisible() && PlainText(action->text()) == text) {
+                    const QRect rect = bar->actionGeometry(action);
+                    return RectText(QRect(ToScreen(bar, rect.topLeft()), rect.size()));
                 }
             }
         }

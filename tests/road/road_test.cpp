@@ -62,8 +62,8 @@ class PersonRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         output_ = QStringLiteral(ROAD_OUTPUT_DIR);
-        screens_ = output_ + QStringLiteral("/screens");
-        run_ = output_ + QStringLiteral("/run");
+        screens_ = output_ + QStringLiteral("/screens") + folder_suffix_;
+        run_ = output_ + QStringLiteral("/run") + folder_suffix_;
         home_ = run_ + QStringLiteral("/home");
         // Replaced each run: a new user every time.
         QDir(screens_).removeRecursively();
@@ -261,6 +261,8 @@ protected:
     void CheckNoTokenKept() const;
     void CheckWebLogin() const;
 
+    // Set by a road of its own, so its screenshots and run files sit apart.
+    QString folder_suffix_;
     QString output_;
     QString screens_;
     QString run_;
@@ -272,6 +274,32 @@ protected:
     RoadDisplay display_;
     std::unique_ptr<EditorSession> editor_;
     std::unique_ptr<XInput> hands_;
+};
+
+// A road of its own through the prompts and help windows, beside the long road.
+class PromptsRoad : public PersonRoad {
+protected:
+    PromptsRoad() { folder_suffix_ = QStringLiteral("-prompts"); }
+
+    // A menu of the window's menu bar, then one of its entries.
+    void ChooseFromMenuBar(const QString& menu, const QString& entry) {
+        editor_->Mark();
+        ClickText(menu);
+        WaitForWindow(QStringLiteral("QMenu"));
+        ClickText(entry);
+    }
+
+    // Alt+F4 on the editor's window, focused first by a click on its title bar.
+    void CloseTheWindow() {
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        hands_->Click(QPoint(window.center().x(), window.top() - 8));
+        hands_->Key(QStringLiteral("alt+F4"));
+    }
+
+    void WaitForHidden(const QString& name) {
+        editor_->WaitFor(Line(QStringLiteral("^window hidden %1 ").arg(Regex(name))), kReactMs,
+                         QStringLiteral("%1 closing").arg(name));
+    }
 };
 
 // --- Checks of the files the road leaves ---
@@ -547,7 +575,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
                          QStringLiteral("the format menu closing"));
         editor_->Mark();
         ClickText(QStringLiteral("确认"));
-        WaitForActiveWindow(QStringLiteral("QMessageBox"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ExportHintDialog"));
         ClickText(QStringLiteral("直接导出"));
         editor_->WaitFor(Line(QStringLiteral("^export end$")), kExportMs, QStringLiteral("the export's end"));
         for (qsizetype i = editor_->lines().size() - 1; i >= 0; --i) {
@@ -605,16 +633,13 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
         QStringLiteral("quorvel::QvToolTip"), QStringLiteral("quorvel::MenuEditObj"),
         QStringLiteral("QFileDialog"), QStringLiteral("QCompleter"), QStringLiteral("QListView"),
         QStringLiteral("quorvel::ExportAudioSettingDialog"), QStringLiteral("quorvel::ExportAudioProgressDialog"),
-        QStringLiteral("quorvel::MenuCommon"), QStringLiteral("QMessageBox"),
+        QStringLiteral("quorvel::MenuCommon"), QStringLiteral("quorvel::ExportHintDialog"),
         // the lyric editor, a top-level line edit shown inside the roll
         QStringLiteral("QLineEdit")};
-    int message_boxes = 0;
     for (qsizetype i : editor_->Find(Line(QStringLiteral("^window shown ")))) {
         const QString klass = QString::fromUtf8(lines.at(i).split(' ').last());
         EXPECT_TRUE(kAskedWindows.contains(klass)) << "an unasked window: " << lines.at(i).constData();
-        message_boxes += klass == QLatin1String("QMessageBox") ? 1 : 0;
     }
-    EXPECT_EQ(message_boxes, 1) << "only the label notice is a message box";
 
     // The window stays responsive while it renders.
     const QList<qsizetype> lateness = editor_->Find(Line(QStringLiteral("^lateness p95 ")));
@@ -628,6 +653,138 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     ASSERT_FALSE(exported.isEmpty());
     EXPECT_TRUE(exported.endsWith(QStringLiteral("/road-export.wav"))) << exported.toStdString();
     CheckSungWav(exported, clip);
+}
+
+
+TEST_F(PromptsRoad, HelpWindowsMethodSwitchUnlabelledExportAndTheSavePrompt) {
+    try {
+        display_.Start(UserEnvironment(), kDisplayMs);
+    } catch (const RoadFailure& error) {
+        FAIL() << error.what();
+    }
+    hands_ = std::make_unique<XInput>(display_.name());
+    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
+                                              EditorEnvironment(), run_);
+    LogInAndCreate();
+
+    Step(4, "shortcuts", [&] {
+        ChooseFromMenuBar(QStringLiteral("帮助"), QStringLiteral("快捷键"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ShortcutKeyShowDialog"));
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        editor_->Mark();
+        hands_->Key(QStringLiteral("Escape"));
+        WaitForHidden(QStringLiteral("quorvel__ShortcutKeyShowDialog"));
+    });
+
+    Step(5, "about", [&] {
+        ChooseFromMenuBar(QStringLiteral("Corvane Vireon·Quorvel"), QStringLiteral("关于Corvane Vireon · Quorvel"));
+        WaitForActiveWindow(QStringLiteral("quorvel__AboutQvDialog"));
+        editor_->Mark();
+        hands_->Key(QStringLiteral("1"));
+        editor_->WaitFor(Line(QStringLiteral("^toast 0 已开启limiter$")), kReactMs, QStringLiteral("the limiter's toast"));
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        editor_->Mark();
+        hands_->Key(QStringLiteral("Escape"));
+        WaitForHidden(QStringLiteral("quorvel__AboutQvDialog"));
+    });
+
+    Step(6, "method", [&] {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("sing_method"));
+        WaitForWindow(QStringLiteral("quorvel::QvMenu"));
+        ClickText(QStringLiteral("气声"));
+        WaitForActiveWindow(QStringLiteral("quorvel__SingMethodDialog"));
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        editor_->Mark();
+        ClickWidget(QStringLiteral("post_bt"));
+        WaitForHidden(QStringLiteral("quorvel__SingMethodDialog"));
+        editor_->Mark();
+        const QRect button = Where(QStringLiteral("widget sing_method")).rect;
+        if (!button.contains(Where(QStringLiteral("text 气声")).rect)) {
+            throw RoadFailure(QStringLiteral("the method button does not show the chosen method"));
+        }
+    });
+
+    Step(7, "note", [&] {
+        const DrawnNote& note = kNotes[0];
+        const QPoint empty = RollPoint(note.tick - kGridTicks - kGridTicks / 2, note.key);
+        editor_->Mark();
+        hands_->Drag(empty, {empty + QPoint(10, 0), empty + QPoint(30, 0)}, 3);
+        WaitForWindow(QStringLiteral("quorvel::MenuEditObj"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::MenuEditObj$")), kReactMs,
+                         QStringLiteral("the tool strip closing"));
+        const QPoint from = RollPoint(note.tick + kGridTicks / 2, note.key);
+        const QPoint to = RollPoint(note.tick + kNoteTicks + kGridTicks / 2, note.key);
+        editor_->Mark();
+        hands_->Drag(from, {from + QPoint(4, 0), to}, 1);
+        editor_->WaitFor(Line(QStringLiteral("^edit 添加音符$")), kReactMs, QStringLiteral("the note"));
+    });
+
+    Step(8, "unlabelled-export", [&] {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("export_btn_"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ExportAudioSettingDialog"));
+        ClickWidget(QStringLiteral("file_name_edit"));
+        hands_->Key(QStringLiteral("ctrl+a"));
+        hands_->Type(QStringLiteral("road-unlabelled"));
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ExportHintDialog"));
+        editor_->Mark();
+        ClickText(QStringLiteral("导出无AI标识版本"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ExportNoTagDialog"));
+        editor_->Mark();
+        ClickText(QStringLiteral("同意并导出"));
+        editor_->WaitFor(Line(QStringLiteral("^toast 0 请阅读并勾选责任声明$")), kReactMs,
+                         QStringLiteral("the statement's toast"));
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        ClickWidget(QStringLiteral("checkBox"));
+        editor_->Mark();
+        ClickText(QStringLiteral("同意并导出"));
+        editor_->WaitFor(Line(QStringLiteral("^export end$")), kExportMs, QStringLiteral("the export's end"));
+    });
+
+    int exit_code = -1;
+    Step(9, "escape-the-prompt", [&] {
+        editor_->Mark();
+        CloseTheWindow();
+        WaitForActiveWindow(QStringLiteral("quorvel__SaveTipsDialog"));
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        editor_->Mark();
+        hands_->Key(QStringLiteral("Escape"));
+        WaitForHidden(QStringLiteral("quorvel__SaveTipsDialog"));
+        if (editor_->WaitForExit(2000, &exit_code)) {
+            throw RoadFailure(QStringLiteral("Escape on the save prompt closed the editor"));
+        }
+        editor_->Mark();
+        Where(QStringLiteral("widget create_main_window"));
+    });
+
+    Step(10, "dont-save", [&] {
+        editor_->Mark();
+        CloseTheWindow();
+        WaitForActiveWindow(QStringLiteral("quorvel__SaveTipsDialog"));
+        ClickText(QStringLiteral("不保存"));
+        if (!editor_->WaitForExit(kExitMs, &exit_code)) {
+            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of \"不保存\""));
+        }
+    });
+    if (failed_) {
+        return;
+    }
+    EXPECT_EQ(exit_code, 0);
+    const QSettings stored(home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/Config/setting.ini"),
+                           QSettings::IniFormat);
+    EXPECT_TRUE(stored.value(QStringLiteral("preferences/preferences peak limiter")).toBool());
+    EXPECT_EQ(editor_->Find(Line(QStringLiteral("^toast 0 已开启limiter$"))).size(), 1);
+    EXPECT_EQ(editor_->Find(Line(QStringLiteral("^window shown \\S+ QMessageBox$"))).size(), 0)
+        << "a message box stood in for a prompt";
+    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 "))).isEmpty()) << "an error toast showed";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "view/dialog/sing_method_dialog.h"
 
+#include <QButtonGroup>
+
 #include "resources/img/image_resources.h"
 #include "ui_sing_method_dialog.h"
 
@@ -12,6 +14,11 @@ SingMethodDialog::SingMethodDialog() : ui_(std::make_unique<Ui_SingMethodDialog>
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A lone auto-exclusive radio button can be clicked off again; in an exclusive
+    // group it stays chosen, so the option is reported once.
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    group->addButton(ui_->radioButton);
     connect(ui_->radioButton, &QRadioButton::toggled, this, &SingMethodDialog::CreatePatternToSaveInfo);
     connect(ui_->post_bt, &QPushButton::clicked, this, [this] {
         emit SaveInfo(true);
