@@ -37,7 +37,7 @@ QJsonObject ProductAccount() {
                                            // Two singing methods, so the piano roll can switch.
                                            {"metadata", QJsonObject{{"style", QJsonArray{
                                                 QJsonObject{{"id", "standin-method-plain"}, {"name", "标准"}},
-                                                QJsonObject{{"id", "standin-method-breathy"}, {"name", "气声"}}}}}}}}}},
+                                                QJsonObject{{"id", "standin-method-breathy"}, {"name", "气声"}}}}}}}}},
         {"chatters", QJsonArray{}},
     };
 }

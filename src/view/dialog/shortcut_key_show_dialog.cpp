@@ -122,7 +122,9 @@ void ShortcutKeyShowDialog::FillList() {
     const QList<Row> rows = Rows();
     for (int i = 0; i < rows.size(); ++i) {
         QListWidgetItem* item = add_item(QSize(240, 22));
-        list->setItemWidget(item, new ItemShortCutKeyShow(rows.at(i).first, rows.at(i).second, list));
+        // Built on its own: the list takes it over, and a row made inside the
+        // styled list would be polished twice.
+        list->setItemWidget(item, new ItemShortCutKeyShow(rows.at(i).first, rows.at(i).second));
         if (std::find(kRowsBeforeSeparator.begin(), kRowsBeforeSeparator.end(), i) != kRowsBeforeSeparator.end()) {
             add_item(QSize(240, 1));
         }
