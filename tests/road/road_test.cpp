@@ -216,6 +216,46 @@ protected:
         throw RoadFailure(QStringLiteral("key %1 never came into the roll's view").arg(key));
     }
 
+    // The pen from the roll's tool strip: a right press on empty roll space left
+    // of `note`, dragged onto the strip's second cell, and released.
+    void PickPenBefore(const DrawnNote& note) {
+        const QPoint empty = RollPoint(note.tick - kGridTicks - kGridTicks / 2, note.key);
+        editor_->Mark();
+        hands_->Drag(empty, {empty + QPoint(10, 0), empty + QPoint(30, 0)}, 3);
+        WaitForWindow(QStringLiteral("quorvel::MenuEditObj"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::MenuEditObj$")), kReactMs,
+                         QStringLiteral("the tool strip closing"));
+    }
+
+    // With the pen: pressed inside the note's first cell, dragged into the cell
+    // where it should end.
+    void DrawNote(const DrawnNote& note) {
+        const QPoint from = RollPoint(note.tick + kGridTicks / 2, note.key);
+        const QPoint to = RollPoint(note.tick + kNoteTicks + kGridTicks / 2, note.key);
+        editor_->Mark();
+        hands_->Drag(from, {from + QPoint(4, 0), to}, 1);
+        editor_->WaitFor(Line(QStringLiteral("^edit 添加音符$")), kReactMs,
+                         QStringLiteral("the note at key %1").arg(note.key));
+    }
+
+    // Alt+F4 closes the window the window manager has focused; the closed dialogs
+    // may have left the focus nowhere, so first a click on the editor's title bar.
+    void CloseTheWindow() {
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        hands_->Click(QPoint(window.center().x(), window.top() - 8));
+        hands_->Key(QStringLiteral("alt+F4"));
+    }
+
+    // The export dialog from the tool bar, with `file_name` typed in.
+    void OpenExportNamed(const QString& file_name) {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("export_btn_"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ExportAudioSettingDialog"));
+        ClickWidget(QStringLiteral("file_name_edit"));
+        hands_->Key(QStringLiteral("ctrl+a"));
+        hands_->Type(file_name);
+    }
+
     // Steps 1 to 3: a new user at the start page logs in through the QR dialog
     // (the web stand-in plays the phone) and starts a new work.
     void LogInAndCreate() {
@@ -287,13 +327,6 @@ protected:
         ClickText(menu);
         WaitForWindow(QStringLiteral("QMenu"));
         ClickText(entry);
-    }
-
-    // Alt+F4 on the editor's window, focused first by a click on its title bar.
-    void CloseTheWindow() {
-        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
-        hands_->Click(QPoint(window.center().x(), window.top() - 8));
-        hands_->Key(QStringLiteral("alt+F4"));
     }
 
     void WaitForHidden(const QString& name) {
@@ -507,21 +540,9 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     });
 
     Step(5, "notes", [&] {
-        // The tool strip: right press on empty roll space, onto the second cell (the pen), release.
-        const QPoint empty = RollPoint(kNotes[0].tick - kGridTicks - kGridTicks / 2, kNotes[0].key);
-        editor_->Mark();
-        hands_->Drag(empty, {empty + QPoint(10, 0), empty + QPoint(30, 0)}, 3);
-        WaitForWindow(QStringLiteral("quorvel::MenuEditObj"));
-        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::MenuEditObj$")), kReactMs,
-                         QStringLiteral("the tool strip closing"));
+        PickPenBefore(kNotes[0]);
         for (const DrawnNote& note : kNotes) {
-            // Inside the first cell, dragged into the cell where the note should end.
-            const QPoint from = RollPoint(note.tick + kGridTicks / 2, note.key);
-            const QPoint to = RollPoint(note.tick + kNoteTicks + kGridTicks / 2, note.key);
-            editor_->Mark();
-            hands_->Drag(from, {from + QPoint(4, 0), to}, 1);
-            editor_->WaitFor(Line(QStringLiteral("^edit 添加音符$")), kReactMs,
-                             QStringLiteral("the note at key %1").arg(note.key));
+            DrawNote(note);
         }
     });
 
@@ -561,12 +582,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     });
 
     Step(9, "export", [&] {
-        editor_->Mark();
-        ClickWidget(QStringLiteral("export_btn_"));
-        WaitForActiveWindow(QStringLiteral("quorvel__ExportAudioSettingDialog"));
-        ClickWidget(QStringLiteral("file_name_edit"));
-        hands_->Key(QStringLiteral("ctrl+a"));
-        hands_->Type(QStringLiteral("road-export"));
+        OpenExportNamed(QStringLiteral("road-export"));
         editor_->Mark();
         ClickWidget(QStringLiteral("cbox1_parent_layout"));
         WaitForWindow(QStringLiteral("quorvel::MenuCommon"));
@@ -591,12 +607,8 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
 
     int exit_code = -1;
     Step(10, "exit", [&] {
-        // Alt+F4 closes the window the window manager has focused; the closed dialogs
-        // may have left the focus nowhere, so first a click on the editor's title bar.
         editor_->Mark();
-        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
-        hands_->Click(QPoint(window.center().x(), window.top() - 8));
-        hands_->Key(QStringLiteral("alt+F4"));
+        CloseTheWindow();
         if (!editor_->WaitForExit(kExitMs, &exit_code)) {
             throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
         }
@@ -709,27 +721,12 @@ TEST_F(PromptsRoad, HelpWindowsMethodSwitchUnlabelledExportAndTheSavePrompt) {
     });
 
     Step(7, "note", [&] {
-        const DrawnNote& note = kNotes[0];
-        const QPoint empty = RollPoint(note.tick - kGridTicks - kGridTicks / 2, note.key);
-        editor_->Mark();
-        hands_->Drag(empty, {empty + QPoint(10, 0), empty + QPoint(30, 0)}, 3);
-        WaitForWindow(QStringLiteral("quorvel::MenuEditObj"));
-        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::MenuEditObj$")), kReactMs,
-                         QStringLiteral("the tool strip closing"));
-        const QPoint from = RollPoint(note.tick + kGridTicks / 2, note.key);
-        const QPoint to = RollPoint(note.tick + kNoteTicks + kGridTicks / 2, note.key);
-        editor_->Mark();
-        hands_->Drag(from, {from + QPoint(4, 0), to}, 1);
-        editor_->WaitFor(Line(QStringLiteral("^edit 添加音符$")), kReactMs, QStringLiteral("the note"));
+        PickPenBefore(kNotes[0]);
+        DrawNote(kNotes[0]);
     });
 
     Step(8, "unlabelled-export", [&] {
-        editor_->Mark();
-        ClickWidget(QStringLiteral("export_btn_"));
-        WaitForActiveWindow(QStringLiteral("quorvel__ExportAudioSettingDialog"));
-        ClickWidget(QStringLiteral("file_name_edit"));
-        hands_->Key(QStringLiteral("ctrl+a"));
-        hands_->Type(QStringLiteral("road-unlabelled"));
+        OpenExportNamed(QStringLiteral("road-unlabelled"));
         editor_->Mark();
         ClickText(QStringLiteral("确认"));
         WaitForActiveWindow(QStringLiteral("quorvel__ExportHintDialog"));
