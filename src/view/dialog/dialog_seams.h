@@ -42,8 +42,8 @@ struct DialogSeams {
     std::function<void(int level, const QString& text)> toast;
     // The confirmation of a singing-method switch, built without parent and
     // deleting itself when closed, with the signals SaveInfo(bool) and
-    // CreatePatternToSaveInfo(bool); the caller runs it with exec. Empty until
-    // that dialog exists: no switch is confirmed then.
+    // CreatePatternToSaveInfo(bool); the caller runs it with exec. Without an
+    // entry no switch is confirmed.
     std::function<QDialog*()> sing_method_dialog;
 
     // Each opener shows its dialog over `parent` (modal or not, as the dialog wants).
