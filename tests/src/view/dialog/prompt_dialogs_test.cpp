@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -20,6 +21,7 @@
 
 #include "../../services/services_test_support.h"
 #include "models/provider/model_provider.h"
+#include "resources/img/image_resources.h"
 #include "util/singleton.h"
 #include "view/dialog/about_qv_dialog.h"
 #include "view/dialog/dialog_seams.h"
@@ -371,6 +373,18 @@ TEST_F(PromptDialogsTest, ShortcutListHoldsTheRowsBetweenSeparatorsAndSelectsNot
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
+}
+
+// Style sheets name their pictures by path: a missing one draws nothing at all.
+TEST_F(PromptDialogsTest, TheFormsPicturesAreInTheResources) {
+    InitImageResources();
+    for (const char* path :
+         {":/img/tips/radio_check1", ":/img/tips/radio_uncheck1", ":/img/tips/cb_checked_corvane",
+          ":/img/home/app_logo", ":/img/home/app_name_logo_small", ":/img/dialog/red_stop", ":/img/dialog/red_play",
+          ":/img/singer/sample_portrait", ":/img/tips/corvane_icon", ":/img/singer/audition_play_default",
+          ":/img/singer/audition_stop_hover", ":/img/singer/star_small_checked"}) {
+        EXPECT_FALSE(QIcon(QString::fromLatin1(path)).pixmap(16, 16).isNull()) << path;
+    }
 }
 
 // --- The seams ---
