@@ -27,6 +27,12 @@ SingerIntroWidget::SingerIntroWidget(const std::shared_ptr<AISinger>& singer, QW
         artist_url_ = singer->artist_url();
     }
     ui_->jump_button->setVisible(!artist_url_.isEmpty());
+    // The link keeps its right edge; a text wider than its place grows it leftwards.
+    const QRect link = ui_->jump_button->geometry();
+    const int needed = ui_->jump_button->sizeHint().width();
+    if (needed > link.width()) {
+        ui_->jump_button->setGeometry(link.right() + 1 - needed, link.y(), needed, link.height());
+    }
     connect(ui_->play_button, &QPushButton::clicked, this, &SingerIntroWidget::TogglePlay);
     connect(ui_->jump_button, &QPushButton::clicked, this,
             [this] { OpenWebLink(QString::fromLatin1(artist_url_.toLatin1())); });

@@ -36,8 +36,12 @@ TEST(SingerIntroWidgetTest, ShowsTheSingerAndTheLinkOnlyWithAnArtistPage) {
     EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("style"))->text(), QStringLiteral("a | b"));
     EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("describe"))->text(), QStringLiteral("A clear voice."));
     EXPECT_FALSE(card.findChild<QPushButton*>(QStringLiteral("jump_button"))->isHidden());
-    // The link sits over the lower part of the portrait.
-    EXPECT_EQ(card.findChild<QPushButton*>(QStringLiteral("jump_button"))->geometry(), QRect(75, 180, 122, 15));
+    // The link sits over the lower part of the portrait, wide enough for its text.
+    const auto* link = card.findChild<QPushButton*>(QStringLiteral("jump_button"));
+    EXPECT_EQ(link->geometry().right(), 196);
+    EXPECT_EQ(link->geometry().top(), 180);
+    EXPECT_EQ(link->height(), 15);
+    EXPECT_GE(link->width(), std::max(122, link->fontMetrics().horizontalAdvance(link->text())));
 
     SingerIntroWidget bare(Singer({}, QString()));
     bare.setAttribute(Qt::WA_DeleteOnClose, false);
