@@ -33,7 +33,11 @@ QJsonObject ProductAccount() {
         {"singers", QJsonArray{QJsonObject{{"id", kDefaultSingerId},
                                            {"font", "standin-font"},
                                            {"name", "Stand-in singer"},
-                                           {"introduction", "The local stand-in's voice"}}}},
+                                           {"introduction", "The local stand-in's voice"},
+                                           // Two singing methods, so the piano roll can switch.
+                                           {"metadata", QJsonObject{{"style", QJsonArray{
+                                                QJsonObject{{"id", "standin-method-plain"}, {"name", "标准"}},
+                                                QJsonObject{{"id", "standin-method-breathy"}, {"name", "气声"}}}}}}}}},
         {"chatters", QJsonArray{}},
     };
 }

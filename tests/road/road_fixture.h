@@ -38,8 +38,8 @@ class RoadFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         output_ = QStringLiteral(ROAD_OUTPUT_DIR);
-        screens_ = output_ + QStringLiteral("/screens");
-        run_ = output_ + QStringLiteral("/run");
+        screens_ = output_ + QStringLiteral("/screens") + folder_suffix_;
+        run_ = output_ + QStringLiteral("/run") + folder_suffix_;
         home_ = run_ + QStringLiteral("/home");
         // Replaced each run: a new user every time.
         QDir(screens_).removeRecursively();
@@ -234,6 +234,9 @@ protected:
 
     QString StepScreen() const { return screens_ + QLatin1Char('/') + current_step_ + QStringLiteral(".png"); }
 
+    // Set by a road that shares another's output folder, so its screenshots and
+    // run files sit apart.
+    QString folder_suffix_;
     QString output_;
     QString screens_;
     QString run_;

@@ -49,9 +49,69 @@ constexpr double kSecondsPerTick = 0.5 / 480;
 
 class PersonRoad : public RoadFixture {
 protected:
+    // The pen from the roll's tool strip: a right press on empty roll space left
+    // of `note`, dragged onto the strip's second cell, and released.
+    void PickPenBefore(const DrawnNote& note) {
+        const QPoint empty = RollPoint(note.tick - kGridTicks - kGridTicks / 2, note.key);
+        editor_->Mark();
+        hands_->Drag(empty, {empty + QPoint(10, 0), empty + QPoint(30, 0)}, 3);
+        WaitForWindow(QStringLiteral("quorvel::MenuEditObj"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::MenuEditObj$")), kReactMs,
+                         QStringLiteral("the tool strip closing"));
+    }
+
+    // With the pen: pressed inside the note's first cell, dragged into the cell
+    // where it should end.
+    void DrawNote(const DrawnNote& note) {
+        const QPoint from = RollPoint(note.tick + kGridTicks / 2, note.key);
+        const QPoint to = RollPoint(note.tick + kNoteTicks + kGridTicks / 2, note.key);
+        editor_->Mark();
+        hands_->Drag(from, {from + QPoint(4, 0), to}, 1);
+        editor_->WaitFor(Line(QStringLiteral("^edit 添加音符$")), kReactMs,
+                         QStringLiteral("the note at key %1").arg(note.key));
+    }
+
+    // Alt+F4 closes the window the window manager has focused; the closed dialogs
+    // may have left the focus nowhere, so first a click on the editor's title bar.
+    void CloseTheWindow() {
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        hands_->Click(QPoint(window.center().x(), window.top() - 8));
+        hands_->Key(QStringLiteral("alt+F4"));
+    }
+
+    // The export dialog from the tool bar, with `file_name` typed in.
+    void OpenExportNamed(const QString& file_name) {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("export_btn_"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ExportAudioSettingDialog"));
+        ClickWidget(QStringLiteral("file_name_edit"));
+        hands_->Key(QStringLiteral("ctrl+a"));
+        hands_->Type(file_name);
+    }
+
     void CheckNoTokenKept() const;
     void CheckWebLogin() const;
 };
+
+// A road of its own through the prompts and help windows, beside the long road.
+class PromptsRoad : public PersonRoad {
+protected:
+    PromptsRoad() { folder_suffix_ = QStringLiteral("-prompts"); }
+
+    // A menu of the window's menu bar, then one of its entries.
+    void ChooseFromMenuBar(const QString& menu, const QString& entry) {
+        editor_->Mark();
+        ClickText(menu);
+        WaitForWindow(QStringLiteral("QMenu"));
+        ClickText(entry);
+    }
+
+    void WaitForHidden(const QString& name) {
+        editor_->WaitFor(Line(QStringLiteral("^window hidden %1 ").arg(Regex(name))), kReactMs,
+                         QStringLiteral("%1 closing").arg(name));
+    }
+};
+
 
 // --- Checks of the files the road leaves ---
 
@@ -258,21 +318,9 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     });
 
     Step(5, "notes", [&] {
-        // The tool strip: right press on empty roll space, onto the second cell (the pen), release.
-        const QPoint empty = RollPoint(kNotes[0].tick - kGridTicks - kGridTicks / 2, kNotes[0].key);
-        editor_->Mark();
-        hands_->Drag(empty, {empty + QPoint(10, 0), empty + QPoint(30, 0)}, 3);
-        WaitForWindow(QStringLiteral("quorvel::MenuEditObj"));
-        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::MenuEditObj$")), kReactMs,
-                         QStringLiteral("the tool strip closing"));
+        PickPenBefore(kNotes[0]);
         for (const DrawnNote& note : kNotes) {
-            // Inside the first cell, dragged into the cell where the note should end.
-            const QPoint from = RollPoint(note.tick + kGridTicks / 2, note.key);
-            const QPoint to = RollPoint(note.tick + kNoteTicks + kGridTicks / 2, note.key);
-            editor_->Mark();
-            hands_->Drag(from, {from + QPoint(4, 0), to}, 1);
-            editor_->WaitFor(Line(QStringLiteral("^edit 添加音符$")), kReactMs,
-                             QStringLiteral("the note at key %1").arg(note.key));
+            DrawNote(note);
         }
     });
 
@@ -312,12 +360,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     });
 
     Step(9, "export", [&] {
-        editor_->Mark();
-        ClickWidget(QStringLiteral("export_btn_"));
-        WaitForActiveWindow(QStringLiteral("quorvel__ExportAudioSettingDialog"));
-        ClickWidget(QStringLiteral("file_name_edit"));
-        hands_->Key(QStringLiteral("ctrl+a"));
-        hands_->Type(QStringLiteral("road-export"));
+        OpenExportNamed(QStringLiteral("road-export"));
         editor_->Mark();
         ClickWidget(QStringLiteral("cbox1_parent_layout"));
         WaitForWindow(QStringLiteral("quorvel::MenuCommon"));
@@ -326,7 +369,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
                          QStringLiteral("the format menu closing"));
         editor_->Mark();
         ClickText(QStringLiteral("确认"));
-        WaitForActiveWindow(QStringLiteral("QMessageBox"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ExportHintDialog"));
         ClickText(QStringLiteral("直接导出"));
         editor_->WaitFor(Line(QStringLiteral("^export end$")), kExportMs, QStringLiteral("the export's end"));
         for (qsizetype i = editor_->lines().size() - 1; i >= 0; --i) {
@@ -342,12 +385,8 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
 
     int exit_code = -1;
     Step(10, "exit", [&] {
-        // Alt+F4 closes the window the window manager has focused; the closed dialogs
-        // may have left the focus nowhere, so first a click on the editor's title bar.
         editor_->Mark();
-        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
-        hands_->Click(QPoint(window.center().x(), window.top() - 8));
-        hands_->Key(QStringLiteral("alt+F4"));
+        CloseTheWindow();
         if (!editor_->WaitForExit(kExitMs, &exit_code)) {
             throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
         }
@@ -384,16 +423,13 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
         QStringLiteral("quorvel::QvToolTip"), QStringLiteral("quorvel::MenuEditObj"),
         QStringLiteral("QFileDialog"), QStringLiteral("QCompleter"), QStringLiteral("QListView"),
         QStringLiteral("quorvel::ExportAudioSettingDialog"), QStringLiteral("quorvel::ExportAudioProgressDialog"),
-        QStringLiteral("quorvel::MenuCommon"), QStringLiteral("QMessageBox"),
+        QStringLiteral("quorvel::MenuCommon"), QStringLiteral("quorvel::ExportHintDialog"),
         // the lyric editor, a top-level line edit shown inside the roll
         QStringLiteral("QLineEdit")};
-    int message_boxes = 0;
     for (qsizetype i : editor_->Find(Line(QStringLiteral("^window shown ")))) {
         const QString klass = QString::fromUtf8(lines.at(i).split(' ').last());
         EXPECT_TRUE(kAskedWindows.contains(klass)) << "an unasked window: " << lines.at(i).constData();
-        message_boxes += klass == QLatin1String("QMessageBox") ? 1 : 0;
     }
-    EXPECT_EQ(message_boxes, 1) << "only the label notice is a message box";
 
     // The window stays responsive while it renders.
     const QList<qsizetype> lateness = editor_->Find(Line(QStringLiteral("^lateness p95 ")));
@@ -407,6 +443,123 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     ASSERT_FALSE(exported.isEmpty());
     EXPECT_TRUE(exported.endsWith(QStringLiteral("/road-export.wav"))) << exported.toStdString();
     CheckSungWav(exported, clip);
+}
+
+
+TEST_F(PromptsRoad, HelpWindowsMethodSwitchUnlabelledExportAndTheSavePrompt) {
+    try {
+        display_.Start(UserEnvironment(), kDisplayMs);
+    } catch (const RoadFailure& error) {
+        FAIL() << error.what();
+    }
+    hands_ = std::make_unique<XInput>(display_.name());
+    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
+                                              EditorEnvironment(), run_);
+    LogInAndCreate();
+
+    Step(4, "shortcuts", [&] {
+        ChooseFromMenuBar(QStringLiteral("帮助"), QStringLiteral("快捷键"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ShortcutKeyShowDialog"));
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        editor_->Mark();
+        hands_->Key(QStringLiteral("Escape"));
+        WaitForHidden(QStringLiteral("quorvel__ShortcutKeyShowDialog"));
+    });
+
+    Step(5, "about", [&] {
+        ChooseFromMenuBar(QStringLiteral("Corvane Vireon·Quorvel"), QStringLiteral("关于Corvane Vireon · Quorvel"));
+        WaitForActiveWindow(QStringLiteral("quorvel__AboutQvDialog"));
+        editor_->Mark();
+        hands_->Key(QStringLiteral("1"));
+        editor_->WaitFor(Line(QStringLiteral("^toast 0 已开启limiter$")), kReactMs, QStringLiteral("the limiter's toast"));
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        editor_->Mark();
+        hands_->Key(QStringLiteral("Escape"));
+        WaitForHidden(QStringLiteral("quorvel__AboutQvDialog"));
+    });
+
+    Step(6, "method", [&] {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("sing_method"));
+        WaitForWindow(QStringLiteral("quorvel::QvMenu"));
+        ClickText(QStringLiteral("气声"));
+        WaitForActiveWindow(QStringLiteral("quorvel__SingMethodDialog"));
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        editor_->Mark();
+        ClickWidget(QStringLiteral("post_bt"));
+        WaitForHidden(QStringLiteral("quorvel__SingMethodDialog"));
+        editor_->Mark();
+        const QRect button = Where(QStringLiteral("widget sing_method")).rect;
+        if (!button.contains(Where(QStringLiteral("text 气声")).rect)) {
+            throw RoadFailure(QStringLiteral("the method button does not show the chosen method"));
+        }
+    });
+
+    Step(7, "note", [&] {
+        PickPenBefore(kNotes[0]);
+        DrawNote(kNotes[0]);
+    });
+
+    Step(8, "unlabelled-export", [&] {
+        OpenExportNamed(QStringLiteral("road-unlabelled"));
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ExportHintDialog"));
+        editor_->Mark();
+        ClickText(QStringLiteral("导出无AI标识版本"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ExportNoTagDialog"));
+        editor_->Mark();
+        ClickText(QStringLiteral("同意并导出"));
+        editor_->WaitFor(Line(QStringLiteral("^toast 0 请阅读并勾选责任声明$")), kReactMs,
+                         QStringLiteral("the statement's toast"));
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        ClickWidget(QStringLiteral("checkBox"));
+        editor_->Mark();
+        ClickText(QStringLiteral("同意并导出"));
+        editor_->WaitFor(Line(QStringLiteral("^export end$")), kExportMs, QStringLiteral("the export's end"));
+    });
+
+    int exit_code = -1;
+    Step(9, "escape-the-prompt", [&] {
+        editor_->Mark();
+        CloseTheWindow();
+        WaitForActiveWindow(QStringLiteral("quorvel__SaveTipsDialog"));
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        editor_->Mark();
+        hands_->Key(QStringLiteral("Escape"));
+        WaitForHidden(QStringLiteral("quorvel__SaveTipsDialog"));
+        if (editor_->WaitForExit(2000, &exit_code)) {
+            throw RoadFailure(QStringLiteral("Escape on the save prompt closed the editor"));
+        }
+        editor_->Mark();
+        Where(QStringLiteral("widget create_main_window"));
+    });
+
+    Step(10, "dont-save", [&] {
+        editor_->Mark();
+        CloseTheWindow();
+        WaitForActiveWindow(QStringLiteral("quorvel__SaveTipsDialog"));
+        ClickText(QStringLiteral("不保存"));
+        if (!editor_->WaitForExit(kExitMs, &exit_code)) {
+            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of \"不保存\""));
+        }
+    });
+    if (failed_) {
+        return;
+    }
+    EXPECT_EQ(exit_code, 0);
+    const QSettings stored(home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/Config/setting.ini"),
+                           QSettings::IniFormat);
+    EXPECT_TRUE(stored.value(QStringLiteral("preferences/preferences peak limiter")).toBool());
+    EXPECT_EQ(editor_->Find(Line(QStringLiteral("^toast 0 已开启limiter$"))).size(), 1);
+    EXPECT_EQ(editor_->Find(Line(QStringLiteral("^window shown \\S+ QMessageBox$"))).size(), 0)
+        << "a message box stood in for a prompt";
+    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 "))).isEmpty()) << "an error toast showed";
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include "models/database/user_work_info.h"
 #include "models/log/log_line.h"
@@ -37,24 +35,6 @@ constexpr int kErrorLevel = 3;
 UserWorkCenter* WorkCenter() { return Singleton<UserWorkCenter>::Instance(); }
 
 void ForcePause() { emit Singleton<AudioControl>::Instance()->ForcePause(); }
-
-// The save prompt until its own dialog exists.
-int AskSaveWithMessageBox(QWidget* parent) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("工程尚未保存"),
-                    QStringLiteral("工程尚未保存，您可以保存，或选择不保存直接退出，此操作无法撤销。"),
-                    QMessageBox::NoButton, parent);
-    QPushButton* dont_save = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
-    box.setDefaultButton(save);
-    // Dismissing the prompt means "don't save", as with the real prompt.
-    box.setEscapeButton(dont_save);
-    box.exec();
-    if (box.clickedButton() == save) {
-        return DialogSeams::kSave;
-    }
-    return box.clickedButton() == cancel ? DialogSeams::kCancel : DialogSeams::kDontSave;
-}
 
 const char* CheckSaveLogText(int action) {
     switch (action) {
@@ -162,7 +142,7 @@ void CreateMainWindow::OpenExistWorks() {
 
 void CreateMainWindow::ShowSaveDialog() {
     const auto& ask = DialogSeams::Get().ask_save;
-    const int result = ask ? ask(this) : AskSaveWithMessageBox(this);
+    const int result = ask ? ask(this) : DialogSeams::kCancel;
     if (result == DialogSeams::kSave) {
         SaveWorks();
     } else if (result == DialogSeams::kDontSave) {

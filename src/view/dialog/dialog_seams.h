@@ -18,9 +18,8 @@ struct SimpleMidiTrack;
 
 // How the editor opens the dialogs and overlays that are built elsewhere. Each
 // entry is filled in by the area that owns the dialog, and tests put recording
-// fakes in. The export's questions have message-box stand-ins with the same
-// texts and results; for the other entries an empty entry means the dialog does
-// not exist yet, and the command that would open it is disabled.
+// fakes in. An empty entry means the dialog does not exist yet, and the command
+// that would open it is disabled.
 struct DialogSeams {
     // Result of the save prompt: save, don't save (also a dismissal), cancel.
     static constexpr int kSave = 1;
@@ -42,8 +41,8 @@ struct DialogSeams {
     std::function<void(int level, const QString& text)> toast;
     // The confirmation of a singing-method switch, built without parent and
     // deleting itself when closed, with the signals SaveInfo(bool) and
-    // CreatePatternToSaveInfo(bool); the caller runs it with exec. Empty until
-    // that dialog exists: no switch is confirmed then.
+    // CreatePatternToSaveInfo(bool); the caller runs it with exec. Without an
+    // entry no switch is confirmed.
     std::function<QDialog*()> sing_method_dialog;
 
     // Each opener shows its dialog over `parent` (modal or not, as the dialog wants).
@@ -67,8 +66,9 @@ struct DialogSeams {
     // and the mark-track guide at one rectangle.
     std::function<void(QWidget* parent, const QList<QRect>& rects)> start_beginner_guide;
     std::function<void(QWidget* parent, const QRect& rect)> show_mark_guide;
-    // The save prompt; runs modally and answers kSave, kDontSave or kCancel.
-    // Without an entry the editor asks with a plain message box.
+    // The save prompt; runs modally and answers kSave, kDontSave or kCancel
+    // (also for Escape and the window's close). Without an entry nothing is
+    // closed or replaced.
     std::function<int(QWidget* parent)> ask_save;
 
     // The tempo dialog "曲速设置" (no parent, deleted when closed) as the tempo

@@ -1,15 +1,12 @@
 #include "view/dialog/user_agreement_dialog.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
-#include <QUrl>
 
-#include "models/provider/model_provider.h"
 #include "resources/img/image_resources.h"
-#include "util/singleton.h"
 #include "view/dialog/dialog_form_parts.h"
+#include "view/util/server_page.h"
 
 namespace quorvel {
 
@@ -24,13 +21,6 @@ QString PostStyle(bool active) {
 }
 
 const QString kLinkStyle = QStringLiteral("QPushButton{color:#468BF7;font-size:10px;border:none;background:transparent;}");
-
-void OpenServerPage(const char* key) {
-    const QString address = Singleton<ModelProvider>::Instance()->GetStringSetting("server", key, QString());
-    if (!address.isEmpty()) {
-        QDesktopServices::openUrl(QUrl(address));
-    }
-}
 
 }  // namespace
 

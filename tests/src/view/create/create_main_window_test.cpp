@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QLabel>
@@ -289,6 +290,27 @@ TEST_F(CreateMainWindowTest, ClosingAsksFirstThenReleasesInOrderAndLeavesTheLoop
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     window_ = nullptr;
+}
+
+// Backing out of the real prompt with Escape loses nothing: the window stays,
+// its edits stay unsaved, and nothing is released.
+TEST_F(CreateMainWindowTest, EscapeOnTheSavePromptKeepsTheWindowAndItsEdits) {
+    OpenNewWork();
+    MarkModified();
+    DialogSeams::Get().ask_save = saved_seams_.ask_save;
+    QSignalSpy requests(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering);
+    QString prompt;
+    QTimer::singleShot(0, [&prompt] {
+        QWidget* shown = QApplication::activeModalWidget();
+        ASSERT_NE(shown, nullptr);
+        prompt = shown->objectName();
+        QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    window_->close();
+    EXPECT_EQ(prompt, QStringLiteral("quorvel__SaveTipsDialog"));
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->presenter()->is_modified());
+    EXPECT_EQ(ReleaseRequests(requests), 0);
 }
 
 TEST_F(CreateMainWindowTest, SavingOnCloseWritesTheEditedWorkThenCloses) {

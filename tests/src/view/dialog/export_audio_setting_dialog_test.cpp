@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTimer>
 #include <QPointer>
 #include <QPushButton>
@@ -220,39 +219,6 @@ TEST_F(ExportDialogTest, ConfirmChecksTheNameAndAsksBeforeOverwritingAMergedFile
     EXPECT_EQ(seams.no_tag_asked, 1);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(bus.requests.size(), 2);  // the cancel's interrupt only
-}
-
-// Presses the button with `text` of the message box that is open next.
-void PressInNextBox(const QString& text, bool tick) {
-    QTimer::singleShot(0, [text, tick] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        if (tick) {
-            box->checkBox()->setChecked(true);
-        }
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == text) {
-                button->click();
-            }
-        }
-    });
-}
-
-TEST(DialogStandInsTest, TheStatementAcceptsOnlyWhenTickedAndSaysSoOtherwise) {
-    DialogSeams::Reset();
-    QList<QString> toasts;
-    DialogSeams::Get().toast = [&](int, const QString& text) {
-        toasts.append(text);
-        PressInNextBox(QStringLiteral("同意并导出"), true);
-    };
-    PressInNextBox(QStringLiteral("同意并导出"), false);
-    EXPECT_EQ(DialogSeams::Get().export_no_tag(nullptr), 1);
-    EXPECT_EQ(toasts, QList<QString>{QStringLiteral("请阅读并勾选责任声明")});
-
-    PressInNextBox(QStringLiteral("导出无AI标识版本"), false);
-    EXPECT_EQ(DialogSeams::Get().export_hint(nullptr), 0);
-    // The overwrite question is the confirm dialog now (tests/src/view/home).
-    DialogSeams::Reset();
 }
 
 TEST(AudioExportJobTest, RangesPathsAndFormatComeFromTheChoicesAndTheWork) {

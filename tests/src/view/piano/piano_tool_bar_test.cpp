@@ -1,4 +1,7 @@
 #include <QAction>
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <functional>
 #include <QCheckBox>
 #include <QDialog>
@@ -378,6 +381,30 @@ TEST_F(PianoToolBarTest, ConfirmedSwitchResetsThePitchCurve) {
     EXPECT_TRUE(pattern->is_dirty);
     EXPECT_EQ(synced.count(), 0);
     EXPECT_EQ(stack.count(), 0);
+}
+
+// The real confirmation, answered with the mouse: the option ticked and "确认".
+TEST_F(PianoToolBarTest, TheRealConfirmationSwitchesAndKeepsTheOldMethodOnANewTrack) {
+    GiveTrackSinger();
+    ShowPattern(2);
+    DialogSeams::Reset();
+    QSignalSpy synced(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnSyncTrack);
+    QString asked;
+    QTimer::singleShot(0, [&asked] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        asked = dialog->objectName();
+        QTest::mouseClick(dialog->findChild<QRadioButton*>(QStringLiteral("radioButton")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton);
+    });
+    MethodEntry(1)->trigger();
+    EXPECT_EQ(asked, QStringLiteral("quorvel__SingMethodDialog"));
+    EXPECT_EQ(pattern->sing_method_id(), QStringLiteral("m2"));
+    ASSERT_EQ(synced.count(), 1);
+    const auto copy = std::dynamic_pointer_cast<SingTrack>(synced.at(0).at(0).value<std::shared_ptr<Track>>());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->pattern_count(), 1);
+    EXPECT_EQ(std::dynamic_pointer_cast<SingPattern>(copy->GetPattern(0))->sing_method_id(), QStringLiteral("m1"));
 }
 
 TEST_F(PianoToolBarTest, KeptCopyHoldsOnlyTheSwitchedPatternAsItWas) {

@@ -1,0 +1,180 @@
+#include "view/singer/item_singer_list_widget.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QIcon>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolTip>
+
+#include <glog/logging.h>
+
+#include "models/service/track_module_service.h"
+#include "resources/img/image_resources.h"
+#include "ui_item_singer_list_widget.h"
+#include "util/singleton.h"
+#include "view/common/qv_tool_tiper.h"
+#include "view/dialog/singer_intro_widget.h"
+#include "view/track/singer_head_item.h"
+#include "view/util/screen_util.h"
+#include "works/singer/ai_singer.h"
+#include "works/singer/singer_registry.h"
+
+namespace quorvel {
+namespace {
+
+const char kMakerLicence[] = "Corvane";
+
+bool FromMaker(const AISinger& singer) {
+    return singer.metadata() != nullptr && singer.metadata()->license_from() == QLatin1String(kMakerLicence);
+}
+
+}  // namespace
+
+ItemSingerListWidget::ItemSingerListWidget(const std::shared_ptr<AISinger>& singer, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui_ItemSingerListWidget>()), singer_(singer) {
+    InitImageResources();
+    ui_->setupUi(this);
+    ui_->license_img->setVisible(FromMaker(*singer_));
+    new QvToolTiper(ui_->license, LicenseTipText(*singer_), QString());
+    new QvToolTiper(ui_->audition_box_, tr("歌手试听"), QString());
+    ui_->singer_item_widget_->SetSinger(singer_);
+}
+
+ItemSingerListWidget::~ItemSingerListWidget() = default;
+
+QString ItemSingerListWidget::LicenseTipText(const AISinger& singer) {
+    const QString content = singer.metadata() != nullptr ? singer.metadata()->license_content() : QString();
+    if (FromMaker(singer) || !content.isEmpty()) {
+        return content;
+    }
+    return tr("用户使用该歌手创作的歌曲，非商用目的可以发布至全平台");
+}
+
+QString ItemSingerListWidget::StyleText(const AISinger& singer) {
+    return singer.metadata() != nullptr ? singer.metadata()->tags().join(QStringLiteral(" | ")) : QString();
+}
+
+void ItemSingerListWidget::FillContent() {
+    ui_->singer_name_->setText(singer_->name());
+    ui_->singer_image_->setMargin(2);
+    ui_->singer_image_->set_border_color(QColor(188, 190, 191));
+    LoadAvatar();
+    ui_->star_box_->setChecked(singer_->is_collected());
+    connect(ui_->star_box_, &QCheckBox::stateChanged, this, &ItemSingerListWidget::OnStarBoxStateChanged);
+    connect(ui_->audition_box_, &QCheckBox::stateChanged, this, &ItemSingerListWidget::OnAuditionChanged);
+    ui_->singer_styles_->setText(StyleText(*singer_));
+    setAttribute(Qt::WA_Hover);
+}
+
+void ItemSingerListWidget::LoadAvatar() {
+    const QString path = Singleton<SingerRegistry>::Instance()->AvatarPath(singer_->id());
+    ui_->singer_image_->setPixmap(QIcon(path).pixmap(ui_->singer_image_->size(), devicePixelRatioF()));
+}
+
+void ItemSingerListWidget::StopAudition() {
+    ui_->audition_box_->setChecked(false);
+    emit SlPlayFinished();
+    update();
+}
+
+void ItemSingerListWidget::OnStarBoxStateChanged(int state) {
+    if (state == Qt::Checked) {
+        singer_->set_is_collected(true);
+    } else if (state == Qt::Unchecked) {
+        singer_->set_is_collected(false);
+    }
+    emit SnSingerItemCollectStateChange(singer_->id());
+}
+
+void ItemSingerListWidget::OnAuditionChanged(int state) {
+    if (state == Qt::Checked) {
+        emit PlayStatus(this, true);
+    } else if (state == Qt::Unchecked) {
+        emit PlayStatus(this, false);
+    }
+}
+
+void ItemSingerListWidget::ShowSingerIntroDialog() {
+    if (!intro_pending_) {
+        return;
+    }
+    intro_pending_ = false;
+    auto* intro = new SingerIntroWidget(singer_, this);
+    connect(intro, &SingerIntroWidget::SlSingerIntroPlay, this, [this] { emit PlayStatus(this, true); });
+    connect(intro, &SingerIntroWidget::SlSingerIntroStop, this, [this] { emit PlayStatus(this, false); });
+    connect(this, &ItemSingerListWidget::SlPlayFinished, intro, &SingerIntroWidget::StStop);
+    QPoint at = QCursor::pos();
+    if (const QWidget* window = Singleton<ScreenUtil>::Instance()->ReferenceWindow()) {
+        if (at.y() + intro->height() > window->y() + window->height()) {
+            at.setY(at.y() - intro->height());
+        }
+    }
+    intro->move(at);
+    intro->show();
+}
+
+void ItemSingerListWidget::mousePressEvent(QMouseEvent* event) {
+    LOG(INFO) << "quorvel::ItemSingerListWidget::mousePressEvent";
+    press_position_ = QPointF();
+    if (event->button() == Qt::LeftButton) {
+        press_position_ = event->position();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ItemSingerListWidget::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    if (press_position_.isNull()) {
+        return;
+    }
+    const QPoint moved = event->position().toPoint() - press_position_.toPoint();
+    if (moved.manhattanLength() <= QApplication::startDragDistance()) {
+        return;
+    }
+    press_position_ = QPointF();
+    StartDrag(event->position().toPoint());
+}
+
+void ItemSingerListWidget::StartDrag(const QPoint& at) {
+    auto* drag = new QDrag(this);
+    const qreal ratio = devicePixelRatioF();
+    const AvatarIcon* avatar = ui_->singer_image_;
+    QPixmap image = avatar->pixmap().scaled(static_cast<int>(avatar->width() * ratio),
+                                            static_cast<int>(avatar->height() * ratio), Qt::IgnoreAspectRatio,
+                                            Qt::FastTransformation);
+    image.setDevicePixelRatio(ratio);
+    drag->setPixmap(image);
+    drag->setHotSpot(QPoint(at.x() - avatar->width() / 2, at.y() - 20));
+    auto* mime = new QMimeData();
+    mime->setData(QString::fromLatin1(SingerHeadItem::kSingerMime), singer_->id().toUtf8());
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+}
+
+void ItemSingerListWidget::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (press_position_.isNull()) {
+        return;
+    }
+    press_position_ = QPointF();
+    intro_pending_ = true;
+    QTimer::singleShot(kIntroDelayMs, this, &ItemSingerListWidget::ShowSingerIntroDialog);
+}
+
+void ItemSingerListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    QWidget::mouseDoubleClickEvent(event);
+    intro_pending_ = false;
+    // A singer who only raps gets a rap track: a singing track could not use the voice.
+    const bool rap = singer_->is_rap() && !singer_->is_singing();
+    emit Singleton<TrackModuleService>::Instance()->SnCreateNewSingerTrackByMenu(rap, singer_->id());
+}
+
+void ItemSingerListWidget::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    QToolTip::hideText();
+}
+
+}  // namespace quorvel

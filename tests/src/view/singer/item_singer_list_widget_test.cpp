@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDrag>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "models/service/track_module_service.h"
+#include "util/singleton.h"
+#include "view/dialog/singer_intro_widget.h"
+#include "view/singer/item_singer_list_widget.h"
+#include "works/singer/ai_singer.h"
+#include "works/singer/singer_metadata.h"
+
+namespace quorvel::test {
+namespace {
+
+struct Licence {
+    const char* from;
+    const char* content;
+};
+
+std::shared_ptr<AISinger> MakeSinger(const QString& id, const QStringList& tags = {},
+                                     const Licence* licence = nullptr) {
+    auto singer = std::make_shared<AISinger>();
+    singer->set_id(id);
+    singer->set_name(QStringLiteral("Singer ") + id);
+    if (!tags.isEmpty() || licence != nullptr) {
+        auto metadata = std::make_shared<SingerMetadata>();
+        metadata->SetTags(tags);
+        if (licence != nullptr) {
+            metadata->set_license_from(QString::fromUtf8(licence->from));
+            metadata->set_license_content(QString::fromUtf8(licence->content));
+        }
+        singer->set_metadata(metadata);
+    }
+    return singer;
+}
+
+class ItemSingerListWidgetTest : public ::testing::Test {
+protected:
+    ItemSingerListWidget* Card(const std::shared_ptr<AISinger>& singer) {
+        card_ = std::make_unique<ItemSingerListWidget>(singer);
+        card_->FillContent();
+        card_->show();
+        return card_.get();
+    }
+    ~ItemSingerListWidgetTest() override {
+        card_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void Wait(int ms) { QTest::qWait(ms); }
+
+    std::unique_ptr<ItemSingerListWidget> card_;
+};
+
+}  // namespace
+
+TEST_F(ItemSingerListWidgetTest, StyleLineAndLicenceBadgeFollowTheMetadata) {
+    const QString fallback = QStringLiteral("用户使用该歌手创作的歌曲，非商用目的可以发布至全平台");
+    struct Case {
+        const char* name;
+        const Licence* licence;
+        QString tip;
+        bool logo;
+    };
+    const Licence maker{"Corvane", "仅限个人使用"}, maker_empty{"Corvane", ""}, other{"Elsewhere", "署名即可"},
+        other_empty{"Elsewhere", ""}, lower{"corvane", ""};
+    const Case cases[] = {
+        {"maker", &maker, QStringLiteral("仅限个人使用"), true},
+        {"maker, empty", &maker_empty, QString(), true},
+        {"other", &other, QStringLiteral("署名即可"), false},
+        {"other, empty", &other_empty, fallback, false},
+        {"case differs", &lower, fallback, false},
+        {"no metadata", nullptr, fallback, false},
+    };
+    for (const Case& c : cases) {
+        ItemSingerListWidget* card = Card(MakeSinger(QStringLiteral("s"), {}, c.licence));
+        EXPECT_EQ(ItemSingerListWidget::LicenseTipText(*card->Singer()), c.tip) << c.name;
+        EXPECT_EQ(!card->findChild<QLabel*>(QStringLiteral("license_img"))->isHidden(), c.logo) << c.name;
+    }
+    ItemSingerListWidget* card = Card(MakeSinger(QStringLiteral("t"), {QStringLiteral("pop"), QStringLiteral("dance")}));
+    EXPECT_EQ(card->size(), QSize(228, 64));
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("singer_styles_"))->text(), QStringLiteral("pop | dance"));
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("singer_name_"))->text(), QStringLiteral("Singer t"));
+}
+
+TEST_F(ItemSingerListWidgetTest, StarAndPreviewToggleReportWithTheFlagAlreadySet) {
+    auto singer = MakeSinger(QStringLiteral("fav"));
+    singer->set_is_collected(true);
+    ItemSingerListWidget* card = Card(singer);
+    auto* star = card->findChild<QCheckBox*>(QStringLiteral("star_box_"));
+    EXPECT_TRUE(star->isChecked());
+    QList<bool> flag_at_signal;
+    QObject::connect(card, &ItemSingerListWidget::SnSingerItemCollectStateChange,
+                     [&](const QString& id) { flag_at_signal << (id == QStringLiteral("fav") && singer->is_collected()); });
+    star->click();
+    star->click();
+    EXPECT_EQ(flag_at_signal, (QList<bool>{false, true}));
+
+    QSignalSpy plays(card, &ItemSingerListWidget::PlayStatus);
+    QSignalSpy finished(card, &ItemSingerListWidget::SlPlayFinished);
+    card->findChild<QCheckBox*>(QStringLiteral("audition_box_"))->click();
+    card->StopAudition();
+    ASSERT_EQ(plays.count(), 2);
+    EXPECT_TRUE(plays.at(0).at(1).toBool());
+    EXPECT_FALSE(plays.at(1).at(1).toBool());
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(ItemSingerListWidgetTest, AClickOpensTheCardUnlessADoubleClickAddsATrack) {
+    ItemSingerListWidget* card = Card(MakeSinger(QStringLiteral("click")));
+    const auto intro = [card] { return card->findChild<SingerIntroWidget*>(); };
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(intro(), nullptr) << "opened before its delay";
+    Wait(ItemSingerListWidget::kIntroDelayMs + 100);
+    ASSERT_NE(intro(), nullptr);
+    EXPECT_TRUE(intro()->isVisible());
+    delete intro();
+
+    // Neither a right press nor a press at the card's corner counts as a click.
+    QTest::mouseClick(card, Qt::RightButton, {}, QPoint(40, 30));
+    // QTest reads a null point as the centre: the corner press goes by hand.
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent corner(type, QPointF(0, 0), card->mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
+                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(card, &corner);
+    }
+    Wait(ItemSingerListWidget::kIntroDelayMs + 100);
+    EXPECT_EQ(intro(), nullptr);
+
+    QSignalSpy added(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnCreateNewSingerTrackByMenu);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 30));
+    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(40, 30));
+    Wait(ItemSingerListWidget::kIntroDelayMs + 100);
+    EXPECT_EQ(intro(), nullptr);
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_FALSE(added.at(0).at(0).toBool());
+    EXPECT_EQ(added.at(0).at(1).toString(), QStringLiteral("click"));
+}
+
+TEST_F(ItemSingerListWidgetTest, ADoubleClickOnASingerWhoOnlyRapsAddsARapTrack) {
+    auto rapper = MakeSinger(QStringLiteral("rapper"));
+    rapper->set_is_rap(true);
+    rapper->set_is_singing(false);
+    ItemSingerListWidget* card = Card(rapper);
+    QSignalSpy added(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnCreateNewSingerTrackByMenu);
+    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(40, 30));
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_TRUE(added.at(0).at(0).toBool());
+}
+
+TEST_F(ItemSingerListWidgetTest, ADragStartsOnePixelPastTheDragDistanceWithTheBareId) {
+    ItemSingerListWidget* card = Card(MakeSinger(QStringLiteral("drag-id")));
+    const int distance = QApplication::startDragDistance();
+    const QPoint from(40, 30);
+    QStringList formats;
+    QByteArray payload;
+    int drags = 0;
+    // The drag runs its own loop until the button comes up.
+    const auto end_drag = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* drag = card->findChild<QDrag*>()) {
+                ++drags;
+                formats = drag->mimeData()->formats();
+                payload = drag->mimeData()->data(formats.value(0));
+            }
+            QTest::mouseRelease(card, Qt::LeftButton, {}, from);
+        });
+    };
+    QTest::mousePress(card, Qt::LeftButton, {}, from);
+    QMouseEvent exact(QEvent::MouseMove, QPointF(from + QPoint(distance, 0)), card->mapToGlobal(QPointF(from)),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &exact);
+    EXPECT_EQ(drags, 0);
+    end_drag();
+    QMouseEvent past(QEvent::MouseMove, QPointF(from + QPoint(distance + 1, 0)), card->mapToGlobal(QPointF(from)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &past);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(formats, QStringList{QStringLiteral("application/x-Quorvel-Singer")});
+    EXPECT_EQ(payload, QByteArray("drag-id"));
+    // The release after a drag opens no card.
+    Wait(ItemSingerListWidget::kIntroDelayMs + 100);
+    EXPECT_EQ(card->findChild<SingerIntroWidget*>(), nullptr);
+}
+
+}  // namespace quorvel::test
