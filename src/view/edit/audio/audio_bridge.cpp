@@ -61,14 +61,13 @@ void AudioBridge::ReleaseAudioBridge() {
 }
 
 bool AudioBridge::CreateAudioSdk() {
-    if (audio::AudioContext::Exists()) {
+    // A context an entry call made on its own has never started: it is started
+    // here like a new one, and a context that cannot start is not kept.
+    if (audio::AudioContext::Exists() && audio::AudioContext::GetInstance()->isStarted()) {
         return true;
     }
     audio::AudioContext* context = audio::AudioContext::GetInstance();
-    if (!context->create()) {
-        return false;
-    }
-    if (!context->start()) {
+    if (!context->create() || !context->start()) {
         context->destroy();
         return false;
     }

@@ -33,7 +33,8 @@ public:
     // --- Engine ---
     void InitAudioCallback();
     void ReleaseAudioBridge();
-    // True when the engine exists or was created and started now.
+    // True when the engine runs on a device: it did already, or it was created and
+    // started now. A context that cannot start is destroyed.
     bool CreateAudioSdk();
     void DestroyAudioSdk();
     void PreviewPianoKey(int key);
