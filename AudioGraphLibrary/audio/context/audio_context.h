@@ -181,6 +181,9 @@ private:
                  std::vector<Connection>* record = nullptr,
                  juce::AudioProcessorGraph::UpdateKind update = juce::AudioProcessorGraph::UpdateKind::async);
     void ForEachHead(const std::function<void(juce::AudioProcessor&)>& action);
+    // Every play and every export starts from silence: the reverbs' and the
+    // limiter's state of what sounded before is cleared at their next block.
+    void clearTails();
 
     const TrackEntry* FindTrack(const std::map<int, TrackEntry>& tracks, int track_id) const;
     PanoramaNode* FindPanorama(const std::map<int, TrackEntry>& tracks, int track_id) const;
