@@ -46,6 +46,9 @@ function(quorvel_add_test name)
   if(ARG_RESOURCE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
+  # A singleton asked for after its owner's end aborts the program, so the late
+  # call is found instead of reading freed memory.
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QUORVEL_ABORT_ON_LATE_SINGLETON=1")
 endfunction()
 
 # quorvel_add_bench(<name> SOURCES ... [LIBS ...]): Google Benchmark programs, run by

@@ -148,7 +148,8 @@ void QuorvelApplication::InitBaseModules() {
     RegisterProjectFileAssociation();
     Init3rdParty();
     ModuleRegistry::Register(QByteArray(HomeManager::staticMetaObject.className()), &HomeManager::Create);
-    Singleton<HomeModuleService>::Instance();
+    connect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnQuitApplicationByHomeService, this,
+            &QuorvelApplication::QuitApplication);
     Singleton<CreateModuleService>::Instance();
     Singleton<SingerModuleService>::Instance();
     Singleton<ToolsModuleService>::Instance();

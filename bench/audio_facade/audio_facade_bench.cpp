@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -174,25 +175,41 @@ void PlayToFirstSungSample(benchmark::State& state) {
 }
 BENCHMARK(PlayToFirstSungSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Marks the device's audio thread for the allocation counter; the device
-// manager calls it on that thread beside the engine's own callback.
+// Marks the device's audio thread for the allocation counter and counts its
+// blocks; the device manager calls it on that thread beside the engine's own
+// callback. As the control it also mallocs once a block.
 class AudioThreadMarker : public juce::AudioIODeviceCallback {
 public:
+    explicit AudioThreadMarker(bool malloc_once_per_block) : malloc_once_per_block_(malloc_once_per_block) {}
+
     void audioDeviceIOCallbackWithContext(const float* const*, int, float* const*, int, int,
                                           const juce::AudioIODeviceCallbackContext&) override {
         allocation_counter::MarkCurrentThread();
+        blocks.fetch_add(1, std::memory_order_relaxed);
+        if (malloc_once_per_block_) {
+            void* memory = std::malloc(32);
+            benchmark::DoNotOptimize(memory);
+            std::free(memory);
+        }
     }
     void audioDeviceAboutToStart(juce::AudioIODevice*) override {}
     void audioDeviceStopped() override {}
+
+    std::atomic<long> blocks{0};
+
+private:
+    const bool malloc_once_per_block_;
 };
 
 // Allocations on the audio thread while the song plays through the real graph,
 // reverb on, with the editor's hooks (position and levels) installed as the
-// editor installs them. The target is none at all.
-void PlaybackAllocationsWithEditorHooks(benchmark::State& state) {
+// editor installs them, and its singing rendered and delivered into the playing
+// engine during the count. The target is none at all; the control mallocs once
+// a block on that thread and must read 1.
+void CountPlaybackAllocations(benchmark::State& state, bool control) {
     Setup& setup = Environment();
     AudioBridge* bridge = Singleton<AudioBridge>::Instance();
-    AudioControl* control = Singleton<AudioControl>::Instance();
+    AudioControl* transport = Singleton<AudioControl>::Instance();
     std::shared_ptr<Work> song = MakeSong(setup.accompaniment);
     for (const auto& track : song->tracks()) {
         if (auto voice = std::dynamic_pointer_cast<SingTrack>(track)) {
@@ -200,35 +217,56 @@ void PlaybackAllocationsWithEditorHooks(benchmark::State& state) {
             voice->set_reverb_type(1);
         }
     }
-    Singleton<UserWorkCenter>::Instance()->SetCurrentWork(4000, song);
+    Singleton<UserWorkCenter>::Instance()->SetCurrentWork(control ? 4001 : 4000, song);
     setup.answers.clear();
     bridge->InitWorks();
-    if (!WaitUntil([&] { return setup.answers.contains(3) && control->params_ready(); }, 30000)) {
+    if (!WaitUntil([&] { return setup.answers.contains(3) && transport->params_ready(); }, 30000)) {
         state.SkipWithError("the song did not load");
         return;
     }
-    AudioThreadMarker marker;
+    AudioThreadMarker marker(control);
     juce::AudioDeviceManager* devices = audio::AudioContext::GetInstance()->getDeviceManager();
     devices->addAudioCallback(&marker);
-    control->SetPlayState(true);  // the meters listen while playing
-    audio::startBeat();
+    // As the play button does: the singing is asked for and arrives while playing.
+    transport->Play();
+    if (!WaitUntil([] { return audio::AudioContext::GetInstance()->isPlaying(); }, 30000)) {
+        state.SkipWithError("playback did not start");
+        devices->removeAudioCallback(&marker);
+        return;
+    }
     WaitUntil([] { return false; }, 300);  // past the first blocks, which take over prepared lists
 
-    constexpr double kSeconds = 2.0;
+    constexpr int kMilliseconds = 2000;
     long allocations = 0;
+    long blocks = 0;
+    long delivered = 0;
     for (auto _ : state) {
+        const long waves_before = static_cast<long>(setup.standin.CallsTo(QStringLiteral("FetchWave")).size());
+        const long blocks_before = marker.blocks.load();
         allocation_counter::StartOnMarkedThreads();
-        // The GUI thread keeps taking the reports meanwhile, as in the editor.
-        WaitUntil([] { return false; }, static_cast<int>(kSeconds * 1000));
+        // The GUI thread keeps taking the reports and delivering the waves meanwhile, as in the editor.
+        WaitUntil([] { return false; }, kMilliseconds);
         allocations += allocation_counter::Stop();
+        blocks += marker.blocks.load() - blocks_before;
+        delivered += static_cast<long>(setup.standin.CallsTo(QStringLiteral("FetchWave")).size()) - waves_before;
     }
-    audio::stopBeat();
+    transport->Pause();
+    transport->SetPlayState(false);
+    transport->RequestRenderingShutdown();
     devices->removeAudioCallback(&marker);
-    control->SetPlayState(false);
-    const double blocks = static_cast<double>(state.iterations()) * kSeconds * 44100.0 / 512.0;
-    state.counters["allocations_per_block"] = benchmark::Counter(static_cast<double>(allocations) / blocks);
+    WaitUntil([] { return false; }, 200);
+    if (delivered == 0) {
+        state.SkipWithError("no singing reached the engine during the count");
+    }
+    state.counters["allocations_per_block"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(std::max(blocks, 1L)));
+    state.counters["waves_delivered"] = benchmark::Counter(static_cast<double>(delivered));
 }
+
+void PlaybackAllocationsWithEditorHooks(benchmark::State& state) { CountPlaybackAllocations(state, false); }
+void PlaybackAllocationsControlMallocsOncePerBlock(benchmark::State& state) { CountPlaybackAllocations(state, true); }
 BENCHMARK(PlaybackAllocationsWithEditorHooks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(PlaybackAllocationsControlMallocsOncePerBlock)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -1,8 +1,18 @@
 #include "allocation_counter.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cerrno>
+#include <cstddef>
+
+// glibc's own allocator entry points, which the replacements below hand on to.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* memory, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
+}
 
 namespace {
 
@@ -11,22 +21,67 @@ std::atomic<bool> g_counting{false};
 std::atomic<bool> g_marked_only{false};
 thread_local bool t_marked = false;
 
-}  // namespace
-
-void* operator new(std::size_t size) {
+void Count() {
     if (g_counting.load(std::memory_order_relaxed) && (t_marked || !g_marked_only.load(std::memory_order_relaxed))) {
         g_allocations.fetch_add(1, std::memory_order_relaxed);
     }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+}  // namespace
+
+// The program's definitions take the place of the C library's for every caller,
+// the shared libraries included (the dynamic linker finds the executable's first).
+extern "C" {
+
+void* malloc(std::size_t size) {
+    Count();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) {
+    Count();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* memory, std::size_t size) {
+    Count();
+    return __libc_realloc(memory, size);
+}
+
+void* memalign(std::size_t alignment, std::size_t size) {
+    Count();
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    Count();
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** memory, std::size_t alignment, std::size_t size) {
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) {
+        return EINVAL;
+    }
+    Count();
+    void* allocated = __libc_memalign(alignment, size);
+    if (allocated == nullptr) {
+        return ENOMEM;
+    }
+    *memory = allocated;
+    return 0;
+}
+
+void* valloc(std::size_t size) {
+    Count();
+    return __libc_valloc(size);
+}
+
+void* pvalloc(std::size_t size) {
+    Count();
+    return __libc_pvalloc(size);
+}
+
+}  // extern "C"
 
 namespace allocation_counter {
 

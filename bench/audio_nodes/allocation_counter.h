@@ -1,6 +1,8 @@
 #pragma once
 
-// Counts calls of the global operator new between Start and Stop.
+// Counts calls of the C allocator's family (malloc, calloc, realloc and the
+// aligned forms) between Start and Stop. operator new and the containers reach
+// the same functions, so one count covers C and C++ code alike.
 namespace allocation_counter {
 
 void Start();

@@ -1,7 +1,8 @@
 // One 512-sample block at 44.1 kHz through 30 tracks (15 singing, 15 imported
 // audio, each through its panorama node) and the mixer, as the device callback
 // renders it. The deadline of such a block is 11.6 ms; the callback must not
-// allocate, so the benchmark counts allocations while it runs.
+// allocate, so the benchmark counts allocations while it runs; its control adds
+// one malloc a block and must read 1.
 #include "allocation_counter.h"
 #include "audio/ai/fragment.h"
 #include "audio/node/ai_singer_node.h"
@@ -109,7 +110,7 @@ private:
     int position = 0;
 };
 
-void BM_ThirtyTracksOneBlock(benchmark::State& state) {
+void RenderCounted(benchmark::State& state, bool malloc_once_per_block) {
     FLAGS_minloglevel = 2;
     static Session session;
     session.RenderBlock();  // the first block takes over the prebuilt lists
@@ -118,6 +119,11 @@ void BM_ThirtyTracksOneBlock(benchmark::State& state) {
     for (auto _ : state) {
         session.RenderBlock();
         benchmark::DoNotOptimize(session.Level());
+        if (malloc_once_per_block) {
+            void* memory = std::malloc(64);
+            benchmark::DoNotOptimize(memory);
+            std::free(memory);
+        }
         ++blocks;
     }
     const long allocations = allocation_counter::Stop();
@@ -125,6 +131,10 @@ void BM_ThirtyTracksOneBlock(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(allocations) / std::max(blocks, 1L));
 }
 
+void BM_ThirtyTracksOneBlock(benchmark::State& state) { RenderCounted(state, false); }
+void BM_ThirtyTracksOneBlockControlMallocsOnce(benchmark::State& state) { RenderCounted(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_ThirtyTracksOneBlock)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ThirtyTracksOneBlockControlMallocsOnce)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();

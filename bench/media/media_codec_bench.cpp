@@ -1,11 +1,15 @@
 // Decoding and encoding four minutes of stereo audio, each next to the ffmpeg
-// command line doing the same conversion on the same files. The decoder's
-// target: BM_DecodeMp3 within 1.2 x (BM_FfmpegNullDecodeMp3 - its start-up).
+// command line doing the same conversion on the same files: once as the whole
+// command (start-up, probing and opening included) and once as ffmpeg's own
+// measure of its conversion loop (-benchmark's rtime), in-process like ours. The
+// decoder's target: BM_DecodeMp3 within 1.2 x BM_FfmpegInProcessDecodeMp3.
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +27,25 @@ constexpr int kBlock = 256;
 
 void Shell(const std::string& command) {
   if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) std::abort();
+}
+
+// The real time ffmpeg reports for its conversion loop ("bench: ... rtime=1.234s"
+// of -benchmark), without the process start that the whole command also pays.
+double FfmpegLoopSeconds(const std::string& arguments) {
+  const std::string command = "ffmpeg -hide_banner -nostats -benchmark -v info " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) std::abort();
+  double seconds = -1;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    if (const char* at = std::strstr(line, "rtime=")) seconds = std::atof(at + 6);
+  }
+  if (pclose(pipe) != 0 || seconds < 0) std::abort();
+  return seconds;
+}
+
+void InProcess(benchmark::State& state, const std::string& arguments) {
+  for (auto _ : state) state.SetIterationTime(FfmpegLoopSeconds(arguments));
 }
 
 // Fixture files made once per run in a temporary folder.
@@ -86,6 +109,11 @@ void BM_FfmpegNullDecodeStartup(benchmark::State& state) {
   for (auto _ : state) Shell(command);
 }
 
+// The same decode as BM_FfmpegCliDecodeMp3, timed by ffmpeg itself.
+void BM_FfmpegInProcessDecodeMp3(benchmark::State& state) {
+  InProcess(state, "-y -i " + Files().File("song.mp3") + " -f f32le -ar 44100 -ac 2 /dev/null");
+}
+
 // What the rendering delivery does with every sung fragment: a 5 s mono 16-bit
 // WAV in memory decoded to float at the engine's rate.
 void BM_DecodeSungFragment(benchmark::State& state) {
@@ -145,14 +173,25 @@ void CliEncode(benchmark::State& state, const std::string& codec, const std::str
 void BM_FfmpegCliEncodeMp3(benchmark::State& state) { CliEncode(state, "libmp3lame", "cli.mp3"); }
 void BM_FfmpegCliEncodeM4a(benchmark::State& state) { CliEncode(state, "aac", "cli.m4a"); }
 
+void InProcessEncode(benchmark::State& state, const std::string& codec, const std::string& name) {
+  InProcess(state, "-y -f f32le -ar 44100 -ac 2 -i " + Files().File("song.f32") + " -c:a " + codec +
+                       " -b:a 192k " + Files().File(name));
+}
+
+void BM_FfmpegInProcessEncodeMp3(benchmark::State& state) { InProcessEncode(state, "libmp3lame", "cli.mp3"); }
+void BM_FfmpegInProcessEncodeM4a(benchmark::State& state) { InProcessEncode(state, "aac", "cli.m4a"); }
+
 }  // namespace
 
 BENCHMARK(BM_DecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FfmpegCliDecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FfmpegNullDecodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FfmpegNullDecodeStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FfmpegInProcessDecodeMp3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_DecodeSungFragment)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegCliEncodeMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FfmpegInProcessEncodeMp3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_EncodeM4a)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegCliEncodeM4a)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FfmpegInProcessEncodeM4a)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,23 +23,43 @@ QProcessEnvironment EditorEnvironment(const QString& root) {
     return env;
 }
 
-// Milliseconds from spawn to "first window shown", or a negative value.
-double StartOnce(const QString& root) {
+// Set when a start failed, so the program's exit status says so too.
+bool g_failed = false;
+
+struct Start {
+    double shown_ms = -1;  // from spawn to "first window shown"; negative when it never came
+    const char* failure = nullptr;
+};
+
+// One start of the editor. Without an audio device the editor shows its error box,
+// which nobody closes offscreen, and its probe keeps writing: the start ends at
+// the engine's failure or after 30 s, and the editor is killed.
+Start StartOnce(const QString& root) {
     QProcess editor;
     editor.setProcessEnvironment(EditorEnvironment(root));
     QElapsedTimer timer;
     timer.start();
     editor.start(QStringLiteral(QUORVEL_BINARY), {});
+    const QDeadlineTimer deadline(30000);
     QByteArray output;
+    Start start;
     while (!output.contains("quorvel: first window shown\n")) {
-        if (!editor.waitForReadyRead(10000)) {
-            return -1;
+        if (output.contains("quorvel: audio engine failed\n")) {
+            start.failure = "the editor found no audio device: run the benchmark under scripts/with-jack";
+        } else if (deadline.hasExpired() || !editor.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            start.failure = "the editor did not show its window within 30 s";
+        }
+        if (start.failure != nullptr) {
+            editor.kill();
+            editor.waitForFinished(5000);
+            g_failed = true;
+            return start;
         }
         output += editor.readAllStandardOutput();
     }
-    const double shown_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    start.shown_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     editor.waitForFinished(10000);
-    return shown_ms;
+    return start;
 }
 
 QString MakeRoot(QTemporaryDir& dir) {
@@ -51,14 +72,17 @@ QString MakeRoot(QTemporaryDir& dir) {
 void BM_StartupToFirstWindow(benchmark::State& state) {
     QTemporaryDir dir;
     const QString root = MakeRoot(dir);
-    StartOnce(root);
+    if (const Start first = StartOnce(root); first.failure != nullptr) {
+        state.SkipWithError(first.failure);
+        return;
+    }
     for (auto _ : state) {
-        const double ms = StartOnce(root);
-        if (ms < 0) {
-            state.SkipWithError("editor did not show its window");
+        const Start start = StartOnce(root);
+        if (start.failure != nullptr) {
+            state.SkipWithError(start.failure);
             return;
         }
-        state.SetIterationTime(ms / 1000.0);
+        state.SetIterationTime(start.shown_ms / 1000.0);
     }
 }
 BENCHMARK(BM_StartupToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -67,12 +91,12 @@ BENCHMARK(BM_StartupToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecon
 void BM_FirstEverStartupToFirstWindow(benchmark::State& state) {
     for (auto _ : state) {
         QTemporaryDir dir;
-        const double ms = StartOnce(MakeRoot(dir));
-        if (ms < 0) {
-            state.SkipWithError("editor did not show its window");
+        const Start start = StartOnce(MakeRoot(dir));
+        if (start.failure != nullptr) {
+            state.SkipWithError(start.failure);
             return;
         }
-        state.SetIterationTime(ms / 1000.0);
+        state.SetIterationTime(start.shown_ms / 1000.0);
     }
 }
 BENCHMARK(BM_FirstEverStartupToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -84,5 +108,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return g_failed ? 1 : 0;
 }

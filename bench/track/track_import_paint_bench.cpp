@@ -3,12 +3,16 @@
 // (60,000 notes, 40 fragment states each) into a 1920 x 1080 view under 8 ms;
 // rebuilding the waveform image of a 10-minute stereo file, 1920 px wide at up to
 // 100 samples a pixel, under 4 ms; a MIDI file of 16 tracks x 5,000 notes parsed
-// and turned into its commands under 300 ms; the length probe of a 10-minute MP3
-// under 50 ms.
+// and turned into its commands under 300 ms, also as the first import of a fresh
+// process (the others run on the heap and caches earlier benchmarks warmed); the
+// length probe of a 10-minute MP3 under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -139,6 +143,10 @@ void ParseMidiOf16Tracks(benchmark::State& bench) {
 }
 BENCHMARK(ParseMidiOf16Tracks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Set in the child process that measures one import in a fresh process.
+constexpr char kFreshImportVariable[] = "QUORVEL_BENCH_FRESH_IMPORT";
+constexpr char kFreshImportName[] = "FirstImportOfAFreshProcess";
+
 void ImportMidiOf16Tracks(benchmark::State& bench) {
     LoadPronunciationTables();
     QTemporaryDir dir;
@@ -167,6 +175,37 @@ void ImportMidiOf16Tracks(benchmark::State& bench) {
 }
 BENCHMARK(ImportMidiOf16Tracks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same import as the first thing a new process of this program does, timed
+// there (only the import, as above) and read back from its JSON report.
+void ImportMidiOf16TracksInAFreshProcess(benchmark::State& bench) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kFreshImportVariable), QStringLiteral("1"));
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("fresh.json"));
+    for (auto _ : bench) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--benchmark_filter=^%1/").arg(QString::fromLatin1(kFreshImportName)),
+                     QStringLiteral("--benchmark_out=") + report, QStringLiteral("--benchmark_out_format=json")});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            bench.SkipWithError("the fresh process did not finish its import");
+            return;
+        }
+        QFile file(report);
+        file.open(QIODevice::ReadOnly);
+        const QJsonArray runs =
+            QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("benchmarks")).toArray();
+        if (runs.isEmpty() || runs[0].toObject().contains(QStringLiteral("error_message"))) {
+            bench.SkipWithError("the fresh process reported no import");
+            return;
+        }
+        bench.SetIterationTime(runs[0].toObject().value(QStringLiteral("real_time")).toDouble() / 1000.0);
+    }
+}
+BENCHMARK(ImportMidiOf16TracksInAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void ProbeLengthOfTenMinuteMp3(benchmark::State& bench) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.mp3"));
@@ -192,4 +231,11 @@ BENCHMARK(ProbeLengthOfTenMinuteMp3)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace quorvel
 
-int main(int argc, char** argv) { return quorvel::bench::RunWithEngine<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(quorvel::kFreshImportVariable)) {
+        benchmark::RegisterBenchmark(quorvel::kFreshImportName, quorvel::ImportMidiOf16Tracks)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    return quorvel::bench::RunWithEngine<QApplication>(argc, argv);
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sung_pitch.h"
+
 namespace quorvel::standin {
 
 namespace {
@@ -101,11 +103,7 @@ bool SingingPredictor::PredictBase(const QV::Singing::SingingBaseMetadataRequest
     }
 
     std::vector<Span> spans;
-    struct Voice {
-        float start;
-        float hz;
-    };
-    std::vector<Voice> voices;
+    std::vector<SungPitch::Note> voices;
     for (const auto& syllable : fragment.syllables()) {
         Span span;
         span.start = syllable.notes_size() > 0 ? syllable.notes(0).startframeindex()
@@ -117,7 +115,8 @@ bool SingingPredictor::PredictBase(const QV::Singing::SingingBaseMetadataRequest
         span.silent = span.ids.empty() || IsSilentPhone(span.ids[0]);
         for (const auto& note : syllable.notes()) {
             const bool voiced = !span.silent && note.pitch() > 0;
-            voices.push_back({std::max(note.startframeindex(), span.start), voiced ? KeyToHz(note.pitch()) : 0.0f});
+            const float start = std::max(note.startframeindex(), span.start);
+            voices.push_back({start, start, voiced ? KeyToHz(note.pitch()) : 0.0f});
         }
         spans.push_back(span);
     }
@@ -135,6 +134,9 @@ bool SingingPredictor::PredictBase(const QV::Singing::SingingBaseMetadataRequest
 
     // The last syllable is the tail silence: nothing is sung from its start on.
     const float silent_from = spans.size() > 1 ? spans.back().start : spans.back().end;
+    for (size_t v = 0; v < voices.size(); ++v) {
+        voices[v].end = std::max(voices[v].start, v + 1 < voices.size() ? voices[v + 1].start : silent_from);
+    }
     size_t voice = 0;
     for (int i = 0; i < values; ++i) {
         const float frame = origin + i;
@@ -142,7 +144,7 @@ bool SingingPredictor::PredictBase(const QV::Singing::SingingBaseMetadataRequest
             ++voice;
         }
         const bool sounding = !voices.empty() && voices[voice].start <= frame && frame < silent_from;
-        reply->add_f0s(sounding ? voices[voice].hz : 0.0f);
+        reply->add_f0s(sounding ? SungPitch::HzAt(voices, voice, frame) : 0.0f);
     }
     return true;
 }

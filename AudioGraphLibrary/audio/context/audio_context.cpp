@@ -320,6 +320,10 @@ void AudioContext::attachToDevice() {
 }
 
 bool AudioContext::start() {
+    if (deviceManager->getCurrentAudioDevice() == nullptr) {
+        LOG(ERROR) << "audio::AudioContext::start without an audio device";
+        return false;
+    }
     attachToDevice();
     return true;
 }

@@ -192,6 +192,9 @@ private:
     // at the batch's end.
     juce::AudioProcessorGraph::UpdateKind TrackChangeUpdate();
     void ForEachHead(const std::function<void(juce::AudioProcessor&)>& action);
+    // Every play and every export starts from silence: the reverbs' and the
+    // limiter's state of what sounded before is cleared at their next block.
+    void clearTails();
 
     const TrackEntry* FindTrack(const std::map<int, TrackEntry>& tracks, int track_id) const;
     PanoramaNode* FindPanorama(const std::map<int, TrackEntry>& tracks, int track_id) const;

@@ -78,7 +78,6 @@ bool AudioContext::exportAudio(const std::string& path, const std::map<std::stri
         stopBeat();
     }
     stop();
-    getLimiter()->resetLimiterStages();
 
     exportWriter->setGraph(graph.get());
     exportWriter->setEncode(write_mix);

@@ -5,6 +5,7 @@
 #include "audio/limiter/peak_limiter_node.h"
 #include "audio/node/ai_singer_node.h"
 #include "audio/node/piano_node.h"
+#include "audio/reverb/preset_reverb_node.h"
 #include "media/codec/ffmpeg_audio_decoder.h"
 
 #include <glog/logging.h>
@@ -38,11 +39,23 @@ void AudioContext::ForEachHead(const std::function<void(juce::AudioProcessor&)>&
     }
 }
 
+void AudioContext::clearTails() {
+    for (auto& [id, entry] : aiSingerTracks) {
+        if (auto* reverb = dynamic_cast<PresetReverbNode*>(entry.chain[1]->getProcessor())) {
+            reverb->requestReset();
+        }
+    }
+    if (getLimiter() != nullptr) {
+        getLimiter()->resetLimiterStages();
+    }
+}
+
 void AudioContext::startBeat() {
     LOG(INFO) << "audio::AudioContext::startBeat";
     if (graph == nullptr) {
         return;
     }
+    clearTails();
     ForEachHead([](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).start(); });
     if (!exporting && getLimiter() != nullptr) {
         // While exporting the writer drives the graph and the clock stays put.

@@ -53,6 +53,14 @@ void PresetReverbNode::setPreset(int type, float decibels) {
 
 void PresetReverbNode::setSampleRate(int sampleRate) {
   ProcessorBase::setSampleRate(sampleRate);
+  PublishFreshProcessors(sampleRate);
+}
+
+// The processors' own reset() leaves part of their state behind; new ones
+// start exactly as the node's first did.
+void PresetReverbNode::requestReset() { PublishFreshProcessors(getSampleRate()); }
+
+void PresetReverbNode::PublishFreshProcessors(int sampleRate) {
   auto fresh = std::make_unique<Processors>(sampleRate);
   fresh->Load(appliedType_.load());
   // Free what the audio thread left behind before and after publishing, so

@@ -24,6 +24,10 @@ class PresetReverbNode : public ProcessorBase {
   const juce::String getName() const override { return "PresetReverb"; }
   void prepareToPlay(double, int) override {}
   void reset() override {}
+  // Off the audio thread: from the next block on the node renders like a new one,
+  // with no tail, delay line, filter or modulation state of what it rendered
+  // before. Fresh processors are built here and taken over at that block.
+  void requestReset();
   void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
   void setOn(int on);
@@ -50,6 +54,7 @@ class PresetReverbNode : public ProcessorBase {
     void Load(int type);
   };
 
+  void PublishFreshProcessors(int sampleRate);
   void AdoptPendingProcessors();
   void FreeRetiredProcessors();
   void Render(float* left, float* right, int frames);

@@ -23,6 +23,7 @@
 #include "models/provider/model_provider.h"
 #include "models/server/server_env_provider.h"
 #include "models/service/home_module_service.h"
+#include "util/app_identity.h"
 #include "util/singleton.h"
 
 namespace quorvel {
@@ -30,7 +31,6 @@ namespace quorvel {
 namespace {
 
 constexpr int kAccountTimeoutMs = 5000;
-constexpr int kVersionCode = 43;
 constexpr int kForbidden = 403;
 constexpr int kQrUnknownStatus = 800;
 
@@ -125,7 +125,7 @@ QVariantMap NetworkProvider::CommonHeaders() {
         {QStringLiteral("authorization"), QStringLiteral("Bearer ") + Account()->refresh_token()},
         {QStringLiteral("platform-with-version"), QSysInfo::prettyProductName()},
         {QStringLiteral("architecture-abi"), QSysInfo::currentCpuArchitecture()},
-        {QStringLiteral("application-version-code"), kVersionCode},
+        {QStringLiteral("application-version-code"), app_identity::kVersionCode},
         {QStringLiteral("application-version-name"), QCoreApplication::applicationVersion()},
     };
 }
@@ -282,7 +282,7 @@ void NetworkProvider::ReportDauByNet(bool is_user_request) {
         {QStringLiteral("platform"), QSysInfo::prettyProductName()},
         {QStringLiteral("osVersion"), QSysInfo::productVersion()},
         {QStringLiteral("appVersion"), QCoreApplication::applicationVersion()},
-        {QStringLiteral("appVersionCode"), kVersionCode},
+        {QStringLiteral("appVersionCode"), app_identity::kVersionCode},
         {QStringLiteral("arch"), QSysInfo::currentCpuArchitecture()},
         {QStringLiteral("traceId"), TraceId()},
     };

@@ -15,6 +15,8 @@ signals:
     void SnUserEventAtBlackListByHomeService();
     void SnUserEventLoginByHomeService();
     void SnUserCorvaneAvatarImgUpdateByHomeService();
+    // The start page asks the application to end (the application listens).
+    void SnQuitApplicationByHomeService();
 };
 
 }  // namespace quorvel

@@ -6,7 +6,6 @@
 #include "models/provider/model_provider.h"
 #include "models/service/home_module_service.h"
 #include "models/startup/startup_seams.h"
-#include "quorvel_application.h"
 #include "util/singleton.h"
 #include "view/home/home_widget.h"
 
@@ -36,7 +35,7 @@ void HomeManager::SlShowHomePage() {
             QMessageBox box(QMessageBox::Warning, QStringLiteral("错误信息"),
                             QStringLiteral("AudioSDK加载失败！请检查是否接入音频输出设备"), QMessageBox::Ok);
             box.exec();
-            QuorvelApplication::QuitApplication();
+            emit Singleton<HomeModuleService>::Instance()->SnQuitApplicationByHomeService();
             return;
         }
     }

@@ -23,7 +23,6 @@
 #include "models/service/create_module_service.h"
 #include "models/service/home_module_service.h"
 #include "models/works/user_work_center.h"
-#include "quorvel_application.h"
 #include "resources/img/image_resources.h"
 #include "util/singleton.h"
 #include "view/common/login_button.h"
@@ -335,7 +334,7 @@ void HomeWidget::OnCorvaneLogoutBtnClicked() {
 }
 
 void HomeWidget::QuitFromStartPage() {
-    QuorvelApplication::QuitApplication();
+    emit Singleton<HomeModuleService>::Instance()->SnQuitApplicationByHomeService();
     deleteLater();
 }
 

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "util/style_constants.h"
 #include "view/common/quorvel_search.h"
 #include "view/home/template_work_widget.h"
 #include "view/home/user_work_widget.h"
@@ -14,12 +15,7 @@ namespace quorvel {
 
 namespace {
 
-QString TabStyle(bool selected) {
-    return QStringLiteral("QRadioButton{font-size:12px;color:%1;background-color:%2;padding:2px 8px;"
-                          "border-radius:4px;}QRadioButton::indicator{width:0px;height:0px;}")
-        .arg(selected ? QLatin1String("#dbffffff") : QLatin1String("#5Cffffff"),
-             selected ? QLatin1String("#282C30") : QLatin1String("transparent"));
-}
+const QString& TabStyle(bool selected) { return selected ? tab_checked_style : tab_unchecked_style; }
 
 QRadioButton* Tab(QWidget* parent, const char* name, const QString& text) {
     auto* tab = new QRadioButton(text, parent);

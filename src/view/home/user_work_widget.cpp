@@ -170,7 +170,7 @@ void UserWorkWidget::OnShowContextMenu(QPoint pos) {
     if (renaming_ || list()->count() == 0) {
         return;
     }
-    auto* menu = new QvMenu(list(), 2);
+    auto* menu = new QvMenu(list(), kWorkMenuStyle);
     const bool multi = IsMultiSelecting();
     if (!multi) {
         menu->addAction(QStringLiteral("重命名"), this, &UserWorkWidget::OnRenameWorkAction);

@@ -4,7 +4,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include "util/style_constants.h"
 
 namespace quorvel {
 
@@ -92,9 +95,9 @@ void WorksListFrame::BuildContent(QWidget* empty_state) {
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setUniformItemSizes(true);
-    list_->setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:none;outline:none;}"
-                                        "QListWidget::item:hover{background-color:#1C1F22;}"
-                                        "QListWidget::item:selected{background-color:#24282C;}"));
+    list_->setStyleSheet(work_list_style);
+    // On the bar itself: a sheet on the list would not reach its scroll bar.
+    list_->verticalScrollBar()->setStyleSheet(vertical_scroll_bar_style);
     empty_state_ = empty_state;
     empty_state_->setParent(content_parent_layout_);
     empty_state_->hide();

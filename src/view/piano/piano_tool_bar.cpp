@@ -17,7 +17,6 @@
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
-#include "view/common/choice_menu_style.h"
 #include "view/common/menu_edit_obj.h"
 #include "view/common/menu_set_adsorb.h"
 #include "view/common/qv_menu.h"
@@ -445,9 +444,7 @@ void PianoToolBar::RefreshSingMethods() {
         return;
     }
     QMenu* old_menu = ui_->sing_method->menu();
-    auto* menu = new QvMenu(this);
-    menu->setWindowFlags(menu->windowFlags() | Qt::NoDropShadowWindowHint);
-    menu->setStyleSheet(ChoiceMenuStyle());
+    auto* menu = new QvMenu(this, kCheckMenuStyle);
     ui_->sing_method->setMenu(menu);
     if (old_menu != nullptr) {
         old_menu->deleteLater();

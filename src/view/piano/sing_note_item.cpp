@@ -470,7 +470,8 @@ void SingNoteItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
             return;
         }
         if (tool == kCutTool) {
-            Transport()->LocateToTick(controller_->x_axis()->PixelToTick(event->scenePos().x()));
+            // The cut goes where the press is, not to the grid line before it.
+            Transport()->SetPlayPosition(controller_->x_axis()->SceneXToSeconds(event->scenePos().x()), false);
             Singleton<QvClipBoard>::Instance()->Split();
             return;
         }

@@ -83,7 +83,7 @@ void ControlArea::mouseReleaseEvent(QMouseEvent* event) {
 
 void ControlArea::ShowLaneMenu() {
     const QList<bool> shown = ShownLanes();
-    auto* menu = new QvMenu(this);
+    auto* menu = new QvMenu(this, kCheckMenuStyle);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setFixedWidth(kMenuWidth);
     const QString texts[] = {tr("标记"), tr(" 曲速"), tr(" 拍号"), tr(" 调号")};

@@ -169,6 +169,32 @@ TEST(PresetReverbNode, LongBlockEqualsThreeBlocks) {
   ExpectEqual(one, joined);
 }
 
+// After a reset a node that has sounded renders like a new one, bit for bit, for
+// every preset: no tail, delay line, filter or modulation state carries over.
+TEST(PresetReverbNode, ResetRendersLikeANewNode) {
+  const auto earlier = Noise(20000, 7);
+  const auto input = Noise(8192, 11);
+  for (int type = 0; type < PresetReverbNode::kPresetCount; ++type) {
+    SCOPED_TRACE(type);
+    PresetReverbNode used(44100.0f), fresh(44100.0f);
+    for (auto* node : {&used, &fresh}) {
+      node->setOn(1);
+      node->setPreset(type, -3.0f);
+    }
+    for (int offset = 0; offset + 512 <= earlier.getNumSamples(); offset += 512) {
+      juce::AudioBuffer<float> block(2, 512);
+      for (int c = 0; c < 2; ++c) block.copyFrom(c, 0, earlier, c, offset, 512);
+      Process(used, block);
+    }
+    used.requestReset();
+    auto again = input;
+    auto first = input;
+    Process(used, again);
+    Process(fresh, first);
+    ExpectEqual(again, first);
+  }
+}
+
 TEST(PresetReverbNode, NewRateTakesTheCurrentPresetAlong) {
   PresetReverbNode node(44100.0f);
   node.setOn(1);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <utf8.h>
@@ -147,6 +148,31 @@ TEST_F(PdyChDictionaryTest, ConvertDecodesUtf8AndRejectsMalformedText) {
     EXPECT_TRUE(dictionary_.Convert("").empty());
     EXPECT_THROW(dictionary_.Convert("\xE4\xB8"), utf8::not_enough_room);
     EXPECT_THROW(dictionary_.Convert("\xFF"), utf8::invalid_utf8);
+}
+
+// The readings the built-in data gives, with their tones: a phrase replaces the
+// default reading of every character it covers, and text without entries reads
+// as empty slots, one per character.
+TEST_F(PdyChDictionaryTest, BuiltInDataReadsCharactersInTheirPhrases) {
+    QFile resource(QStringLiteral(":/dict/ZhCNDictFile"));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    ASSERT_EQ(dictionary_.Load(Write(resource.readAll().toStdString())), 0);
+    const struct {
+        std::vector<std::int32_t> text;
+        std::vector<std::string> readings;
+    } kCases[] = {
+        {{}, {}},
+        {{0x4E00}, {"yi1"}},
+        {{0x4E00, 0x4E2A}, {"yi2", "ge5"}},
+        {{0x4E2A, 0x4E00}, {"ge4", "yi1"}},  // the phrase matches only from its first character
+        {{'a', '1', ' ', ','}, {"", "", "", ""}},
+        {{0x1F3B5}, {""}},  // above U+FFFF without an entry: one empty slot
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(Convert(c.text), c.readings) << c.readings.size();
+    }
+    // The phrase reading is the table's slot 7205 itself.
+    EXPECT_EQ(dictionary_.ConvertCodePoints({0x4E00, 0x4E2A}).front(), PhoneticSymbolTable::Instance().Slot(7205));
 }
 
 }  // namespace

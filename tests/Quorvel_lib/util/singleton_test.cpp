@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,31 @@ TEST(SingletonTest, ConcurrentFirstUseConstructsOnceAndSharesTheInstance) {
         EXPECT_EQ(instance, seen.front());
     }
     EXPECT_EQ(quorvel::Singleton<Counted>::Instance(), seen.front());
+}
+
+struct Late {};
+
+// Registered before the first call, so it runs after the owner's end at exit.
+void AskLateAndExitWithWhatCame() {
+    std::_Exit(quorvel::Singleton<Late>::Instance() == nullptr ? 3 : 4);
+}
+
+void EndProgramAfterALateCall(bool checked) {
+    if (!checked) {
+        unsetenv("QUORVEL_ABORT_ON_LATE_SINGLETON");
+    }
+    std::atexit(AskLateAndExitWithWhatCame);
+    quorvel::Singleton<Late>::Instance();
+    std::exit(0);
+}
+
+TEST(SingletonDeathTest, LateCallAbortsWhereCheckedAndOtherwiseGetsNull) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_NE(std::getenv("QUORVEL_ABORT_ON_LATE_SINGLETON"), nullptr);
+    EXPECT_DEATH(EndProgramAfterALateCall(true), "Singleton of .*Late.* asked for after its owner's end");
+#ifdef NDEBUG
+    EXPECT_EXIT(EndProgramAfterALateCall(false), ::testing::ExitedWithCode(3), "asked for after its owner's end");
+#endif
 }
 
 }  // namespace

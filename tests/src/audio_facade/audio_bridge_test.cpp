@@ -252,6 +252,15 @@ TEST_F(AudioBridgeTest, TracksAndPatternsAreRefusedUntilTheEngineStarts) {
     EXPECT_EQ(audio::AudioContext::GetInstance(), unstarted);
 }
 
+// A context some entry call made without starting it is no running engine: the
+// facade starts it instead of reporting success.
+TEST_F(AudioBridgeTest, ContextThatNeverStartedIsStartedNotTakenAsRunning) {
+    bridge->DestroyAudioSdk();
+    ASSERT_FALSE(audio::AudioContext::GetInstance()->isStarted());
+    EXPECT_TRUE(bridge->CreateAudioSdk());
+    EXPECT_TRUE(audio::AudioContext::GetInstance()->isStarted());
+}
+
 TEST_F(AudioBridgeTest, CreatingTwiceKeepsTheOneEngine) {
     EXPECT_TRUE(bridge->CreateAudioSdk());
     EXPECT_EQ(audio::AudioContext::GetInstance(), context);

@@ -117,11 +117,14 @@ TEST_F(SynthesisStandinTest, PredictsPhonesAndPitchFromTheScore) {
     EXPECT_GT(reply.predictedphones(3).starttimeinsec(), 0.8f);
     EXPECT_FLOAT_EQ(reply.predictedphones(4).starttimeinsec(), 1.8f);
 
-    // Frame count 361 + 60 tail frames, plus 3; the note sounds from frame 160 to 360.
+    // Frame count 361 + 60 tail frames, plus 3; the note sounds from frame 160 to
+    // 360, on its pitch at its start (nothing before it) and its middle, with a
+    // vibrato of at most 30 cents later on.
     ASSERT_EQ(reply.f0s_size(), 424);
     EXPECT_EQ(reply.f0s(159), 0.0f);
     EXPECT_FLOAT_EQ(reply.f0s(160), 440.0f);
-    EXPECT_FLOAT_EQ(reply.f0s(359), 440.0f);
+    EXPECT_FLOAT_EQ(reply.f0s(260), 440.0f);
+    EXPECT_NEAR(1200 * std::log2(reply.f0s(359) / 440.0), 0.0, 30.0);
     EXPECT_EQ(reply.f0s(360), 0.0f);
 
     QV::Singing::MetadataReply addition;

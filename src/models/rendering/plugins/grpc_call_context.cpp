@@ -6,13 +6,13 @@
 #include "ai/engine/fastspeech_stub.h"
 #include "ai/engine/fragment_feature.h"
 #include "models/account/user_account.h"
+#include "util/app_identity.h"
 #include "util/singleton.h"
 
 namespace quorvel {
 
 namespace {
 
-constexpr int kApplicationVersionCode = 43;
 constexpr char kAuthorizationKey[] = "authorization";
 
 bool CarriesPatternInfo(const QByteArray& step_name) {
@@ -27,7 +27,7 @@ QVariantMap GrpcMetadataHeaders() {
                    QStringLiteral("Bearer ") + Singleton<UserAccount>::Instance()->refresh_token());
     headers.insert(QStringLiteral("platform-with-version"), QSysInfo::prettyProductName());
     headers.insert(QStringLiteral("architecture-abi"), QSysInfo::currentCpuArchitecture());
-    headers.insert(QStringLiteral("application-version-code"), kApplicationVersionCode);
+    headers.insert(QStringLiteral("application-version-code"), app_identity::kVersionCode);
     headers.insert(QStringLiteral("application-version-name"), QCoreApplication::applicationVersion());
     return headers;
 }

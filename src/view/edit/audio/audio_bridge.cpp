@@ -24,6 +24,7 @@
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/edit/audio/engine_message_pump.h"
+#include "view/edit/audio/volume_curve_update.h"
 #include "works/bean/audio_pattern.h"
 #include "works/bean/pattern_track.h"
 #include "works/bean/sing_pattern.h"
@@ -61,14 +62,13 @@ void AudioBridge::ReleaseAudioBridge() {
 }
 
 bool AudioBridge::CreateAudioSdk() {
-    if (audio::AudioContext::Exists()) {
+    // A context an entry call made on its own has never started: it is started
+    // here like a new one, and a context that cannot start is not kept.
+    if (audio::AudioContext::Exists() && audio::AudioContext::GetInstance()->isStarted()) {
         return true;
     }
     audio::AudioContext* context = audio::AudioContext::GetInstance();
-    if (!context->create()) {
-        return false;
-    }
-    if (!context->start()) {
+    if (!context->create() || !context->start()) {
         context->destroy();
         return false;
     }
@@ -369,6 +369,15 @@ void AudioBridge::AddSingPattern(const std::shared_ptr<Work>& work, const std::s
         audio::SetVolumeCurve(engine_track_id, key, runs->start_offsets[i], runs->volumes[i]);
     }
     ModifyPattern(pattern);
+}
+
+void AudioBridge::ModifyPatternVolume(const Work& work, const SingPattern& pattern, int start_index, int count) {
+    if (pattern.id.audio_pattern_id < 0) {
+        return;
+    }
+    VolumeCurveUpdate update = VolumeCurveUpdate::ForRange(work, pattern, start_index, count);
+    audio::SetVolumeCurve(pattern.id.audio_track_id, pattern.id.audio_pattern_id, update.index,
+                          std::move(update.gains));
 }
 
 void AudioBridge::AddAudioPattern(const std::shared_ptr<AudioPattern>& pattern, int engine_track_id,

@@ -33,7 +33,8 @@ public:
     // --- Engine ---
     void InitAudioCallback();
     void ReleaseAudioBridge();
-    // True when the engine exists or was created and started now.
+    // True when the engine runs on a device: it did already, or it was created and
+    // started now. A context that cannot start is destroyed.
     bool CreateAudioSdk();
     void DestroyAudioSdk();
     void PreviewPianoKey(int key);
@@ -72,6 +73,9 @@ public:
     void ModifyPattern(const std::shared_ptr<Pattern>& pattern);
     void RemovePattern(const std::shared_ptr<Pattern>& pattern);
     void RefreshAllPatterns();
+    // The engine's gains for `count` points of a singing pattern's volume curve
+    // from `start_index` on; nothing for a pattern the engine does not hold.
+    void ModifyPatternVolume(const Work& work, const SingPattern& pattern, int start_index, int count);
 
     // The linear gain the engine takes for a level in decibels.
     static float DecibelsToGain(double db);

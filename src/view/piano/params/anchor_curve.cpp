@@ -25,6 +25,23 @@ double AnchorCurve::SceneX(const QPointF& point) const {
     return static_cast<int>(point.x()) * px;
 }
 
+QList<QPointF> AnchorCurve::PointValues() const {
+    QList<QPointF> values;
+    values.reserve(points_.size());
+    for (const std::shared_ptr<QPointF>& point : points_) {
+        values.append(*point);
+    }
+    return values;
+}
+
+void AnchorCurve::SetPointValues(const QList<QPointF>& values) {
+    points_.clear();
+    for (const QPointF& value : values) {
+        points_.append(std::make_shared<QPointF>(value));
+    }
+    RebuildPath();
+}
+
 void AnchorCurve::RebuildPath() {
     path_.clear();
     if (points_.size() < 2) {

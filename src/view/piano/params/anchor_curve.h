@@ -32,6 +32,9 @@ public:
     // By identity; an absent point changes nothing.
     void RemovePoint(const std::shared_ptr<QPointF>& point);
     void Clear();
+    // The points as values, and a whole line put back in the order given.
+    QList<QPointF> PointValues() const;
+    void SetPointValues(const QList<QPointF>& values);
     // (first tick, last tick), or (0, 0) with fewer than two points.
     QPair<int, int> TickRange() const;
     QPointF PointAtPercent(double t) const { return path_.pointAtPercent(t); }

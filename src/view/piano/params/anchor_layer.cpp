@@ -33,8 +33,7 @@ const QColor kPointColour("#FF3A3A");
 }  // namespace
 
 AnchorLayer::AnchorLayer(QGraphicsScene* scene, PianoState* controller, ScaledXAxis* x_axis, PianoScaleYAxis* y_axis)
-    : QObject(scene), curve_(x_axis), x_axis_(x_axis), y_axis_(y_axis), scene_(scene), controller_(controller),
-      before_(x_axis), after_(x_axis) {
+    : QObject(scene), curve_(x_axis), x_axis_(x_axis), y_axis_(y_axis), scene_(scene), controller_(controller) {
     InitImageResources();
     cancel_pixmap_ = QIcon(QStringLiteral(":/img/params/cancel_button")).pixmap(kIconSize, kIconSize);
     apply_pixmap_ = QIcon(QStringLiteral(":/img/params/apply_button")).pixmap(kIconSize, kIconSize);
@@ -109,13 +108,13 @@ void AnchorLayer::OnMousePress(QGraphicsSceneMouseEvent* event) {
             return;
         }
         if (IsOnCancelIcon(p)) {
-            before_ = curve_;
+            before_ = curve_.PointValues();
             curve_.Clear();
             scene_->update();
             return;
         }
     }
-    before_ = curve_;
+    before_ = curve_.PointValues();
     const std::shared_ptr<QPointF> hit = PointNear(p);
     if (hit == nullptr) {
         curve_.InsertPoint(std::make_shared<QPointF>(TickAt(p.x()), p.y()));
@@ -159,9 +158,8 @@ void AnchorLayer::OnMouseRelease(QGraphicsSceneMouseEvent* event) {
         }
         dragged_point_.reset();
     }
-    after_ = curve_;
     if (!is_committing_) {
-        emit Singleton<UndoModuleService>::Instance()->PushCommand(new AnchorCommand(scene_, before_, this, after_));
+        emit Singleton<UndoModuleService>::Instance()->PushCommand(new AnchorCommand(this, before_, AnchorPoints()));
     }
 }
 
@@ -205,14 +203,22 @@ void AnchorLayer::Commit() {
         }
         new_values[i - start] = pitch->at(i);
     }
-    const AnchorCurve b = curve_;
+    const QList<QPointF> placed = AnchorPoints();
     curve_.Clear();
     scene_->update();
-    const AnchorCurve a = curve_;
     auto* parent = new QUndoCommand(QCoreApplication::translate("quorvel::AnchorLayer", "提交锚点"));
-    new AnchorCommand(scene_, b, this, a, parent);
+    new AnchorCommand(this, placed, {}, parent);
     new CurveEditCommand(controller_, pattern, start, curve_types::kPitch, old_values, new_values, parent);
     emit Singleton<UndoModuleService>::Instance()->PushCommand(parent);
+}
+
+QList<QPointF> AnchorLayer::AnchorPoints() const { return curve_.PointValues(); }
+
+void AnchorLayer::SetAnchorPoints(const QList<QPointF>& points) {
+    curve_.SetPointValues(points);
+    if (scene_ != nullptr) {
+        scene_->update();
+    }
 }
 
 void AnchorLayer::Paint(QPainter* painter) {

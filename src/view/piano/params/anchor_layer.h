@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "view/piano/params/anchor_curve.h"
+#include "view/undo/command/anchor_line_interface.h"
 
 class QGraphicsScene;
 class QGraphicsSceneMouseEvent;
@@ -20,7 +21,7 @@ class PianoState;
 // The anchor tool: points placed over the pitch line with a smooth curve through
 // them. Each gesture is one "编辑锚点" command; the apply icon samples the curve
 // into the pitch curve ("提交锚点"), the cancel icon drops the points.
-class AnchorLayer : public QObject {
+class AnchorLayer : public QObject, public AnchorLineInterface {
     Q_OBJECT
 public:
     static constexpr int kIconSize = 24;
@@ -33,6 +34,9 @@ public:
     void OnMouseRelease(QGraphicsSceneMouseEvent* event);
     void Paint(QPainter* painter);
     void Commit();
+
+    QList<QPointF> AnchorPoints() const override;
+    void SetAnchorPoints(const QList<QPointF>& points) override;
 
     AnchorCurve& curve() { return curve_; }
     QGraphicsScene* scene() const { return scene_; }
@@ -59,8 +63,7 @@ private:
     QGraphicsScene* scene_;
     PianoState* controller_;
     std::shared_ptr<QPointF> dragged_point_;
-    AnchorCurve before_;
-    AnchorCurve after_;
+    QList<QPointF> before_;
 };
 
 }  // namespace quorvel

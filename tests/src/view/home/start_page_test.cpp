@@ -23,6 +23,7 @@
 #include "models/startup/startup_seams.h"
 #include "models/works/user_work_center.h"
 #include "platform/recording_platform_integration.h"
+#include "quorvel_application.h"
 #include "util/data_paths.h"
 #include "view/common/login_button.h"
 #include "view/common/qv_loading.h"
@@ -65,6 +66,9 @@ protected:
             return engine_starts_ && Singleton<AudioBridge>::Instance()->CreateAudioSdk();
         };
         seams.stop_audio_engine = [this] { steps_.append(QStringLiteral("engine off")); };
+        // As the application does: the page asks through its hub.
+        quit_ = QObject::connect(Singleton<HomeModuleService>::Instance(),
+                                 &HomeModuleService::SnQuitApplicationByHomeService, &QuorvelApplication::QuitApplication);
         release_ = QObject::connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRelease,
                                     [this] { steps_.append(QStringLiteral("release")); });
         opens_ = QObject::connect(Singleton<CreateModuleService>::Instance(),
@@ -79,6 +83,7 @@ protected:
         if (steps_.contains(QStringLiteral("release"))) {
             ForgetQuitRequest();
         }
+        QObject::disconnect(quit_);
         QObject::disconnect(release_);
         QObject::disconnect(opens_);
         delete page_;
@@ -146,6 +151,7 @@ protected:
     QPointer<HomeWidget> page_;
     StartupSeams saved_startup_;
     DialogSeams saved_dialogs_;
+    QMetaObject::Connection quit_;
     QMetaObject::Connection release_;
     QMetaObject::Connection opens_;
     bool engine_starts_ = true;

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +18,7 @@
 #include "models/provider/model_provider.h"
 #include "models/works/user_work_center.h"
 #include "platform/recording_platform_integration.h"
+#include "util/style_constants.h"
 #include "view/common/quorvel_search.h"
 #include "view/common/rename_line_edit.h"
 #include "view/dialog/delete_work_dialog.h"
@@ -236,6 +238,26 @@ TEST_F(WorksPanelTest, TabsCountWelcomeAndTheSharedSearch) {
                       Templates()->list()->visualItemRect(Templates()->list()->item(1)).center());
     EXPECT_EQ(jumps_.size(), 1);
     EXPECT_EQ(toasts_.LastText(), "指定工程文件不存在!");
+}
+
+// The tabs swap the shared tab sheets; the lists and their scroll bars wear the
+// shared list and narrow-bar sheets.
+TEST_F(WorksPanelTest, TabsAndListsWearTheSharedSheets) {
+    const auto expect_tabs = [this](bool recent) {
+        EXPECT_EQ(panel_->recent_tab()->styleSheet(), recent ? tab_checked_style : tab_unchecked_style);
+        EXPECT_EQ(panel_->template_tab()->styleSheet(), recent ? tab_unchecked_style : tab_checked_style);
+        EXPECT_EQ(Recent()->isVisible(), recent);
+        EXPECT_EQ(Templates()->isVisible(), !recent);
+    };
+    expect_tabs(true);
+    QTest::mouseClick(panel_->template_tab(), Qt::LeftButton);
+    expect_tabs(false);
+    QTest::mouseClick(panel_->recent_tab(), Qt::LeftButton);
+    expect_tabs(true);
+    for (QListWidget* list : {Recent()->list(), Templates()->list()}) {
+        EXPECT_EQ(list->styleSheet(), work_list_style);
+        EXPECT_EQ(list->verticalScrollBar()->styleSheet(), vertical_scroll_bar_style);
+    }
 }
 
 TEST_F(WorksPanelTest, RowsShowTheirTextsAndKeepTheNewestFirst) {

@@ -269,6 +269,34 @@ TEST_F(NoteClipTest, EraserDeletesAndCutSplitsWhereTheyPress) {
     EXPECT_EQ(stack.text(stack.count() - 1), QStringLiteral("删除音符"));
 }
 
+// With snapping on, the cut still falls where the press is: between grid lines,
+// and inside the first grid cell of a note that starts off the grid.
+TEST_F(NoteClipTest, CutSplitsAtThePressNotAtTheGrid) {
+    struct Case {
+        int note_start;
+        int press;
+    };
+    for (const Case& c : {Case{960, 1250}, Case{1010, 1050}}) {
+        SCOPED_TRACE(c.press);
+        ASSERT_TRUE(work->is_open_adsorb());
+        ShowPattern(3);
+        pattern->notes().last()->set_start(c.note_start);
+        emit Singleton<PianoModuleService>::Instance()->SwitchPattern(track, pattern);
+        Reveal(c.press, 60);
+        ChooseTool(kCutTool);
+        const int undo_count = stack.count();
+        QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, At(c.press, 60));
+        ASSERT_EQ(pattern->notes().size(), 4);
+        ASSERT_EQ(stack.count(), undo_count + 1);
+        const int cut = ItemAt(3)->note()->start();
+        EXPECT_NEAR(cut, c.press, 1 / TickPx() + 1);
+        EXPECT_EQ(ItemAt(2)->note()->start(), c.note_start);
+        EXPECT_EQ(ItemAt(2)->note()->width(), cut - c.note_start);
+        EXPECT_EQ(ItemAt(3)->note()->width(), c.note_start + 480 - cut);
+        EXPECT_EQ(ToastText(), QString());
+    }
+}
+
 TEST_F(NoteClipTest, FocusRoutesTheClipboardToTheRoll) {
     ShowPattern(3);
     SelectOnly({0});

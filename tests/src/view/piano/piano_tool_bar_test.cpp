@@ -24,6 +24,7 @@
 #include "view/piano/loading_widget.h"
 #include "view/piano/piano_left_widget.h"
 #include "ui_piano_tool_bar.h"
+#include "util/style_constants.h"
 #include "works/bean/model_clone.h"
 #include "works/singer/ai_singer.h"
 #include "works/singer/singer_registry.h"
@@ -333,6 +334,7 @@ TEST_F(PianoToolBarTest, UnknownOrEmptyMethodBecomesTheSingersFirst) {
         EXPECT_EQ(shown->sing_method_id(), QStringLiteral("m1")) << id.toStdString();
         EXPECT_EQ(ui->sing_method->text(), QStringLiteral("默认"));
         EXPECT_TRUE(MethodEntry(0)->isChecked());
+        EXPECT_EQ(ui->sing_method->menu()->styleSheet(), check_menu_style);
         EXPECT_FALSE(ui->sing_method_container->isHidden());
     }
 }

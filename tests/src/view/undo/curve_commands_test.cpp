@@ -6,7 +6,7 @@
 #include "view/undo/command/params/rap_ctrl_command.h"
 #include "view/undo/command/params/segment_command.h"
 #include "view/undo/command/params/vibrato_edit_command.h"
-#include "view/undo/command/params/volume_curve_update.h"
+#include "view/edit/audio/volume_curve_update.h"
 #include "works/bean/vibrato.h"
 
 namespace quorvel {

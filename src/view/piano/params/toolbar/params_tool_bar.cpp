@@ -16,7 +16,6 @@
 namespace quorvel {
 namespace {
 
-constexpr int kParamsMenuStyle = 3;
 // The codes the bar sends in SignalToolType.
 constexpr int kPenCode = 0;
 constexpr int kEraserCode = 1;
@@ -83,7 +82,7 @@ ParamsToolBar::~ParamsToolBar() = default;
 QvMenu* ParamsToolBar::BuildTypeMenu(QWidget* button, QActionGroup* group, std::array<QAction*, 3>& actions,
                                      QAction*& rap, void (ParamsToolBar::*set_type)(int),
                                      void (ParamsToolBar::*set_rap)(bool)) {
-    auto* menu = new QvMenu(this, kParamsMenuStyle);
+    auto* menu = new QvMenu(this, kParamMenuStyle);
     static_cast<QPushButton*>(button)->setMenu(menu);
     for (int type = 0; type < curve_types::kCount; ++type) {
         QAction* action = menu->addAction(QIcon(), curve_types::BarName(type));

@@ -1,29 +1,29 @@
 #include "view/undo/command/params/anchor_command.h"
 
 #include <QCoreApplication>
-#include <QGraphicsScene>
 
-#include "view/piano/params/anchor_layer.h"
+#include "view/undo/command/anchor_line_interface.h"
 
 namespace quorvel {
 
-AnchorCommand::AnchorCommand(QGraphicsScene* scene, const AnchorCurve& old_line, AnchorLayer* layer,
-                             const AnchorCurve& new_line, QUndoCommand* parent)
-    : QvUndoCmd(parent, true, false), old_line_(old_line), new_line_(new_line), layer_(layer), scene_(scene) {
+AnchorCommand::AnchorCommand(AnchorLineInterface* line, QList<QPointF> old_points, QList<QPointF> new_points,
+                             QUndoCommand* parent)
+    : QvUndoCmd(parent, true, false),
+      old_points_(std::move(old_points)),
+      new_points_(std::move(new_points)),
+      line_(line) {
     setText(QCoreApplication::translate("quorvel::AnchorCommand", "编辑锚点"));
 }
 
-void AnchorCommand::redo() { Apply(new_line_); }
-
-void AnchorCommand::undo() { Apply(old_line_); }
-
-void AnchorCommand::Apply(const AnchorCurve& line) {
-    if (layer_ != nullptr) {
-        layer_->curve().Clear();
-        layer_->curve() = line;
+void AnchorCommand::redo() {
+    if (line_ != nullptr) {
+        line_->SetAnchorPoints(new_points_);
     }
-    if (scene_ != nullptr) {
-        scene_->update();
+}
+
+void AnchorCommand::undo() {
+    if (line_ != nullptr) {
+        line_->SetAnchorPoints(old_points_);
     }
 }
 

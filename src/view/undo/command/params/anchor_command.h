@@ -1,32 +1,29 @@
 #pragma once
 
-#include "view/piano/params/anchor_curve.h"
-#include "view/undo/qv_undo_cmd.h"
+#include <QList>
+#include <QPointF>
 
-class QGraphicsScene;
+#include "view/undo/qv_undo_cmd.h"
 
 namespace quorvel {
 
-class AnchorLayer;
+class AnchorLineInterface;
 
-// One gesture on the pitch editor's anchor line. It holds deep copies of the
-// line before and after and writes them back into the layer's live line; the
-// pitch curve is left to a curve command beside it.
+// One gesture on the pitch editor's anchor line. It holds the points before and
+// after and writes them back into the tool's line; the pitch curve is left to a
+// curve command beside it.
 class AnchorCommand : public QvUndoCmd {
 public:
-    AnchorCommand(QGraphicsScene* scene, const AnchorCurve& old_line, AnchorLayer* layer, const AnchorCurve& new_line,
+    AnchorCommand(AnchorLineInterface* line, QList<QPointF> old_points, QList<QPointF> new_points,
                   QUndoCommand* parent = nullptr);
 
     void undo() override;
     void redo() override;
 
 private:
-    void Apply(const AnchorCurve& line);
-
-    AnchorCurve old_line_;
-    AnchorCurve new_line_;
-    AnchorLayer* layer_;
-    QGraphicsScene* scene_;
+    QList<QPointF> old_points_;
+    QList<QPointF> new_points_;
+    AnchorLineInterface* line_;
 };
 
 }  // namespace quorvel

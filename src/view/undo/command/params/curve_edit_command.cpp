@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "audio/engine_entry.h"
+#include "util/singleton.h"
+#include "view/edit/audio/audio_bridge.h"
 #include "view/undo/command/current_work.h"
-#include "view/undo/command/params/volume_curve_update.h"
 #include "view/undo/command/piano_state_interface.h"
 #include "works/bean/sing_pattern.h"
 
@@ -60,10 +60,8 @@ void CurveEditCommand::WriteAndPublish(const QList<float>& values, int count) {
     }
     std::copy_n(values.cbegin(), count, curve->begin() + start_index_);
     const std::shared_ptr<Work> work = CurrentEditedWork();
-    if (curve_type_ == kVolumeCurve && work != nullptr && pattern_->id.audio_pattern_id >= 0) {
-        VolumeCurveUpdate update = VolumeCurveUpdate::ForRange(*work, *pattern_, start_index_, count);
-        audio::SetVolumeCurve(pattern_->id.audio_track_id, pattern_->id.audio_pattern_id, update.index,
-                              std::move(update.gains));
+    if (curve_type_ == kVolumeCurve && work != nullptr) {
+        Singleton<AudioBridge>::Instance()->ModifyPatternVolume(*work, *pattern_, start_index_, count);
     }
     if (controller_ != nullptr) {
         controller_->RepaintScene();

@@ -3,6 +3,7 @@
 
 #include "lanes_fixture.h"
 #include "models/service/track_module_service.h"
+#include "util/style_constants.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/track/beat_area_op.h"
 #include "view/track/format_tick_label.h"
@@ -129,6 +130,7 @@ TEST_F(LaneRouterTest, LaneMenuListsTheLanesWithTheirChecks) {
     }
     EXPECT_EQ(texts, QStringList({"标记", " 曲速", " 拍号", " 调号"}));
     EXPECT_EQ(checks, QList<bool>({true, true, false, true}));
+    EXPECT_EQ(menu->styleSheet(), check_menu_style);
     menu->close();
 }
 

@@ -1,4 +1,4 @@
-#include "view/undo/command/params/volume_curve_update.h"
+#include "view/edit/audio/volume_curve_update.h"
 
 #include <glog/logging.h>
 
