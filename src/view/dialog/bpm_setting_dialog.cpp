@@ -1,6 +1,5 @@
 #include "view/dialog/bpm_setting_dialog.h"
 
-#include <QDoubleValidator>
 #include <QEvent>
 
 #include "models/provider/model_provider.h"
@@ -22,7 +21,7 @@ BPMSettingDialog::BPMSettingDialog() : QDialog(nullptr), ui_(std::make_unique<Ui
     connect(ui_->post_bt, &QPushButton::clicked, this, &QDialog::accept);
 
     // No decimals: the validator refuses any digit after the point.
-    ui_->bpm_et_->setValidator(new QDoubleValidator(30, 400, 0, ui_->bpm_et_));
+    ui_->bpm_et_->setValidator(NewBpmValidator(0, ui_->bpm_et_));
     ui_->bpm_et_->setMaxLength(kMaxBpmChars);
     DropFocusOnEnter(ui_->bpm_et_);
     ui_->bpm_et_->installEventFilter(this);

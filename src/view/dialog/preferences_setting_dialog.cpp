@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QDoubleValidator>
 #include <QMouseEvent>
 
 #include <glog/logging.h>
@@ -61,9 +60,7 @@ PreferencesSettingDialog::PreferencesSettingDialog(QWidget* parent, bool mode)
     ui_->auto_breath_cb_->setChecked(Settings()->GetBoolSetting(kGroup, "preferences_auto_breath", true));
     ui_->play_restore->setChecked(Settings()->GetBoolSetting(kGroup, "preferences_last_play", false));
 
-    auto* bpm_validator = new QDoubleValidator(30, 400, 1, ui_->bpm_line_edit);
-    bpm_validator->setNotation(QDoubleValidator::StandardNotation);
-    ui_->bpm_line_edit->setValidator(bpm_validator);
+    ui_->bpm_line_edit->setValidator(NewBpmValidator(1, ui_->bpm_line_edit));
     ui_->bpm_line_edit->setMaxLength(kMaxBpmChars);
     DropFocusOnEnter(ui_->bpm_line_edit);
     tempo_ = Settings()->GetDoubleSetting(kGroup, "preferences_bpm", 120);

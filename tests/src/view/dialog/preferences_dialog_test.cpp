@@ -191,8 +191,10 @@ TEST_F(PreferencesDialogTest, ApplyStoresEverythingOnceAndHandsOnFormatAndDevice
     QSignalSpy state(Singleton<AudioControl>::Instance(), &AudioControl::StateChanged);
     Open();
     QSignalSpy finished(dialog.data(), &QDialog::finished);
-    QTest::mouseClick(Child<QCheckBox>("auto_breath_cb_"), Qt::LeftButton);
-    QTest::mouseClick(Child<QCheckBox>("play_restore"), Qt::LeftButton);
+    for (const char* box : {"auto_breath_cb_", "play_restore"}) {
+        Child<QCheckBox>(box)->setFocus();
+        QTest::keyClick(Child<QCheckBox>(box), Qt::Key_Space);
+    }
     Edit("bpm_line_edit")->setText(QStringLiteral("96"));
     Pick(OpenMenu<MenuSetTone>("tone_layout"), QStringLiteral("D大调"));
     Pick(OpenMenu<MenuSetAudioFmt>("audio_fmt_layout"), QStringLiteral("MP3"));

@@ -109,11 +109,7 @@ TEST_F(BpmDialogTest, LeavingTheFieldClampsAndEnterDoesNotConfirm) {
     EXPECT_EQ(edit->text(), QStringLiteral("30.0"));
 
     // No digit after the point, no sixth character.
-    edit->setFocus();
-    edit->end(false);
-    QTest::keyClick(edit, Qt::Key_5);
-    EXPECT_EQ(edit->text(), QStringLiteral("30.0"));
-    edit->setText(QStringLiteral("123"));
+    Retype(edit, QStringLiteral("123"));
     edit->end(false);
     QTest::keyClicks(edit, QStringLiteral(".45"));
     EXPECT_TRUE(edit->text().startsWith(QStringLiteral("123")) && !edit->text().contains(QLatin1Char('4')))

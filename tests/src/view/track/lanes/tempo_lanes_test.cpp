@@ -155,9 +155,15 @@ TEST_F(TempoLanesTest, TempoTypedInTheRealDialogIsOneUndoStep) {
     AddTempoAt960();
     DialogSeams::Reset();
     QString shown;
-    QTimer::singleShot(0, [&shown] {
+    // The dialog runs its own loop: the user's typing comes from a timer once it is up.
+    QTimer typist;
+    typist.setInterval(10);
+    QObject::connect(&typist, &QTimer::timeout, [&typist, &shown] {
         QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+        if (dialog == nullptr) {
+            return;
+        }
+        typist.stop();
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("bpm_et_"));
         shown = edit->text();
         edit->setFocus();
@@ -165,6 +171,7 @@ TEST_F(TempoLanesTest, TempoTypedInTheRealDialogIsOneUndoStep) {
         QTest::keyClicks(edit, QStringLiteral("96"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton);
     });
+    typist.start();
     Paint();
     MoveTo(At(116, kTempoY));
     ClickApart(Qt::LeftButton, Qt::NoModifier, At(116, kTempoY));
