@@ -24,23 +24,12 @@
 
 #include "../src/audio_facade/wave_analysis.h"
 #include "default_routes.h"
-#include "editor_session.h"
-#include "road_display.h"
-#include "road_process.h"
-#include "x_input.h"
+#include "person_road.h"
 
 namespace quorvel::road {
-namespace {
 
-// Bounds of the waits; roomy, since the road also runs while others compile.
-constexpr int kDisplayMs = 30000;
-constexpr int kStartMs = 90000;
-constexpr int kReactMs = 20000;
-constexpr int kLoginMs = 15000;
 constexpr int kPlayPastFiveSecondsMs = 120000;
-constexpr int kSaveMs = 30000;
 constexpr int kExportMs = 120000;
-constexpr int kExitMs = 30000;
 
 // The four notes: keys from ticks, each 480 ticks long (a beat at 120 bpm: 0.5 s).
 struct DrawnNote {
@@ -54,225 +43,6 @@ constexpr DrawnNote kNotes[] = {
 constexpr int kNoteTicks = 480;
 constexpr int kGridTicks = 240;  // one cell of the default grid in 4/4
 constexpr double kSecondsPerTick = 0.5 / 480;
-
-QString Regex(const QString& text) { return QRegularExpression::escape(text); }
-QRegularExpression Line(const QString& pattern) { return QRegularExpression(pattern); }
-
-class PersonRoad : public ::testing::Test {
-protected:
-    void SetUp() override {
-        output_ = QStringLiteral(ROAD_OUTPUT_DIR);
-        screens_ = output_ + QStringLiteral("/screens");
-        run_ = output_ + QStringLiteral("/run");
-        home_ = run_ + QStringLiteral("/home");
-        // Replaced each run: a new user every time.
-        QDir(screens_).removeRecursively();
-        QDir(run_).removeRecursively();
-        for (const QString& folder : {screens_, run_, home_, home_ + QStringLiteral("/.runtime")}) {
-            ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
-        }
-        QFile::setPermissions(home_ + QStringLiteral("/.runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        times_.setFileName(screens_ + QStringLiteral("/step-times.txt"));
-        ASSERT_TRUE(times_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
-    }
-
-    void TearDown() override {
-        if (editor_ != nullptr) {
-            editor_->Stop();
-        }
-        display_.Stop();
-    }
-
-    QProcessEnvironment UserEnvironment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // No Secret Service: the credential store starts empty, in memory.
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("HOME"), home_);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_ + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home_ + QStringLiteral("/.local/share"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home_ + QStringLiteral("/.cache"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_ + QStringLiteral("/.runtime"));
-        return environment;
-    }
-
-    QProcessEnvironment EditorEnvironment() const {
-        QProcessEnvironment environment = UserEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display_.name());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("0"));
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
-        environment.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
-        environment.insert(QStringLiteral("QUORVEL_STARTUP_PROBE"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QUORVEL_BUILD_DIR"), QStringLiteral(QUORVEL_BUILD_DIR));
-        environment.insert(QStringLiteral("QUORVEL_STANDIN_LOG_DIR"), run_);
-        for (const char* service : {"QUORVEL_SYNTHESIS_URL", "QUORVEL_API_URL"}) {
-            environment.remove(QString::fromLatin1(service));
-        }
-        return environment;
-    }
-
-    // One step of the road: its body, then a screenshot NN-name.png and its time.
-    // A failed wait ends the road here, with what is needed to see why.
-    void Step(int number, const char* name, const std::function<void()>& body) {
-        if (failed_) {
-            return;
-        }
-        const QString step = QStringLiteral("%1-%2").arg(number, 2, 10, QLatin1Char('0')).arg(QLatin1String(name));
-        current_step_ = step;
-        step_screen_taken_ = false;
-        QElapsedTimer clock;
-        clock.start();
-        QString failure;
-        try {
-            body();
-        } catch (const RoadFailure& error) {
-            failure = QString::fromStdString(error.what());
-        }
-        const double seconds = clock.elapsed() / 1000.0;
-        const QString screen = StepScreen();
-        if (!step_screen_taken_ || !failure.isEmpty()) {
-            Screenshot(screen);
-        }
-        QTextStream(&times_) << step << '\t' << QString::number(seconds, 'f', 2) << " s"
-                             << (failure.isEmpty() ? QString() : QStringLiteral("\tFAILED")) << '\n';
-        times_.flush();
-        if (!failure.isEmpty()) {
-            failed_ = true;
-            ADD_FAILURE() << "step " << step.toStdString() << ": " << failure.toStdString() << "\n"
-                          << FailureReport(screen).toStdString();
-        }
-    }
-
-    void Screenshot(const QString& path) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display_.name());
-        try {
-            RunTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, 30000,
-                    environment);
-        } catch (const RoadFailure& error) {
-            ADD_FAILURE() << "no screenshot " << path.toStdString() << ": " << error.what();
-        }
-    }
-
-    static QString Tail(const QString& path, int lines) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return QStringLiteral("(no %1)\n").arg(path);
-        }
-        QStringList all = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        if (all.size() > lines) {
-            all = all.mid(all.size() - lines);
-        }
-        return QStringLiteral("--- %1 (last %2 lines)\n").arg(path).arg(lines) + all.join(QLatin1Char('\n')) +
-               QLatin1Char('\n');
-    }
-
-    QString FailureReport(const QString& screen) const {
-        QString report = QStringLiteral("screenshot: %1\n").arg(screen);
-        report += Tail(run_ + QStringLiteral("/editor-stdout.log"), 40);
-        report += Tail(run_ + QStringLiteral("/editor-stderr.log"), 40);
-        for (const char* log : {"synthesis.log", "web.log", "web-requests.jsonl"}) {
-            report += Tail(run_ + QLatin1Char('/') + QLatin1String(log), 15);
-        }
-        return report;
-    }
-
-    // --- Acting as a person ---
-
-    EditorSession::Place Where(const QString& query) { return editor_->Where(query); }
-
-    void ClickWidget(const QString& object_name) { hands_->Click(Where(QStringLiteral("widget ") + object_name).Centre()); }
-
-    void ClickText(const QString& text) { hands_->Click(Where(QStringLiteral("text ") + text).Centre()); }
-
-    QByteArray WaitForWindow(const QString& name_or_class, int timeout_ms = kReactMs) {
-        return editor_->WaitFor(Line(QStringLiteral("^window shown (%1 |\\S+ %1$)").arg(Regex(name_or_class))),
-                                timeout_ms, QStringLiteral("window %1").arg(name_or_class));
-    }
-
-    // A window the window manager has placed and given the focus: only then do
-    // its widgets lie where the probe says.
-    QByteArray WaitForActiveWindow(const QString& name_or_class, int timeout_ms = kReactMs) {
-        return editor_->WaitFor(
-            Line(QStringLiteral("^window activated (%1 |\\S+ %1$)").arg(Regex(name_or_class))), timeout_ms,
-            QStringLiteral("active window %1").arg(name_or_class));
-    }
-
-    // The roll cell of (tick, key), scrolling the roll with the wheel until the
-    // key is in view.
-    QPoint RollPoint(int tick, int key) {
-        for (int notch = 0; notch < 60; ++notch) {
-            const EditorSession::Place place = Where(QStringLiteral("roll %1 %2").arg(tick).arg(key));
-            if (place.note == QLatin1String("in")) {
-                return place.rect.topLeft();
-            }
-            const QRect view = Where(QStringLiteral("widget dock_piano")).rect;
-            editor_->Mark();
-            hands_->Wheel(view.center(), place.note == QLatin1String("above"));
-            editor_->WaitFor(Line(QStringLiteral("^roll scrolled$")), kReactMs, QStringLiteral("roll scrolling"));
-        }
-        throw RoadFailure(QStringLiteral("key %1 never came into the roll's view").arg(key));
-    }
-
-    // Steps 1 to 3: a new user at the start page logs in through the QR dialog
-    // (the web stand-in plays the phone) and starts a new work.
-    void LogInAndCreate() {
-        Step(1, "start", [&] {
-            editor_->Start();
-            WaitForActiveWindow(QStringLiteral("quorvel__HomeWidget"), kStartMs);
-            editor_->WaitFor(Line(QStringLiteral("^account refresh (success|failure) ")), kStartMs,
-                             QStringLiteral("the account refresh"));
-        });
-        Step(2, "login", [&] {
-            editor_->Mark();
-            ClickWidget(QStringLiteral("login_btn_"));
-            WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
-            ClickWidget(QStringLiteral("agree_cb"));
-            ClickWidget(QStringLiteral("post_bt"));
-            WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
-            editor_->WaitFor(Line(QStringLiteral("^qr state 1$")), kReactMs, QStringLiteral("the QR code"));
-            // The step's screenshot shows the code.
-            Screenshot(StepScreen());
-            step_screen_taken_ = true;
-            editor_->WaitFor(Line(QStringLiteral("^account refresh success is_user_request=true$")), kLoginMs,
-                             QStringLiteral("the login"));
-            editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__LoginDialog ")), kReactMs,
-                             QStringLiteral("the QR dialog closing"));
-            editor_->Mark();
-            const QRect button = Where(QStringLiteral("widget login_btn_")).rect;
-            if (!button.contains(Where(QStringLiteral("text Stand-in user")).rect)) {
-                throw RoadFailure(QStringLiteral("the account button does not show the user's name"));
-            }
-        });
-        Step(3, "create", [&] {
-            editor_->Mark();
-            ClickWidget(QStringLiteral("jump_studio_"));
-            WaitForWindow(QStringLiteral("quorvel__CreateAgreement1Dialog"));
-            ClickText(QStringLiteral("我已知悉"));
-            WaitForWindow(QStringLiteral("create_main_window"), kStartMs);
-            editor_->WaitFor(Line(QStringLiteral("^work opened \\d+ -$")), kStartMs, QStringLiteral("the new work"));
-        });
-    }
-
-    QString StepScreen() const { return screens_ + QLatin1Char('/') + current_step_ + QStringLiteral(".png"); }
-
-    void CheckNoTokenKept() const;
-    void CheckWebLogin() const;
-
-    QString output_;
-    QString screens_;
-    QString run_;
-    QString home_;
-    QFile times_;
-    bool failed_ = false;
-    QString current_step_;
-    bool step_screen_taken_ = false;
-    RoadDisplay display_;
-    std::unique_ptr<EditorSession> editor_;
-    std::unique_ptr<XInput> hands_;
-};
 
 // --- Checks of the files the road leaves ---
 
@@ -630,7 +400,6 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     CheckSungWav(exported, clip);
 }
 
-}  // namespace
 }  // namespace quorvel::road
 
 int main(int argc, char** argv) {

@@ -1,0 +1,250 @@
+// The tempo road: a person taps a tempo into a new song, sets the default tempo
+// in the preferences, then edits the song's tempo mark and time signature on the
+// track view's lanes, saving in between. What the song holds it reads from the
+// saved project.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QThread>
+
+#include "person_road.h"
+
+namespace quorvel::road {
+namespace {
+
+constexpr int kTapIntervalMs = 500;
+constexpr int kTaps = 5;
+
+struct SongLists {
+    QList<QPair<int, int>> tempos;  // tick, bpm × 100
+    QList<QList<int>> beats;        // bar, numerator, denominator
+};
+
+int Field(const QString& body, const char* name) {
+    const QRegularExpressionMatch found =
+        QRegularExpression(QStringLiteral("(^|\\s)%1: (-?\\d+)").arg(QLatin1String(name))).match(body);
+    return found.hasMatch() ? found.captured(2).toInt() : 0;  // proto3 leaves zeros out
+}
+
+SongLists ReadSongLists(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw RoadFailure(QStringLiteral("no saved project %1").arg(path));
+    }
+    const ToolResult decoded =
+        RunTool(QStringLiteral("protoc"),
+                {QStringLiteral("--decode=quorvel.road.SavedProject"), QStringLiteral("-I") + QStringLiteral(ROAD_SOURCE_DIR),
+                 QStringLiteral("-I") + QStringLiteral(PROJECT_PROTO_DIR), QStringLiteral("-I/usr/include"),
+                 QStringLiteral(ROAD_SOURCE_DIR "/saved_project_view.proto")},
+                30000, QProcessEnvironment::systemEnvironment(), file.readAll());
+    if (decoded.exit_code != 0) {
+        throw RoadFailure(QStringLiteral("protoc: ") + QString::fromUtf8(decoded.err));
+    }
+    const QString text = QString::fromUtf8(decoded.out);
+    SongLists lists;
+    const QRegularExpression tempo(QStringLiteral("tempo_list \\{([^{}]*)\\}"));
+    for (auto match = tempo.globalMatch(text); match.hasNext();) {
+        const QString body = match.next().captured(1);
+        lists.tempos.append({Field(body, "pos"), Field(body, "tempo")});
+    }
+    const QRegularExpression beat(QStringLiteral("beat_list \\{([^{}]*)beat_size \\{([^{}]*)\\}[^{}]*\\}"));
+    for (auto match = beat.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        lists.beats.append({Field(found.captured(1), "pos"), Field(found.captured(2), "numerator"),
+                            Field(found.captured(2), "denominator")});
+    }
+    return lists;
+}
+
+class TempoRoad : public PersonRoad {
+protected:
+    // A text that shows once a menu or window opened; clicked when it is there.
+    void ClickTextOnceShown(const QString& text) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            try {
+                hands_->Click(Where(QStringLiteral("text ") + text).Centre());
+                return;
+            } catch (const RoadFailure&) {
+                if (clock.elapsed() > kReactMs) {
+                    throw;
+                }
+                QThread::msleep(200);
+            }
+        }
+    }
+    EditorSession::Place LaneOnceShown(const QString& lane) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            try {
+                return Where(QStringLiteral("lane ") + lane);
+            } catch (const RoadFailure&) {
+                if (clock.elapsed() > kReactMs) {
+                    throw;
+                }
+                QThread::msleep(200);
+            }
+        }
+    }
+    // Replaces a field's text the way a person does: click, select all, type.
+    void Retype(const QString& field, const QString& text) {
+        ClickWidget(field);
+        hands_->Key(QStringLiteral("ctrl+a"));
+        hands_->Type(text);
+    }
+    QByteArray WaitForEdit(const QString& prefix) {
+        return editor_->WaitFor(Line(QStringLiteral("^edit %1\\(").arg(Regex(prefix))), kReactMs,
+                                QStringLiteral("the edit %1").arg(prefix));
+    }
+};
+
+TEST_F(TempoRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
+    const QString saved_project = home_ + QStringLiteral("/tempo-song.qvp3");
+    SongLists tapped;
+    SongLists edited;
+    QByteArray tap_edit;
+
+    try {
+        display_.Start(UserEnvironment(), kDisplayMs);
+    } catch (const RoadFailure& error) {
+        FAIL() << error.what();
+    }
+    hands_ = std::make_unique<XInput>(display_.name());
+    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
+                                              EditorEnvironment(), run_);
+    LogInAndCreate();
+
+    Step(4, "tap-tempo", [&] {
+        editor_->Mark();
+        ClickTextOnceShown(QStringLiteral("工具"));
+        ClickTextOnceShown(QStringLiteral("手动测速"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ManualSpeedTestDialog"));
+        editor_->Mark();
+        ClickText(QStringLiteral("开始测速"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ManualSpeedIngDialog"));
+        for (int tap = 0; tap < kTaps; ++tap) {
+            if (tap > 0) {
+                QThread::msleep(kTapIntervalMs);
+            }
+            hands_->Key(QStringLiteral("space"));
+        }
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));  // the pad lies on top
+        editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__ManualSpeedIngDialog ")), kReactMs,
+                         QStringLiteral("the pad closing"));
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));
+        tap_edit = WaitForEdit(QStringLiteral("编辑速度"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__ManualSpeedTestDialog ")), kReactMs,
+                         QStringLiteral("the tap-tempo dialog closing"));
+    });
+
+    Step(5, "save", [&] {
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+s"));
+        WaitForActiveWindow(QStringLiteral("QFileDialog"));
+        hands_->Type(saved_project);
+        hands_->Key(QStringLiteral("Return"));
+        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(saved_project))), kSaveMs,
+                         QStringLiteral("the save"));
+        tapped = ReadSongLists(saved_project);
+    });
+
+    Step(6, "preferences", [&] {
+        editor_->Mark();
+        ClickTextOnceShown(QString::fromUtf8("Corvane Vireon·Quorvel"));
+        ClickTextOnceShown(QStringLiteral("偏好设置"));
+        WaitForActiveWindow(QStringLiteral("quorvel__PreferencesSettingDialog"));
+        Retype(QStringLiteral("bpm_line_edit"), QStringLiteral("96"));
+        editor_->Mark();
+        ClickText(QStringLiteral("应用"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__PreferencesSettingDialog ")), kReactMs,
+                         QStringLiteral("the preferences closing"));
+    });
+
+    Step(7, "lanes", [&] {
+        editor_->Mark();
+        ClickTextOnceShown(QStringLiteral("视图"));
+        ClickTextOnceShown(QStringLiteral("曲速、拍号、调号"));
+        LaneOnceShown(QStringLiteral("tempo"));
+    });
+
+    Step(8, "tempo-mark", [&] {
+        editor_->Mark();
+        // A click on a mark's label opens its dialog; a double click would insert one.
+        hands_->Click(LaneOnceShown(QStringLiteral("tempo")).Centre());
+        WaitForActiveWindow(QStringLiteral("quorvel__BPMSettingDialog"));
+        Retype(QStringLiteral("bpm_et_"), QStringLiteral("100"));
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));
+        WaitForEdit(QStringLiteral("编辑速度"));
+    });
+
+    Step(9, "time-signature", [&] {
+        editor_->Mark();
+        hands_->Click(LaneOnceShown(QStringLiteral("beat")).Centre());
+        ClickTextOnceShown(QStringLiteral("自定义"));
+        WaitForActiveWindow(QStringLiteral("quorvel__TimeSignatureSettingDialog"));
+        Retype(QStringLiteral("ts1_et_"), QStringLiteral("3"));
+        Retype(QStringLiteral("ts2_et_"), QStringLiteral("8"));
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));
+        WaitForEdit(QStringLiteral("编辑拍号"));
+    });
+
+    Step(10, "save-again", [&] {
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+s"));
+        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(saved_project))), kSaveMs,
+                         QStringLiteral("the second save"));
+        edited = ReadSongLists(saved_project);
+    });
+
+    int exit_code = -1;
+    Step(11, "exit", [&] {
+        editor_->Mark();
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        hands_->Click(QPoint(window.center().x(), window.top() - 8));
+        hands_->Key(QStringLiteral("alt+F4"));
+        if (!editor_->WaitForExit(kExitMs, &exit_code)) {
+            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
+        }
+    });
+    if (failed_) {
+        return;
+    }
+
+    EXPECT_EQ(exit_code, 0);
+    ASSERT_EQ(tapped.tempos.size(), 1) << tap_edit.constData();
+    EXPECT_EQ(tapped.tempos.first().first, 0);
+    const double tapped_bpm = tapped.tempos.first().second / 100.0;
+    QTextStream(&times_) << "tapped tempo: " << QString::number(tapped_bpm, 'f', 2) << " bpm (" << tap_edit << ")\n";
+    times_.flush();
+    EXPECT_GE(tapped_bpm, 115.0);
+    EXPECT_LE(tapped_bpm, 125.0);
+
+    QSettings settings(home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/Config/setting.ini"), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("preferences/preferences_bpm")).toDouble(), 96.0);
+
+    EXPECT_EQ(edited.tempos, (QList<QPair<int, int>>{{0, 10000}}));
+    ASSERT_FALSE(edited.beats.isEmpty());
+    EXPECT_EQ(edited.beats.first(), (QList<int>{0, 3, 8}));
+    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 "))).isEmpty()) << "an error toast showed";
+}
+
+}  // namespace
+}  // namespace quorvel::road
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
