@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,25 @@ inline constexpr int kExitMs = 30000;
 
 inline QString Regex(const QString& text) { return QRegularExpression::escape(text); }
 inline QRegularExpression Line(const QString& pattern) { return QRegularExpression(pattern); }
+
+// A saved project as protoc prints it through saved_project_view.proto.
+inline QString DecodeSavedProject(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw RoadFailure(QStringLiteral("no saved project %1").arg(path));
+    }
+    const ToolResult decoded =
+        RunTool(QStringLiteral("protoc"),
+                {QStringLiteral("--decode=quorvel.road.SavedProject"),
+                 QStringLiteral("-I") + QStringLiteral(ROAD_SOURCE_DIR),
+                 QStringLiteral("-I") + QStringLiteral(PROJECT_PROTO_DIR), QStringLiteral("-I/usr/include"),
+                 QStringLiteral(ROAD_SOURCE_DIR "/saved_project_view.proto")},
+                30000, QProcessEnvironment::systemEnvironment(), file.readAll());
+    if (decoded.exit_code != 0) {
+        throw RoadFailure(QStringLiteral("protoc: ") + QString::fromUtf8(decoded.err));
+    }
+    return QString::fromUtf8(decoded.out);
+}
 
 class PersonRoad : public ::testing::Test {
 protected:
@@ -233,6 +253,42 @@ protected:
     }
 
     QString StepScreen() const { return screens_ + QLatin1Char('/') + current_step_ + QStringLiteral(".png"); }
+
+    // The step's screenshot now, while what it shows is still open.
+    void ScreenshotNow() {
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+    }
+
+    // The probe's answer once what the query names has shown (a menu opening, a
+    // lane appearing), asking again until it is there.
+    EditorSession::Place WhereOnceShown(const QString& query) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            try {
+                return Where(query);
+            } catch (const RoadFailure&) {
+                if (clock.elapsed() > kReactMs) {
+                    throw;
+                }
+                QThread::msleep(200);
+            }
+        }
+    }
+
+    // Alt+F4 closes the window the window manager has focused; the closed dialogs
+    // may have left the focus nowhere, so first a click on the editor's title bar.
+    void CloseEditorWindow(int* exit_code) {
+        editor_->Mark();
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        hands_->Click(QPoint(window.center().x(), window.top() - 8));
+        hands_->Key(QStringLiteral("alt+F4"));
+        if (!editor_->WaitForExit(kExitMs, exit_code)) {
+            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
+        }
+    }
+
 
     void CheckNoTokenKept() const;
     void CheckWebLogin() const;

@@ -47,16 +47,12 @@ constexpr double kSecondsPerTick = 0.5 / 480;
 // --- Checks of the files the road leaves ---
 
 void CheckSavedProject(const QString& path) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    const ToolResult decoded =
-        RunTool(QStringLiteral("protoc"),
-                {QStringLiteral("--decode=quorvel.road.SavedProject"), QStringLiteral("-I") + QStringLiteral(ROAD_SOURCE_DIR),
-                 QStringLiteral("-I") + QStringLiteral(PROJECT_PROTO_DIR), QStringLiteral("-I/usr/include"),
-                 QStringLiteral(ROAD_SOURCE_DIR "/saved_project_view.proto")},
-                30000, QProcessEnvironment::systemEnvironment(), file.readAll());
-    ASSERT_EQ(decoded.exit_code, 0) << decoded.err.toStdString();
-    const QString text = QString::fromUtf8(decoded.out);
+    QString text;
+    try {
+        text = DecodeSavedProject(path);
+    } catch (const RoadFailure& error) {
+        FAIL() << error.what();
+    }
     SCOPED_TRACE(text.toStdString());
     EXPECT_TRUE(text.contains(QStringLiteral("type_url: \"type.googleapis.com/quorvel.proto.SingingTrack\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("ai_singer_id: \"f532206c-47de-4103-9017-cbb91b3f9366\"")));
@@ -332,17 +328,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     });
 
     int exit_code = -1;
-    Step(10, "exit", [&] {
-        // Alt+F4 closes the window the window manager has focused; the closed dialogs
-        // may have left the focus nowhere, so first a click on the editor's title bar.
-        editor_->Mark();
-        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
-        hands_->Click(QPoint(window.center().x(), window.top() - 8));
-        hands_->Key(QStringLiteral("alt+F4"));
-        if (!editor_->WaitForExit(kExitMs, &exit_code)) {
-            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
-        }
-    });
+    Step(10, "exit", [&] { CloseEditorWindow(&exit_code); });
     if (failed_) {
         return;
     }

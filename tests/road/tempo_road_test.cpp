@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
@@ -31,20 +30,7 @@ int Field(const QString& body, const char* name) {
 }
 
 SongLists ReadSongLists(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw RoadFailure(QStringLiteral("no saved project %1").arg(path));
-    }
-    const ToolResult decoded =
-        RunTool(QStringLiteral("protoc"),
-                {QStringLiteral("--decode=quorvel.road.SavedProject"), QStringLiteral("-I") + QStringLiteral(ROAD_SOURCE_DIR),
-                 QStringLiteral("-I") + QStringLiteral(PROJECT_PROTO_DIR), QStringLiteral("-I/usr/include"),
-                 QStringLiteral(ROAD_SOURCE_DIR "/saved_project_view.proto")},
-                30000, QProcessEnvironment::systemEnvironment(), file.readAll());
-    if (decoded.exit_code != 0) {
-        throw RoadFailure(QStringLiteral("protoc: ") + QString::fromUtf8(decoded.err));
-    }
-    const QString text = QString::fromUtf8(decoded.out);
+    const QString text = DecodeSavedProject(path);
     SongLists lists;
     const QRegularExpression tempo(QStringLiteral("tempo_list \\{([^{}]*)\\}"));
     for (auto match = tempo.globalMatch(text); match.hasNext();) {
@@ -64,34 +50,9 @@ class TempoRoad : public PersonRoad {
 protected:
     // A text that shows once a menu or window opened; clicked when it is there.
     void ClickTextOnceShown(const QString& text) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            try {
-                hands_->Click(Where(QStringLiteral("text ") + text).Centre());
-                return;
-            } catch (const RoadFailure&) {
-                if (clock.elapsed() > kReactMs) {
-                    throw;
-                }
-                QThread::msleep(200);
-            }
-        }
+        hands_->Click(WhereOnceShown(QStringLiteral("text ") + text).Centre());
     }
-    EditorSession::Place LaneOnceShown(const QString& lane) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            try {
-                return Where(QStringLiteral("lane ") + lane);
-            } catch (const RoadFailure&) {
-                if (clock.elapsed() > kReactMs) {
-                    throw;
-                }
-                QThread::msleep(200);
-            }
-        }
-    }
+    QPoint LaneStart(const QString& lane) { return WhereOnceShown(QStringLiteral("lane ") + lane).Centre(); }
     // Replaces a field's text the way a person does: click, select all, type.
     void Retype(const QString& field, const QString& text) {
         ClickWidget(field);
@@ -128,14 +89,18 @@ TEST_F(TempoRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
         editor_->Mark();
         ClickText(QStringLiteral("开始测速"));
         WaitForActiveWindow(QStringLiteral("quorvel__ManualSpeedIngDialog"));
+        // On a fixed schedule from the first tap, so the time xdotool takes to start
+        // does not add up over the taps.
+        QElapsedTimer since_first;
+        since_first.start();
         for (int tap = 0; tap < kTaps; ++tap) {
-            if (tap > 0) {
-                QThread::msleep(kTapIntervalMs);
+            const qint64 wait = tap * kTapIntervalMs - since_first.elapsed();
+            if (wait > 0) {
+                QThread::msleep(static_cast<unsigned long>(wait));
             }
             hands_->Key(QStringLiteral("space"));
         }
-        Screenshot(StepScreen());
-        step_screen_taken_ = true;
+        ScreenshotNow();
         editor_->Mark();
         ClickText(QStringLiteral("确认"));  // the pad lies on top
         editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__ManualSpeedIngDialog ")), kReactMs,
@@ -164,6 +129,7 @@ TEST_F(TempoRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
         ClickTextOnceShown(QStringLiteral("偏好设置"));
         WaitForActiveWindow(QStringLiteral("quorvel__PreferencesSettingDialog"));
         Retype(QStringLiteral("bpm_line_edit"), QStringLiteral("96"));
+        ScreenshotNow();
         editor_->Mark();
         ClickText(QStringLiteral("应用"));
         editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__PreferencesSettingDialog ")), kReactMs,
@@ -174,15 +140,16 @@ TEST_F(TempoRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
         editor_->Mark();
         ClickTextOnceShown(QStringLiteral("视图"));
         ClickTextOnceShown(QStringLiteral("曲速、拍号、调号"));
-        LaneOnceShown(QStringLiteral("tempo"));
+        LaneStart(QStringLiteral("tempo"));
     });
 
     Step(8, "tempo-mark", [&] {
         editor_->Mark();
         // A click on a mark's label opens its dialog; a double click would insert one.
-        hands_->Click(LaneOnceShown(QStringLiteral("tempo")).Centre());
+        hands_->Click(LaneStart(QStringLiteral("tempo")));
         WaitForActiveWindow(QStringLiteral("quorvel__BPMSettingDialog"));
         Retype(QStringLiteral("bpm_et_"), QStringLiteral("100"));
+        ScreenshotNow();
         editor_->Mark();
         ClickText(QStringLiteral("确认"));
         WaitForEdit(QStringLiteral("编辑速度"));
@@ -190,11 +157,12 @@ TEST_F(TempoRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
 
     Step(9, "time-signature", [&] {
         editor_->Mark();
-        hands_->Click(LaneOnceShown(QStringLiteral("beat")).Centre());
+        hands_->Click(LaneStart(QStringLiteral("beat")));
         ClickTextOnceShown(QStringLiteral("自定义"));
         WaitForActiveWindow(QStringLiteral("quorvel__TimeSignatureSettingDialog"));
         Retype(QStringLiteral("ts1_et_"), QStringLiteral("3"));
         Retype(QStringLiteral("ts2_et_"), QStringLiteral("8"));
+        ScreenshotNow();
         editor_->Mark();
         ClickText(QStringLiteral("确认"));
         WaitForEdit(QStringLiteral("编辑拍号"));
@@ -209,15 +177,7 @@ TEST_F(TempoRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
     });
 
     int exit_code = -1;
-    Step(11, "exit", [&] {
-        editor_->Mark();
-        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
-        hands_->Click(QPoint(window.center().x(), window.top() - 8));
-        hands_->Key(QStringLiteral("alt+F4"));
-        if (!editor_->WaitForExit(kExitMs, &exit_code)) {
-            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
-        }
-    });
+    Step(11, "exit", [&] { CloseEditorWindow(&exit_code); });
     if (failed_) {
         return;
     }

@@ -8,6 +8,7 @@
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
 #include "view/dialog/common_confirm_dialog.h"
+#include "view/dialog/diagnosis_dialog.h"
 #include "view/dialog/tempo_dialog_openers.h"
 #include "view/dialog/track_dialog_stand_ins.h"
 
@@ -66,6 +67,7 @@ DialogSeams StandIns() {
     seams.open_import_bgm = OpenImportBgmStandIn;
     seams.open_rising_falling_tone = OpenRisingFallingToneStandIn;
     FillTempoDialogOpeners(seams);
+    seams.show_network_diagnosis = DiagnosisDialog::Show;
     return seams;
 }
 
