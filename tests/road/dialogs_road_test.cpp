@@ -1,7 +1,8 @@
-// The tempo road: a person taps a tempo into a new song, sets the default tempo
-// in the preferences, then edits the song's tempo mark and time signature on the
-// track view's lanes, saving in between. What the song holds it reads from the
-// saved project.
+// The dialogs' roads. The tempo road: a person taps a tempo into a new song, sets
+// the default tempo in the preferences, then edits the song's tempo mark and time
+// signature on the track view's lanes, saving in between; what the song holds it
+// reads from the saved project. The diagnosis road: Help's network diagnosis run
+// to its end and closed.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kTapIntervalMs = 500;
 constexpr int kTaps = 5;
+// The ring turns 100 frames of 50 ms; a second more for a loaded machine.
+constexpr int kDiagnosisMs = 6000;
 
 struct SongLists {
     QList<QPair<int, int>> tempos;  // tick, bpm × 100
@@ -46,7 +49,7 @@ SongLists ReadSongLists(const QString& path) {
     return lists;
 }
 
-class TempoRoad : public PersonRoad {
+class DialogsRoad : public PersonRoad {
 protected:
     // A text that shows once a menu or window opened; clicked when it is there.
     void ClickTextOnceShown(const QString& text) {
@@ -65,7 +68,43 @@ protected:
     }
 };
 
-TEST_F(TempoRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
+// First: each road replaces the screenshots of the one before, and the tempo
+// road's are the ones to look at.
+TEST_F(DialogsRoad, NetworkDiagnosisRunsToItsResultAndCloses) {
+    try {
+        display_.Start(UserEnvironment(), kDisplayMs);
+    } catch (const RoadFailure& error) {
+        FAIL() << error.what();
+    }
+    hands_ = std::make_unique<XInput>(display_.name());
+    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
+                                              EditorEnvironment(), run_);
+    LogInAndCreate();
+
+    Step(4, "diagnosis", [&] {
+        editor_->Mark();
+        ClickTextOnceShown(QStringLiteral("帮助"));
+        ClickTextOnceShown(QStringLiteral("网络诊断"));
+        WaitForActiveWindow(QStringLiteral("quorvel__DiagnosisDialog"));
+        // The painted buttons: start, and after the ring the done button, at one spot.
+        const QPoint button = Where(QStringLiteral("widget quorvel__DiagnosisDialog")).rect.topLeft() + QPoint(300, 145);
+        hands_->Click(button);
+        QThread::msleep(kDiagnosisMs);
+        ScreenshotNow();
+        editor_->Mark();
+        hands_->Click(button);
+        editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__DiagnosisDialog ")), kReactMs,
+                         QStringLiteral("the diagnosis closing"));
+    });
+    int exit_code = -1;
+    Step(5, "exit", [&] { CloseEditorWindow(&exit_code); });
+    if (failed_) {
+        return;
+    }
+    EXPECT_EQ(exit_code, 0);
+}
+
+TEST_F(DialogsRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
     const QString saved_project = home_ + QStringLiteral("/tempo-song.qvp3");
     SongLists tapped;
     SongLists edited;
