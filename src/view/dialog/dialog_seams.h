@@ -110,7 +110,7 @@ struct DialogSeams {
     std::function<void(QWidget* parent, float current, std::function<void(int tone)> changed)>
         open_rising_falling_tone;
 
-    // Empty until the dialogs exist; the lanes then open nothing.
+    // The lanes open nothing while an entry is empty (tests may empty them).
     std::function<BpmDialog()> create_bpm_dialog;
     std::function<TimeSignatureDialog(QWidget* parent)> create_time_signature_dialog;
 

@@ -12,7 +12,7 @@ namespace quorvel {
 struct SoundDevices {
     std::function<QStringList()> output_names;
     std::function<QString()> current_output;
-    // Runs off the GUI thread; an empty name or the open device changes nothing.
+    // Queued by the facade; an empty name or the open device changes nothing.
     std::function<void(const QString& name)> switch_output;
     std::function<QStringList()> midi_input_names;
     std::function<void(int index)> select_midi_input;
