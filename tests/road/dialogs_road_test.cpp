@@ -71,15 +71,7 @@ protected:
 // First: each road replaces the screenshots of the one before, and the tempo
 // road's are the ones to look at.
 TEST_F(DialogsRoad, NetworkDiagnosisRunsToItsResultAndCloses) {
-    try {
-        display_.Start(UserEnvironment(), kDisplayMs);
-    } catch (const RoadFailure& error) {
-        FAIL() << error.what();
-    }
-    hands_ = std::make_unique<XInput>(display_.name());
-    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
-                                              EditorEnvironment(), run_);
-    LogInAndCreate();
+    StartAndCreate();
 
     Step(4, "diagnosis", [&] {
         editor_->Mark();
@@ -110,15 +102,7 @@ TEST_F(DialogsRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
     SongLists edited;
     QByteArray tap_edit;
 
-    try {
-        display_.Start(UserEnvironment(), kDisplayMs);
-    } catch (const RoadFailure& error) {
-        FAIL() << error.what();
-    }
-    hands_ = std::make_unique<XInput>(display_.name());
-    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
-                                              EditorEnvironment(), run_);
-    LogInAndCreate();
+    StartAndCreate();
 
     Step(4, "tap-tempo", [&] {
         editor_->Mark();

@@ -212,6 +212,22 @@ protected:
         throw RoadFailure(QStringLiteral("key %1 never came into the roll's view").arg(key));
     }
 
+    // The road's display, hands and editor, then steps 1 to 3. A display that
+    // does not start fails the road before its first step.
+    void StartAndCreate() {
+        try {
+            display_.Start(UserEnvironment(), kDisplayMs);
+        } catch (const RoadFailure& error) {
+            failed_ = true;
+            ADD_FAILURE() << error.what();
+            return;
+        }
+        hands_ = std::make_unique<XInput>(display_.name());
+        editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
+                                                  EditorEnvironment(), run_);
+        LogInAndCreate();
+    }
+
     // Steps 1 to 3: a new user at the start page logs in through the QR dialog
     // (the web stand-in plays the phone) and starts a new work.
     void LogInAndCreate() {

@@ -223,15 +223,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     QString clip;
     qsizetype play_line = -1;
 
-    try {
-        display_.Start(UserEnvironment(), kDisplayMs);
-    } catch (const RoadFailure& error) {
-        FAIL() << error.what();
-    }
-    hands_ = std::make_unique<XInput>(display_.name());
-    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
-                                              EditorEnvironment(), run_);
-    LogInAndCreate();
+    StartAndCreate();
 
     Step(4, "pattern", [&] {
         editor_->Mark();
