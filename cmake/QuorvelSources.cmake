@@ -4,7 +4,7 @@ function(quorvel_glob_sources out_var)
   set(found)
   foreach(dir IN LISTS ARGN)
     file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS
-      ${dir}/*.cpp ${dir}/*.cc ${dir}/*.h ${dir}/*.hpp ${dir}/*.qrc)
+      ${dir}/*.cpp ${dir}/*.cc ${dir}/*.h ${dir}/*.hpp ${dir}/*.qrc ${dir}/*.ui)
     list(APPEND found ${dir_sources})
   endforeach()
   set(${out_var} ${found} PARENT_SCOPE)

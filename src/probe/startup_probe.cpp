@@ -153,6 +153,7 @@ QByteArray TextAnswer(const QString& text) {
                 }
             }
         }
+        // The menu bar's titles ("文件"), which open their menus.
         for (QMenuBar* bar : VisibleWidgets<QMenuBar>(window)) {
             for (QAction* action : bar->actions()) {
                 if (action->isVisible() && PlainText(action->text()) == text) {

@@ -29,7 +29,8 @@ struct WorkRenderingResponseEvent;
 // answers "ID QUERY" lines with global rectangles, "quorvel: answer ID X Y W H"
 // (or "… none"):
 //   widget NAME        the visible widget of that object name
-//   text TEXT          a visible button, an entry of an open menu, or a label, by its text
+//   text TEXT          a visible button, an entry of an open menu or the menu bar, or a
+//                      label, by its text
 //   pattern T I        pattern I of track T in the track view
 //   roll TICK KEY      the cell of (song tick, key) in the piano roll, as a
 //                      1×1 rectangle followed by "in", "above" or "below"

@@ -7,15 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 
-#include "person_road.h"
+#include "road_fixture.h"
 
 namespace quorvel::road {
 namespace {
 
+constexpr int kSaveMs = 30000;
+constexpr int kExitMs = 30000;
 constexpr int kTapIntervalMs = 500;
 constexpr int kTaps = 5;
 // The ring turns 100 frames of 50 ms; a second more for a loaded machine.
@@ -25,6 +29,25 @@ struct SongLists {
     QList<QPair<int, int>> tempos;  // tick, bpm × 100
     QList<QList<int>> beats;        // bar, numerator, denominator
 };
+
+// A saved project as protoc prints it through saved_project_view.proto.
+QString DecodeSavedProject(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw RoadFailure(QStringLiteral("no saved project %1").arg(path));
+    }
+    const ToolResult decoded =
+        RunTool(QStringLiteral("protoc"),
+                {QStringLiteral("--decode=quorvel.road.SavedProject"),
+                 QStringLiteral("-I") + QStringLiteral(ROAD_SOURCE_DIR),
+                 QStringLiteral("-I") + QStringLiteral(PROJECT_PROTO_DIR), QStringLiteral("-I/usr/include"),
+                 QStringLiteral(ROAD_SOURCE_DIR "/saved_project_view.proto")},
+                30000, QProcessEnvironment::systemEnvironment(), file.readAll());
+    if (decoded.exit_code != 0) {
+        throw RoadFailure(QStringLiteral("protoc: ") + QString::fromUtf8(decoded.err));
+    }
+    return QString::fromUtf8(decoded.out);
+}
 
 int Field(const QString& body, const char* name) {
     const QRegularExpressionMatch found =
@@ -49,8 +72,59 @@ SongLists ReadSongLists(const QString& path) {
     return lists;
 }
 
-class DialogsRoad : public PersonRoad {
+class DialogsRoad : public RoadFixture {
 protected:
+    // The road's display, hands and editor, then steps 1 to 3. A display that
+    // does not start fails the road before its first step.
+    void StartAndCreate() {
+        try {
+            display_.Start(UserEnvironment(), kDisplayMs);
+        } catch (const RoadFailure& error) {
+            failed_ = true;
+            ADD_FAILURE() << error.what();
+            return;
+        }
+        hands_ = std::make_unique<XInput>(display_.name());
+        editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
+                                                  EditorEnvironment(), run_);
+        LogInAndCreate();
+    }
+
+    // The step's screenshot now, while what it shows is still open.
+    void ScreenshotNow() {
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+    }
+
+    // The probe's answer once what the query names has shown (a menu opening, a
+    // lane appearing), asking again until it is there.
+    EditorSession::Place WhereOnceShown(const QString& query) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            try {
+                return Where(query);
+            } catch (const RoadFailure&) {
+                if (clock.elapsed() > kReactMs) {
+                    throw;
+                }
+                QThread::msleep(200);
+            }
+        }
+    }
+
+    // Alt+F4 closes the window the window manager has focused; the closed dialogs
+    // may have left the focus nowhere, so first a click on the editor's title bar.
+    void CloseEditorWindow(int* exit_code) {
+        editor_->Mark();
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        hands_->Click(QPoint(window.center().x(), window.top() - 8));
+        hands_->Key(QStringLiteral("alt+F4"));
+        if (!editor_->WaitForExit(kExitMs, exit_code)) {
+            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
+        }
+    }
+
     // A text that shows once a menu or window opened; clicked when it is there.
     void ClickTextOnceShown(const QString& text) {
         hands_->Click(WhereOnceShown(QStringLiteral("text ") + text).Centre());

@@ -24,12 +24,15 @@
 
 #include "../src/audio_facade/wave_analysis.h"
 #include "default_routes.h"
-#include "person_road.h"
+#include "road_fixture.h"
 
 namespace quorvel::road {
+namespace {
 
 constexpr int kPlayPastFiveSecondsMs = 120000;
+constexpr int kSaveMs = 30000;
 constexpr int kExportMs = 120000;
+constexpr int kExitMs = 30000;
 
 // The four notes: keys from ticks, each 480 ticks long (a beat at 120 bpm: 0.5 s).
 struct DrawnNote {
@@ -44,15 +47,25 @@ constexpr int kNoteTicks = 480;
 constexpr int kGridTicks = 240;  // one cell of the default grid in 4/4
 constexpr double kSecondsPerTick = 0.5 / 480;
 
+class PersonRoad : public RoadFixture {
+protected:
+    void CheckNoTokenKept() const;
+    void CheckWebLogin() const;
+};
+
 // --- Checks of the files the road leaves ---
 
 void CheckSavedProject(const QString& path) {
-    QString text;
-    try {
-        text = DecodeSavedProject(path);
-    } catch (const RoadFailure& error) {
-        FAIL() << error.what();
-    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const ToolResult decoded =
+        RunTool(QStringLiteral("protoc"),
+                {QStringLiteral("--decode=quorvel.road.SavedProject"), QStringLiteral("-I") + QStringLiteral(ROAD_SOURCE_DIR),
+                 QStringLiteral("-I") + QStringLiteral(PROJECT_PROTO_DIR), QStringLiteral("-I/usr/include"),
+                 QStringLiteral(ROAD_SOURCE_DIR "/saved_project_view.proto")},
+                30000, QProcessEnvironment::systemEnvironment(), file.readAll());
+    ASSERT_EQ(decoded.exit_code, 0) << decoded.err.toStdString();
+    const QString text = QString::fromUtf8(decoded.out);
     SCOPED_TRACE(text.toStdString());
     EXPECT_TRUE(text.contains(QStringLiteral("type_url: \"type.googleapis.com/quorvel.proto.SingingTrack\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("ai_singer_id: \"f532206c-47de-4103-9017-cbb91b3f9366\"")));
@@ -223,7 +236,15 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     QString clip;
     qsizetype play_line = -1;
 
-    StartAndCreate();
+    try {
+        display_.Start(UserEnvironment(), kDisplayMs);
+    } catch (const RoadFailure& error) {
+        FAIL() << error.what();
+    }
+    hands_ = std::make_unique<XInput>(display_.name());
+    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
+                                              EditorEnvironment(), run_);
+    LogInAndCreate();
 
     Step(4, "pattern", [&] {
         editor_->Mark();
@@ -320,7 +341,17 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     });
 
     int exit_code = -1;
-    Step(10, "exit", [&] { CloseEditorWindow(&exit_code); });
+    Step(10, "exit", [&] {
+        // Alt+F4 closes the window the window manager has focused; the closed dialogs
+        // may have left the focus nowhere, so first a click on the editor's title bar.
+        editor_->Mark();
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        hands_->Click(QPoint(window.center().x(), window.top() - 8));
+        hands_->Key(QStringLiteral("alt+F4"));
+        if (!editor_->WaitForExit(kExitMs, &exit_code)) {
+            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
+        }
+    });
     if (failed_) {
         return;
     }
@@ -378,6 +409,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     CheckSungWav(exported, clip);
 }
 
+}  // namespace
 }  // namespace quorvel::road
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 
 #include "util/color_palette.h"
 #include "util/singleton.h"
-#include "view/common/custom_color_action_widget_form.h"
+#include "ui_custom_color_action_widget.h"
 
 namespace quorvel {
 

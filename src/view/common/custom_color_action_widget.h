@@ -9,9 +9,9 @@
 class QButtonGroup;
 class QGridLayout;
 class QMenu;
-class Ui_CustomColorActionWidget;
-
 namespace quorvel {
+
+class Ui_CustomColorActionWidget;
 
 // The colour picker at the foot of a track header's menu: one swatch grid per
 // palette scheme, four swatches a row, the track's colour ticked, and a button

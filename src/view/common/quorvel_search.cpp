@@ -3,7 +3,7 @@
 #include <QIcon>
 
 #include "resources/img/image_resources.h"
-#include "view/common/quorvel_search_form.h"
+#include "ui_quorvel_search.h"
 
 namespace quorvel {
 

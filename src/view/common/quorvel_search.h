@@ -6,9 +6,9 @@
 #include <memory>
 
 class QLineEdit;
-class Ui_QuorvelSearch;
-
 namespace quorvel {
+
+class Ui_QuorvelSearch;
 
 // The dark search field of the start page: grey text while empty, white while
 // something is typed; every change is announced with ChangeText.

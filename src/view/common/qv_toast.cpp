@@ -7,7 +7,7 @@
 
 #include "resources/img/image_resources.h"
 #include "util/singleton.h"
-#include "view/common/qv_toast_form.h"
+#include "ui_qv_toast.h"
 #include "view/util/screen_util.h"
 
 namespace quorvel {

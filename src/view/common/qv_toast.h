@@ -13,9 +13,9 @@
 
 class QPropertyAnimation;
 class QTimer;
-class Ui_QvToast;
-
 namespace quorvel {
+
+class Ui_QvToast;
 
 // The levels of a toast message; each picks its icon.
 enum ToastLevel : int { kToastSuccess = 0, kToastInfo = 1, kToastSuccessAlt = 2, kToastError = 3 };

@@ -37,6 +37,13 @@ QvToolTip* QvToolTiper::tool_tip() const {
     return tool_tip_;
 }
 
+void QvToolTiper::SetTitle(const QString& title) {
+    title_ = title;
+    if (tool_tip_ != nullptr) {
+        tool_tip_->SetTitle(title);
+    }
+}
+
 bool QvToolTiper::eventFilter(QObject* watched, QEvent* event) {
     auto* target = qobject_cast<QWidget*>(watched);
     if (!enabled_ || target == nullptr) {

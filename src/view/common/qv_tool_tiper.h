@@ -29,6 +29,9 @@ public:
 
     // Made at its first use: most targets are never hovered, and a bubble is costly.
     QvToolTip* tool_tip() const;
+    const QString& title() const { return title_; }
+    // Also retitles a bubble already made.
+    void SetTitle(const QString& title);
     // For targets whose sensitive area is not their whole rectangle.
     void SetHitTest(HitTest hit_test) { hit_test_ = std::move(hit_test); }
     void SetTargetRect(TargetRect target_rect) { target_rect_ = std::move(target_rect); }

@@ -3,26 +3,10 @@
 #include <QWidget>
 
 class QDockWidget;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpacerItem;
 
 namespace quorvel {
 
-class Ui_DockToolBar {
-public:
-    QHBoxLayout* horizontalLayout = nullptr;
-    QWidget* widget = nullptr;
-    QHBoxLayout* horizontalLayout_2 = nullptr;
-    QLabel* title = nullptr;
-    QSpacerItem* horizontalSpacer = nullptr;
-    QPushButton* dock_btn = nullptr;
-    QPushButton* close_btn = nullptr;
-
-    void setupUi(QWidget* bar);
-    void retranslateUi(QWidget* bar);
-};
+class Ui_DockToolBar;
 
 // The title strip the editor puts on its docks: the dock's title, a float button
 // (hidden) and a close button.

@@ -15,7 +15,7 @@
 #include "view/common/qv_tool_tiper.h"
 #include "view/create/top_bar_presenter.h"
 #include "view/create/top_bar_seams.h"
-#include "view/create/top_tool_bar_form.h"
+#include "ui_top_tool_bar.h"
 #include "view/dialog/dialog_seams.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"

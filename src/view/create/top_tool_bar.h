@@ -6,9 +6,9 @@
 
 #include "view/create/top_bar_contract.h"
 
-class Ui_TopToolBar;
-
 namespace quorvel {
+
+class Ui_TopToolBar;
 
 class AudioControl;
 class PlaybackWatcher;

@@ -14,7 +14,7 @@
 #include "view/common/menu_set_beat.h"
 #include "view/common/menu_set_tone.h"
 #include "view/create/top_tool_bar.h"
-#include "view/create/top_tool_bar_form.h"
+#include "ui_top_tool_bar.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/undo/command/song/song_beat_edit_command.h"
 #include "view/undo/command/song/song_tempo_edit_command.h"

@@ -1,5 +1,4 @@
 // TopToolBar: the audio and MIDI exports and their AI-content label.
-#include <QDir>
 
 #include "models/aitag/ai_tag_control.h"
 #include "models/log/log_line.h"
@@ -7,8 +6,9 @@
 #include "util/singleton.h"
 #include "view/create/top_bar_seams.h"
 #include "view/create/top_tool_bar.h"
-#include "view/create/top_tool_bar_form.h"
+#include "ui_top_tool_bar.h"
 #include "view/dialog/dialog_seams.h"
+#include "view/dialog/export_midi_dialog.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/midi/midi_export.h"
 
@@ -101,7 +101,7 @@ void TopToolBar::SlSubmitTagInfoFailByNet(QString error, bool is_export_audio) {
 }
 
 void TopToolBar::WriteMidiFile(const QString& file_name, const QString& save_path) {
-    const QString path = save_path + QDir::separator() + file_name + QStringLiteral(".mid");
+    const QString path = MidiExportPath(save_path, file_name);
     // The label becomes the value of the one key AIGC, as the server gave it.
     ai_tag_result_ = QStringLiteral("{\"AIGC\":") + ai_tag_result_ + QLatin1Char('}');
     if (ExportMidiFile(path, ai_tag_result_)) {

@@ -9,8 +9,11 @@
 #include "view/common/qv_toast.h"
 #include "view/dialog/common_confirm_dialog.h"
 #include "view/dialog/diagnosis_dialog.h"
+#include "view/dialog/export_midi_dialog.h"
+#include "view/dialog/import_bgm_dialog.h"
+#include "view/dialog/import_midi_dialog.h"
+#include "view/dialog/rising_falling_tone_dialog.h"
 #include "view/dialog/tempo_dialog_openers.h"
-#include "view/dialog/track_dialog_stand_ins.h"
 
 namespace quorvel {
 namespace {
@@ -56,6 +59,33 @@ QString ChooseExportFolder(const QString& caption) {
 
 void ShowToast(int level, const QString& text) { Singleton<QvToast>::Instance()->Show(level, text); }
 
+void OpenImportMidi(QWidget* parent, int kind, const QList<std::shared_ptr<SimpleMidiTrack>>& rows,
+                    DialogSeams::MidiImportConfirmed confirmed) {
+    auto* dialog = new ImportMidiDialog(kind, parent);
+    dialog->SetMidiTracks(rows);
+    QObject::connect(dialog, &ImportMidiDialog::ConfirmImport, dialog, std::move(confirmed));
+    dialog->open();
+}
+
+void OpenImportBgm(QWidget* parent, std::function<void(int result)> finished) {
+    auto* dialog = new ImportBgmDialog(parent);
+    QObject::connect(dialog, &QDialog::finished, dialog, std::move(finished));
+    dialog->open();
+}
+
+void OpenRisingFallingTone(QWidget* parent, float current, std::function<void(int tone)> changed) {
+    auto* dialog = new RisingFallingToneDialog(qRound(current), parent);
+    QObject::connect(dialog, &RisingFallingToneDialog::notifyToneChange, dialog, std::move(changed));
+    dialog->open();
+}
+
+void RunExportMidiDialog(
+    const std::function<void(const QString& file_name, const QString& save_path)>& on_result) {
+    auto* dialog = new ExportMidiDialog();
+    QObject::connect(dialog, &ExportMidiDialog::postSettingResult, dialog, on_result);
+    dialog->exec();
+}
+
 DialogSeams StandIns() {
     DialogSeams seams;
     seams.confirm_overwrite = AskConfirmOverwrite;
@@ -63,9 +93,10 @@ DialogSeams StandIns() {
     seams.export_no_tag = AskExportNoTag;
     seams.choose_export_folder = ChooseExportFolder;
     seams.toast = ShowToast;
-    seams.open_import_midi = OpenImportMidiStandIn;
-    seams.open_import_bgm = OpenImportBgmStandIn;
-    seams.open_rising_falling_tone = OpenRisingFallingToneStandIn;
+    seams.open_import_midi = OpenImportMidi;
+    seams.open_import_bgm = OpenImportBgm;
+    seams.open_rising_falling_tone = OpenRisingFallingTone;
+    seams.run_export_midi_dialog = RunExportMidiDialog;
     FillTempoDialogOpeners(seams);
     seams.show_network_diagnosis = DiagnosisDialog::Show;
     return seams;

@@ -19,9 +19,8 @@ struct SimpleMidiTrack;
 // How the editor opens the dialogs and overlays that are built elsewhere. Each
 // entry is filled in by the area that owns the dialog, and tests put recording
 // fakes in. The export's questions have message-box stand-ins with the same
-// texts and results, the track view's import and pitch-shift dialogs plain
-// stand-ins with the same answers; for the other entries an empty entry means
-// the dialog does not exist yet, and the command that would open it is disabled.
+// texts and results; for the other entries an empty entry means the dialog does
+// not exist yet, and the command that would open it is disabled.
 struct DialogSeams {
     // Result of the save prompt: save, don't save (also a dismissal), cancel.
     static constexpr int kSave = 1;
@@ -106,7 +105,7 @@ struct DialogSeams {
     // result, non-zero when confirmed.
     std::function<void(QWidget* parent, std::function<void(int result)> finished)> open_import_bgm;
     // The pitch shift of an audio pattern in whole semitones (-6 .. 6), starting
-    // at `current`; `changed` runs on every change the user makes.
+    // at `current`; `changed` runs once, when the user confirms a different shift.
     std::function<void(QWidget* parent, float current, std::function<void(int tone)> changed)>
         open_rising_falling_tone;
 

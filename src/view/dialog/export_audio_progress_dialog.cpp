@@ -7,7 +7,7 @@
 
 #include "resources/img/image_resources.h"
 #include "util/singleton.h"
-#include "view/dialog/export_audio_progress_dialog_form.h"
+#include "ui_export_audio_progress_dialog.h"
 #include "view/edit/audio/audio_control.h"
 
 namespace quorvel {

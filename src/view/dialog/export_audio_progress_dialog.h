@@ -5,9 +5,9 @@
 
 #include <memory>
 
-class Ui_ExportAudioProgressDialog;
-
 namespace quorvel {
+
+class Ui_ExportAudioProgressDialog;
 
 // The strip that tells how an audio export stands (preparing, exporting with a
 // percentage, failed, writing the files) and offers to cancel it. Owned by the

@@ -25,7 +25,7 @@
 #include "view/dialog/audio_file_tags.h"
 #include "view/dialog/dialog_seams.h"
 #include "view/dialog/export_audio_progress_dialog.h"
-#include "view/dialog/export_audio_setting_dialog_form.h"
+#include "ui_export_audio_setting_dialog.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/midi/midi_export.h"
 #include "works/bean/work.h"

@@ -13,9 +13,9 @@
 
 class QAction;
 class QLabel;
-class Ui_ExportAudioSettingDialog;
-
 namespace quorvel {
+
+class Ui_ExportAudioSettingDialog;
 
 class ExportAudioProgressDialog;
 

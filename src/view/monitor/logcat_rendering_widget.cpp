@@ -4,7 +4,7 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 
-#include "view/monitor/logcat_rendering_widget_form.h"
+#include "ui_logcat_rendering_widget.h"
 
 namespace quorvel {
 

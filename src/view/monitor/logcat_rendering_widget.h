@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <memory>
 
-class Ui_LogcatRenderingWidget;
-
 namespace quorvel {
+
+class Ui_LogcatRenderingWidget;
 
 // A window that follows the rendering log as it is written, newest line in view.
 // Connect ToolsModuleService::SnSendRenderingLog to the slot with the automatic

@@ -1,6 +1,6 @@
 #include "view/piano/piano_left_widget.h"
 
-#include "view/piano/piano_left_widget_form.h"
+#include "ui_piano_left_widget.h"
 #include "view/piano/piano_state.h"
 
 namespace quorvel {

@@ -5,9 +5,9 @@
 #include <memory>
 
 class QPushButton;
-class Ui_PianoLeftWidget;
-
 namespace quorvel {
+
+class Ui_PianoLeftWidget;
 
 class PianoState;
 

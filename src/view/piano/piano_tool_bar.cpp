@@ -26,7 +26,7 @@
 #include "view/edit/audio/audio_control.h"
 #include "view/piano/loading_widget.h"
 #include "view/piano/piano_state.h"
-#include "view/piano/piano_tool_bar_form.h"
+#include "ui_piano_tool_bar.h"
 #include "view/undo/command/song/piano_cell_command.h"
 #include "works/bean/model_clone.h"
 #include "works/bean/sing_pattern.h"

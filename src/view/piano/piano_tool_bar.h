@@ -9,9 +9,9 @@ class QAction;
 class QButtonGroup;
 class QPushButton;
 class QShortcut;
-class Ui_PianoToolBar;
-
 namespace quorvel {
+
+class Ui_PianoToolBar;
 
 class PianoState;
 class Work;

@@ -266,6 +266,8 @@ void TrackState::SyncTrackToScene(const std::shared_ptr<Track>& track, bool is_d
             SyncPatternToScene(track, pattern, is_delete, false);
         }
     }
+    // The tracks below moved a row: their items follow.
+    RefreshAllPatternItems();
     ResizeView();
 }
 

@@ -1,7 +1,7 @@
 #include "view/undo/undo_widget.h"
 
 #include "view/undo/undo_presenter.h"
-#include "view/undo/undo_widget_form.h"
+#include "ui_undo_widget.h"
 
 namespace quorvel {
 

@@ -6,9 +6,9 @@
 
 #include "view/undo/undo_contract.h"
 
-class Ui_UndoWidget;
-
 namespace quorvel {
+
+class Ui_UndoWidget;
 
 class UndoPresenter;
 

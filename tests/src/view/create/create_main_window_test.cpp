@@ -23,6 +23,7 @@
 #include "view/common/qv_toast.h"
 #include "view/create/create_main_presenter.h"
 #include "view/create/create_main_window.h"
+#include "ui_dock_tool_bar.h"
 #include "view/create/dock_tool_bar.h"
 #include "view/create/hosted_areas.h"
 #include "view/create/top_bar_seams.h"

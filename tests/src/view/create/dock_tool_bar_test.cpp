@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ui_dock_tool_bar.h"
 #include "view/create/dock_tool_bar.h"
 #include "view/create/right_tool_bar.h"
 #include "view/create/work_list_widget.h"

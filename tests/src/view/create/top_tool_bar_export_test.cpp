@@ -1,9 +1,13 @@
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "models/aitag/ai_tag_control.h"
 #include "models/provider/model_provider.h"
+#include "util/midi/smf_sequence.h"
+#include "view/dialog/export_midi_dialog.h"
 #include "view/midi/midi_export.h"
 #include "works/bean/note.h"
 #include "top_tool_bar_fixture.h"
@@ -105,6 +109,63 @@ TEST_F(ExportTest, MidiWritesTheChosenFileWithTheWrappedLabelEachTime) {
     }
     EXPECT_EQ(bar->loading_shown, 2);
     EXPECT_EQ(bar->loading_hidden, 2);
+}
+
+TEST_F(ExportTest, MidiNameWithSeparatorsStaysInTheChosenFolder) {
+    AddNotes();
+    const QString out = folder.Path() + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/a")));
+    DialogSeams::Get().run_export_midi_dialog = [&](const auto& on_result) { on_result(QStringLiteral("a/b"), out); };
+    emit control->ExportMidi();
+    SubmitReply(true, false);
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a_b.mid")));
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("/a/b.mid")));
+    EXPECT_EQ(bar->toasts.back(), (Toast{2, QStringLiteral("导出成功")}));
+}
+
+// The real name dialog, run modally as the bar runs it, filled in by the user.
+TEST_F(ExportTest, MidiThroughTheNameDialogReadsBackItsNotesAndLabel) {
+    AddNotes();
+    auto second = std::make_shared<SingPattern>(QStringLiteral("副歌"), 1920, 1920, 0, 1920);
+    second->AddNote(std::make_shared<Note>(0, 240, 64));
+    AddSingTrack()->AddPattern(second);
+    const QString out = folder.Path() + QStringLiteral("/out");
+    DialogSeams::Get().run_export_midi_dialog = saved_dialog_seams.run_export_midi_dialog;
+    DialogSeams::Get().choose_export_folder = [&](const QString&) { return out; };
+    bool filled_in = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<ExportMidiDialog*>(window);
+            if (dialog == nullptr || !dialog->isVisible()) {
+                continue;
+            }
+            QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("file_save_bt")), Qt::LeftButton);
+            Type(dialog->findChild<QLineEdit*>(QStringLiteral("file_name_edit")), QStringLiteral("song"));
+            QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("post_bt")), Qt::LeftButton);
+            filled_in = true;
+        }
+    });
+    emit control->ExportMidi();
+    SubmitReply(true, false);
+    ASSERT_TRUE(filled_in);
+
+    SmfSequence file;
+    ASSERT_TRUE(file.Read(MidiBytes()));
+    QList<int> keys;
+    QByteArrayList texts;
+    for (const SmfSequence::Track& track : file.tracks()) {
+        for (const SmfEvent& event : track) {
+            if (event.IsNoteOn()) {
+                keys.append(event.Key());
+            } else if (event.IsMeta(SmfEvent::kMetaText)) {
+                texts.append(event.MetaData());
+            }
+        }
+    }
+    EXPECT_EQ(keys, (QList<int>{60, 64}));
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QByteArray("{\"AIGC\":") + label.toUtf8() + '}');
+    EXPECT_EQ(bar->toasts.back(), (Toast{2, QStringLiteral("导出成功")}));
 }
 
 TEST_F(ExportTest, FailuresExportNothing) {

@@ -20,7 +20,7 @@
 #include "view/dialog/dialog_seams.h"
 #include "view/piano/loading_widget.h"
 #include "view/piano/piano_left_widget.h"
-#include "view/piano/piano_tool_bar_form.h"
+#include "ui_piano_tool_bar.h"
 #include "works/bean/model_clone.h"
 #include "works/singer/ai_singer.h"
 #include "works/singer/singer_registry.h"

@@ -1,12 +1,17 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 #include "smf_bytes.h"
 #include "track_seams_fixture.h"
 #include "models/provider/model_provider.h"
 #include "platform/recording_platform_integration.h"
 #include "util/constants.h"
+#include "view/dialog/import_bgm_dialog.h"
+#include "view/dialog/import_midi_dialog.h"
 #include "view/track/simple_midi_track.h"
 #include "view/track/track_import.h"
 #include "view/track/track_imports.h"
@@ -199,6 +204,10 @@ TEST_F(TrackImportTest, MidiRowsFindTheirTracks) {
     EXPECT_EQ(work->GetTrack(2)->name(), QStringLiteral("A"));
     EXPECT_EQ(OnlySingPattern(1)->notes().size(), 2);
     EXPECT_EQ(OnlySingPattern(2)->notes().size(), 1);
+    // Each pattern shows in its own track's lane, though the second track went in above the first.
+    const double upper = state->FindPatternItem(OnlySingPattern(1))->y();
+    const double lower = state->FindPatternItem(OnlySingPattern(2))->y();
+    EXPECT_GT(lower, upper);
     Undo();
     ASSERT_EQ(work->track_count(), 1);
 
@@ -257,6 +266,48 @@ TEST_F(TrackImportTest, MidiFailuresAreReported) {
     EXPECT_EQ(LastToast(), QStringLiteral("未选择有效midi"));
     EXPECT_EQ(work->track_count(), 0);
     EXPECT_EQ(stack()->count(), 0);
+}
+
+// The editor's own dialogs, clicked as a user does.
+TEST_F(TrackImportTest, RealDialogsCarryTheUsersChoice) {
+    DialogSeams::Reset();
+    DialogSeams::Get().toast = [this](int level, const QString& text) { toasts.append({level, text}); };
+    const auto click = [](QWidget* dialog, const char* name, QPoint at = {}) {
+        QWidget* target = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(target, nullptr) << name;
+        QTest::mouseClick(target, Qt::LeftButton, {}, at.isNull() ? target->rect().center() : at);
+    };
+
+    const QString path = WriteMidi("two.mid", SmfFile({SmfTrack().Name(0, "A").Note(0, 480, 60).End(),
+                                                       SmfTrack().Name(0, "B").Note(0, 480, 62).End()}));
+    state->HandleMidiImport(path);
+    auto* choice = widget->findChild<ImportMidiDialog*>();
+    ASSERT_NE(choice, nullptr);
+    auto* list = choice->findChild<QListWidget*>(QStringLiteral("list_view"));
+    for (int i = 0; i < list->count(); ++i) {
+        click(list->itemWidget(list->item(i)), "item_cb");
+    }
+    click(choice, "post_bt");
+    EXPECT_EQ(LastToast(), QStringLiteral("未选择有效midi"));
+    EXPECT_EQ(work->track_count(), 0);
+
+    const QString wav = MakeTone(QStringLiteral("beat.wav"), 1.0);
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", "preferences_material_set_bpm_1", true);
+    state->HandleAudioImport(wav, nullptr, 0, true, 90.0f);
+    auto* notice = widget->findChild<ImportBgmDialog*>();
+    ASSERT_NE(notice, nullptr);
+    click(notice, "impot_lrc_cb", QPoint(8, 8));
+    click(notice, "post_bt");
+    ASSERT_EQ(work->track_count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Not reminded again: the next material comes in at once and sets the tempo.
+    work->ClearTempos();
+    work->AddTempo(0, 120.0f);
+    state->HandleAudioImport(wav, nullptr, 0, true, 90.0f);
+    EXPECT_EQ(widget->findChild<ImportBgmDialog*>(), nullptr);
+    EXPECT_EQ(work->track_count(), 2);
+    EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 90.0f}}));
 }
 
 TEST_F(TrackImportTest, FileChoosersStartInTheLastFolderAndRespectTheTrackLimit) {

@@ -6,7 +6,7 @@
 #include "undo_fixture.h"
 #include "view/undo/qv_undo_cmd.h"
 #include "view/undo/undo_widget.h"
-#include "view/undo/undo_widget_form.h"
+#include "ui_undo_widget.h"
 
 namespace quorvel {
 namespace {

@@ -9,7 +9,7 @@
 #include "view/common/menu_edit_obj.h"
 #include "view/common/qv_menu.h"
 #include "view/piano/params/curve_types.h"
-#include "view/piano/params/toolbar/params_tool_bar_form.h"
+#include "ui_params_tool_bar.h"
 #include "view/piano/piano_state.h"
 #include "works/bean/sing_pattern.h"
 

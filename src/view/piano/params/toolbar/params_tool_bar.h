@@ -7,9 +7,9 @@
 
 class QAction;
 class QActionGroup;
-class Ui_ParamsToolBar;
-
 namespace quorvel {
+
+class Ui_ParamsToolBar;
 
 class PianoState;
 class QvMenu;

@@ -9,7 +9,7 @@
 #include "view/piano/params/params_widget.h"
 #include "view/piano/params/right_widget.h"
 #include "view/piano/params/toolbar/params_tool_bar.h"
-#include "view/piano/params/toolbar/params_tool_bar_form.h"
+#include "ui_params_tool_bar.h"
 #include "view/undo/command/params/curve_edit_command.h"
 
 namespace quorvel::test {

@@ -5,7 +5,7 @@
 #include "view/piano/params/params_area.h"
 #include "view/piano/params/right_widget.h"
 #include "view/piano/params/toolbar/params_tool_bar.h"
-#include "view/piano/piano_tool_bar_form.h"
+#include "ui_piano_tool_bar.h"
 #include "view/undo/undo_contract.h"
 #include "view/undo/undo_presenter.h"
 

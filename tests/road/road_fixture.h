@@ -1,8 +1,8 @@
 #pragma once
 
-// The person road's frame: its own X display, the editor started through the
-// launcher with the start-up probe, a person's hands, and its steps, each with a
-// screenshot and its time. Each road test is a test of this fixture.
+// What every road shares: the user's own folders, the road's X display, the
+// editor started through the launcher with its start-up probe, steps with their
+// screenshots and times, and the login and new work a person begins with.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -29,32 +28,13 @@ inline constexpr int kDisplayMs = 30000;
 inline constexpr int kStartMs = 90000;
 inline constexpr int kReactMs = 20000;
 inline constexpr int kLoginMs = 15000;
-inline constexpr int kSaveMs = 30000;
-inline constexpr int kExitMs = 30000;
 
 inline QString Regex(const QString& text) { return QRegularExpression::escape(text); }
 inline QRegularExpression Line(const QString& pattern) { return QRegularExpression(pattern); }
 
-// A saved project as protoc prints it through saved_project_view.proto.
-inline QString DecodeSavedProject(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw RoadFailure(QStringLiteral("no saved project %1").arg(path));
-    }
-    const ToolResult decoded =
-        RunTool(QStringLiteral("protoc"),
-                {QStringLiteral("--decode=quorvel.road.SavedProject"),
-                 QStringLiteral("-I") + QStringLiteral(ROAD_SOURCE_DIR),
-                 QStringLiteral("-I") + QStringLiteral(PROJECT_PROTO_DIR), QStringLiteral("-I/usr/include"),
-                 QStringLiteral(ROAD_SOURCE_DIR "/saved_project_view.proto")},
-                30000, QProcessEnvironment::systemEnvironment(), file.readAll());
-    if (decoded.exit_code != 0) {
-        throw RoadFailure(QStringLiteral("protoc: ") + QString::fromUtf8(decoded.err));
-    }
-    return QString::fromUtf8(decoded.out);
-}
-
-class PersonRoad : public ::testing::Test {
+// Each road's output folder (ROAD_OUTPUT_DIR) holds its screenshots and step
+// times ("screens") and the run's home and logs ("run"), replaced each run.
+class RoadFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         output_ = QStringLiteral(ROAD_OUTPUT_DIR);
@@ -212,22 +192,6 @@ protected:
         throw RoadFailure(QStringLiteral("key %1 never came into the roll's view").arg(key));
     }
 
-    // The road's display, hands and editor, then steps 1 to 3. A display that
-    // does not start fails the road before its first step.
-    void StartAndCreate() {
-        try {
-            display_.Start(UserEnvironment(), kDisplayMs);
-        } catch (const RoadFailure& error) {
-            failed_ = true;
-            ADD_FAILURE() << error.what();
-            return;
-        }
-        hands_ = std::make_unique<XInput>(display_.name());
-        editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
-                                                  EditorEnvironment(), run_);
-        LogInAndCreate();
-    }
-
     // Steps 1 to 3: a new user at the start page logs in through the QR dialog
     // (the web stand-in plays the phone) and starts a new work.
     void LogInAndCreate() {
@@ -269,45 +233,6 @@ protected:
     }
 
     QString StepScreen() const { return screens_ + QLatin1Char('/') + current_step_ + QStringLiteral(".png"); }
-
-    // The step's screenshot now, while what it shows is still open.
-    void ScreenshotNow() {
-        Screenshot(StepScreen());
-        step_screen_taken_ = true;
-    }
-
-    // The probe's answer once what the query names has shown (a menu opening, a
-    // lane appearing), asking again until it is there.
-    EditorSession::Place WhereOnceShown(const QString& query) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            try {
-                return Where(query);
-            } catch (const RoadFailure&) {
-                if (clock.elapsed() > kReactMs) {
-                    throw;
-                }
-                QThread::msleep(200);
-            }
-        }
-    }
-
-    // Alt+F4 closes the window the window manager has focused; the closed dialogs
-    // may have left the focus nowhere, so first a click on the editor's title bar.
-    void CloseEditorWindow(int* exit_code) {
-        editor_->Mark();
-        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
-        hands_->Click(QPoint(window.center().x(), window.top() - 8));
-        hands_->Key(QStringLiteral("alt+F4"));
-        if (!editor_->WaitForExit(kExitMs, exit_code)) {
-            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
-        }
-    }
-
-
-    void CheckNoTokenKept() const;
-    void CheckWebLogin() const;
 
     QString output_;
     QString screens_;

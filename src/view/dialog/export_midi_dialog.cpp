@@ -1,0 +1,87 @@
+#include "view/dialog/export_midi_dialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "models/provider/model_provider.h"
+#include "models/works/user_work_center.h"
+#include "platform/platform_integration.h"
+#include "resources/img/image_resources.h"
+#include "ui_export_midi_dialog.h"
+#include "util/singleton.h"
+#include "view/common/qv_toast.h"
+#include "view/dialog/audio_export_job.h"
+#include "view/dialog/dialog_seams.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr char kFolderKey[] = "preferences_export_midi_path";
+
+}  // namespace
+
+QString MidiExportStartName(const QString& work_path) {
+    const int separator = std::max(work_path.lastIndexOf(QLatin1Char('/')), work_path.lastIndexOf(QDir::separator()));
+    if (separator < 0 || separator == work_path.size() - 1) {
+        return work_path;
+    }
+    const int dot = work_path.lastIndexOf(QLatin1Char('.'));
+    const int end = dot > separator ? dot : work_path.size();
+    return work_path.mid(separator + 1, end - separator - 1);
+}
+
+QString MidiExportPath(const QString& folder, const QString& file_name) {
+    return folder + QDir::separator() + ExportFileNamePart(file_name) + QStringLiteral(".mid");
+}
+
+ExportMidiDialog::ExportMidiDialog() : QDialog(nullptr), ui_(std::make_unique<Ui_ExportMidiDialog>()) {
+    InitImageResources();
+    ui_->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui_->file_save_bt->setIcon(QIcon(QStringLiteral(":/img/tips/open_file")));
+    ui_->post_bt->setShortcut(QKeySequence(Qt::Key_Return));
+
+    const QString desktop = PlatformIntegration::Instance().DesktopFolder();
+    QString folder = Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kFolderKey, desktop);
+    if (!QFileInfo(folder).isDir()) {
+        folder = desktop;
+    }
+    ui_->file_path_label->setText(folder);
+    const UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
+    ui_->file_name_edit->setText(MidiExportStartName(works->GetWorkFilePath(works->current_work_id())));
+
+    connect(ui_->file_save_bt, &QPushButton::clicked, this, &ExportMidiDialog::ChooseFolder);
+    connect(ui_->post_bt, &QPushButton::clicked, this, &ExportMidiDialog::onPost);
+    connect(ui_->cancel_bt, &QPushButton::clicked, this, &ExportMidiDialog::onCancel);
+}
+
+ExportMidiDialog::~ExportMidiDialog() = default;
+
+void ExportMidiDialog::ChooseFolder() {
+    const QString folder = DialogSeams::Get().choose_export_folder(tr("选择导出目录"));
+    if (!folder.isEmpty()) {
+        ui_->file_path_label->setText(folder);
+    }
+}
+
+void ExportMidiDialog::onPost() {
+    const QString name = ui_->file_name_edit->text();
+    const QString folder = ui_->file_path_label->text();
+    if (name.isEmpty() || folder.isEmpty()) {
+        DialogSeams::Get().toast(kToastSuccess, tr("路径或文件名不能为空哦"));
+        return;
+    }
+    if (QFileInfo::exists(MidiExportPath(folder, name)) && DialogSeams::Get().confirm_overwrite(this) == 0) {
+        return;
+    }
+    accept();
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", kFolderKey, folder);
+    emit postSettingResult(name, folder);
+}
+
+void ExportMidiDialog::onCancel() { reject(); }
+
+}  // namespace quorvel

@@ -1,0 +1,74 @@
+#include "view/dialog/rising_falling_tone_dialog.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QShortcut>
+
+#include "resources/img/image_resources.h"
+#include "ui_rising_falling_tone_dialog.h"
+#include "view/common/menu_common.h"
+#include "view/dialog/fix_up_int_validator.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kMenuMinWidth = 60;
+constexpr int kMenuLift = 222;
+constexpr int kMaxToneLength = 2;
+
+}  // namespace
+
+RisingFallingToneDialog::RisingFallingToneDialog(int tone, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui_RisingFallingToneDialog>()), initial_tone_(tone) {
+    InitImageResources();
+    ui_->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(ui_->post_bt, &QPushButton::clicked, this, &RisingFallingToneDialog::onPost);
+    connect(ui_->cancel_bt, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->tone_sel_click, &QPushButton::clicked, this, &RisingFallingToneDialog::toneSelClick);
+
+    ui_->tone_edit->setValidator(new FixUpIntValidator(kMinTone, kMaxTone, ui_->tone_edit));
+    ui_->tone_edit->setMaxLength(kMaxToneLength);
+    // Return in the field ends the entry (leaving the field repairs it) instead of
+    // pressing the dialog's default button.
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::InsertParagraphSeparator)) {
+        auto* shortcut = new QShortcut(keys, ui_->tone_edit);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, ui_->tone_edit, [this] { ui_->tone_edit->clearFocus(); });
+    }
+    ui_->tone_edit->setText(QString::number(tone));
+}
+
+RisingFallingToneDialog::~RisingFallingToneDialog() = default;
+
+int RisingFallingToneDialog::ShownTone() const { return ui_->tone_edit->text().toInt(); }
+
+void RisingFallingToneDialog::toneSelClick() {
+    QStringList entries;
+    for (int tone = kMaxTone; tone >= kMinTone; --tone) {
+        entries.append(QString::number(tone));
+    }
+    auto* menu = new MenuCommon(kMenuMinWidth, this);
+    menu->SetItems(entries, std::max(0, static_cast<int>(entries.indexOf(QString::number(ShownTone())))));
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) { ui_->tone_edit->setText(action->text()); });
+    menu->popup(QCursor::pos() - QPoint(0, kMenuLift));
+}
+
+void RisingFallingToneDialog::onPost() {
+    // A field still being edited has not been repaired yet: a typed 8 is a 6.
+    if (!ui_->tone_edit->hasAcceptableInput()) {
+        QString text = ui_->tone_edit->text();
+        ui_->tone_edit->validator()->fixup(text);
+        ui_->tone_edit->setText(text);
+    }
+    const int tone = ShownTone();
+    if (tone != initial_tone_) {
+        emit notifyToneChange(tone);
+    }
+    accept();
+}
+
+}  // namespace quorvel
