@@ -43,7 +43,11 @@
 #include "view/login/login_dialog.h"
 #include "view/piano/edit_word_manager.h"
 #include "view/piano/piano_widget.h"
+#include "view/track/beat_area_op.h"
+#include "view/track/control_area_op.h"
 #include "view/track/item/base_pattern_item.h"
+#include "view/track/tempo_area_op.h"
+#include "view/track/track_scene.h"
 #include "view/track/track_widget.h"
 #include "works/bean/pattern_track.h"
 #include "works/bean/sing_pattern.h"
@@ -207,6 +211,28 @@ QByteArray PatternAnswer(int track_index, int pattern_index) {
         return RectText(QRect(ToScreen(view->viewport(), in_view.topLeft()), in_view.size()));
     }
     return QByteArrayLiteral("none");
+}
+
+// The start of a control lane's band ("tempo" or "beat"), where the first entry's
+// label lies: its first 40 px.
+QByteArray LaneAnswer(const QString& lane) {
+    auto* view = FindInWindows<TrackWidget>();
+    auto* router = view != nullptr ? qobject_cast<ControlAreaOp*>(view->track_scene()->control_area_op()) : nullptr;
+    if (router == nullptr) {
+        return QByteArrayLiteral("none");
+    }
+    const ControlOp* op = lane == QLatin1String("tempo")  ? static_cast<const ControlOp*>(router->tempo_op())
+                          : lane == QLatin1String("beat") ? static_cast<const ControlOp*>(router->beat_op())
+                                                          : nullptr;
+    if (op == nullptr || op->height() <= 0) {
+        return QByteArrayLiteral("none");
+    }
+    const QRect band = view->mapFromScene(QRectF(0, op->top() + 1, 40, op->height() - 2)).boundingRect() &
+                       view->viewport()->rect();
+    if (band.isEmpty()) {
+        return QByteArrayLiteral("none");
+    }
+    return RectText(QRect(ToScreen(view->viewport(), band.topLeft()), band.size()));
 }
 
 QByteArray RollAnswer(int tick, int key) {
@@ -422,6 +448,9 @@ QByteArray StartupProbe::Answer(const QByteArray& query) {
     }
     if (kind == "text") {
         return TextAnswer(QString::fromUtf8(rest));
+    }
+    if (kind == "lane") {
+        return LaneAnswer(QString::fromUtf8(rest));
     }
     if ((kind == "pattern" || kind == "roll") && numbers.size() == 2) {
         bool first_ok = false;

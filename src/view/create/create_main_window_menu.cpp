@@ -218,7 +218,12 @@ void CreateMainWindow::InitToolsMenu() {
     QAction* split = menu->addAction(tr("人声伴奏分离"));
     split->setEnabled(static_cast<bool>(seams.start_wave_split));
     connect(split, &QAction::triggered, this, [this] { AddWaveSplitTask(QString(), QString()); });
-    AddSeamEntry(menu, tr("手动测速"), this, seams.show_manual_speed_test);
+    // Opened from the menu, the tap-tempo dialog keeps the selected area's start offered.
+    std::function<void(QWidget*)> speed_test;
+    if (seams.show_manual_speed_test) {
+        speed_test = [show = seams.show_manual_speed_test](QWidget* parent) { show(parent, false); };
+    }
+    AddSeamEntry(menu, tr("手动测速"), this, speed_test);
     QAction* a2m = menu->addAction(tr("人声转midi"));
     a2m->setEnabled(static_cast<bool>(seams.start_voice_to_midi));
     connect(a2m, &QAction::triggered, this, [this] { AddA2MTask(QString(), nullptr); });

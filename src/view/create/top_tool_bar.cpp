@@ -157,7 +157,7 @@ void TopToolBar::ConnectTransport() {
 void TopToolBar::ConnectHubs() {
     connect(ui_->pushButton, &QPushButton::clicked, this, [this] {
         if (DialogSeams::Get().show_manual_speed_test) {
-            DialogSeams::Get().show_manual_speed_test(this);
+            DialogSeams::Get().show_manual_speed_test(this, true);
         }
     });
     auto* undo = Singleton<UndoModuleService>::Instance();

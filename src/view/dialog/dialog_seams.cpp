@@ -5,11 +5,13 @@
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
 #include "view/dialog/common_confirm_dialog.h"
+#include "view/dialog/diagnosis_dialog.h"
 #include "view/dialog/export_midi_dialog.h"
 #include "view/dialog/import_bgm_dialog.h"
 #include "view/dialog/import_midi_dialog.h"
 #include "view/dialog/rising_falling_tone_dialog.h"
 #include "view/dialog/prompt_dialog_seams.h"
+#include "view/dialog/tempo_dialog_openers.h"
 
 namespace quorvel {
 namespace {
@@ -60,6 +62,8 @@ DialogSeams StandIns() {
     seams.open_rising_falling_tone = OpenRisingFallingTone;
     seams.run_export_midi_dialog = RunExportMidiDialog;
     FillPromptDialogSeams(seams);
+    FillTempoDialogOpeners(seams);
+    seams.show_network_diagnosis = DiagnosisDialog::Show;
     return seams;
 }
 

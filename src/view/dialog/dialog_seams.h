@@ -47,8 +47,10 @@ struct DialogSeams {
 
     // Each opener shows its dialog over `parent` (modal or not, as the dialog wants).
     std::function<void(QWidget* parent)> show_about;
-    // Shows the manual tempo-tapping dialog modeless over `parent`.
-    std::function<void(QWidget* parent)> show_manual_speed_test;
+    // Shows the manual tempo-tapping dialog modeless over `parent`; the tool bar and
+    // the track view also have it offer the selected area's start only while the
+    // work loops (`update_select_start`), the Tools menu does not.
+    std::function<void(QWidget* parent, bool update_select_start)> show_manual_speed_test;
     std::function<void(QWidget* parent)> show_feedback;
     std::function<void(QWidget* parent)> show_shortcut_keys;
     std::function<void(QWidget* parent)> show_network_diagnosis;
@@ -79,13 +81,15 @@ struct DialogSeams {
         QLineEdit* bpm_edit = nullptr;
         std::function<void()> clamp_bpm_text;
     };
-    // The time-signature dialog over `parent` with its two edits, and
-    // SnapToAllowedValue, which puts the nearest allowed value into an edit.
+    // The time-signature dialog over `parent` with its two edits and one snap for
+    // each, which puts its edit's value in range: the numerator held to 1..16, the
+    // denominator the nearest allowed value.
     struct TimeSignatureDialog {
         QDialog* dialog = nullptr;
         QLineEdit* numerator_edit = nullptr;
         QLineEdit* denominator_edit = nullptr;
-        std::function<void(QLineEdit* edit)> snap_to_allowed_value;
+        std::function<void()> snap_numerator;
+        std::function<void()> snap_denominator;
     };
     // The track view's import and pattern dialogs, opened non-blocking over
     // `parent`; each answer arrives through its callback, a cancel calls nothing
@@ -105,7 +109,7 @@ struct DialogSeams {
     std::function<void(QWidget* parent, float current, std::function<void(int tone)> changed)>
         open_rising_falling_tone;
 
-    // Empty until the dialogs exist; the lanes then open nothing.
+    // The lanes open nothing while an entry is empty (tests may empty them).
     std::function<BpmDialog()> create_bpm_dialog;
     std::function<TimeSignatureDialog(QWidget* parent)> create_time_signature_dialog;
 

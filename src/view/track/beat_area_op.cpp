@@ -87,9 +87,9 @@ void BeatAreaOp::OpenCustomBeatDialog(const std::shared_ptr<Beat>& beat) {
         return;
     }
     connect(parts.dialog, &QDialog::accepted, this, [this, parts, beat] {
-        parts.snap_to_allowed_value(parts.numerator_edit);
+        parts.snap_numerator();
         beat->set_numerator(parts.numerator_edit->text().toInt());
-        parts.snap_to_allowed_value(parts.denominator_edit);
+        parts.snap_denominator();
         beat->set_denominator(parts.denominator_edit->text().toInt());
         CommitEdit();
     });

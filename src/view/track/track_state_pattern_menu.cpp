@@ -158,7 +158,7 @@ void TrackState::AudioPatternToneChanged() {
 
 void TrackState::ManualSpeedTest() {
     if (const auto& show = DialogSeams::Get().show_manual_speed_test) {
-        show(view_);
+        show(view_, true);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -112,6 +113,11 @@ public:
 
     // --- Devices and the plug-in ---
     void SwitchAudioDevice(const QString& name);
+    // The engine's device lists and choices; empty (or nothing done) while it is closed.
+    QStringList OutputDeviceNames() const;
+    QString CurrentOutputDeviceName() const;
+    QStringList MidiInputNames() const;
+    void SelectMidiInput(int index);
     bool plugin_connected() const { return plugin_connected_; }
     bool plugin_playing() const { return plugin_playing_; }
     bool IsPreferencesDialogOpen() const { return prefs_dialog_open_; }

@@ -14,6 +14,14 @@ namespace quorvel {
 
 namespace {
 constexpr int kCountInBars = 2;
+
+QStringList ToQStringList(const std::vector<std::string>& names) {
+    QStringList list;
+    for (const std::string& name : names) {
+        list.append(QString::fromStdString(name));
+    }
+    return list;
+}
 }  // namespace
 
 bool AudioControl::ChooseRecordTrack() {
@@ -137,6 +145,24 @@ void AudioControl::SwitchAudioDevice(const QString& name) {
             }
         },
         Qt::QueuedConnection);
+}
+
+QStringList AudioControl::OutputDeviceNames() const {
+    return EngineOpen() ? ToQStringList(audio::getOutputAudioDeviceNames()) : QStringList();
+}
+
+QString AudioControl::CurrentOutputDeviceName() const {
+    return EngineOpen() ? QString::fromStdString(audio::getCurrentOutputDeviceName()) : QString();
+}
+
+QStringList AudioControl::MidiInputNames() const {
+    return EngineOpen() ? ToQStringList(audio::GetMidiInputNames()) : QStringList();
+}
+
+void AudioControl::SelectMidiInput(int index) {
+    if (EngineOpen()) {
+        audio::SetMIDIInput(index);
+    }
 }
 
 void AudioControl::HandleDeviceFailure() {

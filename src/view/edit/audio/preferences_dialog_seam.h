@@ -6,9 +6,8 @@ class QDialog;
 
 namespace quorvel {
 
-// How the audio facade opens the preferences dialog after a device failure. The
-// dialog belongs to the dialogs area, which fills this in when it exists; until
-// then nothing opens.
+// How the audio facade (after a device failure) and the app menu open the
+// preferences dialog; tests put fakes in.
 struct PreferencesDialogSeam {
     static constexpr int kGeneralTab = 0;
     static constexpr int kDevicesTab = 1;

@@ -351,7 +351,7 @@ TEST_F(TopToolBarTest, DockSwitchesAndUndoButtonsFollowTheirHubs) {
     // The tempo icon opens the tap-tempo dialog once it exists.
     Button("pushButton")->click();
     QWidget* speed_dialog_parent = nullptr;
-    DialogSeams::Get().show_manual_speed_test = [&](QWidget* parent) { speed_dialog_parent = parent; };
+    DialogSeams::Get().show_manual_speed_test = [&](QWidget* parent, bool) { speed_dialog_parent = parent; };
     Button("pushButton")->click();
     EXPECT_EQ(speed_dialog_parent, bar.get());
 }

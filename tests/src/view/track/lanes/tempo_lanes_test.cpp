@@ -1,6 +1,9 @@
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 
 #include "lanes_fixture.h"
 #include "view/dialog/dialog_seams.h"
@@ -148,6 +151,38 @@ TEST_F(TempoLanesTest, LabelClickEditsTheTempoInItsDialog) {
     EXPECT_EQ(stack()->text(0), "编辑速度(120,400)");
 }
 
+TEST_F(TempoLanesTest, TempoTypedInTheRealDialogIsOneUndoStep) {
+    AddTempoAt960();
+    DialogSeams::Reset();
+    QString shown;
+    // The dialog runs its own loop: the user's typing comes from a timer once it is up.
+    QTimer typist;
+    typist.setInterval(10);
+    QObject::connect(&typist, &QTimer::timeout, [&typist, &shown] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            return;
+        }
+        typist.stop();
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("bpm_et_"));
+        shown = edit->text();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("96"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton);
+    });
+    typist.start();
+    Paint();
+    MoveTo(At(116, kTempoY));
+    ClickApart(Qt::LeftButton, Qt::NoModifier, At(116, kTempoY));
+    EXPECT_EQ(shown, QStringLiteral("120.0"));
+    EXPECT_EQ(work->GetTempo(1)->bpm(), 96.0f);
+    ASSERT_EQ(stack()->count(), 1);
+    EXPECT_EQ(stack()->text(0), "编辑速度(120,96)");
+    Undo();
+    EXPECT_EQ(work->GetTempo(1)->bpm(), 100.0f);
+}
+
 TEST_F(TempoLanesTest, PresetChosenFromTheMenuSetsTheTimeSignature) {
     work->AddBeat(2, 4, 4);
     Paint();
@@ -193,11 +228,8 @@ TEST_F(TempoLanesTest, CustomTimeSignatureDialogPushesOneCommand) {
         auto* numerator = new QLineEdit(QStringLiteral("5"), dialog);
         auto* denominator = new QLineEdit(QStringLiteral("7"), dialog);
         QTimer::singleShot(0, dialog, &QDialog::accept);
-        return DialogSeams::TimeSignatureDialog{dialog, numerator, denominator, [](QLineEdit* edit) {
-                                                    if (edit->text() == "7") {
-                                                        edit->setText(QStringLiteral("8"));
-                                                    }
-                                                }};
+        return DialogSeams::TimeSignatureDialog{dialog, numerator, denominator, [] {},
+                                                [denominator] { denominator->setText(QStringLiteral("8")); }};
     };
     Paint();
     const QPoint label = At(work->BarToTick(2) * 0.1 + 20, kBeatY);

@@ -1,0 +1,307 @@
+// The dialogs' roads. The tempo road: a person taps a tempo into a new song, sets
+// the default tempo in the preferences, then edits the song's tempo mark and time
+// signature on the track view's lanes, saving in between; what the song holds it
+// reads from the saved project. The diagnosis road: Help's network diagnosis run
+// to its end and closed.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QThread>
+
+#include "road_fixture.h"
+
+namespace quorvel::road {
+namespace {
+
+constexpr int kSaveMs = 30000;
+constexpr int kExitMs = 30000;
+constexpr int kTapIntervalMs = 500;
+constexpr int kTaps = 5;
+// The ring turns 100 frames of 50 ms; a second more for a loaded machine.
+constexpr int kDiagnosisMs = 6000;
+
+struct SongLists {
+    QList<QPair<int, int>> tempos;  // tick, bpm × 100
+    QList<QList<int>> beats;        // bar, numerator, denominator
+};
+
+// A saved project as protoc prints it through saved_project_view.proto.
+QString DecodeSavedProject(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw RoadFailure(QStringLiteral("no saved project %1").arg(path));
+    }
+    const ToolResult decoded =
+        RunTool(QStringLiteral("protoc"),
+                {QStringLiteral("--decode=quorvel.road.SavedProject"),
+                 QStringLiteral("-I") + QStringLiteral(ROAD_SOURCE_DIR),
+                 QStringLiteral("-I") + QStringLiteral(PROJECT_PROTO_DIR), QStringLiteral("-I/usr/include"),
+                 QStringLiteral(ROAD_SOURCE_DIR "/saved_project_view.proto")},
+                30000, QProcessEnvironment::systemEnvironment(), file.readAll());
+    if (decoded.exit_code != 0) {
+        throw RoadFailure(QStringLiteral("protoc: ") + QString::fromUtf8(decoded.err));
+    }
+    return QString::fromUtf8(decoded.out);
+}
+
+int Field(const QString& body, const char* name) {
+    const QRegularExpressionMatch found =
+        QRegularExpression(QStringLiteral("(^|\\s)%1: (-?\\d+)").arg(QLatin1String(name))).match(body);
+    return found.hasMatch() ? found.captured(2).toInt() : 0;  // proto3 leaves zeros out
+}
+
+SongLists ReadSongLists(const QString& path) {
+    const QString text = DecodeSavedProject(path);
+    SongLists lists;
+    const QRegularExpression tempo(QStringLiteral("tempo_list \\{([^{}]*)\\}"));
+    for (auto match = tempo.globalMatch(text); match.hasNext();) {
+        const QString body = match.next().captured(1);
+        lists.tempos.append({Field(body, "pos"), Field(body, "tempo")});
+    }
+    const QRegularExpression beat(QStringLiteral("beat_list \\{([^{}]*)beat_size \\{([^{}]*)\\}[^{}]*\\}"));
+    for (auto match = beat.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        lists.beats.append({Field(found.captured(1), "pos"), Field(found.captured(2), "numerator"),
+                            Field(found.captured(2), "denominator")});
+    }
+    return lists;
+}
+
+class DialogsRoad : public RoadFixture {
+protected:
+    // The road's display, hands and editor, then steps 1 to 3. A display that
+    // does not start fails the road before its first step.
+    void StartAndCreate() {
+        try {
+            display_.Start(UserEnvironment(), kDisplayMs);
+        } catch (const RoadFailure& error) {
+            failed_ = true;
+            ADD_FAILURE() << error.what();
+            return;
+        }
+        hands_ = std::make_unique<XInput>(display_.name());
+        editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
+                                                  EditorEnvironment(), run_);
+        LogInAndCreate();
+    }
+
+    // The step's screenshot now, while what it shows is still open.
+    void ScreenshotNow() {
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+    }
+
+    // The probe's answer once what the query names has shown (a menu opening, a
+    // lane appearing), asking again until it is there.
+    EditorSession::Place WhereOnceShown(const QString& query) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            try {
+                return Where(query);
+            } catch (const RoadFailure&) {
+                if (clock.elapsed() > kReactMs) {
+                    throw;
+                }
+                QThread::msleep(200);
+            }
+        }
+    }
+
+    // Alt+F4 closes the window the window manager has focused; the closed dialogs
+    // may have left the focus nowhere, so first a click on the editor's title bar.
+    void CloseEditorWindow(int* exit_code) {
+        editor_->Mark();
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        hands_->Click(QPoint(window.center().x(), window.top() - 8));
+        hands_->Key(QStringLiteral("alt+F4"));
+        if (!editor_->WaitForExit(kExitMs, exit_code)) {
+            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
+        }
+    }
+
+    // A text that shows once a menu or window opened; clicked when it is there.
+    void ClickTextOnceShown(const QString& text) {
+        hands_->Click(WhereOnceShown(QStringLiteral("text ") + text).Centre());
+    }
+    QPoint LaneStart(const QString& lane) { return WhereOnceShown(QStringLiteral("lane ") + lane).Centre(); }
+    // Replaces a field's text the way a person does: click, select all, type.
+    void Retype(const QString& field, const QString& text) {
+        ClickWidget(field);
+        hands_->Key(QStringLiteral("ctrl+a"));
+        hands_->Type(text);
+    }
+    QByteArray WaitForEdit(const QString& prefix) {
+        return editor_->WaitFor(Line(QStringLiteral("^edit %1\\(").arg(Regex(prefix))), kReactMs,
+                                QStringLiteral("the edit %1").arg(prefix));
+    }
+};
+
+// First: each road replaces the screenshots of the one before, and the tempo
+// road's are the ones to look at.
+TEST_F(DialogsRoad, NetworkDiagnosisRunsToItsResultAndCloses) {
+    StartAndCreate();
+
+    Step(4, "diagnosis", [&] {
+        editor_->Mark();
+        ClickTextOnceShown(QStringLiteral("帮助"));
+        ClickTextOnceShown(QStringLiteral("网络诊断"));
+        WaitForActiveWindow(QStringLiteral("quorvel__DiagnosisDialog"));
+        // The painted buttons: start, and after the ring the done button, at one spot.
+        const QPoint button = Where(QStringLiteral("widget quorvel__DiagnosisDialog")).rect.topLeft() + QPoint(300, 145);
+        hands_->Click(button);
+        QThread::msleep(kDiagnosisMs);
+        ScreenshotNow();
+        editor_->Mark();
+        hands_->Click(button);
+        editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__DiagnosisDialog ")), kReactMs,
+                         QStringLiteral("the diagnosis closing"));
+    });
+    int exit_code = -1;
+    Step(5, "exit", [&] { CloseEditorWindow(&exit_code); });
+    if (failed_) {
+        return;
+    }
+    EXPECT_EQ(exit_code, 0);
+}
+
+TEST_F(DialogsRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
+    const QString saved_project = home_ + QStringLiteral("/tempo-song.qvp3");
+    SongLists tapped;
+    SongLists edited;
+    QByteArray tap_edit;
+
+    StartAndCreate();
+
+    Step(4, "tap-tempo", [&] {
+        editor_->Mark();
+        ClickTextOnceShown(QStringLiteral("工具"));
+        ClickTextOnceShown(QStringLiteral("手动测速"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ManualSpeedTestDialog"));
+        editor_->Mark();
+        ClickText(QStringLiteral("开始测速"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ManualSpeedIngDialog"));
+        // On a fixed schedule from the first tap, so the time xdotool takes to start
+        // does not add up over the taps.
+        QElapsedTimer since_first;
+        since_first.start();
+        for (int tap = 0; tap < kTaps; ++tap) {
+            const qint64 wait = tap * kTapIntervalMs - since_first.elapsed();
+            if (wait > 0) {
+                QThread::msleep(static_cast<unsigned long>(wait));
+            }
+            hands_->Key(QStringLiteral("space"));
+        }
+        ScreenshotNow();
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));  // the pad lies on top
+        editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__ManualSpeedIngDialog ")), kReactMs,
+                         QStringLiteral("the pad closing"));
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));
+        tap_edit = WaitForEdit(QStringLiteral("编辑速度"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__ManualSpeedTestDialog ")), kReactMs,
+                         QStringLiteral("the tap-tempo dialog closing"));
+    });
+
+    Step(5, "save", [&] {
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+s"));
+        WaitForActiveWindow(QStringLiteral("QFileDialog"));
+        hands_->Type(saved_project);
+        hands_->Key(QStringLiteral("Return"));
+        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(saved_project))), kSaveMs,
+                         QStringLiteral("the save"));
+        tapped = ReadSongLists(saved_project);
+    });
+
+    Step(6, "preferences", [&] {
+        editor_->Mark();
+        ClickTextOnceShown(QString::fromUtf8("Corvane Vireon·Quorvel"));
+        ClickTextOnceShown(QStringLiteral("偏好设置"));
+        WaitForActiveWindow(QStringLiteral("quorvel__PreferencesSettingDialog"));
+        Retype(QStringLiteral("bpm_line_edit"), QStringLiteral("96"));
+        ScreenshotNow();
+        editor_->Mark();
+        ClickText(QStringLiteral("应用"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__PreferencesSettingDialog ")), kReactMs,
+                         QStringLiteral("the preferences closing"));
+    });
+
+    Step(7, "lanes", [&] {
+        editor_->Mark();
+        ClickTextOnceShown(QStringLiteral("视图"));
+        ClickTextOnceShown(QStringLiteral("曲速、拍号、调号"));
+        LaneStart(QStringLiteral("tempo"));
+    });
+
+    Step(8, "tempo-mark", [&] {
+        editor_->Mark();
+        // A click on a mark's label opens its dialog; a double click would insert one.
+        hands_->Click(LaneStart(QStringLiteral("tempo")));
+        WaitForActiveWindow(QStringLiteral("quorvel__BPMSettingDialog"));
+        Retype(QStringLiteral("bpm_et_"), QStringLiteral("100"));
+        ScreenshotNow();
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));
+        WaitForEdit(QStringLiteral("编辑速度"));
+    });
+
+    Step(9, "time-signature", [&] {
+        editor_->Mark();
+        hands_->Click(LaneStart(QStringLiteral("beat")));
+        ClickTextOnceShown(QStringLiteral("自定义"));
+        WaitForActiveWindow(QStringLiteral("quorvel__TimeSignatureSettingDialog"));
+        Retype(QStringLiteral("ts1_et_"), QStringLiteral("3"));
+        Retype(QStringLiteral("ts2_et_"), QStringLiteral("8"));
+        ScreenshotNow();
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));
+        WaitForEdit(QStringLiteral("编辑拍号"));
+    });
+
+    Step(10, "save-again", [&] {
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+s"));
+        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(saved_project))), kSaveMs,
+                         QStringLiteral("the second save"));
+        edited = ReadSongLists(saved_project);
+    });
+
+    int exit_code = -1;
+    Step(11, "exit", [&] { CloseEditorWindow(&exit_code); });
+    if (failed_) {
+        return;
+    }
+
+    EXPECT_EQ(exit_code, 0);
+    ASSERT_EQ(tapped.tempos.size(), 1) << tap_edit.constData();
+    EXPECT_EQ(tapped.tempos.first().first, 0);
+    const double tapped_bpm = tapped.tempos.first().second / 100.0;
+    QTextStream(&times_) << "tapped tempo: " << QString::number(tapped_bpm, 'f', 2) << " bpm (" << tap_edit << ")\n";
+    times_.flush();
+    EXPECT_GE(tapped_bpm, 115.0);
+    EXPECT_LE(tapped_bpm, 125.0);
+
+    QSettings settings(home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/Config/setting.ini"), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("preferences/preferences_bpm")).toDouble(), 96.0);
+
+    EXPECT_EQ(edited.tempos, (QList<QPair<int, int>>{{0, 10000}}));
+    ASSERT_FALSE(edited.beats.isEmpty());
+    EXPECT_EQ(edited.beats.first(), (QList<int>{0, 3, 8}));
+    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 "))).isEmpty()) << "an error toast showed";
+}
+
+}  // namespace
+}  // namespace quorvel::road
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "../undo/undo_fixture.h"
+#include "dialog_test_support.h"
+#include "view/dialog/manual_speed_test_dialog.h"
+#include "view/dialog/preferences_setting_dialog.h"
+#include "view/dialog/sound_devices.h"
+#include "works/bean/tempo.h"
+
+namespace quorvel {
+namespace {
+
+QList<QPair<int, float>> Tempos(const Work& work) {
+    QList<QPair<int, float>> tempos;
+    for (int i = 0; i < work.tempo_count(); ++i) {
+        tempos.append({work.GetTempo(i)->pos(), work.GetTempo(i)->bpm()});
+    }
+    return tempos;
+}
+
+// The tap-tempo dialog writing into the song through the undo stack, on the engine.
+class SpeedTestApplyTest : public test::UndoTest {
+protected:
+    void SetUp() override {
+        test::UndoTest::SetUp();
+        work->AddTempo(1920, 100.0f);
+        work->AddTempo(3840, 90.0f);
+    }
+    void TearDown() override {
+        delete dialog.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::UndoTest::TearDown();
+    }
+    void ApplyTyped(const QString& text, bool at_selection_start) {
+        dialog = new ManualSpeedTestDialog(&parent);
+        parent.show();
+        dialog->show();
+        if (at_selection_start) {
+            QTest::mouseClick(dialog->findChild<QRadioButton*>(QStringLiteral("select_start_pos")), Qt::LeftButton);
+        }
+        dialog->findChild<QLineEdit*>(QStringLiteral("speed_edit"))->setText(text);
+        QSignalSpy closed(dialog.data(), &ManualSpeedTestDialog::CloseSpeedDialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton);
+        EXPECT_EQ(closed.count(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+    }
+    QWidget parent;
+    QPointer<ManualSpeedTestDialog> dialog;
+};
+
+TEST_F(SpeedTestApplyTest, AtTheProjectStartTheTempoBecomesTheSongsOnlyOne) {
+    const QList<QPair<int, float>> before = Tempos(*work);
+    const struct {
+        const char* typed;
+        float bpm;
+    } cases[] = {{"123.45", 123.45f}, {"500", 400.0f}, {"", 30.0f}, {"12", 30.0f}};
+    for (const auto& c : cases) {
+        ApplyTyped(QString::fromLatin1(c.typed), false);
+        EXPECT_EQ(Tempos(*work), (QList<QPair<int, float>>{{0, c.bpm}})) << c.typed;
+    }
+    ASSERT_EQ(stack()->count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        Undo();
+    }
+    EXPECT_EQ(Tempos(*work), before);
+}
+
+TEST_F(SpeedTestApplyTest, AtTheSelectionStartOneTempoIsSetOrAdded) {
+    const QList<QPair<int, float>> before = Tempos(*work);
+    work->set_loop_start(1920);
+    ApplyTyped(QStringLiteral("140"), true);
+    EXPECT_EQ(Tempos(*work), (QList<QPair<int, float>>{{0, 120.0f}, {1920, 140.0f}, {3840, 90.0f}}));
+    EXPECT_EQ(stack()->count(), 1);
+    Undo();
+    EXPECT_EQ(Tempos(*work), before);
+
+    work->set_loop_start(960);
+    ApplyTyped(QStringLiteral("150"), true);
+    EXPECT_EQ(Tempos(*work), (QList<QPair<int, float>>{{0, 120.0f}, {960, 150.0f}, {1920, 100.0f}, {3840, 90.0f}}));
+    Undo();
+    EXPECT_EQ(Tempos(*work), before);
+}
+
+// The preferences' device page on the engine's real device list.
+class PreferencesDevicesTest : public test::FacadeTest {
+protected:
+    void SetUp() override {
+        test::FacadeTest::SetUp();
+        SoundDevices::Get().switch_output = [this](const QString& name) { switched.append(name); };
+    }
+    void TearDown() override {
+        delete dialog.data();
+        SoundDevices::Reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::FacadeTest::TearDown();
+    }
+    void Open(bool device_mode) {
+        delete dialog.data();
+        dialog = new PreferencesSettingDialog(nullptr, device_mode);
+        dialog->show();
+    }
+    QStringList switched;
+    QPointer<PreferencesSettingDialog> dialog;
+};
+
+TEST_F(PreferencesDevicesTest, ShowsTheOpenOrFirstDeviceAndCancelSwitchesOnlyInDeviceMode) {
+    const QStringList names = control->OutputDeviceNames();
+    ASSERT_FALSE(names.isEmpty());
+    const QString open_device = control->CurrentOutputDeviceName();
+    ASSERT_TRUE(names.contains(open_device));
+
+    Open(false);
+    EXPECT_EQ(test::LabelText(dialog, "out_dev_text_label"), open_device);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel_bt")), Qt::LeftButton);
+    EXPECT_TRUE(switched.isEmpty());
+
+    Open(true);
+    EXPECT_EQ(test::LabelText(dialog, "out_dev_text_label"), names.first());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel_bt")), Qt::LeftButton);
+    EXPECT_EQ(switched, QStringList(names.first()));
+}
+
+TEST_F(PreferencesDevicesTest, WithoutMidiInputsApplySelectsNone) {
+    if (!control->MidiInputNames().isEmpty()) {
+        GTEST_SKIP() << "this machine has MIDI inputs";
+    }
+    int selected = 0;
+    SoundDevices::Get().select_midi_input = [&selected](int) { ++selected; };
+    Open(false);
+    EXPECT_EQ(test::LabelText(dialog, "out_dev_text_label_2"), QStringLiteral("没有MIDI设备"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton);
+    EXPECT_EQ(selected, 0);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "dialog_test_support.h"
+#include "models/provider/model_provider.h"
+#include "models/works/user_work_center.h"
+#include "util/singleton.h"
+#include "view/common/menu_common.h"
+#include "view/dialog/bpm_setting_dialog.h"
+#include "view/dialog/manual_speed_ing_dialog.h"
+#include "view/dialog/manual_speed_test_dialog.h"
+#include "view/dialog/time_signature_setting_dialog.h"
+#include "works/bean/work.h"
+
+namespace quorvel {
+namespace {
+
+template <typename T>
+T* Child(const QWidget* root, const char* name) {
+    T* child = root->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+// Replaces the field's text the way a user does: select all, type.
+void Retype(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Singleton<ModelProvider>::Instance()->CreateLocalProvider(); }
+    void TearDown() override {
+        Singleton<ModelProvider>::Instance()->SlRelease();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void Store(const char* key, const QVariant& value) {
+        Singleton<ModelProvider>::Instance()->SetSetting("preferences", key, value);
+    }
+    test::ScopedDataRoot root;
+};
+
+// --- Tempo dialog ---
+
+class BpmDialogTest : public SettingsTest {
+protected:
+    BPMSettingDialog* Open() {
+        dialog = new BPMSettingDialog();
+        dialog->show();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        edit = Child<QLineEdit>(dialog, "bpm_et_");
+        return dialog;
+    }
+    void TearDown() override {
+        delete dialog.data();
+        SettingsTest::TearDown();
+    }
+    QPointer<BPMSettingDialog> dialog;
+    QLineEdit* edit = nullptr;
+};
+
+TEST_F(BpmDialogTest, StartsAtTheStoredTempoAndConfirmsItClamped) {
+    const struct {
+        double stored;
+        const char* shown;
+        float confirmed;
+    } cases[] = {{95.5, "95.5", 95.5f}, {20, "20.0", 30.0f}, {480, "480.0", 400.0f}};
+    for (const auto& c : cases) {
+        Store("preferences_bpm", c.stored);
+        Open();
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("曲速设置"));
+        EXPECT_EQ(dialog->size(), QSize(360, 150));
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+        float read = 0;
+        QObject::connect(dialog, &QDialog::accepted, dialog, [&] { read = dialog->GetBpm(); });
+        QTest::mouseClick(Child<QPushButton>(dialog, "post_bt"), Qt::LeftButton);
+        EXPECT_EQ(read, c.confirmed) << c.stored;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull()) << "deleted when closed";
+    }
+}
+
+TEST_F(BpmDialogTest, LeavingTheFieldClampsAndEnterDoesNotConfirm) {
+    Open();
+    QSignalSpy accepted(dialog.data(), &QDialog::accepted);
+    Retype(edit, QStringLiteral("500"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), QStringLiteral("400.0"));
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(accepted.count(), 0);
+
+    Retype(edit, QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(edit->text(), QStringLiteral("30.0"));
+
+    // No digit after the point, no sixth character.
+    Retype(edit, QStringLiteral("123"));
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral(".45"));
+    EXPECT_TRUE(edit->text().startsWith(QStringLiteral("123")) && !edit->text().contains(QLatin1Char('4')))
+        << edit->text().toStdString();
+    EXPECT_EQ(edit->maxLength(), 5);
+
+    Retype(edit, QString());
+    EXPECT_EQ(dialog->GetBpm(), 30.0f);
+}
+
+TEST_F(BpmDialogTest, CancelEscapeAndCloseRejectWithoutAccepted) {
+    const std::function<void(BPMSettingDialog*)> ways[] = {
+        [](BPMSettingDialog* d) { QTest::mouseClick(Child<QPushButton>(d, "cancel_bt"), Qt::LeftButton); },
+        [](BPMSettingDialog* d) { QTest::keyClick(d, Qt::Key_Escape); },
+        [](BPMSettingDialog* d) { d->close(); },
+    };
+    for (const auto& close : ways) {
+        Open();
+        QSignalSpy accepted(dialog.data(), &QDialog::accepted);
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
+        close(dialog);
+        EXPECT_EQ(accepted.count(), 0);
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.first().first().toInt(), QDialog::Rejected);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// --- Time-signature dialog ---
+
+class TimeSignatureDialogTest : public SettingsTest {
+protected:
+    TimeSignatureSettingDialog* Open() {
+        delete dialog.data();
+        dialog = new TimeSignatureSettingDialog(&parent);
+        parent.show();
+        dialog->show();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        return dialog;
+    }
+    void TearDown() override {
+        delete dialog.data();
+        SettingsTest::TearDown();
+    }
+    QWidget parent;
+    QPointer<TimeSignatureSettingDialog> dialog;
+};
+
+TEST_F(TimeSignatureDialogTest, FormStartsAtTheStoredOrDefaultMetre) {
+    Open();
+    EXPECT_EQ(dialog->size(), QSize(360, 180));
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(test::LabelText(dialog, "label_5"), QStringLiteral("拍号"));
+    EXPECT_EQ(dialog->numerator_edit()->text(), QStringLiteral("4"));
+    EXPECT_EQ(dialog->denominator_edit()->text(), QStringLiteral("4"));
+    Store("preferences_beat_x", 3);
+    Store("preferences_beat_y", 8);
+    Open();
+    EXPECT_EQ(dialog->Numerator(), 3);
+    EXPECT_EQ(dialog->Denominator(), 8);
+}
+
+TEST_F(TimeSignatureDialogTest, LeavingAFieldPutsItsValueInRange) {
+    const struct {
+        bool numerator;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {false, "0", "1"},  {false, "3", "2"},   {false, "5", "4"},   {false, "6", "4"},  {false, "7", "8"},
+        {false, "10", "8"}, {false, "12", "8"},  {false, "13", "16"}, {false, "99", "16"}, {false, "", "1"},
+        {true, "3", "3"},   {true, "16", "16"},  {true, "40", "16"},  {true, "9", "9"},   {true, "", "1"},
+        {true, "-2", "2"},  // the minus cannot be typed
+    };
+    Open();
+    for (const auto& c : cases) {
+        QLineEdit* edit = c.numerator ? dialog->numerator_edit() : dialog->denominator_edit();
+        Retype(edit, QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);  // Enter drops the focus
+        EXPECT_FALSE(edit->hasFocus());
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << (c.numerator ? "numerator " : "denominator ")
+                                                              << c.typed;
+    }
+    // The getters put an untouched value in range too.
+    dialog->numerator_edit()->setText(QStringLiteral("0"));
+    dialog->denominator_edit()->setText(QStringLiteral("6"));
+    EXPECT_EQ(dialog->Numerator(), 1);
+    EXPECT_EQ(dialog->Denominator(), 4);
+}
+
+TEST_F(TimeSignatureDialogTest, UpDownMenuListsTheDenominatorsAndMarksTheFieldsValue) {
+    Open();
+    dialog->denominator_edit()->setText(QStringLiteral("8"));
+    QTest::mouseClick(Child<QPushButton>(dialog, "sel_bt_"), Qt::LeftButton);
+    auto* menu = dialog->findChild<MenuCommon*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->minimumWidth(), 80);
+    QStringList texts;
+    QString marked;
+    for (QAction* action : menu->actions()) {
+        texts << action->text();
+        if (action->isChecked()) {
+            marked = action->text();
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{"1", "2", "4", "8", "16"}));
+    EXPECT_EQ(marked, QStringLiteral("8"));
+    menu->actions().at(4)->trigger();
+    EXPECT_EQ(dialog->denominator_edit()->text(), QStringLiteral("16"));
+    menu->close();
+}
+
+// --- Tapping pad ---
+
+class TapPadTest : public ::testing::Test {
+protected:
+    void SetUp() override { OpenPad(); }
+    void OpenPad() {
+        delete pad.data();
+        pad = new ManualSpeedIngDialog();
+        pad->SetClock([this] { return now_ms; });
+        pad->show();
+        pad->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pad));
+    }
+    void TearDown() override {
+        delete pad.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void TapSpaceAt(qint64 ms) {
+        now_ms = ms;
+        QTest::keyPress(pad, Qt::Key_Space);
+        QTest::keyRelease(pad, Qt::Key_Space);
+    }
+    void SendKey(QEvent::Type type, Qt::Key key, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(pad, &event);
+    }
+    QString Shown() const { return test::LabelText(pad, "speed_text"); }
+    // The value "确认" reports, -1 when it reports none.
+    float Confirm() {
+        QSignalSpy reported(pad.data(), &ManualSpeedIngDialog::SpeedChange);
+        QTest::mouseClick(Child<QPushButton>(pad, "post_bt"), Qt::LeftButton);
+        return reported.isEmpty() ? -1.0f : reported.first().first().toFloat();
+    }
+
+    qint64 now_ms = 0;
+    QPointer<ManualSpeedIngDialog> pad;
+};
+
+TEST_F(TapPadTest, TempoAveragesTheTapsAndConfirmReportsItInRange) {
+    const struct {
+        QList<qint64> taps;
+        const char* shown;
+        float reported;
+    } cases[] = {
+        {{0, 500, 1000}, "120.0", 120.0f}, {{0, 400, 800}, "150.0", 150.0f}, {{0, 700, 1400}, "85.7", 85.7f},
+        {{0, 100}, "400", 400.0f},         {{0, 0}, "400", 400.0f},          {{0, 2500}, "30", 30.0f},
+        {{0}, "0.0", 30.0f},               {{}, "0.0", 30.0f},
+    };
+    for (const auto& c : cases) {
+        OpenPad();
+        for (const qint64 at : c.taps) {
+            TapSpaceAt(at);
+        }
+        EXPECT_EQ(Shown(), QString::fromLatin1(c.shown)) << c.taps.size() << " taps";
+        EXPECT_FLOAT_EQ(Confirm(), c.reported);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(pad.isNull());
+    }
+}
+
+TEST_F(TapPadTest, EveryKeyMouseAndTheButtonTapButAHeldKeyOnlyOnRelease) {
+    SendKey(QEvent::KeyPress, Qt::Key_A, false);
+    for (int i = 0; i < 3; ++i) {
+        now_ms += 100;
+        SendKey(QEvent::KeyRelease, Qt::Key_A, true);
+        SendKey(QEvent::KeyPress, Qt::Key_A, true);
+    }
+    SendKey(QEvent::KeyRelease, Qt::Key_A, false);  // the first tap, at 300 ms
+    EXPECT_EQ(Shown(), QStringLiteral("0.0"));
+    TapSpaceAt(800);
+    EXPECT_EQ(Shown(), QStringLiteral("120.0"));
+
+    // Escape and Return tap and keep the pad open; so do the mouse and the button.
+    now_ms = 1300;
+    QTest::keyClick(pad, Qt::Key_Escape);
+    now_ms = 1800;
+    QTest::keyClick(pad, Qt::Key_Return);
+    EXPECT_TRUE(pad->isVisible());
+    now_ms = 2300;
+    QTest::mouseClick(Child<QLabel>(pad, "label"), Qt::LeftButton);
+    now_ms = 2800;
+    QTest::mouseClick(Child<QPushButton>(pad, "speed_start_button"), Qt::LeftButton);
+    EXPECT_EQ(Shown(), QStringLiteral("120.0"));  // 5 intervals in 2.5 s
+    QSignalSpy reported(pad.data(), &ManualSpeedIngDialog::SpeedChange);
+    QTest::mouseClick(Child<QPushButton>(pad, "cancel_bt"), Qt::LeftButton);
+    EXPECT_EQ(reported.count(), 0);
+}
+
+// --- Tap-tempo dialog (its writing into the song is tested on the engine) ---
+
+class SpeedTestDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        work = std::make_shared<Work>();
+        work->AddTempo(0, 120.0f);
+        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_work_id++, work);
+        dialog = new ManualSpeedTestDialog(&parent);
+        parent.show();
+        dialog->show();
+    }
+    void TearDown() override {
+        delete dialog.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static inline int next_work_id = 7100;
+    QWidget parent;
+    std::shared_ptr<Work> work;
+    QPointer<ManualSpeedTestDialog> dialog;
+};
+
+TEST_F(SpeedTestDialogTest, ShowsTheReportedTempoAndOpensAFreshPad) {
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("手动测速"));
+    EXPECT_EQ(dialog->size(), QSize(410, 220));
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_FALSE(dialog->windowFlags() & Qt::FramelessWindowHint);
+    auto* speed = Child<QLineEdit>(dialog, "speed_edit");
+    EXPECT_EQ(speed->text(), QStringLiteral("60.0"));
+    dialog->SpeedChanged(120.5f);
+    EXPECT_EQ(speed->text(), QStringLiteral("120.5"));
+    dialog->SpeedChanged(60.0f);
+    EXPECT_EQ(speed->text(), QStringLiteral("60"));
+    auto* beats = Child<QLineEdit>(dialog, "tempo_edit");
+    beats->setText(QString(20, QLatin1Char('1')));
+    beats->end(false);
+    QTest::keyClick(beats, Qt::Key_2);
+    EXPECT_EQ(beats->text().size(), 20);
+
+    QTest::mouseClick(Child<QPushButton>(dialog, "speed_start_button"), Qt::LeftButton);
+    ManualSpeedIngDialog* pad = dialog->speed_pad();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(test::LabelText(pad, "speed_text"), QStringLiteral("0.0"));
+    qint64 now = 0;
+    pad->SetClock([&now] { return now; });
+    pad->Tap();
+    now = 700;
+    pad->Tap();
+    now = 1400;
+    pad->Tap();
+    QTest::mouseClick(Child<QPushButton>(pad, "post_bt"), Qt::LeftButton);
+    EXPECT_EQ(speed->text(), QStringLiteral("85.7"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dialog->speed_pad(), nullptr);
+}
+
+TEST_F(SpeedTestDialogTest, SelectedAreaIsOfferedOnlyWhileTheWorkLoops) {
+    auto* project = Child<QRadioButton>(dialog, "project_start_pos");
+    auto* selected = Child<QRadioButton>(dialog, "select_start_pos");
+    EXPECT_TRUE(project->isChecked());
+    // Opened from the menu: offered whatever the loop.
+    QTest::mouseClick(selected, Qt::LeftButton);
+    EXPECT_TRUE(selected->isChecked());
+    EXPECT_FALSE(project->isChecked());
+
+    work->set_is_loop(false);
+    dialog->UpdateSelectStartOption();
+    EXPECT_FALSE(selected->isCheckable());
+    EXPECT_TRUE(project->isChecked());
+    QTest::mouseClick(selected, Qt::LeftButton);
+    EXPECT_FALSE(selected->isChecked());
+
+    work->set_is_loop(true);
+    dialog->UpdateSelectStartOption();
+    EXPECT_TRUE(selected->isCheckable());
+    QTest::mouseClick(selected, Qt::LeftButton);
+    EXPECT_TRUE(selected->isChecked());
+}
+
+}  // namespace
+}  // namespace quorvel
