@@ -29,6 +29,7 @@
 #include "util/singleton.h"
 #include "view/common/qv_loading.h"
 #include "view/common/qv_toast.h"
+#include "view/common/window_focus_keeper.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/home/home_manager.h"
@@ -65,6 +66,7 @@ QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(ar
     // the program either.
     setQuitOnLastWindowClosed(false);
     setQuitLockEnabled(false);
+    installEventFilter(new WindowFocusKeeper(this));
 }
 
 // The lock is kept until the process ends; the operating system drops it then.
