@@ -51,7 +51,8 @@ bool EndsWith(const std::string& text, const std::string& ending) {
 // The decoder's layout, or the default one for its channel count when the
 // stream does not say.
 AVChannelLayout LayoutOf(const AVCodecContext* context) {
-  AVChannelLayout layout;
+  // Zeroed: the copy first frees what the destination holds.
+  AVChannelLayout layout{};
   if (context->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && context->ch_layout.nb_channels > 0)
     av_channel_layout_copy(&layout, &context->ch_layout);
   else
