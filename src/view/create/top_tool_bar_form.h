@@ -368,7 +368,7 @@ private:
             "border:0.4px solid rgba(255, 255, 255, 0.12);\nborder-radius:4px;\nspacing:2px;\n");
         if (singer_switch) {
             sheet += QString::fromUtf8(
-                "padding-left:18px;\n}\nQCheckBox::indicator{\nwidth:0px;\nheight:0px;\n}\n"
+                "padding-left:18px;\n}\nQCheckBox::indicator{\nwidth:0px;\nheight:0px;\nborder:none;\nimage:none;\n}\n"
                 "QCheckBox:checked{\nbackground-color:#101216;\n}");
         } else {
             sheet += QString::fromUtf8(

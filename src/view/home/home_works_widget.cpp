@@ -16,7 +16,7 @@ namespace {
 
 QString TabStyle(bool selected) {
     return QStringLiteral("QRadioButton{font-size:12px;color:%1;background-color:%2;padding:2px 8px;"
-                          "border-radius:4px;}QRadioButton::indicator{width:0px;height:0px;}")
+                          "border-radius:4px;}QRadioButton::indicator{width:0px;height:0px;border:none;image:none;}")
         .arg(selected ? QLatin1String("#dbffffff") : QLatin1String("#5Cffffff"),
              selected ? QLatin1String("#282C30") : QLatin1String("transparent"));
 }

@@ -113,7 +113,7 @@ public:
         "#sing_method:hover { background-color: #5B5D60; }\n"
         "#tool_rap_type_container { background-color: #101216; border-radius: 4px; border: 0.5px solid #5B5D60; }\n"
         "#tool_rap_beat, #tool_rap_freedom { text-align: center; background-color: #101216; color: #E9E9E9; font-size: 12px; padding-left: 5px; }\n"
-        "#tool_rap_beat::indicator, #tool_rap_freedom::indicator { width: 0px; height: 0px; }\n"
+        "#tool_rap_beat::indicator, #tool_rap_freedom::indicator { width: 0px; height: 0px; border: none; image: none; }\n"
         "#tool_rap_beat:checked, #tool_rap_freedom:checked, #tool_rap_beat:checked:hover, #tool_rap_freedom:checked:hover { background-color: #E9E9E9; color: #101216; }\n"
         "#tool_rap_beat:hover:!checked, #tool_rap_freedom:hover:!checked { background-color: #5B5D60; color: #E9E9E9; }\n"
         "#tool_rap_beat { border-top-left-radius: 4px; border-bottom-left-radius: 4px; }\n"
