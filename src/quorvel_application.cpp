@@ -27,6 +27,7 @@
 #include "util/app_identity.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
+#include "view/common/program_font.h"
 #include "view/common/qv_loading.h"
 #include "view/common/qv_toast.h"
 #include "view/common/window_focus_keeper.h"
@@ -67,6 +68,7 @@ QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(ar
     setQuitOnLastWindowClosed(false);
     setQuitLockEnabled(false);
     installEventFilter(new WindowFocusKeeper(this));
+    ProgramFont::Apply();
 }
 
 // The lock is kept until the process ends; the operating system drops it then.
