@@ -132,7 +132,10 @@ void QuorvelApplication::InitBaseServices() {
     Singleton<AppMonitorControl>::Instance();
     Singleton<QvToast>::Instance();
     Singleton<SingerHandle>::Instance();
-    Singleton<UserAccount>::Instance();
+    // Without the credential store every start asks for the login again: say why.
+    connect(Singleton<UserAccount>::Instance(), &UserAccount::SnTokenStoreUnavailable, this, [] {
+        Singleton<QvToast>::Instance()->Show(kToastInfo, QStringLiteral("系统凭据存储不可用，登录状态只保留到本次退出"));
+    });
     Singleton<UserWorkCenter>::Instance()->OpenWork(UserWorkCenter::WorkOpenType::New, -1, QString());
     InstallAudioFacade();
 }
