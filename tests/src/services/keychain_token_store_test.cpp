@@ -32,6 +32,8 @@ TEST(KeychainTokenStoreTest, WithoutACredentialServiceSecretsStayInMemoryOnly) {
     const QByteArray secret = "refresh-secret-for-the-keychain-test";
 
     KeychainTokenStore store(QStringLiteral("Quorvel3-test"), 3000);
+    int told = 0;
+    store.SetUnavailableHandler([&told] { ++told; });
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(store.Write(QStringLiteral("account_1/account_corvane_refresh_token"), QString::fromLatin1(secret)));
@@ -41,7 +43,8 @@ TEST(KeychainTokenStoreTest, WithoutACredentialServiceSecretsStayInMemoryOnly) {
     EXPECT_TRUE(store.Write(QStringLiteral("account_1/account_corvane_refresh_token"), QString()));
     EXPECT_TRUE(store.Read(QStringLiteral("account_1/account_corvane_refresh_token")).isEmpty());
 
-    // One warning, without the secret; nothing written to disk.
+    // One warning and one word to the user, without the secret; nothing on disk.
+    EXPECT_EQ(told, 1);
     EXPECT_EQ(test::MessageCapture::All().count(QStringLiteral("kept in memory")), 1);
     EXPECT_FALSE(test::MessageCapture::All().contains(QString::fromLatin1(secret)));
     EXPECT_TRUE(FilesContaining(root.Path(), secret).isEmpty());
