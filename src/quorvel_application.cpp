@@ -133,9 +133,11 @@ void QuorvelApplication::InitBaseServices() {
     Singleton<QvToast>::Instance();
     Singleton<SingerHandle>::Instance();
     // Without the credential store every start asks for the login again: say why.
-    connect(Singleton<UserAccount>::Instance(), &UserAccount::SnTokenStoreUnavailable, this, [] {
-        Singleton<QvToast>::Instance()->Show(kToastInfo, QStringLiteral("系统凭据存储不可用，登录状态只保留到本次退出"));
-    });
+    // Queued: the start page finds out while it is being built, before it shows.
+    connect(
+        Singleton<UserAccount>::Instance(), &UserAccount::SnTokenStoreUnavailable, this,
+        [] { Singleton<QvToast>::Instance()->Show(kToastInfo, QStringLiteral("系统凭据存储不可用，登录状态只保留到本次退出")); },
+        Qt::QueuedConnection);
     Singleton<UserWorkCenter>::Instance()->OpenWork(UserWorkCenter::WorkOpenType::New, -1, QString());
     InstallAudioFacade();
 }
