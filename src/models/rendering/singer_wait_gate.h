@@ -22,7 +22,6 @@ public:
 
     // True when the request was held instead of sent.
     bool Hold(int type, const QVariantMap& params);
-    int held_count() const { return static_cast<int>(held_.size()); }
 
 private:
     static bool HasUnknownSinger(const Work& work);
