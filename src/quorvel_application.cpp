@@ -28,8 +28,10 @@
 #include "util/app_identity.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
+#include "view/common/program_font.h"
 #include "view/common/qv_loading.h"
 #include "view/common/qv_toast.h"
+#include "view/common/window_focus_keeper.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/home/home_manager.h"
@@ -66,6 +68,8 @@ QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(ar
     // the program either.
     setQuitOnLastWindowClosed(false);
     setQuitLockEnabled(false);
+    installEventFilter(new WindowFocusKeeper(this));
+    ProgramFont::Apply();
 }
 
 // The lock is kept until the process ends; the operating system drops it then.
@@ -131,6 +135,12 @@ void QuorvelApplication::InitBaseServices() {
     Singleton<SingerHandle>::Instance();
     Singleton<UserAccount>::Instance();
     FollowCurrentWorkForCrashes(*Singleton<UserWorkCenter>::Instance(), PlatformIntegration::Instance());
+    // Without the credential store every start asks for the login again: say why.
+    // Queued: the start page finds out while it is being built, before it shows.
+    connect(
+        Singleton<UserAccount>::Instance(), &UserAccount::SnTokenStoreUnavailable, this,
+        [] { Singleton<QvToast>::Instance()->Show(kToastInfo, QStringLiteral("系统凭据存储不可用，登录状态只保留到本次退出")); },
+        Qt::QueuedConnection);
     Singleton<UserWorkCenter>::Instance()->OpenWork(UserWorkCenter::WorkOpenType::New, -1, QString());
     InstallAudioFacade();
 }

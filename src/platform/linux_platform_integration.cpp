@@ -244,10 +244,13 @@ QString LinuxPlatformIntegration::GetOpenFileName(QWidget* parent, const QString
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
-QString LinuxPlatformIntegration::GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                                  const QString& filter, const QString& default_suffix) {
-    QFileDialog dialog(parent, caption, folder);
+QString LinuxPlatformIntegration::GetSaveFileName(QWidget* parent, const QString& caption,
+                                                  const QString& proposed_path, const QString& filter,
+                                                  const QString& default_suffix) {
+    const QFileInfo proposed(proposed_path);
+    QFileDialog dialog(parent, caption, proposed.absolutePath());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(proposed.fileName());
     // Qt wants the suffix without its dot.
     dialog.setDefaultSuffix(default_suffix.startsWith(QLatin1Char('.')) ? default_suffix.mid(1) : default_suffix);
     dialog.setNameFilter(filter);

@@ -22,7 +22,7 @@ public:
     QString DesktopFolder() override;
     QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                             const QString& filter) override;
-    QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+    QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& proposed_path, const QString& filter,
                             const QString& default_suffix) override;
 
     void ShowInFileManager(const QString& path) override;

@@ -36,7 +36,9 @@ public:
     // The project file choosers; an empty text when the user cancels.
     virtual QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                     const QString& filter) = 0;
-    virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
+    // The save chooser opens in the folder of `proposed_path` with its file name
+    // in the name field.
+    virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& proposed_path,
                                     const QString& filter, const QString& default_suffix) = 0;
 
     // Shows a file selected in the desktop's file manager (a folder: the folder

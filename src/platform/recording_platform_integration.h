@@ -27,9 +27,9 @@ public:
         calls.append(QStringLiteral("open %1 %2 %3").arg(caption, folder, filter));
         return open_answer;
     }
-    QString GetSaveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter,
+    QString GetSaveFileName(QWidget*, const QString& caption, const QString& proposed_path, const QString& filter,
                             const QString& default_suffix) override {
-        calls.append(QStringLiteral("save %1 %2 %3 %4").arg(caption, folder, filter, default_suffix));
+        calls.append(QStringLiteral("save %1 %2 %3 %4").arg(caption, proposed_path, filter, default_suffix));
         return save_answer;
     }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSocketNotifier>
@@ -173,6 +174,12 @@ QByteArray TextAnswer(const QString& text) {
                 return RectText(GlobalRect(label));
             }
         }
+        // A field holding the text (a file chooser's proposed name).
+        for (QLineEdit* edit : VisibleWidgets<QLineEdit>(window)) {
+            if (edit->text() == text) {
+                return RectText(GlobalRect(edit));
+            }
+        }
     }
     return QByteArrayLiteral("none");
 }
@@ -324,6 +331,8 @@ void StartupProbe::ConnectServices() {
     // Connected before the undo stack is: the command is read before a merge may delete it.
     connect(Singleton<UndoModuleService>::Instance(), &UndoModuleService::PushCommand, this,
             [](QUndoCommand* command) { Report("edit " + command->text().toUtf8()); });
+    connect(Singleton<UndoModuleService>::Instance(), &UndoModuleService::OccursChanged, this,
+            [](int index) { Report("undo index " + QByteArray::number(index)); });
     connect(Singleton<PianoModuleService>::Instance(), &PianoModuleService::SwitchPattern, this,
             [](const std::shared_ptr<SingTrack>& track, const std::shared_ptr<SingPattern>& pattern) {
                 Report("piano pattern " + PatternPlace(track, pattern));

@@ -23,14 +23,14 @@ struct WorkRenderingResponseEvent;
 // releases as the windows receive them, the account refresh's answer,
 // toasts, the login dialog's QR states, rendering requests and responses,
 // playback started and stopped (with the position each whole second), works
-// opened and saved, the export's end, edits pushed, the pattern the piano roll
+// opened and saved, the export's end, edits pushed and the undo index, the pattern the piano roll
 // shows, lyric entry on and off, the roll's scrolling, and the GUI thread's
 // event-loop lateness from the first play to the end of that rendering. On standard input it
 // answers "ID QUERY" lines with global rectangles, "quorvel: answer ID X Y W H"
 // (or "… none"):
 //   widget NAME        the visible widget of that object name
-//   text TEXT          a visible button, an entry of an open menu or the menu bar, or a
-//                      label, by its text
+//   text TEXT          a visible button, an entry of an open menu or the menu bar, a
+//                      label or a field, by its text
 //   pattern T I        pattern I of track T in the track view
 //   roll TICK KEY      the cell of (song tick, key) in the piano roll, as a
 //                      1×1 rectangle followed by "in", "above" or "below"

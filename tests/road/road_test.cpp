@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTextStream>
+#include <QThread>
 #include <QtEndian>
 
 #include <cmath>
@@ -87,6 +88,25 @@ protected:
         ClickWidget(QStringLiteral("file_name_edit"));
         hands_->Key(QStringLiteral("ctrl+a"));
         hands_->Type(file_name);
+    }
+
+    // The undo stack's index the editor last reported.
+    int UndoIndex() const {
+        const QList<qsizetype> found = editor_->Find(Line(QStringLiteral("^undo index \\d+$")));
+        return found.isEmpty() ? 0 : editor_->lines().at(found.last()).mid(11).toInt();
+    }
+    void WaitForUndoIndex(int index, const QString& what) {
+        editor_->WaitFor(Line(QStringLiteral("^undo index %1$").arg(index)), kReactMs, what);
+    }
+
+    // How many pixels of `rect` differ between two screenshots (ImageMagick).
+    static int PixelsChanged(const QString& a, const QString& b, const QRect& rect) {
+        const QString crop = QStringLiteral("%1x%2+%3+%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
+        const ToolResult diff = RunTool(QStringLiteral("compare"),
+                                        {QStringLiteral("-metric"), QStringLiteral("AE"), QStringLiteral("-extract"), crop,
+                                         a, b, QStringLiteral("null:")},
+                                        30000);
+        return QString::fromUtf8(diff.err).trimmed().section(QLatin1Char(' '), 0, 0).toDouble();
     }
 
     void CheckNoTokenKept() const;
@@ -352,6 +372,13 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
         editor_->Mark();
         hands_->Key(QStringLiteral("ctrl+s"));
         WaitForActiveWindow(QStringLiteral("QFileDialog"));
+        // The never-saved work is proposed by its name.
+        if (Where(QStringLiteral("text 未命名工程")).rect.isEmpty()) {
+            throw RoadFailure(QStringLiteral("the save chooser's name field does not read 未命名工程"));
+        }
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        hands_->Key(QStringLiteral("ctrl+a"));
         hands_->Type(saved_project);
         hands_->Key(QStringLiteral("Return"));
         editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(saved_project))), kSaveMs,
@@ -359,8 +386,81 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
         editor_->WaitFor(Line(QStringLiteral("^toast 0 工程保存成功$")), kSaveMs, QStringLiteral("\"工程保存成功\""));
     });
 
-    Step(9, "export", [&] {
+    Step(9, "undo-redo", [&] {
+        // Straight after the chooser and the busy ring, without a click: the
+        // window's shortcuts answer.
+        const int index = UndoIndex();
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+z"));
+        WaitForUndoIndex(index - 1, QStringLiteral("Ctrl+Z after the save"));
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+shift+z"));
+        WaitForUndoIndex(index, QStringLiteral("Ctrl+Shift+Z"));
+    });
+
+    const QString lanes_before = run_ + QStringLiteral("/lanes-before.png");
+    QRect tempo_lane;
+    Step(10, "tempo", [&] {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("control_area_btn"));
+        // The strips open animated; the tempo strip's label shows once it is open.
+        QRect label;
+        for (int i = 0; i < 50 && label.isEmpty(); ++i) {
+            QThread::msleep(100);
+            label = Where(QStringLiteral("text 曲速")).rect;
+        }
+        if (label.isEmpty()) {
+            throw RoadFailure(QStringLiteral("the tempo lane did not open"));
+        }
+        QThread::msleep(500);
+        const QRect add = Where(QStringLiteral("widget add_btn")).rect;
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        tempo_lane = QRect(QPoint(add.right() + 40, label.top()), QPoint(window.right() - 40, label.bottom()));
+        // The stop put the playhead back on the first tempo: a click on the
+        // ruler, just above the lanes, moves it in, where the insert goes.
+        const QRect pattern = Where(QStringLiteral("pattern 0 0")).rect;
+        const QRect marks = Where(QStringLiteral("text 标记")).rect;
+        editor_->Mark();
+        hands_->Click(QPoint(pattern.center().x(), marks.top() - 10));
+        editor_->WaitFor(Line(QStringLiteral("^pointer released$")), kReactMs, QStringLiteral("the click"));
+        QThread::msleep(300);
+        Screenshot(lanes_before);
+        editor_->Mark();
+        const int index = UndoIndex();
+        hands_->Click(QPoint(add.center().x(), label.center().y()));
+        editor_->WaitFor(Line(QStringLiteral("^edit 编辑速度")), kReactMs, QStringLiteral("the tempo insert"));
+        WaitForUndoIndex(index + 1, QStringLiteral("the tempo insert's undo step"));
+        QThread::msleep(300);
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        if (PixelsChanged(lanes_before, StepScreen(), tempo_lane) == 0) {
+            throw RoadFailure(QStringLiteral("the inserted tempo is not on screen"));
+        }
+    });
+
+    Step(11, "tempo-undone", [&] {
+        const int index = UndoIndex();
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+z"));
+        WaitForUndoIndex(index - 1, QStringLiteral("Ctrl+Z of the tempo"));
+        QThread::msleep(300);
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        if (PixelsChanged(lanes_before, StepScreen(), tempo_lane) != 0) {
+            throw RoadFailure(QStringLiteral("the undone tempo is still drawn"));
+        }
+        // Saved again, to the work's own file without a chooser, so closing asks nothing.
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+s"));
+        editor_->WaitFor(Line(QStringLiteral("^toast 0 工程保存成功$")), kSaveMs, QStringLiteral("the second save"));
+    });
+
+    Step(12, "export", [&] {
         OpenExportNamed(QStringLiteral("road-export"));
+        // The screenshot shows the choices, a checked one in each group.
+        QThread::msleep(300);
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
         editor_->Mark();
         ClickWidget(QStringLiteral("cbox1_parent_layout"));
         WaitForWindow(QStringLiteral("quorvel::MenuCommon"));
@@ -384,7 +484,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     });
 
     int exit_code = -1;
-    Step(10, "exit", [&] {
+    Step(13, "exit", [&] {
         editor_->Mark();
         CloseTheWindow();
         if (!editor_->WaitForExit(kExitMs, &exit_code)) {
@@ -398,7 +498,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     EXPECT_EQ(exit_code, 0);
     CheckSavedProject(saved_project);
     CheckNoTokenKept();
-    for (int step = 1; step <= 10; ++step) {
+    for (int step = 1; step <= 13; ++step) {
         const QStringList found = QDir(screens_).entryList({QStringLiteral("%1-*.png").arg(step, 2, 10, QLatin1Char('0'))});
         EXPECT_EQ(found.size(), 1) << "screenshot " << step;
     }

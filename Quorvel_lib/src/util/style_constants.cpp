@@ -276,6 +276,8 @@ const QString tab_checked_style = QString::fromUtf8(
     "QRadioButton::indicator {\n"
     "    width: 0px;\n"
     "    height: 0px;\n"
+    "    border: none;\n"
+    "    image: none;\n"
     "}");
 
 const QString tab_unchecked_style = QString::fromUtf8(
@@ -292,6 +294,8 @@ const QString tab_unchecked_style = QString::fromUtf8(
     "QRadioButton::indicator {\n"
     "    width: 0px;\n"
     "    height: 0px;\n"
+    "    border: none;\n"
+    "    image: none;\n"
     "}");
 
 const QString work_list_style = QString::fromUtf8(

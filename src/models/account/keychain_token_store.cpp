@@ -40,6 +40,9 @@ void KeychainTokenStore::FallBackToMemory(const Outcome& outcome) {
         QV_WARNING(LOG_CAT_APP) << "credential store unavailable ("
                                 << (outcome.finished ? outcome.error_text : QStringLiteral("no answer"))
                                 << "); login tokens are kept in memory for this session only";
+        if (on_unavailable_) {
+            on_unavailable_();
+        }
     }
 }
 

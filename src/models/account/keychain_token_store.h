@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 #include "models/account/memory_token_store.h"
 #include "models/account/token_store.h"
@@ -28,6 +29,8 @@ public:
 
     // True once the credential store failed and memory took over.
     bool IsInMemory() const { return in_memory_.load(); }
+    // Called once, on the thread of the call that found the store unavailable.
+    void SetUnavailableHandler(std::function<void()> handler) { on_unavailable_ = std::move(handler); }
 
 private:
     struct Outcome {
@@ -44,6 +47,7 @@ private:
     const int timeout_ms_;
     std::atomic<bool> in_memory_{false};
     MemoryTokenStore memory_;
+    std::function<void()> on_unavailable_;
 };
 
 }  // namespace quorvel

@@ -34,9 +34,13 @@ ModelProvider* Bus() {
 
 }  // namespace
 
-UserAccount::UserAccount(std::unique_ptr<TokenStore> store)
-    : store_(store != nullptr ? std::move(store) : std::make_unique<KeychainTokenStore>()),
-      clock_([] { return QDateTime::currentDateTime(); }) {
+UserAccount::UserAccount(std::unique_ptr<TokenStore> store) : clock_([] { return QDateTime::currentDateTime(); }) {
+    if (store == nullptr) {
+        auto keychain = std::make_unique<KeychainTokenStore>();
+        keychain->SetUnavailableHandler([this] { emit SnTokenStoreUnavailable(); });
+        store = std::move(keychain);
+    }
+    store_ = std::move(store);
     connect(Bus(), &ModelProvider::SnRepDownloadSuccessByNet, this,
             &UserAccount::SlUpdateCorvaneAvatarImgUrlSuccess);
     connect(Bus(), &ModelProvider::SnRepDownloadSuccessByNet, this, &UserAccount::SlUpdateChatterAvatarImgSuccess);

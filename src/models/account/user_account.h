@@ -91,6 +91,11 @@ public:
     // tails. A deployment setting, with built-in placeholders.
     static QStringList DefaultAvatarTails();
 
+signals:
+    // The system's credential store does not answer: the sign-in lasts only
+    // until the program ends. Sent once per run, from the thread that found out.
+    void SnTokenStoreUnavailable();
+
 public slots:
     void SlUpdateCorvaneAvatarImgUrlSuccess(QString url, QString file, quorvel::NetworkProvider::DOWNLOAD_TYPE type,
                                             QString hash_id);

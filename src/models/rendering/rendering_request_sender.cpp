@@ -2,6 +2,7 @@
 
 #include "models/provider/model_provider.h"
 #include "models/rendering/work_rendering_request_event.h"
+#include "models/rendering/singer_wait_gate.h"
 #include "models/rendering/work_snapshot_param.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
@@ -10,6 +11,9 @@
 namespace quorvel {
 
 void SendRenderingRequest(int type, QVariantMap params) {
+    if (Singleton<SingerWaitGate>::Instance()->Hold(type, params)) {
+        return;
+    }
     if (type == 0 || type == 1) {
         if (const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork()) {
             // The display caches are fitted to the patterns here, where the

@@ -48,6 +48,8 @@ void SingerHandle::LoadSingerByUserJsonData(const QJsonArray& singers) {
         // Another account reply may have registered the id meanwhile.
         registry->AppendSingerIfNew(singer);
     }
+    singers_loaded_.store(true);
+    emit SnSingersLoaded();
 }
 
 void SingerHandle::PrepareImages(const AISinger& singer) {

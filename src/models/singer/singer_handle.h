@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 #include "models/network/network_provider.h"
@@ -22,8 +23,12 @@ public:
     SingerHandle();
 
     void LoadSingerByUserJsonData(const QJsonArray& singers);
+    // Whether an account reply has brought its singer list yet.
+    bool singers_loaded() const { return singers_loaded_.load(); }
 
 signals:
+    // After each singer list has been loaded into the registry.
+    void SnSingersLoaded();
     void SnPreparedSingerAvatarSuccess(QString singer_id);
     void SnPreparedSingerTrackBgSuccess(QString singer_id);
     void SnPreparedChatterAvatarSuccess(QString chatter_id);
@@ -43,6 +48,8 @@ private:
     static void RequestDownload(const QString& url, const QString& path, NetworkProvider::DOWNLOAD_TYPE type,
                                 const QString& tag);
     static void PrepareImages(const AISinger& singer);
+
+    std::atomic<bool> singers_loaded_{false};
 };
 
 }  // namespace quorvel

@@ -38,6 +38,8 @@ public:
     };
 
     static constexpr char kProductTitle[] = "Corvane Vireon·Quorvel";
+    // The name of a work that has no file yet.
+    static constexpr char kUnnamedWork[] = "未命名工程";
 
     CreateMainWindow();
     ~CreateMainWindow() override;
@@ -129,6 +131,8 @@ private:
     void SetModified(bool modified);
     // A stored chooser folder, or the Desktop when it is unset or gone.
     QString ChooserFolder(const QByteArray& key) const;
+    // The save chooser's file name: the work's own, or the unnamed work's.
+    static QString ProposedSaveName();
     void StoreChooserFolder(const QByteArray& key, const QString& file_path);
 
     void StartClose();

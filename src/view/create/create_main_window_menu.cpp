@@ -33,6 +33,16 @@ QAction* AddSeamEntry(QMenu* menu, const QString& text, QWidget* parent,
     return action;
 }
 
+// The platform's keys for a standard command plus one of ours: some desktops
+// bind nothing (Save As) or not the key users expect (Redo).
+QList<QKeySequence> StandardKeysWith(QKeySequence::StandardKey command, const QKeySequence& ours) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+    if (!keys.contains(ours)) {
+        keys.append(ours);
+    }
+    return keys;
+}
+
 // An entry that opens a page of group "server"; disabled without an address.
 QAction* AddWebEntry(QMenu* menu, const QString& text, const QByteArray& key, const QString& anchor = QString()) {
     QAction* action = menu->addAction(text);
@@ -95,7 +105,7 @@ void CreateMainWindow::InitFileMenu() {
         SaveWorks();
     });
     QAction* save_as = menu->addAction(tr("另存为"));
-    save_as->setShortcut(QKeySequence::SaveAs);
+    save_as->setShortcuts(StandardKeysWith(QKeySequence::SaveAs, QKeySequence(tr("Ctrl+Shift+S", "Save as"))));
     connect(save_as, &QAction::triggered, this, [this] {
         pending_action_ = kNone;
         SaveWorksToLocal(true);
@@ -129,12 +139,7 @@ void CreateMainWindow::InitEditMenu() {
     connect(undo, &QAction::triggered, undo_hub, [undo_hub] { emit undo_hub->Undo(); });
     connect(undo_hub, &UndoModuleService::CanUndoChanged, undo, &QAction::setEnabled);
     QAction* redo = menu->addAction(tr("恢复"));
-    QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
-    const QKeySequence shift_z(tr("Ctrl+Shift+Z", "Redo"));
-    if (!redo_keys.contains(shift_z)) {
-        redo_keys.append(shift_z);
-    }
-    redo->setShortcuts(redo_keys);
+    redo->setShortcuts(StandardKeysWith(QKeySequence::Redo, QKeySequence(tr("Ctrl+Shift+Z", "Redo"))));
     redo->setEnabled(false);
     connect(redo, &QAction::triggered, undo_hub, [undo_hub] { emit undo_hub->Redo(); });
     connect(undo_hub, &UndoModuleService::CanRedoChanged, redo, &QAction::setEnabled);

@@ -58,7 +58,7 @@ const char* CheckSaveLogText(int action) {
 QString CreateMainWindow::TitleFor(const QString& file_path) {
     const QString product = QString::fromUtf8(kProductTitle);
     if (file_path.isEmpty()) {
-        return product + QStringLiteral(" - 未命名工程");
+        return product + QStringLiteral(" - ") + QString::fromUtf8(kUnnamedWork);
     }
     return product + QStringLiteral(" - ") + QFileInfo(file_path).fileName();
 }
@@ -116,10 +116,21 @@ void CreateMainWindow::OpenWithLoading(int type, int work_id, const QString& pat
     WorkCenter()->OpenWork(static_cast<WorkOpenType>(type), work_id, path);
 }
 
+// The stored folder, else the Desktop; a desktop without a Desktop folder gets
+// the home folder (a missing folder would land in the chooser's name field).
 QString CreateMainWindow::ChooserFolder(const QByteArray& key) const {
-    PlatformIntegration& platform = PlatformIntegration::Instance();
     const QString folder = Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", key, QString());
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : platform.DesktopFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        return folder;
+    }
+    const QString desktop = PlatformIntegration::Instance().DesktopFolder();
+    return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+}
+
+QString CreateMainWindow::ProposedSaveName() {
+    const std::shared_ptr<Work> work = WorkCenter()->CurrentWork();
+    const QString path = work != nullptr ? work->project_file_path() : QString();
+    return path.isEmpty() ? QString::fromUtf8(kUnnamedWork) : QFileInfo(path).completeBaseName();
 }
 
 void CreateMainWindow::StoreChooserFolder(const QByteArray& key, const QString& file_path) {
@@ -201,7 +212,8 @@ void CreateMainWindow::SaveWorks() {
 void CreateMainWindow::SaveWorksToLocal(bool is_save_as) {
     ForcePause();
     const QString path = PlatformIntegration::Instance().GetSaveFileName(
-        this, is_save_as ? tr("工程另存为") : tr("工程保存"), ChooserFolder("preferences_export_work_path"),
+        this, is_save_as ? tr("工程另存为") : tr("工程保存"),
+        QDir(ChooserFolder("preferences_export_work_path")).filePath(ProposedSaveName()),
         QStringLiteral("Corvane Vireon·Quorvel Project (*.qvp3)"), QStringLiteral(".qvp3"));
     if (path.isEmpty()) {
         // A cancelled chooser drops whatever waited for the save.

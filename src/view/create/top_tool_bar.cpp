@@ -1,5 +1,6 @@
 #include "view/create/top_tool_bar.h"
 
+#include <QLineEdit>
 #include <QDoubleValidator>
 #include <QKeySequence>
 #include <QLocale>
@@ -120,6 +121,9 @@ void TopToolBar::SetUpEditors() {
     ui_->time_control_->setTime(QTime(0, 0));
     // The milliseconds field carries the bar, the seconds field the beat.
     ui_->beat_control->setDisplayFormat(QStringLiteral("zzz | ss"));
+    // "001 | 00" needs all but one pixel of the read-out's fixed width: the
+    // editor gives up a pixel of its inner margin on either side for it.
+    ui_->beat_control->findChild<QLineEdit*>()->setTextMargins(-1, 0, -1, 0);
     ui_->beat_control->setTime(QTime(0, 0, 0, 1));
 
     ui_->bpm_edit->setContextMenuPolicy(Qt::NoContextMenu);

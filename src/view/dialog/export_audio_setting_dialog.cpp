@@ -437,6 +437,11 @@ void ExportAudioSettingDialog::WriteAigcTags(const std::vector<std::string>& cli
         Fail(clip_failures.empty() ? tr("导出失败：AI标识写入失败") : tr("导出失败：AI标识音频添加失败"));
         return;
     }
+    // Both dialogs close now: the toast says where the files went.
+    const QString folder = exported_files_.empty()
+                               ? settings_.savePath
+                               : QFileInfo(QString::fromStdString(exported_files_.front())).absolutePath();
+    DialogSeams::Get().toast(kToastSuccessAlt, tr("导出成功") + QStringLiteral("：") + QDir::toNativeSeparators(folder));
     if (progress_ != nullptr) {
         progress_->accept();
         progress_ = nullptr;

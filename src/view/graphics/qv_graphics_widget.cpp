@@ -56,8 +56,10 @@ QvGraphicsWidget::QvGraphicsWidget(QWidget* parent) : BaseGraphicsWidget(parent)
         }
     });
     connect(transport, &AudioControl::PlayStateChanged, this, [this](bool is_play) {
-        if (is_play) {
-            is_follow_ = true;
+        is_follow_ = true;
+        if (!is_play) {
+            // A stop puts the playhead back at the start, off a view scrolled along.
+            FollowPlayhead();
         }
     });
 }
@@ -98,10 +100,12 @@ bool QvGraphicsWidget::event(QEvent* event) {
 
 void QvGraphicsWidget::RefreshTimeLine() { time_line_->update(); }
 
+// While playing the view pages along unless the user scrolled; a seek or a stop
+// always brings the playhead into view.
 void QvGraphicsWidget::FollowPlayhead() {
     time_line_->update();
     AudioControl* transport = Transport();
-    if (!is_follow_ || !transport->IsPlaying()) {
+    if (!is_follow_ && transport->IsPlaying()) {
         return;
     }
     const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();

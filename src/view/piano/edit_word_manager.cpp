@@ -1,9 +1,12 @@
 #include "view/piano/edit_word_manager.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -56,6 +59,7 @@ EditWordManager::EditWordManager() {
     editor_->setFocusPolicy(Qt::StrongFocus);
     editor_->installEventFilter(this);
     editor_->resize(static_cast<int>(kEditorWidth), static_cast<int>(kEditorHeight));
+    connect(editor_, &QLineEdit::textChanged, this, &EditWordManager::FitEditorToText);
     pinyin_validator_ =
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z]+$")), editor_);
     auto* next = new QShortcut(QKeySequence(Qt::Key_Tab), editor_);
@@ -121,7 +125,20 @@ void EditWordManager::SetEditItem(TextEditItem* item) {
         editor_->selectAll();
     }
     current_item_ = item;
+    FitEditorToText();
     moving_editor_ = false;
+}
+
+void EditWordManager::FitEditorToText() {
+    const int least = static_cast<int>(kEditorWidth);
+    int width = std::max(least, editor_->fontMetrics().horizontalAdvance(editor_->text()) + kEditorTextRoom);
+    QGraphicsScene* scene = current_item_ != nullptr ? current_item_->scene() : nullptr;
+    if (scene != nullptr && !scene->views().isEmpty()) {
+        const QGraphicsView* view = scene->views().constFirst();
+        const int left = view->mapFromScene(current_item_->scenePos()).x();
+        width = std::min(width, std::max(least, view->viewport()->width() - left));
+    }
+    editor_->resize(width, static_cast<int>(kEditorHeight));
 }
 
 void EditWordManager::ForgetItem(const TextEditItem* item) {

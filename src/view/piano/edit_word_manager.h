@@ -24,6 +24,8 @@ class EditWordManager : public QObject {
 public:
     static constexpr float kEditorWidth = 36.0f;
     static constexpr float kEditorHeight = 22.0f;
+    // Room for the frame, the text margins and the cursor beside the text.
+    static constexpr int kEditorTextRoom = 12;
 
     EditWordManager();
     ~EditWordManager() override;
@@ -66,6 +68,9 @@ signals:
 private:
     void CommitEditText(bool next_follows);
     void ConfigureEditorFor(const TextEditItem* item);
+    // At least the box's width, else as wide as the text, up to the right edge
+    // of the roll's visible part: a phrase can be read before Return.
+    void FitEditorToText();
 
     QLineEdit* editor_ = nullptr;
     QRegularExpressionValidator* pinyin_validator_ = nullptr;

@@ -54,7 +54,7 @@ QString PenImages(const QString& suffix) {
 
 QString RapButtonStyle(const QString& corners) {
     return QStringLiteral("QRadioButton{color:#E9E9E9;background-color:#101216;font-size:12px;text-align:center;%1}"
-                          "QRadioButton::indicator{width:0px;height:0px;}"
+                          "QRadioButton::indicator{width:0px;height:0px;border:none;image:none;}"
                           "QRadioButton:checked{background-color:#E9E9E9;color:#101216;}"
                           "QRadioButton:hover:!checked{background-color:#5B5D60;}")
         .arg(corners);

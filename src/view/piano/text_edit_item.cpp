@@ -11,6 +11,8 @@
 namespace quorvel {
 namespace {
 
+constexpr double kTextInset = 2.0;
+
 const QFont& MeasuringFont() {
     static const QFont font = [] {
         QFont f;
@@ -96,8 +98,11 @@ void TextEditItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     font.setWeight(QFont::Medium);
     painter->setFont(font);
     painter->setPen(is_lyric_ ? QColor("#101216") : QColor(Qt::white));
-    painter->drawText(QRectF(3, 0, TextWidth(text_) + 2, EditWordManager::kEditorHeight),
-                      Qt::AlignCenter, text_);
+    // The box keeps its width: a longer syllable ("zhuang") is elided inside it
+    // rather than written across the next note.
+    const QRectF room = box.adjusted(kTextInset, 0, -kTextInset, 0);
+    painter->drawText(room, Qt::AlignCenter,
+                      QFontMetrics(font).elidedText(text_, Qt::ElideRight, static_cast<int>(room.width())));
     painter->restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/provider/model_provider.h"
 #include "models/service/track_module_service.h"
+#include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/track/beat_area_op.h"
@@ -34,6 +35,12 @@ ControlAreaOp::ControlAreaOp(TrackState* state, QObject* parent)
     connect(state, &TrackState::SnOpenControlArea, this, &ControlAreaOp::Relayout);
     connect(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnRefreshControlAreaTrack, this,
             [state] { emit state->SnClickControlAreaButton(); });
+    // The lanes paint from the song's lists, which change without the pointer
+    // moving: every list command (also its undo and redo) reports a state
+    // change, and an opened work brings lists of its own.
+    connect(Singleton<AudioControl>::Instance(), &AudioControl::StateChanged, this, &ControlAreaOp::RepaintView);
+    connect(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, this,
+            &ControlAreaOp::RepaintView);
     // The lanes hover without a button pressed, also over a scene with no item
     // that would switch tracking on.
     if (state->view() != nullptr) {

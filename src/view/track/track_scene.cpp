@@ -173,13 +173,15 @@ void TrackScene::ExpandWorksDurationWhenNeed(int end) {
 // --- Mouse routing ---
 
 void TrackScene::mousePressEvent(QGraphicsSceneMouseEvent* event) {
-    QGraphicsScene::mousePressEvent(event);
     if (IsOnLanes(event->scenePos().y())) {
+        // The base would clear the selection for a press on no item, which
+        // deselects the track and empties the piano roll.
         if (control_area_op_ != nullptr) {
             control_area_op_->MousePress(event);
         }
         return;
     }
+    QGraphicsScene::mousePressEvent(event);
     SelectTrackAt(event->scenePos().y());
 }
 

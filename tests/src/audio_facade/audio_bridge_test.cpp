@@ -19,6 +19,11 @@ TEST_F(AudioBridgeTest, InitWorksLoadsOnceAfterTheReleaseAnswerAndCompletesAnEmp
     bare->set_loop_start(7680);
     bare->set_loop_end(1920);
     Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_work_id++, bare);
+    // A singer the registry knows: for an unknown one the parameters would wait
+    // for the account's singer list.
+    auto known = std::make_shared<AISinger>();
+    known->set_id(QStringLiteral("s"));
+    Singleton<SingerRegistry>::Instance()->AppendSingerIfNew(known);
     auto track = std::make_shared<SingTrack>(QStringLiteral("#00ff00"), QStringLiteral("s"));
     bare->AddTrack(track);
     auto audio_track = std::make_shared<AudioTrack>();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QThread>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "handler_fixture.h"
 #include "log_capture.h"
 #include "models/account/user_account.h"
+#include "models/singer/singer_handle.h"
 #include "models/export/app_config_center.h"
 #include "models/rendering/handlers/wr_parameter_handler.h"
 #include "models/rendering/handlers/wr_release_handler.h"
@@ -159,6 +161,30 @@ TEST_F(PatternRequestHandlerTest, SenderAttachesASnapshotAndOnlySingingTakesTheD
     // The display caches were fitted to the pattern as it was sent.
     EXPECT_EQ(work->CachedCurveLength(pattern->id, 0), pattern->real_dur() + 1);
     Singleton<UserWorkCenter>::Instance()->SetCurrentWork(44, std::make_shared<Work>());
+}
+
+// Before the account's singer list has come, a work whose singer is not known
+// yet sends nothing (the service could only answer that the singer does not
+// exist); the latest request of each kind goes out once the list arrives.
+TEST_F(PatternRequestHandlerTest, RequestsForAnUnknownSingerWaitForTheSingerList) {
+    ASSERT_FALSE(Singleton<SingerHandle>::Instance()->singers_loaded());
+    AddPattern(2, AddTrack(QStringLiteral("singer-not-yet-known")));
+    Singleton<UserWorkCenter>::Instance()->SetCurrentWork(45, work);
+    std::vector<int> sent;
+    QObject::connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering, &receiver,
+                     [&](const WorkRenderingRequestEvent& event) { sent.push_back(event.type); });
+    SendRenderingRequest(1);
+    SendRenderingRequest(0);
+    SendRenderingRequest(1);
+    SendRenderingRequest(3);  // an interrupt never waits
+    EXPECT_EQ(sent, (std::vector<int>{3}));
+
+    Singleton<SingerHandle>::Instance()->LoadSingerByUserJsonData(QJsonArray());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sent, (std::vector<int>{3, 1, 0}));
+    SendRenderingRequest(1);
+    EXPECT_EQ(sent, (std::vector<int>{3, 1, 0, 1}));
+    Singleton<UserWorkCenter>::Instance()->SetCurrentWork(46, std::make_shared<Work>());
 }
 
 struct TokenCase {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+
 #include "handler_fixture.h"
 #include "models/monitor/diagnosis_center.h"
+#include "models/singer/singer_handle.h"
 #include "pipeline_fixture.h"
 
 namespace quorvel {
@@ -41,6 +44,8 @@ TEST_F(PipelineEndToEndTest, WorkWithoutSingPatterns) {
 TEST_F(PipelineEndToEndTest, UnregisteredSingerOfASecondPattern) {
     AddPattern(2);
     AddPattern(2, AddTrack("singer-unregistered"));
+    // The account's singer list has come, without that singer.
+    Singleton<SingerHandle>::Instance()->LoadSingerByUserJsonData(QJsonArray());
     Start();
     SendRenderingRequest(0);
     ASSERT_TRUE(pipeline->WaitForResponse(8));

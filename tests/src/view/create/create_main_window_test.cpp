@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "../../core/support/text_fit_check.h"
 #include "../../works/work_center_fixture.h"
 #include "models/rendering/work_rendering_request_event.h"
 #include "models/rendering/work_rendering_response_event.h"
@@ -229,6 +230,51 @@ TEST_F(CreateMainWindowTest, SavingNamesTheWindowAndSaveAsKeepsTheEditsFlag) {
     EXPECT_TRUE(window_->presenter()->is_modified());
 }
 
+// The save chooser starts in a folder that exists, with the work's name in its
+// name field: a missing folder there would become the proposed file name.
+TEST_F(CreateMainWindowTest, SaveChooserProposesTheWorksNameInAnExistingFolder) {
+    OpenNewWork();
+    const QString home = QDir::homePath();
+    const QString root = settings_.root().Path();
+    QDir().mkpath(root + QStringLiteral("/songs"));
+    struct Case {
+        QString desktop;
+        QString stored;
+        QString proposed;
+    };
+    const Case cases[] = {
+        {root, QString(), root + QStringLiteral("/未命名工程")},
+        {root + QStringLiteral("/Desktop"), QString(), home + QStringLiteral("/未命名工程")},
+        {QString(), QString(), home + QStringLiteral("/未命名工程")},
+        {root, root + QStringLiteral("/songs"), root + QStringLiteral("/songs/未命名工程")},
+        {root, root + QStringLiteral("/gone"), root + QStringLiteral("/未命名工程")},
+    };
+    ModelProvider* settings = Singleton<ModelProvider>::Instance();
+    for (const Case& c : cases) {
+        platform_->desktop_folder = c.desktop;
+        settings->SetSetting("preferences", "preferences_export_work_path", c.stored);
+        platform_->calls.clear();
+        Entry("文件", "保存")->trigger();
+        ASSERT_EQ(platform_->calls.size(), 1);
+        EXPECT_EQ(platform_->calls.first().section(QLatin1Char(' '), 2, 2), c.proposed) << c.desktop.toStdString();
+    }
+
+    // A saved work proposes its own name; Ctrl+Shift+S, shown in the menu, saves as.
+    platform_->save_answer = root + QStringLiteral("/songs/demo.qvp3");
+    QSignalSpy saved(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnSaveWork2FileSuccessByWorkCenter);
+    Entry("文件", "保存")->trigger();
+    ASSERT_TRUE(WaitForSave(saved));
+    EXPECT_TRUE(Entry("文件", "另存为")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+S"))));
+    platform_->calls.clear();
+    platform_->save_answer.clear();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    QTest::keyClick(window_, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(platform_->calls.size(), 1);
+    EXPECT_EQ(platform_->calls.first(), QStringLiteral("save 工程另存为 %1 Corvane Vireon·Quorvel Project (*.qvp3) .qvp3")
+                                            .arg(root + QStringLiteral("/songs/demo")));
+}
+
 TEST_F(CreateMainWindowTest, RecentMenuListsFifteenWorksWithoutTheOpenOneByBaseName) {
     OpenNewWork();
     const QString open_path = settings_.root().Path() + QStringLiteral("/open.qvp3");
@@ -403,6 +449,18 @@ TEST_F(CreateMainWindowTest, TheCentralTrackViewShowsTheWorksTracksInItsHeaderCo
     EXPECT_EQ(list->HeadAt(work->track_count() - 1)->track(), work->GetTrack(work->track_count() - 1));
     QPushButton* toggle = area->singer_widget()->control_area_button();
     EXPECT_EQ(hosted_areas::MarkGuideRect(area), QRect(toggle->mapTo(window_, QPoint(0, 0)), toggle->size()));
+}
+
+// The editor at its first-run size, with its tool bars, docks and a work open:
+// every text fits its widget or is elided.
+TEST_F(CreateMainWindowTest, EveryTextFitsItsWidget) {
+    DialogSeams::Get().show_mark_guide = [](QWidget*, const QRect&) {};
+    const test::ScopedProgramFont font;
+    OpenNewWork();
+    window_->show();
+    QCoreApplication::processEvents();
+    const QStringList overflows = test::TextFitCheck::Overflows(window_);
+    EXPECT_TRUE(overflows.isEmpty()) << overflows.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(CreateMainWindowTest, DocksKeyboardAndLaneEntriesStayInStep) {

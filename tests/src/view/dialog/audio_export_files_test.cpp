@@ -135,7 +135,9 @@ TEST_F(AudioExportFilesTest, EachFormatIsWrittenWithItsSettingsTheClipAndTheLabe
         }
         EXPECT_NEAR(probe.duration, kSongSeconds + (row.visible_label ? ClipSeconds() : 0.0), 0.1);
         EXPECT_EQ(test::TagValues(path, "AIGC"), QStringList{test::kLabelRecord});
-        EXPECT_TRUE(seams.toasts.isEmpty());
+        // Both dialogs closed: the toast says where the file went.
+        EXPECT_EQ(seams.toasts, (QList<QPair<int, QString>>{{2, QStringLiteral("导出成功：") + QDir::toNativeSeparators(out)}}));
+        seams.toasts.clear();
     }
     // Each dialog submits its own label, with the choice its files carry.
     ASSERT_EQ(bus.submissions.size(), 3);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../../core/support/text_fit_check.h"
 #include "dialog_test_support.h"
 #include "models/export/app_config_center.h"
 #include "models/works/user_work_center.h"
@@ -134,6 +135,28 @@ TEST_F(ExportDialogTest, FormShowsTheStoredChoicesRepairedAndTheProjectName) {
         dialog->progress_dialog()->SetState(1);
         dialog->progress_dialog()->grab().save(qEnvironmentVariable("QUORVEL_GRAB_DIR") +
                                                QStringLiteral("/export_strip.png"));
+    }
+}
+
+// In the program's font every text fits, and each group of choices shows the
+// checked one with its drawn mark.
+TEST_F(ExportDialogTest, TextsFitAndEveryChoiceGroupShowsItsMark) {
+    const test::ScopedProgramFont font;
+    Open();
+    const QStringList overflows = test::TextFitCheck::Overflows(dialog);
+    EXPECT_TRUE(overflows.isEmpty()) << overflows.join(QLatin1Char('\n')).toStdString();
+    // The indicator's 16 px square left of the text: in each pair one is
+    // checked, and the checked and the unchecked mark are drawn differently.
+    const auto mark = [](QRadioButton* radio) {
+        return radio->grab(QRect(0, (radio->height() - 16) / 2, 16, 16)).toImage();
+    };
+    for (const char* group : {"cb1", "cb2", "cb3"}) {
+        auto* first = Child<QRadioButton>(QByteArray(group).append("_1_bt").constData());
+        auto* second = Child<QRadioButton>(QByteArray(group).append("_2_bt").constData());
+        ASSERT_NE(first, nullptr) << group;
+        ASSERT_NE(second, nullptr) << group;
+        EXPECT_NE(first->isChecked(), second->isChecked()) << group;
+        EXPECT_NE(mark(first), mark(second)) << group;
     }
 }
 

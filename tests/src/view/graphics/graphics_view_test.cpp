@@ -227,6 +227,27 @@ TEST_F(GraphicsViewTest, PlaybackPagesTheViewExceptRightAfterAWheelScroll) {
     EXPECT_TRUE(view->is_follow());
 }
 
+// Played past the right edge, scrolled away by hand, then stopped: the view
+// comes back to the playhead at the start; a seek off the view brings it too,
+// and a seek inside the view moves nothing.
+TEST_F(GraphicsViewTest, StopAndSeekBringThePlayheadIntoView) {
+    MakeView(false);
+    axis()->set_scale_factor(2.0);  // 0.2 px per tick: the viewport spans 6000 ticks
+    transport->SetPlayState(true);
+    transport->UpdatePosition(work->TickToTime(9000));
+    ASSERT_EQ(TickAtViewX(0), 9000);
+    SendWheel(QPoint(0, -120), Qt::NoModifier);
+    ASSERT_FALSE(view->is_follow());
+    transport->Stop();
+    EXPECT_EQ(TickAtViewX(0), 0);
+
+    transport->SetPlayPosition(work->TickToTime(40000), false);
+    EXPECT_EQ(TickAtViewX(0), 40000);
+    const int parked = hbar()->value();
+    transport->SetPlayPosition(work->TickToTime(42000), false);
+    EXPECT_EQ(hbar()->value(), parked);
+}
+
 TEST_F(GraphicsViewTest, TheBackgroundDrawsGridCellsOnlyWhereTheyAreWideEnough) {
     MakeView(false);
     work->set_piano_cells(16);  // 120-tick cells

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../../core/support/text_fit_check.h"
 #include "../../services/services_test_support.h"
 #include "home_test_support.h"
 #include "models/provider/model_provider.h"
@@ -280,6 +281,25 @@ TEST_F(WorksPanelTest, RowsShowTheirTextsAndKeepTheNewestFirst) {
     ClickRecentRow(0);
     EXPECT_EQ(jumps_.size(), 1);
     EXPECT_EQ(toasts_.toasts.last(), qMakePair(3, QStringLiteral("指定工程文件不存在!")));
+}
+
+// Both lists with rows, in the program's font: headers, tabs and row texts fit
+// their columns or are elided.
+TEST_F(WorksPanelTest, EveryTextFitsItsColumn) {
+    const test::ScopedProgramFont font;
+    const QDateTime now = QDateTime::currentDateTime();
+    Deliver({Info(1, MakeProject("一首名字很长很长很长很长的新歌/一首名字很长很长很长很长的新歌.qvp3"), now,
+                  {"Stand-in singer", "Another singer"})});
+    panel_->resize(panel_->sizeHint());
+    QCoreApplication::processEvents();
+    for (QWidget* list : {static_cast<QWidget*>(Recent()), static_cast<QWidget*>(Templates())}) {
+        list->show();
+        QCoreApplication::processEvents();
+        const QStringList overflows = test::TextFitCheck::Overflows(list);
+        EXPECT_TRUE(overflows.isEmpty()) << overflows.join(QLatin1Char('\n')).toStdString();
+    }
+    const QStringList tabs = test::TextFitCheck::Overflows(panel_.get());
+    EXPECT_TRUE(tabs.isEmpty()) << tabs.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(WorksPanelTest, RenameMovesTheProjectsFolderAndFileOrRefuses) {

@@ -79,6 +79,26 @@ TEST_F(LyricEntryTest, TypedTextSpreadsOverTheNextNotesAsOneStep) {
     EXPECT_EQ(pattern->notes().at(5)->width(), 200);
 }
 
+// The box keeps its width as its least and grows with what is typed, up to the
+// roll's visible right edge, so a phrase can be read before Return.
+TEST_F(LyricEntryTest, LyricBoxGrowsWithTheTextUpToTheVisibleRoll) {
+    MakePattern(10);
+    ShowRoll();
+    StartOn(0);
+    QLineEdit* editor = Manager()->editor();
+    EXPECT_EQ(editor->width(), static_cast<int>(EditWordManager::kEditorWidth));
+    Type(QStringLiteral("我爱你中国"));
+    EXPECT_GE(editor->width(), editor->fontMetrics().horizontalAdvance(editor->text()));
+    // A roll narrower than the phrase: the box ends at its right edge.
+    host->view().resize(400, 600);
+    Type(QString(40, QChar(0x6B4C)));
+    const QGraphicsView& view = host->view();
+    const int left = view.mapFromScene(host->ItemAt(0)->lyric_label()->scenePos()).x();
+    EXPECT_EQ(left + editor->width(), view.viewport()->width());
+    Type(QString());
+    EXPECT_EQ(editor->width(), static_cast<int>(EditWordManager::kEditorWidth));
+}
+
 TEST_F(LyricEntryTest, UnchangedTextPushesNothingAndEdgesDropTokens) {
     MakePattern(5);
     EditWordManager::ApplyLyrics(host.get(), 0, {"啦", "啦"});

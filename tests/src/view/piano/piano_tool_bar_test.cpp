@@ -5,6 +5,7 @@
 #include <functional>
 #include <QCheckBox>
 #include <QDialog>
+#include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "models/rendering/work_rendering_request_event.h"
 #include "models/service/create_module_service.h"
 #include "models/service/track_module_service.h"
+#include "models/singer/singer_handle.h"
 #include "../../core/support/core_test_support.h"
 #include "piano_roll_fixture.h"
 #include "view/common/menu_set_adsorb.h"
@@ -275,6 +277,8 @@ TEST_F(PianoToolBarTest, CountInAndRecordingCloseTheOpenPanels) {
 }
 
 TEST_F(PianoToolBarTest, ParameterKeyOpensTheFirstPanelAndRequestsParameters) {
+    // Singers known: a request for an unknown one would wait for the singer list.
+    Singleton<SingerHandle>::Instance()->LoadSingerByUserJsonData(QJsonArray());
     QList<int> requests;
     QObject::connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering, bar,
                      [&](const WorkRenderingRequestEvent& event) { requests.append(event.type); });

@@ -1,7 +1,11 @@
 #include <QAction>
+#include <QImage>
+#include <QPushButton>
+#include <QScreen>
 #include <QMenu>
 
 #include "lanes_fixture.h"
+#include "view/track/lane_strip.h"
 #include "models/service/track_module_service.h"
 #include "util/style_constants.h"
 #include "view/edit/audio/audio_control.h"
@@ -46,6 +50,57 @@ TEST_F(LaneRouterTest, BandsStackTheShownLanesFromTheTopMargin) {
         }
         EXPECT_EQ(bands, c.bands);
         EXPECT_EQ(ControlAreaHeight(false), c.height);
+    }
+}
+
+// What the screen shows of the four bands: the window's backing store, which
+// only a real repaint changes (a widget grab would paint afresh).
+QImage ShownLanes(QWidget* viewport, QPoint top_left, QPoint bottom_right) {
+    QCoreApplication::processEvents();
+    QWidget* window = viewport->window();
+    const QPoint origin = viewport->mapTo(window, top_left);
+    const QPoint end = viewport->mapTo(window, bottom_right);
+    return window->screen()->grabWindow(window->winId(), origin.x(), origin.y(), end.x() - origin.x(),
+                                        end.y() - origin.y()).toImage();
+}
+
+// Each list change repaints its lane at once, without the pointer passing by:
+// an entry put in by a lane's add button, its undo and its redo.
+TEST_F(LaneRouterTest, ListChangesRepaintTheLanesWithoutThePointer) {
+    // Bar 2: no lane has an entry there yet.
+    control->SetPlayPosition(4.5, true);
+    const QPoint from = At(0, 2);
+    const QPoint to = At(1150, 130);
+    const QImage plain = ShownLanes(viewport(), from, to);
+    for (int lane = 0; lane < 4; ++lane) {
+        area->strip(lane)->findChild<QPushButton*>(QStringLiteral("add_btn"))->click();
+        ASSERT_EQ(stack()->index(), 1) << "lane " << lane << ": " << ToastText().toStdString();
+        const QImage added = ShownLanes(viewport(), from, to);
+        EXPECT_NE(added, plain) << "lane " << lane;
+        Undo();
+        EXPECT_EQ(ShownLanes(viewport(), from, to), plain) << "lane " << lane;
+        Redo();
+        EXPECT_EQ(ShownLanes(viewport(), from, to), added) << "lane " << lane;
+        Undo();
+    }
+}
+
+// A press on the lanes is no press on empty track space: the selected pattern,
+// and with it the piano roll's content, stays.
+TEST_F(LaneRouterTest, LaneClickKeepsTheSelectedPattern) {
+    const auto track = NewSingTrack();
+    const auto pattern = AddSingPattern(track, 0, 1920);
+    BasePatternItem* item = state->pattern_items().at(pattern);
+    item->setSelected(true);
+    ASSERT_FALSE(state->selected_track_indexes().isEmpty());
+    DialogSeams::Get().create_bpm_dialog = [] { return DialogSeams::BpmDialog{}; };
+    // The value's label (which opens the editor) and the entry's block.
+    for (const int x : {20, 300}) {
+        Paint();
+        MoveTo(At(x, kTempoY));
+        ClickApart(Qt::LeftButton, Qt::NoModifier, At(x, kTempoY));
+        EXPECT_TRUE(item->isSelected()) << x;
+        EXPECT_EQ(state->selected_track_indexes(), QList<int>{0}) << x;
     }
 }
 
