@@ -25,7 +25,7 @@ void CreateMainWindow::InitTaskLoading() {
 
 void CreateMainWindow::PlaceTaskLoading() {
     if (task_loading_ != nullptr) {
-        task_loading_->move(width() - 90, height() - 90);
+        task_loading_->move(rect().right() - 90, rect().bottom() - 90);
     }
 }
 

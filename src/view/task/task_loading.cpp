@@ -14,6 +14,7 @@ namespace quorvel {
 TaskLoading::TaskLoading(QWidget* parent)
     : QWidget(parent), animation_(new QVariantAnimation(this)), layout_(new TaskLayout(parent)) {
     setFixedSize(48, 48);
+    hide();  // until the first job
     layout_->hide();
     animation_->setStartValue(0);
     animation_->setEndValue(-360);

@@ -94,7 +94,7 @@ TEST_F(TaskItemTest, VoiceToMidiUploadsPollsDownloadsAndHandsOnTheResult) {
     TaskItem* row = NewRow("wav2midi", 120);
     QSignalSpy a2m(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnA2MTask);
     QList<QVariantList> handed;
-    connect(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnA2MTask, row,
+    QObject::connect(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnA2MTask, row,
             [&handed](QString path, const float* pitch, int size, const float* consonant, int consonant_size) {
                 handed.append({path, size, size > 0 ? pitch[1] : -1.0F, consonant_size,
                                consonant_size > 0 ? consonant[0] : -1.0F});
@@ -146,7 +146,7 @@ TEST_F(TaskItemTest, VoiceToMidiUploadsPollsDownloadsAndHandsOnTheResult) {
 TEST_F(TaskItemTest, WithoutCurvesTheResultCarriesNoArrays) {
     TaskItem* row = NewRow("wav2midi", 10, QString(), false);
     QList<QVariantList> handed;
-    connect(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnA2MTask, row,
+    QObject::connect(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnA2MTask, row,
             [&handed](QString, const float* pitch, int size, const float* consonant, int consonant_size) {
                 handed.append({pitch == nullptr, size, consonant == nullptr, consonant_size});
             });

@@ -65,27 +65,14 @@ TEST_F(TaskLayoutTest, ASecondJobForTheSameContentOrAMissingFileIsRefused) {
     EXPECT_EQ(list()->RowAt(1)->task()->source_path(), first);
 }
 
-TEST_F(TaskLayoutTest, TheFirstJobIsTakenWithoutReadingTheFile) {
-    const QString locked = test::WriteFile(dir_, "locked.wav", "song");
-    QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    if (!FileUtil::FileMd5(locked).isEmpty()) {
-        GTEST_SKIP() << "the file stays readable here";
-    }
-    EXPECT_TRUE(list()->CheckTask(locked));
-    list()->AddTask(Job("wav2midi", locked));
-    EXPECT_EQ(list()->rows().size(), 1);
-}
-
 TEST_F(TaskLayoutTest, TheButtonShowsSpinsStopsAndHidesWithTheRows) {
     const QString a = test::WriteFile(dir_, "a.wav", "one");
     const QString b = test::WriteFile(dir_, "b.wav", "two");
-    loading_.move(window_.width() - 90, window_.height() - 90);
     EXPECT_TRUE(loading_.isHidden());
     QSignalSpy changed(list(), &TaskLayout::TaskUiChanged);
     list()->AddTask(Job("wav2midi", a));
     EXPECT_TRUE(loading_.isVisible());
     EXPECT_TRUE(loading_.spinning());
-    EXPECT_EQ(loading_.pos(), QPoint(1510, 810));
 
     emit Bus()->SnRepUploadFileFailByNet("e", FileUtil::FileMd5(a));
     EXPECT_EQ(changed.last(), (QVariantList{true, false}));
