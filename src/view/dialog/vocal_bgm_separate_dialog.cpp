@@ -29,7 +29,11 @@ VocalBgmSeparateDialog::VocalBgmSeparateDialog(QWidget* parent)
     connect(ui_->file_save_bt, &QPushButton::clicked, this, &VocalBgmSeparateDialog::ChooseFolder);
     connect(ui_->post_bt, &QPushButton::clicked, this, &VocalBgmSeparateDialog::onPost);
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &VocalBgmSeparateDialog::onCancel);
+    // Return confirms wherever the focus is: as the shortcut while the window is
+    // active, and as the default button of the dialog's own key handling.
     ui_->post_bt->setShortcut(Qt::Key_Return);
+    ui_->post_bt->setDefault(true);
+    ui_->cancel_bt->setAutoDefault(false);
 
     const QString desktop = PlatformIntegration::Instance().DesktopFolder();
     const QString stored = Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kFolderKey, desktop);

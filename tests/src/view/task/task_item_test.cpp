@@ -139,8 +139,6 @@ TEST_F(TaskItemTest, VoiceToMidiUploadsPollsDownloadsAndHandsOnTheResult) {
     EXPECT_TRUE(row->done());
     EXPECT_FALSE(row->running());
     EXPECT_EQ(scope_.ToastTexts().last(), "转换完成： " + source_);
-    QFile::remove(json);
-    QFile::remove(midi);
 }
 
 TEST_F(TaskItemTest, WithoutCurvesTheResultCarriesNoArrays) {
@@ -155,7 +153,6 @@ TEST_F(TaskItemTest, WithoutCurvesTheResultCarriesNoArrays) {
     emit Bus()->SnRepDownloadSuccessByNet("u", json, NetworkProvider::kDownloadWav2MidiResult, Hash());
     ASSERT_TRUE(WaitUntil([&] { return !handed.isEmpty(); }));
     EXPECT_EQ(handed[0], (QVariantList{true, 0, true, 0}));
-    QFile::remove(row->result_path());
 }
 
 TEST_F(TaskItemTest, FailuresShowTheirTextAndTheRetryStartsAfresh) {

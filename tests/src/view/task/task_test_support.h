@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
+#include "../../core/support/core_test_support.h"
 #include "models/network/network_provider.h"
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
@@ -61,7 +62,8 @@ public:
     QList<Request> requests;
 };
 
-// Toasts recorded instead of shown, and a short wait between status queries.
+// Toasts recorded instead of shown, a short wait between status queries and a
+// data root of the test's own.
 struct TaskTestScope {
     TaskTestScope() {
         DialogSeams::Get().toast = [this](int level, const QString& text) { toasts.append({level, text}); };
@@ -78,6 +80,7 @@ struct TaskTestScope {
         }
         return texts;
     }
+    ScopedDataRoot root;
     QList<QPair<int, QString>> toasts;
 };
 
