@@ -151,8 +151,14 @@ QByteArray ShortWav(int period) {
         const qint16 sample = (i / period) % 2 == 0 ? 4000 : -4000;
         data.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
     }
-    auto le32 = [](quint32 v) { return QByteArray{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto le16 = [](quint16 v) { return QByteArray{char(v), char(v >> 8)}; };
+    auto le32 = [](quint32 v) {
+        const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        return QByteArray(bytes, 4);
+    };
+    auto le16 = [](quint16 v) {
+        const char bytes[] = {char(v), char(v >> 8)};
+        return QByteArray(bytes, 2);
+    };
     QByteArray wav = "RIFF" + le32(36 + quint32(data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
                      le32(8000) + le32(16000) + le16(2) + le16(16) + "data" + le32(quint32(data.size()));
     return wav + data;
