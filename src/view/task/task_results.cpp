@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include "view/dialog/audio_export_job.h"
 
@@ -46,10 +45,12 @@ VoiceToMidiResult ParseVoiceToMidiResult(const QString& json_path, const QString
     if (!midi || midi.decoded.isEmpty()) {
         return result;
     }
-    QSaveFile out(midi_path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(midi.decoded) != midi.decoded.size() || !out.commit()) {
+    // The program's own task folder: written in place, it is read only after this returns.
+    QFile out(midi_path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(midi.decoded) != midi.decoded.size()) {
         return result;
     }
+    out.close();
     if (import_curves) {
         result.pitch = FloatArray(root.value(QLatin1String("pitch")));
         result.consonant_dur = FloatArray(root.value(QLatin1String("consonant_dur")));
