@@ -76,9 +76,19 @@ void TaskItem::Toast(const QString& text) {
 }
 
 void TaskItem::Start(const QString& path) {
+    const int generation = ++generation_;
+    running_ = true;  // the indicator spins while the file is read
+    FileMd5OffThread(this, path, [this, path, generation](const QString& hash) {
+        if (generation == generation_) {
+            Start(path, hash);
+        }
+    });
+}
+
+void TaskItem::Start(const QString& path, const QString& hash) {
     UpdateUi(false);
     task_->set_source_path(path);
-    hash_ = FileUtil::FileMd5(path);
+    hash_ = hash;
     ++generation_;
     running_ = true;
     done_ = false;

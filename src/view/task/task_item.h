@@ -27,7 +27,10 @@ public:
     TaskItem(std::shared_ptr<TaskModel> task, QWidget* parent);
     ~TaskItem() override;
 
+    // Starts the job on `path`; its MD5 is taken off the GUI thread first.
     void Start(const QString& path);
+    // Starts the job on `path` whose MD5 is known.
+    void Start(const QString& path, const QString& hash);
     void StartAnalysis(const QString& json_path);
     void Cancel();
     void UpdateUi(bool failed);

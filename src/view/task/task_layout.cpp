@@ -9,6 +9,7 @@
 #include "util/file_util.h"
 #include "view/dialog/dialog_seams.h"
 #include "view/task/task_item.h"
+#include "view/task/task_results.h"
 
 namespace quorvel {
 
@@ -22,24 +23,51 @@ TaskItem* TaskLayout::RowAt(int index) const {
     return qobject_cast<TaskItem*>(ui_->task_list_->itemWidget(ui_->task_list_->item(index)));
 }
 
+bool TaskLayout::HasHash(const QString& hash) const {
+    return std::any_of(rows_.begin(), rows_.end(), [&hash](const TaskItem* row) { return row->hash() == hash; });
+}
+
 bool TaskLayout::CheckTask(const QString& path) const {
     if (!QFileInfo(path).isFile()) {
         return false;
     }
-    if (rows_.isEmpty()) {
-        return true;
+    return rows_.isEmpty() || !HasHash(FileUtil::FileMd5(path));
+}
+
+void TaskLayout::Refuse() {
+    if (const auto& toast = DialogSeams::Get().toast) {
+        toast(0, QStringLiteral("添加失败：任务已存在"));
     }
-    const QString hash = FileUtil::FileMd5(path);
-    return std::none_of(rows_.begin(), rows_.end(), [&hash](const TaskItem* row) { return row->hash() == hash; });
 }
 
 void TaskLayout::AddTask(const std::shared_ptr<TaskModel>& task) {
-    if (!CheckTask(task->source_path())) {
-        if (const auto& toast = DialogSeams::Get().toast) {
-            toast(0, QStringLiteral("添加失败：任务已存在"));
-        }
+    if (!QFileInfo(task->source_path()).isFile()) {
+        Refuse();
         return;
     }
+    pending_.append(task);
+    if (pending_.size() == 1) {
+        AddNext();
+    }
+}
+
+void TaskLayout::AddNext() {
+    if (pending_.isEmpty()) {
+        return;
+    }
+    const std::shared_ptr<TaskModel> task = pending_.first();
+    FileMd5OffThread(this, task->source_path(), [this, task](const QString& hash) {
+        pending_.removeFirst();
+        if (hash.isEmpty() || HasHash(hash)) {
+            Refuse();
+        } else {
+            AddChecked(task, hash);
+        }
+        AddNext();
+    });
+}
+
+void TaskLayout::AddChecked(const std::shared_ptr<TaskModel>& task, const QString& hash) {
     auto* item = new QListWidgetItem();
     auto* row = new TaskItem(task, ui_->task_list_);
     connect(row, &TaskItem::TaskCancel, this, [this](TaskItem* cancelled) { UpdateTask(cancelled, false); });
@@ -49,7 +77,7 @@ void TaskLayout::AddTask(const std::shared_ptr<TaskModel>& task) {
     item->setSizeHint(row->size());
     ui_->task_list_->insertItem(0, item);
     ui_->task_list_->setItemWidget(item, row);
-    row->Start(task->source_path());
+    row->Start(task->source_path(), hash);
     items_.insert(row, item);
     UpdateTask(row, true);
     ui_->task_list_->updateGeometry();

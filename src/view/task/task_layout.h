@@ -23,7 +23,11 @@ public:
     explicit TaskLayout(QWidget* parent);
     ~TaskLayout() override;
 
+    // Takes jobs one after another: each file's MD5 is read off the GUI thread,
+    // then the job is refused when a row has the same content, else added on top.
     void AddTask(const std::shared_ptr<TaskModel>& task);
+    // Whether jobs wait for their file to be read.
+    bool adding() const { return !pending_.isEmpty(); }
     bool CheckTask(const QString& path) const;
     void UpdateTask(TaskItem* row, bool add);
 
@@ -35,7 +39,13 @@ signals:
     void TaskUiChanged(bool is_show, bool is_anim);
 
 private:
+    void AddNext();
+    void AddChecked(const std::shared_ptr<TaskModel>& task, const QString& hash);
+    bool HasHash(const QString& hash) const;
+    static void Refuse();
+
     std::unique_ptr<Ui_TaskLayout> ui_;
+    QList<std::shared_ptr<TaskModel>> pending_;
     QList<TaskItem*> rows_;
     QMap<TaskItem*, QListWidgetItem*> items_;
 };

@@ -1,5 +1,6 @@
 #include "view/task/task_results.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QPointer>
+#include <QThreadPool>
+
+#include "util/file_util.h"
 #include "view/dialog/audio_export_job.h"
 
 namespace quorvel {
@@ -58,6 +63,21 @@ VoiceToMidiResult ParseVoiceToMidiResult(const QString& json_path, const QString
     result.midi_path = midi_path;
     result.ok = true;
     return result;
+}
+
+void FileMd5OffThread(QObject* owner, const QString& path, std::function<void(const QString& md5)> done) {
+    QPointer<QObject> guard(owner);
+    QThreadPool::globalInstance()->start([guard, path, done = std::move(done)] {
+        const QString md5 = FileUtil::FileMd5(path);
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard, md5, done] {
+                if (guard != nullptr) {
+                    done(md5);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString FreeResultPath(const QString& folder, const QString& base, const QString& tag, const QString& format) {

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+class QObject;
 
 namespace quorvel {
 
@@ -20,6 +23,10 @@ struct VoiceToMidiResult {
 // when the file cannot be read or parsed, when "file_midi" is missing, not text,
 // not Base64 or empty, or when the MIDI file cannot be written.
 VoiceToMidiResult ParseVoiceToMidiResult(const QString& json_path, const QString& midi_path, bool import_curves);
+
+// Computes the MD5 of `path` on the global thread pool and calls `done` with it
+// on the GUI thread, unless `owner` is gone by then.
+void FileMd5OffThread(QObject* owner, const QString& path, std::function<void(const QString& md5)> done);
 
 // "<folder>/<base>_<tag>.<format>", or with " (2)", " (3)", ... before the dot
 // when that name is taken, so a result never replaces a user's file. The base

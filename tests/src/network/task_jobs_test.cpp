@@ -46,7 +46,7 @@ TEST(TaskJobsTest, BothJobsRunToTheirResultsAgainstTheStandin) {
     TaskLayout list(nullptr);
     list.AddTask(std::make_shared<TaskModel>("wav2midi", voice, "", "", "", true, 6.0F, nullptr));
     list.AddTask(std::make_shared<TaskModel>("wavsplit", song, dir.path(), "wav", "", true, 6.0F, nullptr));
-    ASSERT_TRUE(test::WaitUntil([&] { return list.rows().isEmpty(); }, 15000)) << qPrintable(toasts.join('\n'));
+    ASSERT_TRUE(test::WaitUntil([&] { return !list.adding() && list.rows().isEmpty(); }, 15000)) << qPrintable(toasts.join('\n'));
 
     ASSERT_EQ(a2m.size(), 1);
     EXPECT_EQ(a2m[0].mid(1), (QVariantList{8, 3}));

@@ -128,7 +128,7 @@ TEST_F(CreateMainWindowJobsTest, TheDialogsMakeTheJobsAndTheButtonSitsInTheCorne
     window_->AddA2MTask(voice, pattern);
     ASSERT_EQ(Dialogs<DryToMidiDialog>().size(), 1);
     Dialogs<DryToMidiDialog>()[0]->findChild<QPushButton*>("post_bt")->click();
-    ASSERT_EQ(tasks()->rows().size(), 1);
+    ASSERT_TRUE(test::WaitUntil([this] { return tasks()->rows().size() == 1; }));
     const std::shared_ptr<TaskModel> a2m = tasks()->rows()[0]->task();
     EXPECT_EQ(a2m->kind(), "wav2midi");
     EXPECT_EQ(a2m->source_path(), voice);
@@ -143,7 +143,7 @@ TEST_F(CreateMainWindowJobsTest, TheDialogsMakeTheJobsAndTheButtonSitsInTheCorne
     ASSERT_EQ(Dialogs<VocalBgmSeparateDialog>().size(), 1);
     Dialogs<VocalBgmSeparateDialog>()[0]->findChild<QLabel*>("file_path_label")->setText(files_.path());
     Dialogs<VocalBgmSeparateDialog>()[0]->findChild<QPushButton*>("post_bt")->click();
-    ASSERT_EQ(tasks()->rows().size(), 2);
+    ASSERT_TRUE(test::WaitUntil([this] { return tasks()->rows().size() == 2; }));
     const std::shared_ptr<TaskModel> split = tasks()->RowAt(0)->task();
     EXPECT_EQ(split->kind(), "wavsplit");
     EXPECT_EQ(split->output_folder(), files_.path());
@@ -154,6 +154,7 @@ TEST_F(CreateMainWindowJobsTest, TheDialogsMakeTheJobsAndTheButtonSitsInTheCorne
 
     window_->AddWaveSplitTask(voice, QString());  // the file the first job has
     Dialogs<VocalBgmSeparateDialog>()[0]->findChild<QPushButton*>("post_bt")->click();
+    ASSERT_TRUE(test::WaitUntil([this] { return !tasks()->adding(); }));
     EXPECT_EQ(toasts_.last(), qMakePair(0, QStringLiteral("添加失败：任务已存在")));
     EXPECT_EQ(tasks()->rows().size(), 2);
 }

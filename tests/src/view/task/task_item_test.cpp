@@ -55,6 +55,12 @@ protected:
     }
     QString Hash() const { return FileUtil::FileMd5(source_); }
     ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
+    // Starts the row and waits for the first query, sent once the file is read.
+    void Begin(TaskItem* row) {
+        const int before = requests_.Count("check");
+        row->Start(source_);
+        EXPECT_TRUE(AwaitChecks(before + 1));
+    }
     bool AwaitChecks(int count) {
         return WaitUntil([&] { return requests_.Count("check") >= count; }, 3000);
     }
@@ -100,7 +106,7 @@ TEST_F(TaskItemTest, VoiceToMidiUploadsPollsDownloadsAndHandsOnTheResult) {
                                consonant_size > 0 ? consonant[0] : -1.0F});
             });
     QSignalSpy cancel(row, &TaskItem::TaskCancel);
-    row->Start(source_);
+    Begin(row);
     const QString hash = Hash();
     EXPECT_EQ(row->hash(), hash);
     EXPECT_TRUE(row->running());
@@ -148,7 +154,7 @@ TEST_F(TaskItemTest, WithoutCurvesTheResultCarriesNoArrays) {
             [&handed](QString, const float* pitch, int size, const float* consonant, int consonant_size) {
                 handed.append({pitch == nullptr, size, consonant == nullptr, consonant_size});
             });
-    row->Start(source_);
+    Begin(row);
     const QString json = test::WriteFile(dir_, "r.json", ResultJson(QString::fromLatin1(ThreeNotes().toBase64())));
     emit Bus()->SnRepDownloadSuccessByNet("u", json, NetworkProvider::kDownloadWav2MidiResult, Hash());
     ASSERT_TRUE(WaitUntil([&] { return !handed.isEmpty(); }));
@@ -158,7 +164,7 @@ TEST_F(TaskItemTest, WithoutCurvesTheResultCarriesNoArrays) {
 TEST_F(TaskItemTest, FailuresShowTheirTextAndTheRetryStartsAfresh) {
     TaskItem* row = NewRow("wav2midi", 0);
     QSignalSpy restart(row, &TaskItem::TaskRestart);
-    row->Start(source_);
+    Begin(row);
     const QString hash = Hash();
     for (int query = 2; query <= 5; ++query) {
         emit Bus()->SnRepTaskNeedCheckStatus(hash);
@@ -171,7 +177,7 @@ TEST_F(TaskItemTest, FailuresShowTheirTextAndTheRetryStartsAfresh) {
     EXPECT_EQ(requests_.Count("check"), 5);
 
     row->findChild<QCheckBox*>("retry_btn_")->click();
-    EXPECT_EQ(restart.count(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return restart.count() == 1; }));
     EXPECT_EQ(row->retry_count(), 0);
     EXPECT_TRUE(row->running());
     EXPECT_EQ(requests_.Of("check").last().value(1), true);
@@ -195,7 +201,7 @@ TEST_F(TaskItemTest, FailuresShowTheirTextAndTheRetryStartsAfresh) {
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
-        row->Start(source_);
+        Begin(row);
         scope_.toasts.clear();
         failure.reply();
         ASSERT_TRUE(WaitUntil([&] { return !scope_.toasts.isEmpty(); }));
@@ -207,7 +213,7 @@ TEST_F(TaskItemTest, FailuresShowTheirTextAndTheRetryStartsAfresh) {
 TEST_F(TaskItemTest, TheDailyLimitRemovesTheRowAndOtherHashesChangeNothing) {
     TaskItem* row = NewRow("wav2midi", 60);
     QSignalSpy cancel(row, &TaskItem::TaskCancel);
-    row->Start(source_);
+    Begin(row);
     emit Bus()->SnRepTaskCountLimit("other");
     emit Bus()->SnRepCheckTaskStatusFailByNet("other", "e");
     emit Bus()->SnRepTaskServerSuccess("other", "u", false);
@@ -226,7 +232,7 @@ TEST_F(TaskItemTest, SeparationDownloadsBothFilesBesideTheUsersOwn) {
     test::WriteFile(dir_, "伴奏_1_vocals.mp3", "the user's own");
     QSignalSpy success(row, &TaskItem::TaskSuccess);
     QSignalSpy split(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnWaveSplit);
-    row->Start(source_);
+    Begin(row);
     const QString hash = Hash();
     emit Bus()->SnRepTaskServerSuccess(hash, "http://h/a", true);
     emit Bus()->SnRepTaskServerSuccess(hash, "http://h/v", false);
@@ -244,7 +250,7 @@ TEST_F(TaskItemTest, SeparationDownloadsBothFilesBesideTheUsersOwn) {
     EXPECT_EQ(scope_.ToastTexts().last(), "分离完成： " + source_);
 
     TaskItem* failing = NewRow("wavsplit", 60);
-    failing->Start(source_);
+    Begin(failing);
     scope_.toasts.clear();
     emit Bus()->SnRepDownloadFailByNet("a", "e", NetworkProvider::kDownloadSplitAccompaniment, Hash());
     emit Bus()->SnRepDownloadFailByNet("v", "e", NetworkProvider::kDownloadSplitVocals, Hash());

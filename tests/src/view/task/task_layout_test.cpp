@@ -31,6 +31,11 @@ protected:
         window_.show();
     }
     TaskLayout* list() { return loading_.task_layout(); }
+    // Adds the job and waits until its file was read and the job taken or refused.
+    void Add(const std::shared_ptr<TaskModel>& job) {
+        list()->AddTask(job);
+        EXPECT_TRUE(WaitUntil([this] { return !list()->adding(); }));
+    }
     ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
 
     test::TaskTestScope scope_;
@@ -45,21 +50,21 @@ TEST_F(TaskLayoutTest, ASecondJobForTheSameContentOrAMissingFileIsRefused) {
     const QString copy = test::WriteFile(dir_, "copy of a.wav", "song");
     const QString other = test::WriteFile(dir_, "b.wav", "another song");
     QSignalSpy changed(list(), &TaskLayout::TaskUiChanged);
-    list()->AddTask(Job("wav2midi", first));
+    Add(Job("wav2midi", first));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0], (QVariantList{true, true}));
     EXPECT_EQ(scope_.ToastTexts(), QStringList{"添加任务成功：" + first});
 
     scope_.toasts.clear();
     for (const QString& refused : {first, copy, dir_.filePath("gone.wav")}) {
-        list()->AddTask(Job("wavsplit", refused));
+        Add(Job("wavsplit", refused));
     }
     EXPECT_EQ(scope_.ToastTexts(), QStringList(3, "添加失败：任务已存在"));
     EXPECT_EQ(list()->rows().size(), 1);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(requests_.Count("check"), 1);
 
-    list()->AddTask(Job("wavsplit", other));
+    Add(Job("wavsplit", other));
     ASSERT_EQ(list()->rows().size(), 2);
     EXPECT_EQ(list()->RowAt(0)->task()->source_path(), other);  // the new row on top
     EXPECT_EQ(list()->RowAt(1)->task()->source_path(), first);
@@ -70,7 +75,7 @@ TEST_F(TaskLayoutTest, TheButtonShowsSpinsStopsAndHidesWithTheRows) {
     const QString b = test::WriteFile(dir_, "b.wav", "two");
     EXPECT_TRUE(loading_.isHidden());
     QSignalSpy changed(list(), &TaskLayout::TaskUiChanged);
-    list()->AddTask(Job("wav2midi", a));
+    Add(Job("wav2midi", a));
     EXPECT_TRUE(loading_.isVisible());
     EXPECT_TRUE(loading_.spinning());
 
@@ -79,7 +84,7 @@ TEST_F(TaskLayoutTest, TheButtonShowsSpinsStopsAndHidesWithTheRows) {
     EXPECT_TRUE(loading_.isVisible());
     EXPECT_FALSE(loading_.spinning());
 
-    list()->AddTask(Job("wav2midi", b));
+    Add(Job("wav2midi", b));
     EXPECT_TRUE(loading_.spinning());
     emit Bus()->SnRepTaskCountLimit(FileUtil::FileMd5(b));
     EXPECT_EQ(changed.last(), (QVariantList{true, false}));
@@ -97,7 +102,7 @@ TEST_F(TaskLayoutTest, TheButtonShowsSpinsStopsAndHidesWithTheRows) {
     EXPECT_TRUE(list()->isHidden());
     EXPECT_TRUE(list()->rows().isEmpty());
 
-    list()->AddTask(Job("wav2midi", a));  // the same file once its row is gone
+    Add(Job("wav2midi", a));  // the same file once its row is gone
     EXPECT_EQ(list()->rows().size(), 1);
 }
 
