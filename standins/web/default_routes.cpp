@@ -113,6 +113,61 @@ QJsonObject Servers() {
                                            {"conf", QJsonObject{{"wave", QJsonObject{{"wave", "v1"}}}}}}}}}}}};
 }
 
+
+// A Standard MIDI File of one track at 480 ticks a quarter: three notes, C4 D4 E4,
+// a quarter each, the first after a quarter of rest.
+QByteArray ThreeNoteMidi() {
+    QByteArray events;
+    const char notes[] = {60, 62, 64};
+    bool first = true;
+    for (const char note : notes) {
+        // Delta 480 (0x83 0x60) before the first note, 0 before the others.
+        events.append(first ? QByteArray("\x83\x60", 2) : QByteArray(1, '\0'));
+        events.append("\x90", 1).append(note).append(char(100));
+        events.append("\x83\x60\x80", 3).append(note).append(char(0));
+        first = false;
+    }
+    events.append("\x00\xff\x2f\x00", 4);
+    QByteArray smf("MThd\0\0\0\x06\0\0\0\x01\x01\xe0", 14);
+    smf.append("MTrk", 4);
+    const quint32 size = quint32(events.size());
+    smf.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+    return smf + events;
+}
+
+// A voice-to-MIDI result as the job service delivers it.
+QByteArray VoiceToMidiResult() {
+    QJsonArray pitch;
+    for (int i = 0; i < 8; ++i) {
+        pitch.append(220.0 + i);
+    }
+    const QJsonObject result{{"file_midi", QString::fromLatin1(ThreeNoteMidi().toBase64())},
+                             {"pitch", pitch},
+                             {"consonant_dur", QJsonArray{0.05, 0.04, 0.06}}};
+    return QJsonDocument(result).toJson(QJsonDocument::Compact);
+}
+
+// A short 16-bit mono 8 kHz WAV: a quarter second of a square tone, its pitch by `period`.
+QByteArray ShortWav(int period) {
+    const int frames = 2000;
+    QByteArray data;
+    for (int i = 0; i < frames; ++i) {
+        const qint16 sample = (i / period) % 2 == 0 ? 4000 : -4000;
+        data.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
+    }
+    auto le32 = [](quint32 v) {
+        const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        return QByteArray(bytes, 4);
+    };
+    auto le16 = [](quint16 v) {
+        const char bytes[] = {char(v), char(v >> 8)};
+        return QByteArray(bytes, 2);
+    };
+    QByteArray wav = "RIFF" + le32(36 + quint32(data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
+                     le32(8000) + le32(16000) + le16(2) + le16(16) + "data" + le32(quint32(data.size()));
+    return wav + data;
+}
+
 }  // namespace
 
 QByteArray DownloadBody(qint64 size) {
@@ -159,12 +214,12 @@ StandinReply DefaultRoutes::TaskStatus(const HttpMessage& request) {
     if (poll == 2) {
         return Json(QJsonObject{{"status", 202}});
     }
-    const QString files = HostUrl(request) + "/files/" + hash;
+    const QString files = HostUrl(request) + "/results/" + hash;
     QJsonObject message;
     if (query.queryItemValue("task") == "wavsplit") {
-        message = {{"accompany_url", files + "-accompany.wav?size=4096"}, {"vocals_url", files + "-vocals.wav?size=4096"}};
+        message = {{"accompany_url", files + "-accompany.wav"}, {"vocals_url", files + "-vocals.wav"}};
     } else {
-        message = {{"file_url", files + "-midi.json?size=256"}};
+        message = {{"file_url", files + "-midi.json"}};
     }
     return Json(QJsonObject{{"status", 200}, {"message", message}});
 }
@@ -199,6 +254,19 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
     const QByteArray path = request.Path();
     if (path.startsWith("/files/")) {
         return File(request, true, false);
+    }
+    if (path.startsWith("/results/")) {
+        StandinReply result;
+        if (path.endsWith("-midi.json")) {
+            result.content_type = "application/json";
+            result.body = VoiceToMidiResult();
+        } else if (path.endsWith("-vocals.wav") || path.endsWith("-accompany.wav")) {
+            result.content_type = "audio/wav";
+            result.body = ShortWav(path.endsWith("-vocals.wav") ? 9 : 20);
+        } else {
+            return Status(404);
+        }
+        return result;
     }
     if (path.startsWith("/files-plain/")) {
         return File(request, false, false);

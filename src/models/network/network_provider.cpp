@@ -496,7 +496,9 @@ void NetworkProvider::SlReqCheckTaskStatus(QString hash, bool is_first, QString 
                     break;
                 }
                 default:
-                    break;  // the log line is the only trace
+                    // Neither unknown, running nor done: the job cannot go on.
+                    emit Bus()->SnRepCheckTaskStatusFailByNet(hash, QStringLiteral("status %1").arg(status));
+                    break;
             }
         })
         .OnFailure([hash](const HttpResult& result) {

@@ -7,6 +7,7 @@ static void RegisterEditorImages() {
     Q_INIT_RESOURCE(editor_images);
     Q_INIT_RESOURCE(params_images);
     Q_INIT_RESOURCE(dialog_icons);
+    Q_INIT_RESOURCE(task_images);
 }
 
 namespace quorvel {

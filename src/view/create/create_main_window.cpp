@@ -77,8 +77,7 @@ void CreateMainWindow::InitView() {
         material_dock_->setTitleBarWidget(new QWidget(material_dock_));
     }
     InitMenuBar();
-    // The task-centre button belongs to the task panels, which are not built:
-    // no button is made, so resizeEvent has nothing to place.
+    InitTaskLoading();
 }
 
 void CreateMainWindow::InitData() { presenter_->LoadData(); }
@@ -278,18 +277,6 @@ void CreateMainWindow::MaxPianoArea() {
     }
 }
 
-void CreateMainWindow::AddA2MTask(const QString&, const std::shared_ptr<AudioPattern>&) {
-    if (const auto& start = DialogSeams::Get().start_voice_to_midi) {
-        start(this);
-    }
-}
-
-void CreateMainWindow::AddWaveSplitTask(const QString&, const QString&) {
-    if (const auto& start = DialogSeams::Get().start_wave_split) {
-        start(this);
-    }
-}
-
 // Computer-key notes play while the editor has focus, as long as the keyboard shows.
 void CreateMainWindow::ForwardToKeyboard(QKeyEvent* event) {
     if (keyboard_piano_ != nullptr && keyboard_piano_->isVisible()) {
@@ -310,6 +297,7 @@ void CreateMainWindow::keyReleaseEvent(QKeyEvent* event) {
 
 void CreateMainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    PlaceTaskLoading();
     constexpr int kSettleMs = 1000;
     if (piano_sizing_.isValid() && piano_sizing_.elapsed() < kSettleMs) {
         QTimer::singleShot(0, this, [this] { resizeDocks({piano_dock_}, {height() / 3 * 2}, Qt::Vertical); });

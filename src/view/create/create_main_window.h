@@ -18,6 +18,7 @@ class QToolBar;
 namespace quorvel {
 
 class CreateMainPresenter;
+class TaskLoading;
 struct WorkRenderingResponseEvent;
 
 // The editor window: the track view in the middle, the piano roll, singer,
@@ -40,6 +41,9 @@ public:
     static constexpr char kProductTitle[] = "Corvane Vireon·Quorvel";
     // The name of a work that has no file yet.
     static constexpr char kUnnamedWork[] = "未命名工程";
+    // The audio lengths the server jobs take, in seconds, both ends included.
+    static constexpr double kJobMinSeconds = 5.0;
+    static constexpr double kJobMaxSeconds = 300.0;
 
     CreateMainWindow();
     ~CreateMainWindow() override;
@@ -69,6 +73,7 @@ public:
     QMenu* recent_menu() const { return recent_menu_; }
     QMenu* example_menu() const { return example_menu_; }
     QAction* keyboard_action() const { return keyboard_action_; }
+    TaskLoading* task_loading() const { return task_loading_; }
 
     // The window title for a work's file path (empty for a work never saved).
     static QString TitleFor(const QString& file_path);
@@ -112,6 +117,12 @@ private:
     QAction* AddDockToggle(QMenu* menu, const QString& text, QDockWidget* dock);
 
     void ForwardToKeyboard(QKeyEvent* event);
+    void InitTaskLoading();
+    void PlaceTaskLoading();
+    // The duration of a job's audio file, picking the file first when `path` is
+    // empty; negative when the job stops here (cancelled, unreadable, length
+    // notice shown).
+    double JobAudioDuration(QString& path, const QByteArray& folder_key);
     void StartBeginnerGuide();
     void OpenBeginnerGuide();
     void ShowMarkGuide();
@@ -151,6 +162,7 @@ private:
     QMenu* recent_menu_ = nullptr;
     QMenu* example_menu_ = nullptr;
     QAction* keyboard_action_ = nullptr;
+    TaskLoading* task_loading_ = nullptr;
     int pending_action_ = kNone;
     QString pending_path_;
     int pending_work_id_ = -1;

@@ -221,7 +221,6 @@ void CreateMainWindow::InitToolsMenu() {
     QMenu* menu = menuBar()->addMenu(tr("工具"));
     DialogSeams& seams = DialogSeams::Get();
     QAction* split = menu->addAction(tr("人声伴奏分离"));
-    split->setEnabled(static_cast<bool>(seams.start_wave_split));
     connect(split, &QAction::triggered, this, [this] { AddWaveSplitTask(QString(), QString()); });
     // Opened from the menu, the tap-tempo dialog keeps the selected area's start offered.
     std::function<void(QWidget*)> speed_test;
@@ -230,7 +229,6 @@ void CreateMainWindow::InitToolsMenu() {
     }
     AddSeamEntry(menu, tr("手动测速"), this, speed_test);
     QAction* a2m = menu->addAction(tr("人声转midi"));
-    a2m->setEnabled(static_cast<bool>(seams.start_voice_to_midi));
     connect(a2m, &QAction::triggered, this, [this] { AddA2MTask(QString(), nullptr); });
     QAction* address = menu->addAction(tr("修改人声转换地址"));
     address->setEnabled(static_cast<bool>(seams.edit_text));

@@ -58,9 +58,6 @@ struct DialogSeams {
     // name (without suffix) and folder when the user confirms.
     std::function<void(const std::function<void(const QString& file_name, const QString& save_path)>& on_result)>
         run_export_midi_dialog;
-    // The server jobs of the Tools menu, started with an empty audio path.
-    std::function<void(QWidget* parent)> start_wave_split;
-    std::function<void(QWidget* parent)> start_voice_to_midi;
     // The one-line text entry: titled `title`, calling `confirmed` with the text.
     std::function<void(QWidget* parent, const QString& title, std::function<void(const QString&)> confirmed)>
         edit_text;

@@ -50,17 +50,15 @@ void TrackState::ShowContextMenu() {
         tools->setTitle(tr("工具"));
         menu->addMenu(tools);
         CreateModuleService* create = Singleton<CreateModuleService>::Instance();
-        // A tool whose job or dialog does not exist yet is shown disabled, as in the Tools menu.
+        // A tool whose dialog does not exist yet is shown disabled, as in the Tools menu.
         const DialogSeams& seams = DialogSeams::Get();
         QAction* split = tools->addAction(tr("人声伴奏分离"));
-        split->setEnabled(static_cast<bool>(seams.start_wave_split));
         connect(split, &QAction::triggered, this,
                 [create, audio] { emit create->SnAddWaveSplitTask(audio->audio_file_path(), audio->name()); });
         QAction* tempo = tools->addAction(tr("手动测速"));
         tempo->setEnabled(static_cast<bool>(seams.show_manual_speed_test));
         connect(tempo, &QAction::triggered, this, &TrackState::ManualSpeedTest);
         QAction* a2m = tools->addAction(tr("人声转midi"));
-        a2m->setEnabled(static_cast<bool>(seams.start_voice_to_midi));
         connect(a2m, &QAction::triggered, this,
                 [create, audio] { emit create->SnAddA2MTask(audio->audio_file_path(), audio); });
     }

@@ -61,7 +61,7 @@ TEST_F(JobsTest, StatusRepliesAnswerByStatusAndFirstCheck) {
         {"done", done, false,
          {{"TaskServerSuccess", "https://h/f", false}, {"TaskServerSuccess", "https://h/a", true},
           {"TaskServerSuccess", "https://h/v", false}}},
-        {"server error in json", QJsonObject{{"status", 500}}, true, {}},
+        {"server error in json", QJsonObject{{"status", 500}}, true, {{"TaskStatusFail", "status 500"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -162,7 +162,6 @@ TEST_F(PatternMenuTest, MenuOffersToolsAndShiftForOneAudioPatternOnly) {
                              QStringLiteral("-"),    QStringLiteral("静音"),   QStringLiteral("重命名"),
                              QStringLiteral("-")};
 
-    DialogSeams::Get().start_wave_split = [](QWidget*) {};
     QMenu* menu = OpenMenuOn(clip);
     ASSERT_NE(menu, nullptr);
     const QStringList audio_entries =
@@ -171,7 +170,7 @@ TEST_F(PatternMenuTest, MenuOffersToolsAndShiftForOneAudioPatternOnly) {
     EXPECT_EQ(Entries(Entry(menu, QStringLiteral("工具"))->menu()),
               (QStringList{QStringLiteral("人声伴奏分离"), QStringLiteral("手动测速"), QStringLiteral("人声转midi")}));
     const QMenu* tools = Entry(menu, QStringLiteral("工具"))->menu();
-    EXPECT_FALSE(Entry(tools, QStringLiteral("人声转midi"))->isEnabled());  // no job yet
+    EXPECT_TRUE(Entry(tools, QStringLiteral("人声转midi"))->isEnabled());
     QSignalSpy split(Singleton<CreateModuleService>::Instance(), &CreateModuleService::SnAddWaveSplitTask);
     Entry(Entry(menu, QStringLiteral("工具"))->menu(), QStringLiteral("人声伴奏分离"))->trigger();
     ASSERT_EQ(split.count(), 1);

@@ -1,0 +1,87 @@
+// The window's server jobs: pick or take an audio file, check its length, ask
+// the job's settings and hand the job to the task centre.
+#include <QFileInfo>
+
+#include "platform/platform_integration.h"
+#include "util/constants.h"
+#include "util/singleton.h"
+#include "view/create/create_main_window.h"
+#include "view/dialog/dialog_seams.h"
+#include "view/dialog/dry_to_midi_dialog.h"
+#include "view/dialog/vocal_bgm_separate_dialog.h"
+#include "view/edit/audio/audio_bridge.h"
+#include "view/task/task_loading.h"
+#include "view/task/task_model.h"
+
+namespace quorvel {
+
+void CreateMainWindow::InitTaskLoading() {
+    task_loading_ = new TaskLoading(this);
+    task_loading_->setObjectName(QStringLiteral("quorvel__TaskLoading"));
+    task_loading_->raise();
+    task_loading_->hide();
+    PlaceTaskLoading();
+}
+
+void CreateMainWindow::PlaceTaskLoading() {
+    if (task_loading_ != nullptr) {
+        task_loading_->move(rect().right() - 90, rect().bottom() - 90);
+    }
+}
+
+double CreateMainWindow::JobAudioDuration(QString& path, const QByteArray& folder_key) {
+    if (path.isEmpty()) {
+        const QString filter = tr("音频文件 (%1);;所有文件 (*.*)").arg(audio_file_filter);
+        path = PlatformIntegration::Instance().GetOpenFileName(this, tr("导入音频"), ChooserFolder(folder_key), filter);
+        if (path.isEmpty()) {
+            return -1.0;
+        }
+        StoreChooserFolder(folder_key, path);
+    }
+    const double duration = Singleton<AudioBridge>::Instance()->GetAudioFileDuration(path);
+    const auto& toast = DialogSeams::Get().toast;
+    if (duration <= 0.0) {
+        if (toast) {
+            toast(0, QStringLiteral("音频文件读取错误"));
+        }
+        return -1.0;
+    }
+    if (duration < kJobMinSeconds || duration > kJobMaxSeconds) {
+        (new DryLimitDialog(this))->show();
+        return -1.0;
+    }
+    return duration;
+}
+
+void CreateMainWindow::AddA2MTask(const QString& audio_path, const std::shared_ptr<AudioPattern>& audio_pattern) {
+    QString path = audio_path;
+    const double duration = JobAudioDuration(path, "preferences_import_a2m_path");
+    if (duration < 0.0) {
+        return;
+    }
+    auto* dialog = new DryToMidiDialog(this);
+    connect(dialog, &DryToMidiDialog::StartCovert, this, [this, path, audio_pattern, duration](bool add_pitch) {
+        task_loading_->AddTask(std::make_shared<TaskModel>(QStringLiteral("wav2midi"), path, QString(), QString(),
+                                                           QString(), add_pitch, static_cast<float>(duration),
+                                                           audio_pattern));
+    });
+    dialog->open();
+}
+
+void CreateMainWindow::AddWaveSplitTask(const QString& audio_path, const QString& name) {
+    QString path = audio_path;
+    const double duration = JobAudioDuration(path, "preferences_import_bgm_split_path");
+    if (duration < 0.0) {
+        return;
+    }
+    auto* dialog = new VocalBgmSeparateDialog(this);
+    connect(dialog, &VocalBgmSeparateDialog::postSettingResult, this,
+            [this, path, name, duration](const QString& folder, const QString& format) {
+                task_loading_->AddTask(std::make_shared<TaskModel>(QStringLiteral("wavsplit"), path, folder, format,
+                                                                   name, true, static_cast<float>(duration),
+                                                                   nullptr));
+            });
+    dialog->open();
+}
+
+}  // namespace quorvel
