@@ -73,7 +73,14 @@ bool FileWriterNode::start() {
     return true;
 }
 
+namespace {
+thread_local bool on_writer_thread = false;
+}  // namespace
+
+bool FileWriterNode::OnWriterThread() { return on_writer_thread; }
+
 void FileWriterNode::run() {
+    on_writer_thread = true;
     while (state.load() == kStarting) {
         std::this_thread::yield();
     }

@@ -25,6 +25,9 @@ namespace audio {
 class FileWriterNode {
 public:
     static constexpr int kBlockSize = 256;
+    // True on the export's writer thread only: what a node hands to a file must
+    // come from the blocks the writer renders, never from the device's callback.
+    static bool OnWriterThread();
     enum State { kIdle = 0, kStarting = 2, kRunning = 3, kStopping = 8, kStopped = 9 };
 
     FileWriterNode();

@@ -1,6 +1,7 @@
 #include "audio/node/panorama_node.h"
 
 #include "audio/engine_hooks.h"
+#include "audio/export/file_writer_node.h"
 #include "audio/node/export_format.h"
 #include "media/codec/ffmpeg_audio_encoder.h"
 
@@ -95,8 +96,10 @@ void PanoramaNode::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuff
         buffer.clear();
         buffer.setNotClear();
     }
-    // Export only (the writer thread renders then): a muted track writes silence.
-    if (encoderActive.load(std::memory_order_acquire)) {
+    // Export only, from the writer's blocks (a device block between opening the
+    // files and the writer's start would lengthen each file): a muted track
+    // writes silence.
+    if (encoderActive.load(std::memory_order_acquire) && FileWriterNode::OnWriterThread()) {
         encoder->write(buffer, false);
     }
 }
