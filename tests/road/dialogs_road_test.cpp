@@ -77,16 +77,9 @@ protected:
     // The road's display, hands and editor, then steps 1 to 3. A display that
     // does not start fails the road before its first step.
     void StartAndCreate() {
-        try {
-            display_.Start(UserEnvironment(), kDisplayMs);
-        } catch (const RoadFailure& error) {
-            failed_ = true;
-            ADD_FAILURE() << error.what();
+        if (!OpenDisplayAndEditor()) {
             return;
         }
-        hands_ = std::make_unique<XInput>(display_.name());
-        editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
-                                                  EditorEnvironment(), run_);
         LogInAndCreate();
     }
 

@@ -130,14 +130,9 @@ TEST_F(MidiRoad, ImportShiftExportAndSave) {
              QStringLiteral("440")},
             30000);
 
-    try {
-        display_.Start(UserEnvironment(), kDisplayMs);
-    } catch (const RoadFailure& error) {
-        FAIL() << error.what();
+    if (!OpenDisplayAndEditor()) {
+        return;
     }
-    hands_ = std::make_unique<XInput>(display_.name());
-    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
-                                              EditorEnvironment(), run_);
     LogInAndCreate();
 
     Step(4, "import-midi", [&] {

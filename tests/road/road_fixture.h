@@ -192,6 +192,22 @@ protected:
         throw RoadFailure(QStringLiteral("key %1 never came into the roll's view").arg(key));
     }
 
+    // The road's own X display, the hands on it and the editor to start there;
+    // false, with the failure reported, when the display does not start.
+    bool OpenDisplayAndEditor() {
+        try {
+            display_.Start(UserEnvironment(), kDisplayMs);
+        } catch (const RoadFailure& error) {
+            failed_ = true;
+            ADD_FAILURE() << error.what();
+            return false;
+        }
+        hands_ = std::make_unique<XInput>(display_.name());
+        editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
+                                                  EditorEnvironment(), run_);
+        return true;
+    }
+
     // Steps 1 to 3: a new user at the start page logs in through the QR dialog
     // (the web stand-in plays the phone) and starts a new work.
     void LogInAndCreate() {

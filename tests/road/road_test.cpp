@@ -316,14 +316,9 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     QString clip;
     qsizetype play_line = -1;
 
-    try {
-        display_.Start(UserEnvironment(), kDisplayMs);
-    } catch (const RoadFailure& error) {
-        FAIL() << error.what();
+    if (!OpenDisplayAndEditor()) {
+        return;
     }
-    hands_ = std::make_unique<XInput>(display_.name());
-    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
-                                              EditorEnvironment(), run_);
     LogInAndCreate();
 
     Step(4, "pattern", [&] {
@@ -547,14 +542,9 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
 
 
 TEST_F(PromptsRoad, HelpWindowsMethodSwitchUnlabelledExportAndTheSavePrompt) {
-    try {
-        display_.Start(UserEnvironment(), kDisplayMs);
-    } catch (const RoadFailure& error) {
-        FAIL() << error.what();
+    if (!OpenDisplayAndEditor()) {
+        return;
     }
-    hands_ = std::make_unique<XInput>(display_.name());
-    editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
-                                              EditorEnvironment(), run_);
     LogInAndCreate();
 
     Step(4, "shortcuts", [&] {

@@ -79,8 +79,12 @@ thread_local bool on_writer_thread = false;
 
 bool FileWriterNode::OnWriterThread() { return on_writer_thread; }
 
+FileWriterNode::WriterThreadScope::WriterThreadScope() : previous(on_writer_thread) { on_writer_thread = true; }
+
+FileWriterNode::WriterThreadScope::~WriterThreadScope() { on_writer_thread = previous; }
+
 void FileWriterNode::run() {
-    on_writer_thread = true;
+    const WriterThreadScope writer_thread;
     while (state.load() == kStarting) {
         std::this_thread::yield();
     }

@@ -28,6 +28,18 @@ public:
     // True on the export's writer thread only: what a node hands to a file must
     // come from the blocks the writer renders, never from the device's callback.
     static bool OnWriterThread();
+    // Marks the current thread as the writer's while it lives (the writer's own
+    // thread, or a test rendering a node's blocks in its place).
+    class WriterThreadScope {
+    public:
+        WriterThreadScope();
+        ~WriterThreadScope();
+        WriterThreadScope(const WriterThreadScope&) = delete;
+        WriterThreadScope& operator=(const WriterThreadScope&) = delete;
+
+    private:
+        bool previous;
+    };
     enum State { kIdle = 0, kStarting = 2, kRunning = 3, kStopping = 8, kStopped = 9 };
 
     FileWriterNode();

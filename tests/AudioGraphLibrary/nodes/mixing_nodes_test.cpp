@@ -1,4 +1,5 @@
 #include "audio/engine_hooks.h"
+#include "audio/export/file_writer_node.h"
 #include "audio/node/gain_node.h"
 #include "audio/node/mixer.h"
 #include "audio/node/export_format.h"
@@ -172,6 +173,10 @@ TEST(PanoramaEncoderTest, MutedTrackExportsSilence) {
         audio::PanoramaNode node;
         ASSERT_TRUE(node.openTrackEncoder(path, {{"title", "x"}}, 2, 44100, 24));
         juce::MidiBuffer midi;
+        // A device block before the writer takes over goes to the device only.
+        auto device_block = Constant(2, 512, 0.5f);
+        node.processBlock(device_block, midi);
+        const audio::FileWriterNode::WriterThreadScope writer_thread;
         for (int block = 0; block < 100; ++block) {
             node.setMute(block >= 50);
             auto buffer = Constant(2, 256, 0.5f);
