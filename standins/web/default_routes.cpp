@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 
 #include "open_api_verifier.h"
+#include "singer_catalogue.h"
 
 namespace quorvel::standin {
 
@@ -24,26 +25,31 @@ QJsonObject OpenApiOk(const QJsonObject& data) {
     return QJsonObject{{"code", 200}, {"data", data}};
 }
 
-QJsonObject ProductAccount() {
+QString HostUrl(const HttpMessage& request, const char* scheme = "https") {
+    return QLatin1String(scheme) + QStringLiteral("://") + QString::fromLatin1(request.Header("Host"));
+}
+
+// The default singer first, then the catalogue the singer library shows.
+QJsonObject ProductAccount(const HttpMessage& request) {
+    QJsonArray singers{QJsonObject{{"id", kDefaultSingerId},
+                                   {"font", "standin-font"},
+                                   {"name", "Stand-in singer"},
+                                   {"introduction", "The local stand-in's voice"},
+                                   // Two singing methods, so the piano roll can switch.
+                                   {"metadata", QJsonObject{{"style", QJsonArray{
+                                        QJsonObject{{"id", "standin-method-plain"}, {"name", "标准"}},
+                                        QJsonObject{{"id", "standin-method-breathy"}, {"name", "气声"}}}}}}}};
+    for (const QJsonValue& singer : CatalogueSingers(HostUrl(request))) {
+        singers.append(singer);
+    }
     return QJsonObject{
         {"access_token", kProductAccessToken},
         {"refresh_token", kProductRefreshToken},
         {"user", QJsonObject{{"name", "Stand-in user"}, {"avatarImgUrl", ""}, {"unionId", kUnionId},
                              {"fenvarVipFlag", true}}},
-        {"singers", QJsonArray{QJsonObject{{"id", kDefaultSingerId},
-                                           {"font", "standin-font"},
-                                           {"name", "Stand-in singer"},
-                                           {"introduction", "The local stand-in's voice"},
-                                           // Two singing methods, so the piano roll can switch.
-                                           {"metadata", QJsonObject{{"style", QJsonArray{
-                                                QJsonObject{{"id", "standin-method-plain"}, {"name", "标准"}},
-                                                QJsonObject{{"id", "standin-method-breathy"}, {"name", "气声"}}}}}}}}},
+        {"singers", singers},
         {"chatters", QJsonArray{}},
     };
-}
-
-QString HostUrl(const HttpMessage& request, const char* scheme = "https") {
-    return QLatin1String(scheme) + QStringLiteral("://") + QString::fromLatin1(request.Header("Host"));
 }
 
 StandinReply Status(int status, const QByteArray& body = QByteArray()) {
@@ -147,9 +153,9 @@ QByteArray VoiceToMidiResult() {
     return QJsonDocument(result).toJson(QJsonDocument::Compact);
 }
 
-// A short 16-bit mono 8 kHz WAV: a quarter second of a square tone, its pitch by `period`.
-QByteArray ShortWav(int period) {
-    const int frames = 2000;
+}  // namespace
+
+QByteArray ShortWav(int period, int frames) {
     QByteArray data;
     for (int i = 0; i < frames; ++i) {
         const qint16 sample = (i / period) % 2 == 0 ? 4000 : -4000;
@@ -167,8 +173,6 @@ QByteArray ShortWav(int period) {
                      le32(8000) + le32(16000) + le16(2) + le16(16) + "data" + le32(quint32(data.size()));
     return wav + data;
 }
-
-}  // namespace
 
 QByteArray DownloadBody(qint64 size) {
     QByteArray body(size, Qt::Uninitialized);
@@ -291,6 +295,10 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
         file.content_type = name.endsWith(".svg") ? "image/svg+xml" : "application/zip";
         return file;
     }
+    StandinReply catalogue_file;
+    if (CatalogueFile(path, &catalogue_file)) {
+        return catalogue_file;
+    }
     if (path == "/utils/") {
         return request.method == "POST" ? Json(QJsonObject{{"code", 200}, {"message", "uploaded"}})
                                         : TaskStatus(request);
@@ -330,7 +338,7 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
         return Json(OpenApiOk({{"accessToken", kCorvaneAccessToken}, {"refreshToken", kCorvaneRefreshToken}}));
     }
     if (path.startsWith("/union/login/") || path == "/account/refresh") {
-        return Json(ProductAccount());
+        return Json(ProductAccount(request));
     }
     if (path == "/api/v1/quorvel/bilog") {
         return Json(QJsonObject{{"code", 200}, {"message", "ok"}});

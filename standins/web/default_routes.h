@@ -21,6 +21,10 @@ inline constexpr char kProduceId[] = "standin-produce-0001";
 // The singer a new work starts with, so a run against the stand-in renders.
 inline constexpr char kDefaultSingerId[] = "f532206c-47de-4103-9017-cbb91b3f9366";
 
+// A 16-bit mono 8 kHz WAV of `frames` frames (2000: a quarter second) of a
+// square tone, its pitch by `period`.
+QByteArray ShortWav(int period, int frames = 2000);
+
 // The bytes of a served file of `size` bytes (the same for every name).
 QByteArray DownloadBody(qint64 size);
 
@@ -31,6 +35,8 @@ QByteArray DownloadBody(qint64 size);
 //   /files-slow/<name>      like /files/, sent in 16 KiB chunks 20 ms apart
 //   /files-redirect/<name>  302 to the same file over http://
 //   /banner/<name>          the news events' pictures and project package
+//   /singer-files/<name>    the catalogue singers' pictures and samples
+//   /artist/<key>           a catalogue singer's artist page
 // A job's status (GET /utils/) goes 404, 202, then 200 per file_hash.
 class DefaultRoutes {
 public:

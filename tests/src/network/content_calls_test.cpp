@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "../core/support/core_test_support.h"
 #include "default_routes.h"
@@ -11,8 +12,11 @@
 #include "models/network/material_data.h"
 #include "models/provider/model_provider.h"
 #include "network_test_support.h"
+#include "singer_catalogue.h"
 #include "util/file_util.h"
 #include "util/singleton.h"
+#include "works/singer/ai_singer.h"
+#include "works/singer/singer_json.h"
 
 namespace quorvel {
 namespace {
@@ -143,6 +147,51 @@ TEST_F(ContentCallsTest, InternalServerList) {
     ASSERT_EQ(servers.size(), 1);
     ASSERT_NE(servers[0]->wave, nullptr);
     EXPECT_EQ(servers[0]->source, "standin");
+}
+
+// The account's singers as the singer library shows them: every picture is
+// named by its content's MD5 (the editor's checksum), every sample is a WAV.
+TEST_F(ContentCallsTest, TheAccountsSingersBringTheirFiles) {
+    StandinScope scope;
+    ASSERT_TRUE(scope.Started());
+    standin::HttpMessage login{"POST", "/union/login/x", {{"Host", "127.0.0.1:" + QByteArray::number(scope.standin().Port())}}, {}};
+    const QJsonArray singers =
+        QJsonDocument::fromJson(standin::DefaultRoutes().Reply(login).body).object().value("singers").toArray();
+    ASSERT_EQ(singers.size(), 6);
+    QList<std::shared_ptr<AISinger>> parsed;
+    for (const QJsonValue& entry : singers) {
+        std::shared_ptr<AISinger> singer;
+        ASSERT_TRUE(ParseSingerJson(singer, entry.toObject()));
+        parsed.append(singer);
+    }
+    EXPECT_EQ(parsed[0]->id(), standin::kDefaultSingerId);
+    QStringList first_tags;
+    for (int i = 1; i <= 4; ++i) {
+        first_tags.append(parsed[i]->metadata()->tags().value(0));
+    }
+    EXPECT_EQ(first_tags, QStringList({"pop", "R&B", "pop", "rock"}));
+    const AISinger& rapper = *parsed[5];
+    EXPECT_EQ(rapper.id(), standin::kDefaultRapSingerId);
+    EXPECT_TRUE(rapper.is_rap());
+    EXPECT_FALSE(rapper.is_singing());
+    EXPECT_TRUE(rapper.metadata()->tags().isEmpty());
+
+    QTemporaryDir dir;
+    const AISinger& aster = *parsed[1];
+    const QStringList urls{aster.track_image_url(), aster.metadata()->track_background(), aster.sample_audio_url()};
+    for (const QString& url : urls) {
+        emit Bus()->SnReqDownloadFileByNet(url, dir.filePath(FileUtil::FileNameFromPath(url)),
+                                           NetworkProvider::kDownloadEventProject, url);
+    }
+    ASSERT_TRUE(test::WaitUntil([this] { return replies_.Of("DownloadSuccess").size() == 3; }, 15000));
+    for (const QString& picture : {aster.track_image_id(), aster.metadata()->track_background_id()}) {
+        const QString path = dir.filePath(picture + ".png");
+        EXPECT_TRUE(test::ReadAll(path).startsWith("\x89PNG"));
+        EXPECT_TRUE(FileUtil::FileMd5Equals(path, picture));
+    }
+    EXPECT_TRUE(test::ReadAll(dir.filePath(FileUtil::FileNameFromPath(aster.sample_audio_url()))).startsWith("RIFF"));
+    const standin::HttpMessage page{"GET", QUrl(aster.artist_url()).path().toUtf8(), {}, {}};
+    EXPECT_TRUE(standin::DefaultRoutes().Reply(page).body.contains("Aster"));
 }
 
 }  // namespace

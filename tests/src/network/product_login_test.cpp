@@ -58,7 +58,8 @@ TEST_F(ProductLoginTest, AValidCompleteAccountNeedsNoRequest) {
     Account()->set_refresh_token("r");
     Account()->set_union_id("u");
     emit Bus()->SnReqRefreshUserInfoWithCorvaneTokenByNet(false, true);
-    ASSERT_TRUE(AwaitReplies(1));
+    // The account's singers' pictures are fetched too; their replies may come first.
+    ASSERT_TRUE(test::WaitUntil([this] { return !replies_.Of("RefreshSuccess").isEmpty(); }, 10000));
     EXPECT_EQ(replies_.Of("RefreshSuccess"), QList<QVariantList>{{true}});
     test::WaitUntil([] { return false; }, 200);
     EXPECT_TRUE(scope.standin().Requests().isEmpty());
@@ -69,14 +70,16 @@ TEST_F(ProductLoginTest, AUserRequestLogsInAtOnceAndReportsAScanLogin) {
     ASSERT_TRUE(scope.Started());
     test::LogWatch log;
     emit Bus()->SnReqRefreshUserInfoWithCorvaneTokenByNet(false, true);
-    ASSERT_TRUE(AwaitReplies(1));
+    // The account's singers' pictures are fetched too; their replies may come first.
+    ASSERT_TRUE(test::WaitUntil([this] { return !replies_.Of("RefreshSuccess").isEmpty(); }, 10000));
     EXPECT_EQ(replies_.Of("RefreshSuccess"), QList<QVariantList>{{true}});
     EXPECT_EQ(Account()->access_token(), standin::kProductAccessToken);
     EXPECT_EQ(Account()->refresh_token(), standin::kProductRefreshToken);
     EXPECT_FALSE(Account()->is_refreshing());
     ASSERT_TRUE(AwaitRequest(scope, "/api/v1/quorvel/bilog"));
 
-    const QList<QJsonObject> requests = scope.standin().Requests();
+    QList<QJsonObject> requests = scope.standin().Requests();
+    requests.removeIf([](const QJsonObject& request) { return request.value("path").toString().startsWith("/singer-files/"); });
     ASSERT_EQ(Paths(requests), QStringList({"/union/login/" + kOldAccess, "/api/v1/quorvel/bilog"}));
     const QJsonObject& login = requests[0];
     EXPECT_EQ(standin::RecordedHeader(login, "PartnerId"), "123");
@@ -126,7 +129,8 @@ TEST_F(ProductLoginTest, AnAutomaticRefreshRenewsTheMusicTokensFirstAndReportsAn
     ASSERT_TRUE(AwaitReplies(1));
     EXPECT_EQ(replies_.Of("RefreshSuccess"), QList<QVariantList>{{false}});
     ASSERT_TRUE(AwaitRequest(scope, "/api/v1/quorvel/bilog"));
-    const QList<QJsonObject> requests = scope.standin().Requests();
+    QList<QJsonObject> requests = scope.standin().Requests();
+    requests.removeIf([](const QJsonObject& request) { return request.value("path").toString().startsWith("/singer-files/"); });
     EXPECT_EQ(Paths(requests), QStringList({"/union/refresh/" + kOldRefresh,
                                             QStringLiteral("/union/login/") + standin::kCorvaneAccessToken,
                                             "/api/v1/quorvel/bilog"}));
@@ -209,7 +213,8 @@ TEST_F(ProductLoginTest, TheProductTokenRefreshIsAuthorisedByTheBearerAlone) {
                               Q_ARG(bool, true));
     ASSERT_TRUE(AwaitReplies(1));
     EXPECT_EQ(replies_.Of("RefreshSuccess"), QList<QVariantList>{{true}});
-    const QList<QJsonObject> requests = scope.standin().Requests();
+    QList<QJsonObject> requests = scope.standin().Requests();
+    requests.removeIf([](const QJsonObject& request) { return request.value("path").toString().startsWith("/singer-files/"); });
     ASSERT_EQ(Paths(requests), QStringList{"/account/refresh"});
     EXPECT_EQ(standin::RecordedHeader(requests[0], "authorization"), "Bearer product-bearer");
 }
