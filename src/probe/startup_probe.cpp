@@ -242,6 +242,18 @@ QByteArray LaneAnswer(const QString& lane) {
     return RectText(QRect(ToScreen(view->viewport(), band.topLeft()), band.size()));
 }
 
+// A shown window of the class, with or without its namespace: the painted guide
+// cards have no widgets to find by name or text.
+QByteArray CardAnswer(const QByteArray& class_name) {
+    for (QWidget* window : WindowsInLookingOrder()) {
+        const QByteArray name = window->metaObject()->className();
+        if (name == class_name || name == "quorvel::" + class_name) {
+            return RectText(window->geometry());
+        }
+    }
+    return QByteArrayLiteral("none");
+}
+
 QByteArray RollAnswer(int tick, int key) {
     auto* view = FindInWindows<PianoWidget>();
     if (view == nullptr || key < 0 || key > 127) {
@@ -457,6 +469,9 @@ QByteArray StartupProbe::Answer(const QByteArray& query) {
     }
     if (kind == "text") {
         return TextAnswer(QString::fromUtf8(rest));
+    }
+    if (kind == "card") {
+        return CardAnswer(rest);
     }
     if (kind == "lane") {
         return LaneAnswer(QString::fromUtf8(rest));

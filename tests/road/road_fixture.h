@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTextStream>
 
 #include <functional>
@@ -163,6 +164,16 @@ protected:
 
     void ClickText(const QString& text) { hands_->Click(Where(QStringLiteral("text ") + text).Centre()); }
 
+    // A press at `offset` inside the shown guide card of the class (the cards are
+    // painted: no widget or text to find).
+    void ClickCard(const QString& card_class, const QPoint& offset) {
+        const QRect card = Where(QStringLiteral("card ") + card_class).rect;
+        if (card.isEmpty()) {
+            throw RoadFailure(QStringLiteral("no %1 shows").arg(card_class));
+        }
+        hands_->Click(card.topLeft() + offset);
+    }
+
     QByteArray WaitForWindow(const QString& name_or_class, int timeout_ms = kReactMs) {
         return editor_->WaitFor(Line(QStringLiteral("^window shown (%1 |\\S+ %1$)").arg(Regex(name_or_class))),
                                 timeout_ms, QStringLiteral("window %1").arg(name_or_class));
@@ -192,9 +203,31 @@ protected:
         throw RoadFailure(QStringLiteral("key %1 never came into the roll's view").arg(key));
     }
 
+    // The editor's guides, by their flags in the user's settings. A road meets
+    // only the guides it names in unseen_guides_; the others are marked seen
+    // before the editor first starts.
+    static QStringList GuideFlags() {
+        return {QStringLiteral("beginner_guide_is_show_3"), QStringLiteral("mark_track_is_show"),
+                QStringLiteral("material_lib_guide_is_show_5"), QStringLiteral("new_ui_is_show"),
+                QStringLiteral("midi_guide_is_show_2")};
+    }
+
+    void SeedSeenGuides() const {
+        const QString config = home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/Config");
+        QDir().mkpath(config);
+        QSettings settings(config + QStringLiteral("/setting.ini"), QSettings::IniFormat);
+        for (const QString& flag : GuideFlags()) {
+            if (!unseen_guides_.contains(flag)) {
+                settings.setValue(QStringLiteral("app_setting/") + flag, true);
+            }
+        }
+        settings.sync();
+    }
+
     // The road's own X display, the hands on it and the editor to start there;
     // false, with the failure reported, when the display does not start.
     bool OpenDisplayAndEditor() {
+        SeedSeenGuides();
         try {
             display_.Start(UserEnvironment(), kDisplayMs);
         } catch (const RoadFailure& error) {
@@ -253,6 +286,8 @@ protected:
     // Set by a road that shares another's output folder, so its screenshots and
     // run files sit apart.
     QString folder_suffix_;
+    // The guide flags a road leaves unset, so the editor shows it those guides.
+    QStringList unseen_guides_;
     QString output_;
     QString screens_;
     QString run_;

@@ -316,10 +316,24 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     QString clip;
     qsizetype play_line = -1;
 
+    // A new user meets the beginner guide and skips it.
+    unseen_guides_ = QStringList{QStringLiteral("beginner_guide_is_show_3")};
     if (!OpenDisplayAndEditor()) {
         return;
     }
     LogInAndCreate();
+
+    Step(3, "guide-skip", [&] {
+        WaitForWindow(QStringLiteral("quorvel::GuideDialog"));
+        // The window manager places the card first.
+        QThread::msleep(300);
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+        editor_->Mark();
+        ClickCard(QStringLiteral("GuideDialog"), QPoint(190, 155));  // "跳过介绍"
+        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::GuideDialog$")), kReactMs,
+                         QStringLiteral("the guide's card closing"));
+    });
 
     Step(4, "pattern", [&] {
         editor_->Mark();
@@ -513,7 +527,7 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     static const QStringList kAskedWindows = {
         QStringLiteral("quorvel::HomeWidget"), QStringLiteral("quorvel::UserAgreementDialog"),
         QStringLiteral("quorvel::LoginDialog"), QStringLiteral("quorvel::CreateAgreement1Dialog"),
-        QStringLiteral("quorvel::CreateMainWindow"),
+        QStringLiteral("quorvel::CreateMainWindow"), QStringLiteral("quorvel::GuideDialog"),
         QStringLiteral("quorvel::QvToast"), QStringLiteral("quorvel::QvLoading"),
         QStringLiteral("quorvel::QvToolTip"), QStringLiteral("quorvel::MenuEditObj"),
         QStringLiteral("QFileDialog"), QStringLiteral("QCompleter"), QStringLiteral("QListView"),

@@ -8,6 +8,7 @@ static void RegisterEditorImages() {
     Q_INIT_RESOURCE(params_images);
     Q_INIT_RESOURCE(dialog_icons);
     Q_INIT_RESOURCE(task_images);
+    Q_INIT_RESOURCE(guide_images);
 }
 
 namespace quorvel {

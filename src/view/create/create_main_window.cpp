@@ -32,13 +32,6 @@ const QByteArray kEmptyGeometry = QByteArrayLiteral("empty");
 
 ModelProvider* Settings() { return Singleton<ModelProvider>::Instance(); }
 
-// The rectangle of a tool-bar group in the tool bar's coordinates (through
-// whatever groups hold it); an empty one while the real tool bar is not there.
-QRect ToolBarGroupRect(QWidget* tool_bar, const char* group_name) {
-    auto* group = tool_bar->findChild<QWidget*>(QLatin1String(group_name));
-    return group != nullptr ? QRect(group->mapTo(tool_bar, QPoint(0, 0)), group->size()) : QRect();
-}
-
 }  // namespace
 
 CreateMainWindow::CreateMainWindow() : QMainWindow(nullptr) {
@@ -67,6 +60,7 @@ void CreateMainWindow::InitView() {
     InitToolBar();
     InitDocks();
     InitKeyboard();
+    WatchRecordButton();
     // The singer and material docks go without a title strip.
     singer_dock_->setTitleBarWidget(new QWidget(singer_dock_));
     BindDockToolBar(undo_dock_);
@@ -224,48 +218,9 @@ void CreateMainWindow::ShowWindow() {
         }
         showMaximized();
         ResizePianoDock();
-        if (!Settings()->GetBoolSetting("app_setting", "beginner_guide_is_show_3", false)) {
-            StartBeginnerGuide();
-        } else if (!Settings()->GetBoolSetting("app_setting", "mark_track_is_show", false)) {
-            QTimer::singleShot(100, this, &CreateMainWindow::ShowMarkGuide);
-        }
     }
+    OfferGuide();
     emit Singleton<CreateModuleService>::Instance()->SnEditorShown();
-}
-
-void CreateMainWindow::StartBeginnerGuide() {
-    if (singer_dock_->isHidden()) {
-        singer_dock_->show();
-    }
-    QTimer::singleShot(250, this, &CreateMainWindow::OpenBeginnerGuide);
-}
-
-void CreateMainWindow::OpenBeginnerGuide() {
-    const auto& start_guide = DialogSeams::Get().start_beginner_guide;
-    // Without the guide the flag stays unset, so the guide still shows once it exists.
-    if (!start_guide) {
-        return;
-    }
-    QList<QRect> rects;
-    const QPoint bar = tool_bar_->pos();
-    const QRect center = ToolBarGroupRect(top_tool_bar_, "tool_center_wdiget_").translated(bar);
-    const QRect info = ToolBarGroupRect(top_tool_bar_, "info_container").translated(bar);
-    const QRect play = ToolBarGroupRect(top_tool_bar_, "play_container").translated(bar);
-    rects << QRect(center.x(), center.y() + 22, center.width() + 10, center.height())
-          << QRect(info.x() + 5, info.y() + 22, info.width() + 5, info.height()) << singer_dock_->geometry()
-          << centralWidget()->geometry() << piano_dock_->geometry()
-          << QRect(play.x() - 5, play.y() + 20, play.width() + 10, play.height() + 5);
-    start_guide(this, rects);
-    Settings()->SetSetting("app_setting", "beginner_guide_is_show_3", true);
-}
-
-void CreateMainWindow::ShowMarkGuide() {
-    const auto& show_guide = DialogSeams::Get().show_mark_guide;
-    if (!show_guide) {
-        return;
-    }
-    show_guide(this, hosted_areas::MarkGuideRect(track_area_));
-    Settings()->SetSetting("app_setting", "mark_track_is_show", true);
 }
 
 void CreateMainWindow::MaxPianoArea() {

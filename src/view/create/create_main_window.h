@@ -80,6 +80,15 @@ public:
     // A menu entry's text for a project path: the file name up to its first dot.
     static QString MenuNameFor(const QString& path);
 
+    // The guides' start operations; each builds a new overlay over the window
+    // and marks its guide as seen. The beginner one shows the singer dock first
+    // and opens the guide 250 ms later.
+    void StartBeginnerGuide();
+    void StartRapGuide();
+    void StartNewUiGuide();
+    // False, with nothing shown, once the guide was seen.
+    bool StartMidiRecordGuide();
+
 public slots:
     void SlOpenProgramWorkPath(const QString& path) override;
     void OpenExistWorks();
@@ -98,6 +107,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -123,9 +133,14 @@ private:
     // empty; negative when the job stops here (cancelled, unreadable, length
     // notice shown).
     double JobAudioDuration(QString& path, const QByteArray& folder_key);
-    void StartBeginnerGuide();
     void OpenBeginnerGuide();
     void ShowMarkGuide();
+    // The first guide not yet seen, one per opening of the window.
+    void OfferGuide();
+    // The first press on the record button opens the MIDI-recording guide instead.
+    void WatchRecordButton();
+    QRect RectInWindow(const QWidget* widget) const;
+    QWidget* TopBarPart(const char* object_name) const;
     void ResizePianoDock();
     void RefreshTitle();
     QAction* AddWorkAction(QMenu* menu, const QString& path);
@@ -158,6 +173,7 @@ private:
     QDockWidget* material_dock_ = nullptr;
     QDialog* keyboard_piano_ = nullptr;
     QWidget* top_tool_bar_ = nullptr;
+    QWidget* record_button_ = nullptr;
     QToolBar* tool_bar_ = nullptr;
     QMenu* recent_menu_ = nullptr;
     QMenu* example_menu_ = nullptr;

@@ -77,6 +77,22 @@ QRect MarkGuideRect(QWidget* track_area) {
     return area != nullptr ? area->MarkGuideRect() : QRect();
 }
 
+QRect NewTrackGuideRect(QWidget* track_area) {
+    auto* area = qobject_cast<TrackArea*>(track_area);
+    return area != nullptr ? area->NewTrackGuideRect() : QRect();
+}
+
+QRect RapSingerGuideRect(QWidget*) { return QRect(); }
+
+QString DefaultRapSingerName() {
+    for (const std::shared_ptr<AISinger>& singer : Singleton<SingerRegistry>::Instance()->Singers()) {
+        if (singer->is_rap()) {
+            return singer->name();
+        }
+    }
+    return QString();
+}
+
 }  // namespace hosted_areas
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QObject>
 #include <QRect>
+#include <QString>
 
 class QWidget;
 
@@ -42,6 +43,13 @@ bool HasRapSinger();
 bool HasChatCharacters();
 // Where the mark-track guide points, in the coordinates of the track view's parent.
 QRect MarkGuideRect(QWidget* track_area);
+// Where the rap guide points: the track header's new-track button (same
+// coordinates), and the default rap singer's card in the singer library, in the
+// editor window's coordinates (empty while the library has no such card).
+QRect NewTrackGuideRect(QWidget* track_area);
+QRect RapSingerGuideRect(QWidget* singer_panel);
+// The name of the default rap singer: the first singer of the catalogue that raps.
+QString DefaultRapSingerName();
 
 }  // namespace hosted_areas
 

@@ -12,6 +12,7 @@
 #include "view/dialog/rising_falling_tone_dialog.h"
 #include "view/dialog/prompt_dialog_seams.h"
 #include "view/dialog/tempo_dialog_openers.h"
+#include "view/guide/guide_seams.h"
 
 namespace quorvel {
 namespace {
@@ -63,6 +64,7 @@ DialogSeams StandIns() {
     seams.run_export_midi_dialog = RunExportMidiDialog;
     FillPromptDialogSeams(seams);
     FillTempoDialogOpeners(seams);
+    FillGuideSeams(seams);
     seams.show_network_diagnosis = DiagnosisDialog::Show;
     return seams;
 }

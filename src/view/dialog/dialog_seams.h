@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -61,10 +62,17 @@ struct DialogSeams {
     // The one-line text entry: titled `title`, calling `confirmed` with the text.
     std::function<void(QWidget* parent, const QString& title, std::function<void(const QString&)> confirmed)>
         edit_text;
-    // The overlays of the first run: the beginner guide over the given rectangles,
-    // and the mark-track guide at one rectangle.
+    // The guide overlays over the editor window `parent`: the beginner guide over
+    // its six rectangles, the mark-track guide at one rectangle, the rap guide over
+    // its six rectangles with the default rap singer's name, the new-UI guide, and
+    // the MIDI-recording guide at the quantise (A) and record (B) buttons, both in
+    // the window's coordinates.
     std::function<void(QWidget* parent, const QList<QRect>& rects)> start_beginner_guide;
     std::function<void(QWidget* parent, const QRect& rect)> show_mark_guide;
+    std::function<void(QWidget* parent, const QList<QRect>& rects, const QString& rap_singer_name)> start_rap_guide;
+    std::function<void(QWidget* parent)> start_new_ui_guide;
+    std::function<void(QWidget* parent, const QPoint& quantize_anchor, const QPoint& record_anchor)>
+        start_midi_record_guide;
     // The save prompt; runs modally and answers kSave, kDontSave or kCancel
     // (also for Escape and the window's close). Without an entry nothing is
     // closed or replaced.

@@ -32,6 +32,8 @@
 #include "view/dialog/dialog_seams.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
+#include "view/guide/beginner_guide_widget.h"
+#include "view/guide/guide_dialog.h"
 #include "view/track/singer_head_item.h"
 #include "view/track/track_area.h"
 #include "works/singer/singer_registry.h"
@@ -520,7 +522,7 @@ TEST_F(CreateMainWindowTest, FirstRunMaximisesAndGuidesOnceThenRestoresTheStored
     EXPECT_TRUE(WaitUntil([this] { return window_->piano_dock()->height() > window_->height() / 2; }, 1000))
         << window_->piano_dock()->height() << " of " << window_->height();
 
-    // The geometry stored at close is used next time, with no guide.
+    // The geometry stored at close is used next time, and the beginner guide is not offered again.
     Singleton<ModelProvider>::Instance()->SetSetting("preferences", "preferences_geometry_1_2_1_4",
                                                      window_->saveGeometry());
     delete window_;
@@ -529,6 +531,107 @@ TEST_F(CreateMainWindowTest, FirstRunMaximisesAndGuidesOnceThenRestoresTheStored
     QTest::qWait(400);
     EXPECT_TRUE(guide_rects.isEmpty());
     EXPECT_TRUE(window_->isVisible());
+}
+
+// Which guides a seam was asked for, in order.
+struct GuideRecorder {
+    explicit GuideRecorder(DialogSeams& seams) {
+        seams.start_beginner_guide = [this](QWidget*, const QList<QRect>& rects) {
+            asked << QStringLiteral("beginner");
+            beginner_rects = rects;
+        };
+        seams.show_mark_guide = [this](QWidget*, const QRect&) { asked << QStringLiteral("mark"); };
+        seams.start_rap_guide = [this](QWidget*, const QList<QRect>&, const QString&) {
+            asked << QStringLiteral("rap");
+        };
+        seams.start_new_ui_guide = [this](QWidget*) { asked << QStringLiteral("new ui"); };
+        seams.start_midi_record_guide = [this](QWidget*, const QPoint& quantize, const QPoint& record) {
+            asked << QStringLiteral("midi");
+            anchors = {quantize, record};
+        };
+    }
+    QStringList asked;
+    QList<QRect> beginner_rects;
+    QList<QPoint> anchors;
+};
+
+bool GuideFlag(const char* key) {
+    return Singleton<ModelProvider>::Instance()->GetBoolSetting("app_setting", key, false);
+}
+
+TEST_F(CreateMainWindowTest, EachOpeningOffersTheNextUnseenGuideAfterItsDelay) {
+    GuideRecorder guides(DialogSeams::Get());
+    // Closed within the delay: no guide, nothing marked seen.
+    OpenNewWork();
+    delete window_;
+    window_ = nullptr;
+    QTest::qWait(400);
+    EXPECT_TRUE(guides.asked.isEmpty());
+    EXPECT_FALSE(GuideFlag("beginner_guide_is_show_3"));
+
+    // A saved geometry no longer keeps the guides away.
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", "preferences_geometry_1_2_1_4",
+                                                     QByteArrayLiteral("not a geometry"));
+    const QStringList order{QStringLiteral("beginner"), QStringLiteral("mark"), QStringLiteral("new ui")};
+    for (int opening = 0; opening < 4; ++opening) {
+        OpenNewWork();
+        QTest::qWait(400);
+        EXPECT_EQ(guides.asked, order.mid(0, opening + 1)) << opening;
+        delete window_;
+        window_ = nullptr;
+    }
+    for (const char* key : {"beginner_guide_is_show_3", "mark_track_is_show", "new_ui_is_show"}) {
+        EXPECT_TRUE(GuideFlag(key)) << key;
+    }
+    EXPECT_FALSE(GuideFlag("material_lib_guide_is_show_5")) << "no rap singer, no rap guide";
+
+    // "功能介绍" shows the beginner guide again.
+    OpenNewWork();
+    window_->singer_dock()->hide();
+    Entry("帮助", "功能介绍")->trigger();
+    EXPECT_TRUE(window_->singer_dock()->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return guides.asked.size() == 4; }, 2000));
+    EXPECT_EQ(guides.asked.last(), QStringLiteral("beginner"));
+    ASSERT_EQ(guides.beginner_rects.size(), 6);
+    // The play button's rectangle holds the button itself.
+    auto* play = window_->findChild<QPushButton*>(QStringLiteral("play_or_pause_btn_"));
+    EXPECT_TRUE(guides.beginner_rects.at(5).contains(QRect(play->mapTo(window_, QPoint(0, 0)), play->size())));
+}
+
+TEST_F(CreateMainWindowTest, TheFirstPressOnTheRecordButtonOpensTheMidiGuideInsteadOfRecording) {
+    GuideRecorder guides(DialogSeams::Get());
+    OpenNewWork();
+    auto* record = window_->findChild<QPushButton*>(QStringLiteral("record_midi_btn_"));
+    ASSERT_NE(record, nullptr);
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(guides.asked.contains(QStringLiteral("midi")));
+    EXPECT_EQ(guides.anchors.at(1), record->mapTo(window_, QPoint(0, 0)));
+    EXPECT_FALSE(Singleton<AudioControl>::Instance()->IsRecordingActive());
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_TRUE(GuideFlag("midi_guide_is_show_2"));
+    // Seen: the start does nothing, and the button records again.
+    EXPECT_FALSE(window_->StartMidiRecordGuide());
+    EXPECT_EQ(guides.asked.count(QStringLiteral("midi")), 1);
+}
+
+// The real overlay: the singer dock first, the guide a moment later, marked
+// seen even when skipped at once.
+TEST_F(CreateMainWindowTest, AFreshUserMeetsTheBeginnerGuideOverTheWindow) {
+    OpenNewWork();
+    EXPECT_TRUE(window_->singer_dock()->isVisible());
+    EXPECT_EQ(window_->findChild<BeginnerGuideWidget*>(), nullptr);
+    ASSERT_TRUE(WaitUntil([this] { return window_->findChild<BeginnerGuideWidget*>() != nullptr; }, 2000));
+    auto* guide = window_->findChild<BeginnerGuideWidget*>();
+    EXPECT_EQ(guide->geometry(), window_->rect());
+    EXPECT_TRUE(GuideFlag("beginner_guide_is_show_3"));
+    auto* card = qobject_cast<GuideDialog*>(guide->current_card());
+    ASSERT_NE(card, nullptr);
+    QTest::mousePress(card, Qt::LeftButton, {}, QPoint(190, 155));
+    EXPECT_TRUE(WaitUntil([this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window_->findChild<BeginnerGuideWidget*>() == nullptr;
+    }));
+    EXPECT_TRUE(GuideFlag("beginner_guide_is_show_3"));
 }
 
 // The singer list decides rap, as in the track header's menus. Singers are never

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+namespace quorvel {
+
+// A card of the beginner guide: title, body, a pointer on one edge and the
+// buttons of its step. It only reports which button area was pressed.
+class GuideDialog : public QDialog {
+    Q_OBJECT
+public:
+    GuideDialog(const QString& title, const QString& body, int pointer_direction, QWidget* parent);
+
+    int step() const { return step_; }
+    void set_step(int step) { step_ = step; }
+
+signals:
+    void CloseGuide(int step);
+    void NextGuide(int step);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QString title_;
+    QString body_;
+    int pointer_direction_;
+    int step_ = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QWidget>
+
+class QImage;
+
+namespace quorvel {
+
+// The base of the guide overlays: a child of the editor window over all of it
+// that takes every press, so nothing below reacts while a guide shows.
+class GuideOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit GuideOverlay(QWidget* parent);
+
+    // The overlay's top-left corner on the screen (mapped by the editor window),
+    // from which the cards, which are windows of their own, are placed.
+    QPoint ScreenOrigin() const;
+    void PlaceCard(QWidget* card, const QPoint& offset) const;
+
+    // The whole size dimmed with black at 0.7, where each lit area keeps only
+    // 0.7 x 0.3 of it: drawn into a transparent image and then over the widget.
+    static QImage DimmedImage(const QSize& size, const QList<QRect>& lit);
+
+protected:
+    // Follows the window's size, so a late resize leaves no part uncovered.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+}  // namespace quorvel

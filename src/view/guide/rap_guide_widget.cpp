@@ -1,0 +1,116 @@
+#include "view/guide/rap_guide_widget.h"
+
+#include <QPainter>
+
+#include "models/service/piano_module_service.h"
+#include "models/service/track_module_service.h"
+#include "util/singleton.h"
+#include "view/guide/rap_guide_dialog.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kCardWidth = 350;
+constexpr int kCardHeight = 200;
+constexpr int kCardThird = kCardWidth / 3;
+constexpr int kStandardPointer = -1;
+constexpr int kMaterialPointer = 300;
+
+struct RapPage {
+    const char* title;
+    const char* body;
+    int pointer;
+};
+
+const RapPage kPages[] = {
+    {"新增说唱歌手", "双击选择，或拖拽头像进入已创建的说唱轨", 2},
+    {"新增【说唱轨】",
+     "· 点击「+」可选择新增说唱轨，或通过双击说唱歌手头像创建说唱轨\n· 说唱歌手仅可拖入说唱轨", 3},
+    {"说唱可选【节奏】或【自由】模式",
+     "· 节奏模式下，歌手将根据音符的节奏进行演唱\n· 自由模式下，歌手将根据音符的节奏和音高进行演唱", 1},
+    {"新增【音高趋势】调节工具", "· 在说唱轨中打开参数调节视窗，可调节音高趋势", 3},
+    {"新增【素材库】",
+     "· 内置伴奏与节奏型\n· 下载后可双击选择或拖拽到相应轨道\n· 伴奏可拖拽至伴奏轨\n· 节奏型可拖拽至说唱轨", 3},
+};
+
+}  // namespace
+
+RapGuideWidget::RapGuideWidget(QWidget* parent) : GuideOverlay(parent) { setAttribute(Qt::WA_DeleteOnClose); }
+
+void RapGuideWidget::StartGuide() {
+    show();
+    raise();
+    ShowPage(1);
+}
+
+void RapGuideWidget::ShowPage(int page) {
+    const RapPage& text = kPages[page - 1];
+    highlight_ = GuideRect(page - 1);
+    const QRect& h = highlight_;
+    const int first_width = GuideRect(0).width();
+    QString title = QString::fromUtf8(text.title);
+    QPoint offset;
+    switch (page) {
+    case 1:
+        title += QStringLiteral("【%1】").arg(rap_singer_name_);
+        offset = QPoint(h.right() + 6, h.top() - h.height() / 2);
+        break;
+    case 2:
+        offset = QPoint(h.left() - kCardThird, h.bottom() + 6);
+        break;
+    case 3:
+        offset = QPoint(h.width() / 2 - kCardThird + first_width - 1 - 124, h.top() - kCardHeight);
+        break;
+    case 4:
+        offset = QPoint(h.width() / 2 - kCardThird + first_width - 1 + 101, h.top() + 35);
+        break;
+    default:
+        is_material_page_ = true;
+        offset = QPoint(h.left() + 2 * h.width() - kCardWidth, h.height() + 10);
+        break;
+    }
+    const int pointer_position = page == RapGuideDialog::kPages ? kMaterialPointer : kStandardPointer;
+    auto* card = new RapGuideDialog(title, QString::fromUtf8(text.body), text.pointer, this, page, pointer_position);
+    PlaceCard(card, offset);
+    if (page == RapGuideDialog::kPages) {
+        connect(card, &RapGuideDialog::NextGuide, this, &RapGuideWidget::Finish);
+    } else {
+        connect(card, &RapGuideDialog::NextGuide, this, [this, card](int next_page) {
+            card->close();
+            ShowPage(next_page);
+        });
+        connect(card, &RapGuideDialog::CloseGuide, this, &RapGuideWidget::Finish);
+    }
+    card_ = card;
+    card->show();
+    update();
+    if (page == 2) {
+        emit Singleton<TrackModuleService>::Instance()->SnMaterialGuideOp(true);
+    } else if (page == 4) {
+        emit Singleton<PianoModuleService>::Instance()->SnMaterialGuideOp(true);
+    }
+}
+
+void RapGuideWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QList<QRect> lit = is_material_page_ ? QList<QRect>{GuideRect(4), GuideRect(5)} : QList<QRect>{highlight_};
+    painter.drawImage(0, 0, DimmedImage(size(), lit));
+}
+
+void RapGuideWidget::Finish() {
+    if (is_finished_) {
+        return;
+    }
+    is_finished_ = true;
+    if (card_ != nullptr) {
+        card_->close();
+    }
+    emit Singleton<TrackModuleService>::Instance()->SnMaterialGuideOp(false);
+    emit Singleton<PianoModuleService>::Instance()->SnMaterialGuideOp(false);
+    close();
+}
+
+RapGuideDialog* RapGuideWidget::current_card() const { return card_; }
+
+}  // namespace quorvel

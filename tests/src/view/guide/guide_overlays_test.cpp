@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QSignalSpy>
+
+#include "../../core/support/core_test_support.h"
+#include "guide_test_support.h"
+#include "models/service/create_module_service.h"
+#include "models/service/piano_module_service.h"
+#include "models/service/track_module_service.h"
+#include "util/singleton.h"
+#include "view/edit/audio/audio_control.h"
+#include "view/guide/beginner_guide_widget.h"
+#include "view/guide/function_guide_dialog.h"
+#include "view/guide/function_guide_widget.h"
+#include "view/guide/function_tip_dialog.h"
+#include "view/guide/function_update_dialog.h"
+#include "view/guide/guide_dialog.h"
+#include "view/guide/mark_guide_dialog.h"
+#include "view/guide/mark_guide_widget.h"
+#include "view/guide/midi_record_guide_widget.h"
+#include "view/guide/note_guide_dialog.h"
+#include "view/guide/rap_guide_dialog.h"
+#include "view/guide/rap_guide_widget.h"
+#include "view/piano/roll/keyboard_piano.h"
+
+namespace quorvel {
+namespace {
+
+using test::Press;
+
+const QPoint kSkip(190, 155);
+const QPoint kNext(270, 155);
+
+// A white editor window of 1600 x 900 somewhere on the screen, with a guide
+// overlay over it as the window's start operations make one.
+class GuideOverlayTest : public ::testing::Test {
+protected:
+    GuideOverlayTest() {
+        window_.setAttribute(Qt::WA_StyledBackground);
+        window_.setStyleSheet(QStringLiteral("background-color:white;"));
+        window_.setGeometry(40, 30, 1600, 900);
+        window_.show();
+    }
+
+    template <typename Overlay>
+    Overlay* Cover(Overlay* overlay) {
+        overlay->setGeometry(0, 0, window_.width(), window_.height());
+        return overlay;
+    }
+
+    QPoint Origin() const { return window_.geometry().topLeft(); }
+    // Where a card stands off the overlay's corner.
+    QPoint Offset(const QWidget* card) const { return card->pos() - Origin(); }
+
+    // The grey the window shows at a point, overlay included.
+    int GreyAt(const QPoint& point) {
+        QCoreApplication::processEvents();
+        return window_.grab().toImage().pixelColor(point).red();
+    }
+
+    QWidget window_;
+};
+
+QList<QRect> BeginnerRects() {
+    return {QRect(400, 30, 300, 40), QRect(800, 30, 200, 40), QRect(0, 80, 258, 700),
+            QRect(258, 80, 1342, 500), QRect(0, 600, 1600, 300), QRect(700, 28, 40, 35)};
+}
+
+// An overlay deletes itself later; the deletion is let through here even
+// outside an event loop.
+template <typename T>
+bool Deleted(const QPointer<T>& overlay, int timeout_ms = 5000) {
+    return test::WaitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return overlay.isNull();
+        },
+        timeout_ms);
+}
+
+GuideDialog* StepCard(BeginnerGuideWidget* guide) { return qobject_cast<GuideDialog*>(guide->current_card()); }
+
+TEST_F(GuideOverlayTest, BeginnerCardsStandWhereTheirHighlightsSay) {
+    auto* guide = Cover(new BeginnerGuideWidget(&window_));
+    guide->set_guide_rects(BeginnerRects());
+    QSignalSpy steps(guide, &BeginnerGuideWidget::NextGuide);
+    guide->StartGuide();
+    const QList<QPoint> expected{{500, 75}, {866, 75}, {258, 313}, {705, 580}, {533, 400}};
+    for (int step = 1; step <= 5; ++step) {
+        GuideDialog* card = StepCard(guide);
+        ASSERT_NE(card, nullptr) << step;
+        EXPECT_EQ(card->step(), step);
+        EXPECT_EQ(guide->highlight(), BeginnerRects().at(step - 1));
+        EXPECT_EQ(Offset(card), expected.at(step - 1)) << step;
+        if (step < 5) {
+            Press(card, kNext);
+            EXPECT_FALSE(card->isVisible());
+        }
+    }
+    ASSERT_EQ(steps.size(), 3);
+    EXPECT_EQ(steps.at(0).first().toInt(), 3);
+    EXPECT_EQ(steps.at(1).first().toInt(), 4);
+    EXPECT_EQ(steps.at(2).first().toInt(), 5);
+    guide->close();
+}
+
+// The piano roll's side is played by hand: the rectangle it would report and
+// the signals it would take.
+TEST_F(GuideOverlayTest, BeginnerNotePartInsertsTheNoteThenEndsOnThePlayButton) {
+    QList<QRect> rects = BeginnerRects();
+    rects[4] = QRect(0, 0, 1600, 300);  // note offset 0
+    QPointer<BeginnerGuideWidget> guide = Cover(new BeginnerGuideWidget(&window_));
+    guide->set_guide_rects(rects);
+    PianoModuleService* piano = Singleton<PianoModuleService>::Instance();
+    QSignalSpy started(piano, &PianoModuleService::StartNoteGuide);
+    QSignalSpy inserted(piano, &PianoModuleService::InsertGuideNote);
+    QSignalSpy lyric(piano, &PianoModuleService::NoteGuideShowEditLyric);
+    QSignalSpy played(Singleton<AudioControl>::Instance(), &AudioControl::ForcePlay);
+    QSignalSpy finished(guide.data(), &BeginnerGuideWidget::GuideFinish);
+    guide->StartGuide();
+    for (int step = 1; step <= 5; ++step) {
+        Press(StepCard(guide), kNext);
+    }
+    ASSERT_EQ(started.size(), 1);
+    // Waiting: dimmed, no card, presses do nothing.
+    EXPECT_EQ(guide->current_card(), nullptr);
+    Press(guide, QPoint(5, 5));
+    EXPECT_EQ(inserted.size(), 0);
+
+    emit Singleton<CreateModuleService>::Instance()->SnGuideNoteRect(QRect(600, 500, 60, 30));
+    ASSERT_TRUE(guide->is_note_phase());
+    EXPECT_EQ(Offset(guide->current_card()), QPoint(510, 35));
+    EXPECT_EQ(GreyAt(QPoint(600, 510)), 255);  // the white outline
+    EXPECT_NEAR(GreyAt(QPoint(630, 515)), 201, 2);
+    Press(guide, QPoint(100, 100));
+    Press(guide, QPoint(100, 100));
+    EXPECT_EQ(inserted.size(), 0);
+    Press(guide, QPoint(100, 100));  // the third press anywhere
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(lyric.size(), 1);
+    EXPECT_TRUE(guide->is_lyric_phase());
+    EXPECT_EQ(guide->highlight(), QRect(600, 465, 60, 65));
+    EXPECT_EQ(Offset(guide->current_card()), QPoint(510, 0));
+    EXPECT_EQ(qobject_cast<NoteGuideDialog*>(guide->current_card())->page(), 1);
+
+    Press(guide, QPoint(1500, 800));  // the lyric phase takes any press
+    ASSERT_TRUE(guide->is_final_phase());
+    EXPECT_EQ(StepCard(guide)->step(), 6);
+    EXPECT_EQ(Offset(StepCard(guide)), QPoint(590, 68));
+    EXPECT_NE(GreyAt(QPoint(700, 28)), 255);  // no outline around a card step's area
+    Press(guide, QPoint(100, 100));
+    EXPECT_EQ(played.size(), 0);
+    Press(guide, QPoint(710, 40));
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(played.size(), 1);
+    EXPECT_EQ(finished.size(), 1);
+    ASSERT_TRUE(Deleted(guide));
+}
+
+TEST_F(GuideOverlayTest, BeginnerFirstPressInsideInsertsAtOnceAndEveryEndFinishesOnce) {
+    QList<QRect> rects = BeginnerRects();
+    rects[4] = QRect(0, 0, 1600, 300);
+    QSignalSpy inserted(Singleton<PianoModuleService>::Instance(), &PianoModuleService::InsertGuideNote);
+    {
+        auto* guide = Cover(new BeginnerGuideWidget(&window_));
+        guide->set_guide_rects(rects);
+        guide->StartGuide();
+        for (int step = 1; step <= 5; ++step) {
+            Press(StepCard(guide), kNext);
+        }
+        emit Singleton<CreateModuleService>::Instance()->SnGuideNoteRect(QRect(600, 500, 60, 30));
+        Press(guide, QPoint(610, 510));
+        EXPECT_EQ(inserted.size(), 1);
+        QSignalSpy finished(guide, &BeginnerGuideWidget::GuideFinish);
+        Press(guide->current_card(), NoteGuideDialog::ExitArea().center());  // "退出教学"
+        EXPECT_EQ(finished.size(), 1);
+    }
+    // Skipping on each step that offers it, and the unpainted skip area of step 5.
+    for (int skip_step = 1; skip_step <= 5; ++skip_step) {
+        QPointer<BeginnerGuideWidget> guide = Cover(new BeginnerGuideWidget(&window_));
+        guide->set_guide_rects(rects);
+        QSignalSpy finished(guide.data(), &BeginnerGuideWidget::GuideFinish);
+        guide->StartGuide();
+        for (int step = 1; step < skip_step; ++step) {
+            Press(StepCard(guide), kNext);
+        }
+        Press(StepCard(guide), kSkip);
+        guide->close();
+        EXPECT_EQ(finished.size(), 1) << skip_step;
+        EXPECT_TRUE(Deleted(guide)) << skip_step;
+    }
+}
+
+// Without a work or a piano view no note rectangle comes: the guide ends
+// instead of leaving the window dimmed and deaf.
+TEST_F(GuideOverlayTest, BeginnerEndsWhenNoNoteRectangleComes) {
+    QPointer<BeginnerGuideWidget> guide = Cover(new BeginnerGuideWidget(&window_));
+    guide->set_guide_rects(BeginnerRects());
+    QSignalSpy finished(guide.data(), &BeginnerGuideWidget::GuideFinish);
+    guide->StartGuide();
+    for (int step = 1; step <= 5; ++step) {
+        Press(StepCard(guide), kNext);
+    }
+    EXPECT_TRUE(guide->isVisible());
+    ASSERT_TRUE(Deleted(guide, BeginnerGuideWidget::kNoteRectWaitMs + 2000));
+    EXPECT_EQ(finished.size(), 1);
+    // A rectangle coming late opens nothing.
+    emit Singleton<CreateModuleService>::Instance()->SnGuideNoteRect(QRect(600, 500, 60, 30));
+}
+
+TEST_F(GuideOverlayTest, BeginnerDimsTheWindowAndLightsTheArea) {
+    auto* guide = Cover(new BeginnerGuideWidget(&window_));
+    guide->set_guide_rects(BeginnerRects());
+    guide->StartGuide();
+    EXPECT_NEAR(GreyAt(QPoint(550, 50)), 201, 2);
+    EXPECT_NEAR(GreyAt(QPoint(550, 300)), 76, 2);
+    EXPECT_NEAR(GreyAt(QPoint(400, 30)), 201, 2);  // no outline on the card steps
+    guide->close();
+}
+
+TEST_F(GuideOverlayTest, MarkGuideCardsFollowTheButtonAndSkippingInsertsNoMarker) {
+    TrackModuleService* track = Singleton<TrackModuleService>::Instance();
+    QSignalSpy opened(track, &TrackModuleService::SnForceOpenControlArea);
+    QSignalSpy marked(track, &TrackModuleService::SnInsertExampleMark);
+    auto* guide = Cover(new MarkGuideWidget(&window_));
+    guide->ShowMarkGuide(QRect(30, 180, 24, 24));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_NEAR(GreyAt(QPoint(800, 450)), 153, 2);
+    MarkGuideDialog* first = guide->current_card();
+    EXPECT_EQ(Offset(first), QPoint(-86, 209));
+    Press(first, kNext);
+    EXPECT_EQ(marked.size(), 1);
+    MarkGuideDialog* second = guide->current_card();
+    EXPECT_TRUE(second->is_one_button());
+    EXPECT_EQ(Offset(second), QPoint(-41, 244));
+    Press(second, kSkip);  // no button there
+    EXPECT_TRUE(guide->isVisible());
+    Press(second, kNext);
+    EXPECT_FALSE(guide->isVisible());
+    EXPECT_FALSE(second->isVisible());
+
+    guide->ShowMarkGuide(QRect(30, 180, 24, 24));
+    Press(guide->current_card(), kSkip);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(marked.size(), 1);
+    EXPECT_FALSE(guide->isVisible());
+    delete guide;
+}
+
+QList<QRect> RapRects() {
+    return {QRect(12, 200, 252, 74), QRect(200, 90, 20, 20), QRect(0, 600, 1600, 300),
+            QRect(0, 600, 1600, 300), QRect(1500, 20, 40, 30), QRect(1300, 80, 300, 500)};
+}
+
+TEST_F(GuideOverlayTest, RapGuidePagesStandWhereTheirHighlightsSayAndTakeTheirHelpersAway) {
+    QSignalSpy track_ops(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnMaterialGuideOp);
+    QSignalSpy piano_ops(Singleton<PianoModuleService>::Instance(), &PianoModuleService::SnMaterialGuideOp);
+    QPointer<RapGuideWidget> guide = Cover(new RapGuideWidget(&window_));
+    guide->set_guide_rects(RapRects());
+    guide->set_rap_singer_name(QStringLiteral("阿说"));
+    guide->StartGuide();
+    EXPECT_EQ(guide->current_card()->title(), QStringLiteral("新增说唱歌手【阿说】"));
+    const QList<QPoint> expected{{269, 163}, {84, 115}, {811, 400}, {1036, 635}, {1230, 40}};
+    for (int page = 1; page <= 5; ++page) {
+        RapGuideDialog* card = guide->current_card();
+        EXPECT_EQ(card->page(), page);
+        EXPECT_EQ(Offset(card), expected.at(page - 1)) << page;
+        if (page < 5) {
+            Press(card, kNext);
+        }
+    }
+    ASSERT_EQ(track_ops.size(), 1);
+    EXPECT_TRUE(track_ops.first().first().toBool());
+    ASSERT_EQ(piano_ops.size(), 1);
+    EXPECT_TRUE(guide->is_material_page());
+    EXPECT_NEAR(GreyAt(QPoint(1510, 30)), 201, 2);
+    EXPECT_NEAR(GreyAt(QPoint(1400, 300)), 201, 2);
+    EXPECT_NEAR(GreyAt(QPoint(800, 300)), 76, 2);
+    Press(guide->current_card(), kSkip);  // no button on the last page
+    EXPECT_EQ(track_ops.size(), 1);
+    Press(guide->current_card(), kNext);
+    ASSERT_EQ(track_ops.size(), 2);
+    EXPECT_FALSE(track_ops.last().first().toBool());
+    ASSERT_EQ(piano_ops.size(), 2);
+    EXPECT_FALSE(piano_ops.last().first().toBool());
+    EXPECT_TRUE(Deleted(guide));
+
+    // Skipping at once still takes both helpers away.
+    track_ops.clear();
+    piano_ops.clear();
+    guide = Cover(new RapGuideWidget(&window_));
+    guide->set_guide_rects(RapRects());
+    guide->StartGuide();
+    Press(guide->current_card(), kSkip);
+    ASSERT_EQ(track_ops.size(), 1);
+    EXPECT_FALSE(track_ops.first().first().toBool());
+    ASSERT_EQ(piano_ops.size(), 1);
+    EXPECT_FALSE(piano_ops.first().first().toBool());
+}
+
+TEST_F(GuideOverlayTest, NewUiGuideShowsItsTwoCardsInTurn) {
+    auto* guide = Cover(new FunctionGuideWidget(&window_));
+    guide->StartGuide();
+    EXPECT_NEAR(GreyAt(QPoint(800, 450)), 102, 2);
+    auto* card = guide->findChild<FunctionGuideDialog*>();
+    ASSERT_NE(card, nullptr);
+    Press(card, kNext);
+    EXPECT_FALSE(card->isVisible());
+    auto* figure = guide->findChild<FunctionFigureGuideDialog*>();
+    ASSERT_NE(figure, nullptr);
+    EXPECT_TRUE(figure->isVisible());
+    Press(figure, FunctionFigureGuideDialog::CloseArea().center());
+    EXPECT_FALSE(guide->isVisible());
+    delete guide;
+}
+
+TEST_F(GuideOverlayTest, MidiGuideWalksFromTheNoticeThroughFourTips) {
+    const QPoint a(300, 500);
+    const QPoint b(700, 30);
+    QPointer<MidiRecordGuideWidget> guide = Cover(new MidiRecordGuideWidget(a, b, &window_));
+    guide->StartGuide();
+    auto* notice = guide->findChild<FunctionUpdateDialog*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    notice->reject();  // every button rejects
+    ASSERT_NE(guide->current_tip(), nullptr);
+    EXPECT_EQ(guide->current_tip()->step(), 1);
+    EXPECT_EQ(guide->current_tip()->pos(), QPoint(1060, 600));
+    KeyboardPiano* keyboard = guide->keyboard();
+    ASSERT_TRUE(keyboard->isVisible());
+
+    QSignalSpy midi(Singleton<AudioControl>::Instance(), &AudioControl::MidiInput);
+    emit keyboard->NoteOn(60);
+    emit keyboard->NoteOff(60);
+    ASSERT_EQ(midi.size(), 2);
+    EXPECT_EQ(midi.at(0), (QList<QVariant>{60, true}));
+    EXPECT_EQ(midi.at(1), (QList<QVariant>{60, false}));
+
+    keyboard->CloseKeyboard();  // closing the keyboard is tip 1's "我知道了"
+    FunctionTipDialog* tip = guide->current_tip();
+    EXPECT_EQ(tip->step(), 2);
+    EXPECT_EQ(tip->pos(), QPoint(b.x() - 30, b.y() + 40));
+    emit keyboard->KeyboardHide();  // later tips do not follow the keyboard
+    EXPECT_EQ(guide->current_tip(), tip);
+    Press(tip, FunctionTipDialog::CloseArea().center());
+    EXPECT_EQ(guide->current_tip()->step(), 3);
+    EXPECT_EQ(guide->current_tip()->pos(), QPoint(b.x() - 30, b.y() + 20));
+    Press(guide->current_tip(), FunctionTipDialog::CloseArea().center());
+    EXPECT_EQ(guide->current_tip()->step(), 4);
+    EXPECT_EQ(guide->current_tip()->pos(), QPoint(a.x() - 10, a.y() + 50));
+    Press(guide->current_tip(), FunctionTipDialog::CloseArea().center());
+    EXPECT_TRUE(Deleted(guide));
+}
+
+}  // namespace
+}  // namespace quorvel
