@@ -19,6 +19,7 @@
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
 #include "works/bean/work.h"
+#include "works/singer/singer_registry.h"
 
 namespace quorvel {
 
@@ -50,6 +51,26 @@ std::shared_ptr<Note> MakeNote(const DemoNote& demo) {
 }
 
 std::shared_ptr<Work> OpenWork() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
+
+// The tutorial's own voice when the catalogue has it. Otherwise a voice the
+// catalogue does have (the track's own, or the first singing one), so playing
+// the tutorial does not end in "歌手不存在".
+QString GuideSingerId(const QString& current) {
+    const QString guide = QString::fromLatin1(TrackState::kGuideSingerId);
+    SingerRegistry* registry = Singleton<SingerRegistry>::Instance();
+    if (registry->Contains(guide)) {
+        return guide;
+    }
+    if (!current.isEmpty() && registry->Contains(current)) {
+        return current;
+    }
+    for (const std::shared_ptr<AISinger>& singer : registry->Singers()) {
+        if (!singer->is_rap()) {
+            return singer->id();
+        }
+    }
+    return guide;
+}
 
 // Fresh copies, so two runs never share notes.
 void AppendDemo(const QList<std::shared_ptr<Note>>& demo, const std::shared_ptr<SingPattern>& pattern) {
@@ -92,7 +113,7 @@ bool NoteGuideOp::FillUntouchedWork() {
         return false;
     }
     track->set_name(QString::fromUtf8(kGuideTrackName));
-    track->set_ai_singer_id(QString::fromLatin1(TrackState::kGuideSingerId));
+    track->set_ai_singer_id(GuideSingerId(track->ai_singer_id()));
     emit Singleton<TrackModuleService>::Instance()->SnTrackSwitchSinger(track);
     work->ClearTempos();
     work->AddTempo(0, kGuideBpm);
@@ -110,7 +131,7 @@ void NoteGuideOp::FillNewTrack() {
     const std::shared_ptr<Work> work = OpenWork();
     const int count_before = work->track_count();
     emit Singleton<TrackModuleService>::Instance()->SnCreateNewSingerTrackByMenu(
-        false, QString::fromLatin1(TrackState::kGuideSingerId));
+        false, GuideSingerId(QString()));
     // At the track limit nothing was added: no track of the user's gets the demo.
     if (work->track_count() <= count_before) {
         return;

@@ -170,8 +170,8 @@ TEST_F(CreateMainWindowTest, MenuBarHasItsMenusAndTheEditEntriesFollowTheirGuard
     EXPECT_EQ(Entry("轨道", "新建说唱轨"), nullptr);
     EXPECT_EQ(Entry("视图", "素材库"), nullptr);
     EXPECT_EQ(window_->material_dock(), nullptr);
-    // Dialogs that do not exist yet leave their entries disabled.
-    EXPECT_FALSE(Entry("帮助", "功能介绍")->isEnabled());
+    // The beginner guide exists; a web page without an address leaves its entry disabled.
+    EXPECT_TRUE(Entry("帮助", "功能介绍")->isEnabled());
     EXPECT_FALSE(Entry("帮助", "常见问题")->isEnabled());
 
     QAction* undo = Entry("编辑", "撤销");
