@@ -323,19 +323,16 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     }
     LogInAndCreate();
 
-    Step(3, "guide-skip", [&] {
+    Step(4, "pattern", [&] {
+        // The beginner guide's first card, skipped.
         WaitForWindow(QStringLiteral("quorvel::GuideDialog"));
         // The window manager places the card first.
         QThread::msleep(300);
-        Screenshot(StepScreen());
-        step_screen_taken_ = true;
+        Screenshot(screens_ + QStringLiteral("/03b-beginner-guide.png"));
         editor_->Mark();
         ClickCard(QStringLiteral("GuideDialog"), QPoint(190, 155));  // "跳过介绍"
         editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::GuideDialog$")), kReactMs,
                          QStringLiteral("the guide's card closing"));
-    });
-
-    Step(4, "pattern", [&] {
         editor_->Mark();
         hands_->Click(Where(QStringLiteral("pattern 0 0")).Centre());
         editor_->WaitFor(Line(QStringLiteral("^pointer released$")), kReactMs, QStringLiteral("the click"));

@@ -82,7 +82,16 @@ QRect NewTrackGuideRect(QWidget* track_area) {
     return area != nullptr ? area->NewTrackGuideRect() : QRect();
 }
 
-QRect RapSingerGuideRect(QWidget*) { return QRect(); }
+// Until the library lists its cards, the guide points at the band where the
+// first card stands.
+QRect RapSingerGuideRect(QWidget* singer_panel) {
+    if (singer_panel == nullptr) {
+        return QRect();
+    }
+    constexpr int kCardBandHeight = 74;
+    return QRect(singer_panel->mapTo(singer_panel->window(), QPoint(0, 0)),
+                 QSize(singer_panel->width(), kCardBandHeight));
+}
 
 QString DefaultRapSingerName() {
     for (const std::shared_ptr<AISinger>& singer : Singleton<SingerRegistry>::Instance()->Singers()) {

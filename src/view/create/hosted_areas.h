@@ -45,7 +45,7 @@ bool HasChatCharacters();
 QRect MarkGuideRect(QWidget* track_area);
 // Where the rap guide points: the track header's new-track button (same
 // coordinates), and the default rap singer's card in the singer library, in the
-// editor window's coordinates (empty while the library has no such card).
+// editor window's coordinates.
 QRect NewTrackGuideRect(QWidget* track_area);
 QRect RapSingerGuideRect(QWidget* singer_panel);
 // The name of the default rap singer: the first singer of the catalogue that raps.

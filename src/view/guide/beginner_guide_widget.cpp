@@ -180,7 +180,7 @@ void BeginnerGuideWidget::mousePressEvent(QMouseEvent* event) {
 
 void BeginnerGuideWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(0, 0, DimmedImage(size(), {highlight_}));
+    painter.drawImage(0, 0, DimmedImage({highlight_}));
     if (is_note_phase_ || is_lyric_phase_) {
         painter.setPen(QPen(Qt::white, 1));
         painter.setBrush(Qt::NoBrush);

@@ -27,17 +27,19 @@ QPoint GuideOverlay::ScreenOrigin() const {
 
 void GuideOverlay::PlaceCard(QWidget* card, const QPoint& offset) const { card->move(ScreenOrigin() + offset); }
 
-QImage GuideOverlay::DimmedImage(const QSize& size, const QList<QRect>& lit) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
+const QImage& GuideOverlay::DimmedImage(const QList<QRect>& lit) {
+    if (dimmed_.size() != size()) {
+        dimmed_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    dimmed_.fill(Qt::transparent);
+    QPainter painter(&dimmed_);
     painter.setOpacity(0.7);
-    painter.fillRect(image.rect(), Qt::black);
+    painter.fillRect(dimmed_.rect(), Qt::black);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOut);
     for (const QRect& area : lit) {
         painter.fillRect(area, QBrush(Qt::black));
     }
-    return image;
+    return dimmed_;
 }
 
 // The presses end here: neither the widgets below nor the window see them.

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QWidget>
-
-class QImage;
 
 namespace quorvel {
 
@@ -20,9 +19,10 @@ public:
     QPoint ScreenOrigin() const;
     void PlaceCard(QWidget* card, const QPoint& offset) const;
 
-    // The whole size dimmed with black at 0.7, where each lit area keeps only
-    // 0.7 x 0.3 of it: drawn into a transparent image and then over the widget.
-    static QImage DimmedImage(const QSize& size, const QList<QRect>& lit);
+    // The overlay dimmed with black at 0.7, where each lit area keeps only
+    // 0.7 x 0.3 of it: composed anew on each call into a transparent image of the
+    // overlay's size, which is kept between paints so a repaint allocates nothing.
+    const QImage& DimmedImage(const QList<QRect>& lit);
 
 protected:
     // Follows the window's size, so a late resize leaves no part uncovered.
@@ -31,6 +31,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+
+private:
+    QImage dimmed_;
 };
 
 }  // namespace quorvel

@@ -95,7 +95,7 @@ void RapGuideWidget::ShowPage(int page) {
 void RapGuideWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QList<QRect> lit = is_material_page_ ? QList<QRect>{GuideRect(4), GuideRect(5)} : QList<QRect>{highlight_};
-    painter.drawImage(0, 0, DimmedImage(size(), lit));
+    painter.drawImage(0, 0, DimmedImage(lit));
 }
 
 void RapGuideWidget::Finish() {

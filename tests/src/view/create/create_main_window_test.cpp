@@ -541,8 +541,10 @@ struct GuideRecorder {
             beginner_rects = rects;
         };
         seams.show_mark_guide = [this](QWidget*, const QRect&) { asked << QStringLiteral("mark"); };
-        seams.start_rap_guide = [this](QWidget*, const QList<QRect>&, const QString&) {
+        seams.start_rap_guide = [this](QWidget*, const QList<QRect>& rects, const QString& name) {
             asked << QStringLiteral("rap");
+            rap_rects = rects;
+            rap_singer_name = name;
         };
         seams.start_new_ui_guide = [this](QWidget*) { asked << QStringLiteral("new ui"); };
         seams.start_midi_record_guide = [this](QWidget*, const QPoint& quantize, const QPoint& record) {
@@ -552,6 +554,8 @@ struct GuideRecorder {
     }
     QStringList asked;
     QList<QRect> beginner_rects;
+    QList<QRect> rap_rects;
+    QString rap_singer_name;
     QList<QPoint> anchors;
 };
 
@@ -639,6 +643,7 @@ TEST_F(CreateMainWindowTest, AFreshUserMeetsTheBeginnerGuideOverTheWindow) {
 TEST_F(CreateMainWindowTest, ARapSingerBringsTheRapTrackEntryAndTheMaterialDock) {
     auto rapper = std::make_shared<AISinger>();
     rapper->set_id(QStringLiteral("window-rap-singer"));
+    rapper->set_name(QStringLiteral("Window Rapper"));
     rapper->set_is_rap(true);
     Singleton<SingerRegistry>::Instance()->AppendSingerIfNew(rapper);
     ASSERT_TRUE(hosted_areas::HasRapSinger());
@@ -656,6 +661,23 @@ TEST_F(CreateMainWindowTest, ARapSingerBringsTheRapTrackEntryAndTheMaterialDock)
     ASSERT_NE(material, nullptr);
     material->trigger();
     EXPECT_TRUE(window_->material_dock()->isVisibleTo(window_));
+    delete window_;
+    window_ = nullptr;
+
+    // With the beginner and mark-track guides seen, the next opening offers the rap guide.
+    GuideRecorder guides(DialogSeams::Get());
+    for (const char* key : {"beginner_guide_is_show_3", "mark_track_is_show"}) {
+        Singleton<ModelProvider>::Instance()->SetSetting("app_setting", key, true);
+    }
+    OpenNewWork();
+    ASSERT_TRUE(WaitUntil([&] { return !guides.asked.isEmpty(); }, 2000));
+    EXPECT_EQ(guides.asked, QStringList{QStringLiteral("rap")});
+    EXPECT_EQ(guides.rap_singer_name, QStringLiteral("Window Rapper"));
+    ASSERT_EQ(guides.rap_rects.size(), 6);
+    EXPECT_EQ(guides.rap_rects.at(1), hosted_areas::NewTrackGuideRect(window_->centralWidget()));
+    EXPECT_EQ(guides.rap_rects.at(2), window_->piano_dock()->geometry());
+    EXPECT_EQ(guides.rap_rects.at(5), window_->material_dock()->geometry());
+    EXPECT_TRUE(GuideFlag("material_lib_guide_is_show_5"));
 }
 
 }  // namespace
