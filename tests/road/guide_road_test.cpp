@@ -116,16 +116,7 @@ TEST_F(GuideRoad, ANewUserDrawsTheTutorialNoteAndPlaysIt) {
         editor_->WaitFor(Line(QStringLiteral("^playback stopped at ")), kReactMs, QStringLiteral("the stop"));
     });
 
-    Step(8, "save", [&] {
-        editor_->Mark();
-        hands_->Key(QStringLiteral("ctrl+s"));
-        WaitForActiveWindow(QStringLiteral("QFileDialog"));
-        hands_->Key(QStringLiteral("ctrl+a"));
-        hands_->Type(saved_project);
-        hands_->Key(QStringLiteral("Return"));
-        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(saved_project))), kSaveMs,
-                         QStringLiteral("the save"));
-    });
+    Step(8, "save", [&] { SaveThroughChooser(saved_project, kSaveMs); });
     if (failed_) {
         return;
     }

@@ -164,6 +164,18 @@ protected:
 
     void ClickText(const QString& text) { hands_->Click(Where(QStringLiteral("text ") + text).Centre()); }
 
+    // Ctrl+S on a work never saved: the chooser takes `path`, the editor reports the save.
+    void SaveThroughChooser(const QString& path, int timeout_ms) {
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+s"));
+        WaitForActiveWindow(QStringLiteral("QFileDialog"));
+        hands_->Key(QStringLiteral("ctrl+a"));
+        hands_->Type(path);
+        hands_->Key(QStringLiteral("Return"));
+        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(path))), timeout_ms,
+                         QStringLiteral("the save"));
+    }
+
     // A press at `offset` inside the shown guide card of the class (the cards are
     // painted: no widget or text to find).
     void ClickCard(const QString& card_class, const QPoint& offset) {
