@@ -9,6 +9,7 @@
 #include "view/track/track_area.h"
 #include "view/track/track_state.h"
 #include "works/bean/tempo.h"
+#include "works/singer/singer_registry.h"
 
 namespace quorvel::test {
 namespace {
@@ -135,6 +136,18 @@ TEST_F(NoteGuideTest, AtTheTrackLimitNoUserTrackGetsTheDemo) {
             EXPECT_TRUE(std::static_pointer_cast<SingPattern>(pattern)->notes().isEmpty());
         }
     }
+}
+
+// Singers are never removed from the catalogue, so this one runs last.
+TEST_F(NoteGuideTest, WithoutTheGuidesVoiceInTheCatalogueTheTrackKeepsAKnownOne) {
+    auto voice = std::make_shared<AISinger>();
+    voice->set_id(QStringLiteral("catalogue-voice"));
+    Singleton<SingerRegistry>::Instance()->AppendSingerIfNew(voice);
+    track->set_ai_singer_id(QStringLiteral("catalogue-voice"));
+    track->AddPattern(std::make_shared<SingPattern>(0, 21120));
+    emit Singleton<PianoModuleService>::Instance()->StartNoteGuide();
+    EXPECT_EQ(track->name(), QStringLiteral("Brisel"));
+    EXPECT_EQ(track->ai_singer_id(), QStringLiteral("catalogue-voice"));
 }
 
 }  // namespace
