@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -190,6 +191,75 @@ protected:
             editor_->WaitFor(Line(QStringLiteral("^roll scrolled$")), kReactMs, QStringLiteral("roll scrolling"));
         }
         throw RoadFailure(QStringLiteral("key %1 never came into the roll's view").arg(key));
+    }
+
+    // The probe's answer once what the query names has shown (a menu opening, a
+    // lane appearing), asking again until it is there.
+    EditorSession::Place WhereOnceShown(const QString& query) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            try {
+                return Where(query);
+            } catch (const RoadFailure&) {
+                if (clock.elapsed() > kReactMs) {
+                    throw;
+                }
+                QThread::msleep(200);
+            }
+        }
+    }
+
+    // Opens File ▸ `submenu` ▸ `entry` with the pointer.
+    void FileMenu(const QString& submenu, const QString& entry) {
+        editor_->Mark();
+        ClickText(QStringLiteral("文件"));
+        WaitForWindow(QStringLiteral("QMenu"));
+        editor_->Mark();
+        ClickText(submenu);
+        WaitForWindow(QStringLiteral("QMenu"));
+        ClickText(entry);
+    }
+
+    // Types a path into the file chooser that opens and takes it with Return.
+    void ChooseFile(const QString& path) {
+        WaitForActiveWindow(QStringLiteral("QFileDialog"));
+        hands_->Type(path);
+        hands_->Key(QStringLiteral("Return"));
+    }
+
+    // The last track's first pattern, where a new track's import lands, scrolled
+    // into full view as a person would.
+    EditorSession::Place LastTrackPattern() {
+        constexpr int kMaxTracks = 8;
+        constexpr int kMaxDrags = 3;
+        constexpr int kEdgeOffset = 3;
+        constexpr int kDragStep = 120;
+        // A pattern this high is in view, not cut by the view's edge.
+        constexpr int kShownPatternHeight = 40;
+        for (int notch = 0; notch < kMaxDrags; ++notch) {
+            EditorSession::Place last;
+            for (int track = 0; track < kMaxTracks; ++track) {
+                try {
+                    last = Where(QStringLiteral("pattern %1 0").arg(track));
+                } catch (const RoadFailure&) {
+                    break;  // no such track or pattern: the one before was the last
+                }
+            }
+            if (last.rect.isEmpty()) {
+                throw RoadFailure(QStringLiteral("no pattern in the track view"));
+            }
+            if (last.rect.height() >= kShownPatternHeight) {
+                return last;
+            }
+            // The track view gives up height to the piano roll: drag the roll's top
+            // edge down (the wheel does not scroll the tracks).
+            const QRect roll = Where(QStringLiteral("widget dock_piano")).rect;
+            const QPoint edge(roll.center().x(), roll.top() - kEdgeOffset);
+            hands_->Drag(edge, {edge + QPoint(0, kDragStep), edge + QPoint(0, 2 * kDragStep)}, 1);
+            editor_->Mark();
+        }
+        throw RoadFailure(QStringLiteral("the last track never came into the track view"));
     }
 
     // The road's own X display, the hands on it and the editor to start there;
