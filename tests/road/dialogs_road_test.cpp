@@ -83,12 +83,6 @@ protected:
         LogInAndCreate();
     }
 
-    // The step's screenshot now, while what it shows is still open.
-    void ScreenshotNow() {
-        Screenshot(StepScreen());
-        step_screen_taken_ = true;
-    }
-
     // Alt+F4 closes the window the window manager has focused; the closed dialogs
     // may have left the focus nowhere, so first a click on the editor's title bar.
     void CloseEditorWindow(int* exit_code) {

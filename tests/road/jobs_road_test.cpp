@@ -48,11 +48,6 @@ protected:
                                      QStringLiteral("the toast \"%1\"").arg(prefix));
     }
 
-    void ScreenshotNow() {
-        Screenshot(StepScreen());
-        step_screen_taken_ = true;
-    }
-
     // The first line since the editor started that matches, waiting for it as
     // long as `timeout_ms`: a job may end while the road is busy elsewhere.
     qsizetype WaitForAnyTime(const QString& pattern, int timeout_ms, const QString& what) {
@@ -120,7 +115,8 @@ TEST_F(JobsRoad, VoiceToMidiAndSeparationFromTheWindow) {
         ScreenshotNow();
         editor_->Mark();
         ClickText(QStringLiteral("开始转换"));
-        midi_added = WaitForToast(QStringLiteral("添加任务成功：") + vocal);
+        // The pattern plays the work's own copy of the file, which the job takes.
+        midi_added = WaitForToast(QStringLiteral("添加任务成功："));
         WhereOnceShown(QStringLiteral("widget quorvel__TaskLoading"));
     });
 
@@ -212,11 +208,7 @@ TEST_F(JobsRoad, VoiceToMidiAndSeparationFromTheWindow) {
     });
 
     Step(10, "save", [&] {
-        editor_->Mark();
-        hands_->Key(QStringLiteral("ctrl+s"));
-        ChooseFile(saved_project);
-        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(saved_project))), kSaveMs,
-                         QStringLiteral("the save"));
+        SaveNewWork(saved_project, kSaveMs);
     });
     if (failed_) {
         return;
@@ -229,16 +221,17 @@ TEST_F(JobsRoad, VoiceToMidiAndSeparationFromTheWindow) {
     WorksParseError error(WorksParseError::kNoError);
     const std::shared_ptr<Work> work = ProjectFileManager::Load(saved_project, &error);
     ASSERT_NE(work, nullptr) << error.ErrorText().toStdString();
+    // Every imported file plays from the work's own copy: the patterns go by their names.
     std::shared_ptr<AudioPattern> source;
-    QStringList audio_files;
+    QStringList audio_names;
     QList<std::shared_ptr<SingPattern>> sung;
     for (const std::shared_ptr<Track>& track : work->tracks()) {
         const auto patterns = std::dynamic_pointer_cast<PatternTrack>(track);
         for (const std::shared_ptr<Pattern>& pattern : patterns != nullptr ? patterns->patterns()
                                                                            : QList<std::shared_ptr<Pattern>>()) {
             if (const auto audio = std::dynamic_pointer_cast<AudioPattern>(pattern)) {
-                audio_files << QFileInfo(audio->audio_file_path()).fileName();
-                if (audio->audio_file_path() == vocal) {
+                audio_names << audio->name();
+                if (audio->name() == QLatin1String("vocal")) {
                     source = audio;
                 }
             } else if (const auto notes = std::dynamic_pointer_cast<SingPattern>(pattern)) {
@@ -248,8 +241,8 @@ TEST_F(JobsRoad, VoiceToMidiAndSeparationFromTheWindow) {
             }
         }
     }
-    std::sort(audio_files.begin(), audio_files.end());
-    EXPECT_EQ(audio_files, (QStringList{"duet_bgm.wav", "duet_vocals.wav", "vocal.wav"}));
+    std::sort(audio_names.begin(), audio_names.end());
+    EXPECT_EQ(audio_names, (QStringList{"duet_bgm", "duet_vocals", "vocal"}));
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(sung.size(), 1) << "one singing pattern with the job's notes";
     const int from = source->real_pos() + source->play_pos();

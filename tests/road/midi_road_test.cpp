@@ -138,11 +138,7 @@ TEST_F(MidiRoad, ImportShiftExportAndSave) {
     });
 
     Step(8, "save", [&] {
-        editor_->Mark();
-        hands_->Key(QStringLiteral("ctrl+s"));
-        ChooseFile(saved_project);
-        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(saved_project))), kSaveMs,
-                         QStringLiteral("the save"));
+        SaveNewWork(saved_project, kSaveMs);
     });
     if (failed_) {
         return;

@@ -228,6 +228,21 @@ protected:
         hands_->Key(QStringLiteral("Return"));
     }
 
+    // The first Ctrl+S of a work: its chooser takes `path`, and the work is saved there.
+    void SaveNewWork(const QString& path, int timeout_ms) {
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+s"));
+        ChooseFile(path);
+        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(path))), timeout_ms,
+                         QStringLiteral("the save"));
+    }
+
+    // The step's screenshot now, while what it shows is still open.
+    void ScreenshotNow() {
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+    }
+
     // The last track's first pattern, where a new track's import lands, scrolled
     // into full view as a person would.
     EditorSession::Place LastTrackPattern() {
