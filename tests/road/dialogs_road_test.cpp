@@ -83,29 +83,6 @@ protected:
         LogInAndCreate();
     }
 
-    // The step's screenshot now, while what it shows is still open.
-    void ScreenshotNow() {
-        Screenshot(StepScreen());
-        step_screen_taken_ = true;
-    }
-
-    // The probe's answer once what the query names has shown (a menu opening, a
-    // lane appearing), asking again until it is there.
-    EditorSession::Place WhereOnceShown(const QString& query) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            try {
-                return Where(query);
-            } catch (const RoadFailure&) {
-                if (clock.elapsed() > kReactMs) {
-                    throw;
-                }
-                QThread::msleep(200);
-            }
-        }
-    }
-
     // Alt+F4 closes the window the window manager has focused; the closed dialogs
     // may have left the focus nowhere, so first a click on the editor's title bar.
     void CloseEditorWindow(int* exit_code) {

@@ -25,6 +25,7 @@ void EditorSession::Start() {
     if (!stdout_log_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw RoadFailure(QStringLiteral("cannot write ") + stdout_log_.fileName());
     }
+    clock_.start();
     process_.setProcessEnvironment(environment_);
     process_.setStandardErrorFile(log_folder_ + QStringLiteral("/editor-stderr.log"));
     process_.start(launcher_, {});
@@ -52,6 +53,7 @@ bool EditorSession::ReadMore(int timeout_ms) {
             continue;
         }
         lines_ << line.mid(kProbePrefix.size());
+        arrivals_ << clock_.elapsed();
         if (editor_pid_ == 0 && lines_.last().startsWith("pid ")) {
             editor_pid_ = lines_.last().mid(4).toLongLong();
         }

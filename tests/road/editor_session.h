@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -44,6 +45,8 @@ public:
     void Stop();
 
     const QList<QByteArray>& lines() const { return lines_; }
+    // When the line at `index` was read, in ms since the start.
+    qint64 ArrivalMs(qsizetype index) const { return arrivals_.at(index); }
     // The lines' indexes matching a pattern, in order.
     QList<qsizetype> Find(const QRegularExpression& pattern) const;
 
@@ -60,6 +63,8 @@ private:
     QFile stdout_log_;
     QByteArray partial_;
     QList<QByteArray> lines_;
+    QList<qint64> arrivals_;
+    QElapsedTimer clock_;
     qsizetype mark_ = 0;
     int next_query_ = 1;
     qint64 editor_pid_ = 0;

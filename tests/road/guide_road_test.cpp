@@ -116,7 +116,7 @@ TEST_F(GuideRoad, ANewUserDrawsTheTutorialNoteAndPlaysIt) {
         editor_->WaitFor(Line(QStringLiteral("^playback stopped at ")), kReactMs, QStringLiteral("the stop"));
     });
 
-    Step(8, "save", [&] { SaveThroughChooser(saved_project, kSaveMs); });
+    Step(8, "save", [&] { SaveNewWork(saved_project, kSaveMs); });
     if (failed_) {
         return;
     }

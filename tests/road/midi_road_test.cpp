@@ -26,12 +26,6 @@ namespace {
 
 constexpr int kSaveMs = 30000;
 constexpr int kExportMs = 60000;
-constexpr int kMaxTracks = 8;
-constexpr int kMaxDrags = 3;
-constexpr int kEdgeOffset = 3;
-constexpr int kDragStep = 120;
-// A pattern this high is in view, not cut by the view's edge.
-constexpr int kShownPatternHeight = 40;
 
 // Key and length of each note the MIDI file holds, at 480 ticks per quarter.
 struct MidiNote {
@@ -67,52 +61,7 @@ QList<MidiNote> Sorted(QList<MidiNote> notes) {
     return notes;
 }
 
-class MidiRoad : public RoadFixture {
-protected:
-    // Opens File ▸ `submenu` ▸ `entry` with the pointer.
-    void FileMenu(const QString& submenu, const QString& entry) {
-        editor_->Mark();
-        ClickText(QStringLiteral("文件"));
-        WaitForWindow(QStringLiteral("QMenu"));
-        editor_->Mark();
-        ClickText(submenu);
-        WaitForWindow(QStringLiteral("QMenu"));
-        ClickText(entry);
-    }
-    // Types a path into the file chooser that opens and takes it with Return.
-    void ChooseFile(const QString& path) {
-        WaitForActiveWindow(QStringLiteral("QFileDialog"));
-        hands_->Type(path);
-        hands_->Key(QStringLiteral("Return"));
-    }
-    // The last track's first pattern, where a new track's import lands, scrolled
-    // into full view with the wheel as a person would.
-    EditorSession::Place LastTrackPattern() {
-        for (int notch = 0; notch < kMaxDrags; ++notch) {
-            EditorSession::Place last;
-            for (int track = 0; track < kMaxTracks; ++track) {
-                try {
-                    last = Where(QStringLiteral("pattern %1 0").arg(track));
-                } catch (const RoadFailure&) {
-                    break;  // no such track or pattern: the one before was the last
-                }
-            }
-            if (last.rect.isEmpty()) {
-                throw RoadFailure(QStringLiteral("no pattern in the track view"));
-            }
-            if (last.rect.height() >= kShownPatternHeight) {
-                return last;
-            }
-            // The track view gives up height to the piano roll: drag the roll's top
-            // edge down (the wheel does not scroll the tracks).
-            const QRect roll = Where(QStringLiteral("widget dock_piano")).rect;
-            const QPoint edge(roll.center().x(), roll.top() - kEdgeOffset);
-            hands_->Drag(edge, {edge + QPoint(0, kDragStep), edge + QPoint(0, 2 * kDragStep)}, 1);
-            editor_->Mark();
-        }
-        throw RoadFailure(QStringLiteral("the last track never came into the track view"));
-    }
-};
+class MidiRoad : public RoadFixture {};
 
 TEST_F(MidiRoad, ImportShiftExportAndSave) {
     const QString midi = home_ + QStringLiteral("/two-tracks.mid");
@@ -189,11 +138,7 @@ TEST_F(MidiRoad, ImportShiftExportAndSave) {
     });
 
     Step(8, "save", [&] {
-        editor_->Mark();
-        hands_->Key(QStringLiteral("ctrl+s"));
-        ChooseFile(saved_project);
-        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(saved_project))), kSaveMs,
-                         QStringLiteral("the save"));
+        SaveNewWork(saved_project, kSaveMs);
     });
     if (failed_) {
         return;

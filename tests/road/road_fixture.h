@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTextStream>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -164,18 +165,6 @@ protected:
 
     void ClickText(const QString& text) { hands_->Click(Where(QStringLiteral("text ") + text).Centre()); }
 
-    // Ctrl+S on a work never saved: the chooser takes `path`, the editor reports the save.
-    void SaveThroughChooser(const QString& path, int timeout_ms) {
-        editor_->Mark();
-        hands_->Key(QStringLiteral("ctrl+s"));
-        WaitForActiveWindow(QStringLiteral("QFileDialog"));
-        hands_->Key(QStringLiteral("ctrl+a"));
-        hands_->Type(path);
-        hands_->Key(QStringLiteral("Return"));
-        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(path))), timeout_ms,
-                         QStringLiteral("the save"));
-    }
-
     // A press at `offset` inside the shown guide card of the class (the cards are
     // painted: no widget or text to find).
     void ClickCard(const QString& card_class, const QPoint& offset) {
@@ -234,6 +223,91 @@ protected:
             }
         }
         settings.sync();
+    }
+
+    // The probe's answer once what the query names has shown (a menu opening, a
+    // lane appearing), asking again until it is there.
+    EditorSession::Place WhereOnceShown(const QString& query) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            try {
+                return Where(query);
+            } catch (const RoadFailure&) {
+                if (clock.elapsed() > kReactMs) {
+                    throw;
+                }
+                QThread::msleep(200);
+            }
+        }
+    }
+
+    // Opens File ▸ `submenu` ▸ `entry` with the pointer.
+    void FileMenu(const QString& submenu, const QString& entry) {
+        editor_->Mark();
+        ClickText(QStringLiteral("文件"));
+        WaitForWindow(QStringLiteral("QMenu"));
+        editor_->Mark();
+        ClickText(submenu);
+        WaitForWindow(QStringLiteral("QMenu"));
+        ClickText(entry);
+    }
+
+    // Types a path into the file chooser that opens and takes it with Return.
+    void ChooseFile(const QString& path) {
+        WaitForActiveWindow(QStringLiteral("QFileDialog"));
+        hands_->Key(QStringLiteral("ctrl+a"));  // a save chooser proposes a name: replace it
+        hands_->Type(path);
+        hands_->Key(QStringLiteral("Return"));
+    }
+
+    // The first Ctrl+S of a work: its chooser takes `path`, and the work is saved there.
+    void SaveNewWork(const QString& path, int timeout_ms) {
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+s"));
+        ChooseFile(path);
+        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(path))), timeout_ms,
+                         QStringLiteral("the save"));
+    }
+
+    // The step's screenshot now, while what it shows is still open.
+    void ScreenshotNow() {
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+    }
+
+    // The last track's first pattern, where a new track's import lands, scrolled
+    // into full view as a person would.
+    EditorSession::Place LastTrackPattern() {
+        constexpr int kMaxTracks = 8;
+        constexpr int kMaxDrags = 3;
+        constexpr int kEdgeOffset = 3;
+        constexpr int kDragStep = 120;
+        // A pattern this high is in view, not cut by the view's edge.
+        constexpr int kShownPatternHeight = 40;
+        for (int notch = 0; notch < kMaxDrags; ++notch) {
+            EditorSession::Place last;
+            for (int track = 0; track < kMaxTracks; ++track) {
+                try {
+                    last = Where(QStringLiteral("pattern %1 0").arg(track));
+                } catch (const RoadFailure&) {
+                    break;  // no such track or pattern: the one before was the last
+                }
+            }
+            if (last.rect.isEmpty()) {
+                throw RoadFailure(QStringLiteral("no pattern in the track view"));
+            }
+            if (last.rect.height() >= kShownPatternHeight) {
+                return last;
+            }
+            // The track view gives up height to the piano roll: drag the roll's top
+            // edge down (the wheel does not scroll the tracks).
+            const QRect roll = Where(QStringLiteral("widget dock_piano")).rect;
+            const QPoint edge(roll.center().x(), roll.top() - kEdgeOffset);
+            hands_->Drag(edge, {edge + QPoint(0, kDragStep), edge + QPoint(0, 2 * kDragStep)}, 1);
+            editor_->Mark();
+        }
+        throw RoadFailure(QStringLiteral("the last track never came into the track view"));
     }
 
     // The road's own X display, the hands on it and the editor to start there;

@@ -12,6 +12,7 @@
 #include "view/edit/audio/audio_bridge.h"
 #include "view/task/task_loading.h"
 #include "view/task/task_model.h"
+#include "works/bean/audio_pattern.h"
 
 namespace quorvel {
 
@@ -59,10 +60,13 @@ void CreateMainWindow::AddA2MTask(const QString& audio_path, const std::shared_p
     if (duration < 0.0) {
         return;
     }
+    // A pattern plays the work's copy of its file, named by its hash: the row
+    // shows the pattern's name instead.
+    const QString name = audio_pattern != nullptr ? audio_pattern->name() : QString();
     auto* dialog = new DryToMidiDialog(this);
-    connect(dialog, &DryToMidiDialog::StartCovert, this, [this, path, audio_pattern, duration](bool add_pitch) {
+    connect(dialog, &DryToMidiDialog::StartCovert, this, [this, path, name, audio_pattern, duration](bool add_pitch) {
         task_loading_->AddTask(std::make_shared<TaskModel>(QStringLiteral("wav2midi"), path, QString(), QString(),
-                                                           QString(), add_pitch, static_cast<float>(duration),
+                                                           name, add_pitch, static_cast<float>(duration),
                                                            audio_pattern));
     });
     dialog->open();

@@ -20,8 +20,8 @@ namespace {
 // Without parent, as the dialog is made: it centres on the screen.
 int AskConfirmOverwrite(QWidget*) { return (new CommonConfirmDialog())->exec() == QDialog::Accepted ? 1 : 0; }
 
-QString ChooseExportFolder(const QString& caption) {
-    return QFileDialog::getExistingDirectory(nullptr, caption, QString(), QFileDialog::ShowDirsOnly);
+QString ChooseExportFolder(const QString& caption, const QString& start_folder) {
+    return QFileDialog::getExistingDirectory(nullptr, caption, start_folder, QFileDialog::ShowDirsOnly);
 }
 
 void ShowToast(int level, const QString& text) { Singleton<QvToast>::Instance()->Show(level, text); }

@@ -36,8 +36,9 @@ struct DialogSeams {
     // The responsibility statement for an export without the label: 1 only when
     // the statement was ticked and accepted, 0 otherwise.
     std::function<int(QWidget* parent)> export_no_tag;
-    // The folder the user picks for exports; empty when none was picked.
-    std::function<QString(const QString& caption)> choose_export_folder;
+    // The folder the user picks for exports, the chooser opening at
+    // `start_folder` (the one the dialog shows); empty when none was picked.
+    std::function<QString(const QString& caption, const QString& start_folder)> choose_export_folder;
     // A toast of `level` (QvToast's levels) with `text`.
     std::function<void(int level, const QString& text)> toast;
     // The confirmation of a singing-method switch, built without parent and

@@ -45,6 +45,11 @@ namespace quorvel {
 
 namespace {
 
+constexpr int kRightColumnWidth = 550;
+constexpr int kLogoGap = 4;
+// The 150 × 15 name image, scaled to the 133 px the logo row has left.
+constexpr QSize kAppNameSize(133, 15);
+
 QPixmap Rendered(const QString& image, const QSize& size, qreal ratio) {
     QPixmap pixmap = QIcon(image).pixmap(size, ratio);
     pixmap.setDevicePixelRatio(ratio);
@@ -86,13 +91,15 @@ void HomeWidget::BuildForm() {
     logo_row->setFixedHeight(40);
     auto* logo_layout = new QHBoxLayout(logo_row);
     logo_layout->setContentsMargins(0, 0, 0, 0);
-    logo_layout->setSpacing(8);
+    // Margins, the spacer and the 550 px right column leave the left column 177 px:
+    // a wider logo row would squeeze the works panel and cut its last column.
+    logo_layout->setSpacing(kLogoGap);
     logo_img_ = new QLabel(logo_row);
     logo_img_->setObjectName(QStringLiteral("logo_img_"));
     logo_img_->setFixedSize(40, 40);
     app_name_logo_lb_ = new QLabel(logo_row);
     app_name_logo_lb_->setObjectName(QStringLiteral("app_name_logo_lb_"));
-    app_name_logo_lb_->setFixedSize(150, 15);
+    app_name_logo_lb_->setFixedSize(kAppNameSize);
     logo_layout->addWidget(logo_img_);
     logo_layout->addWidget(app_name_logo_lb_);
     logo_layout->addStretch();
@@ -136,6 +143,7 @@ void HomeWidget::BuildForm() {
     home_content_parent_layout_ = new QWidget(home_frame_);
     home_content_parent_layout_->setObjectName(QStringLiteral("home_content_parent_layout"));
     home_content_parent_layout_->setMinimumHeight(280);
+    home_content_parent_layout_->setFixedWidth(kRightColumnWidth);
     auto* content_layout = new QVBoxLayout(home_content_parent_layout_);
     content_layout->setContentsMargins(0, 0, 0, 0);
     right->addWidget(home_content_parent_layout_);
@@ -147,7 +155,7 @@ void HomeWidget::BuildForm() {
 void HomeWidget::InitView() {
     const qreal ratio = devicePixelRatioF();
     logo_img_->setPixmap(Rendered(QStringLiteral(":/img/home/app_logo"), logo_img_->size(), ratio));
-    app_name_logo_lb_->setPixmap(Rendered(QStringLiteral(":/img/home/app_name_logo_small"), QSize(150, 15), ratio));
+    app_name_logo_lb_->setPixmap(Rendered(QStringLiteral(":/img/home/app_name_logo_small"), kAppNameSize, ratio));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move((area.width() - width()) / 2, (area.height() - height()) / 2);

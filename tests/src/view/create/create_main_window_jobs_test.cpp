@@ -132,7 +132,8 @@ TEST_F(CreateMainWindowJobsTest, TheDialogsMakeTheJobsAndTheButtonSitsInTheCorne
     const std::shared_ptr<TaskModel> a2m = tasks()->rows()[0]->task();
     EXPECT_EQ(a2m->kind(), "wav2midi");
     EXPECT_EQ(a2m->source_path(), voice);
-    EXPECT_TRUE(a2m->output_folder().isEmpty() && a2m->format().isEmpty() && a2m->display_name().isEmpty());
+    EXPECT_TRUE(a2m->output_folder().isEmpty() && a2m->format().isEmpty());
+    EXPECT_EQ(a2m->display_name(), "a");  // the pattern's name, not its file's
     EXPECT_TRUE(a2m->import_curves());
     EXPECT_NEAR(a2m->duration(), 6.0, 0.01);
     EXPECT_EQ(a2m->source_pattern(), pattern);

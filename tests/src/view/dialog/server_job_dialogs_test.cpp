@@ -29,8 +29,8 @@ protected:
         platform->desktop_folder = desktop_.path();
         PlatformIntegration::SetInstance(std::move(platform));
         DialogSeams::Get().toast = [this](int level, const QString& text) { toasts_.append({level, text}); };
-        DialogSeams::Get().choose_export_folder = [this](const QString& caption) {
-            captions_.append(caption);
+        DialogSeams::Get().choose_export_folder = [this](const QString& caption, const QString& start_folder) {
+            captions_.append(caption + QLatin1Char(' ') + start_folder);
             return chooser_answer_;
         };
     }
@@ -84,11 +84,14 @@ TEST_F(ServerJobDialogsTest, SeparationFolderFallsBackToTheDesktopAndKeepsItOnAC
     EXPECT_EQ(FolderText(dialog), desktop_.path());
     EXPECT_EQ(StoredFolder(), chosen_.filePath("removed"));  // changed only on confirm
     dialog->findChild<QPushButton*>("file_save_bt")->click();
-    EXPECT_EQ(captions_, QStringList{"选择导出目录"});
     EXPECT_EQ(FolderText(dialog), desktop_.path());
     chooser_answer_ = chosen_.path();
     dialog->findChild<QPushButton*>("file_save_bt")->click();
     EXPECT_EQ(FolderText(dialog), chosen_.path());
+    // The chooser opens at the folder the dialog shows.
+    dialog->findChild<QPushButton*>("file_save_bt")->click();
+    EXPECT_EQ(captions_, (QStringList{"选择导出目录 " + desktop_.path(), "选择导出目录 " + desktop_.path(),
+                                      "选择导出目录 " + chosen_.path()}));
 
     QSignalSpy result(dialog, &VocalBgmSeparateDialog::postSettingResult);
     dialog->findChild<QPushButton*>("cancel_bt")->click();

@@ -37,6 +37,7 @@
 #include "view/edit/audio/audio_bridge.h"
 #include "view/home/home_manager.h"
 #include "view/home/home_widget.h"
+#include "view/home/home_works_widget.h"
 #include "view/login/login_dialog.h"
 
 namespace quorvel {
@@ -417,6 +418,19 @@ TEST_F(StartPageTest, CreatingNeedsALoginAndTheNoticeThenOpensANewWorkInTheEdito
     EXPECT_TRUE(WaitUntil([&] { return editor_shown.count() == 1; }, 10000));
     EXPECT_TRUE(PageGone());
     EXPECT_FALSE(steps_.contains("release"));
+}
+
+// At the page's fixed size the right column keeps its 550 px: the works panel,
+// whose last column header ends at its right edge, is not cut by its parent.
+TEST_F(StartPageTest, TheCardAndTheWorksPanelShowWhole) {
+    ShowPage();
+    auto* panel = page_->findChild<HomeWorksWidget*>();
+    ASSERT_NE(panel, nullptr);
+    for (QWidget* part : {static_cast<QWidget*>(StartButton()), static_cast<QWidget*>(panel)}) {
+        ASSERT_TRUE(part->isVisible());
+        EXPECT_EQ(part->visibleRegion().boundingRect(), part->rect()) << part->metaObject()->className();
+    }
+    EXPECT_EQ(page_->findChild<QWidget*>(QStringLiteral("home_content_parent_layout"))->width(), 550);
 }
 
 TEST_F(StartPageTest, AHandedOverPathOpensAfterTheDelayAndHoldsOffOtherStarts) {

@@ -5,6 +5,9 @@
 #include <functional>
 #include <QCheckBox>
 #include <QDialog>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
@@ -314,6 +317,21 @@ TEST_F(PianoToolBarTest, SoloAndMaximiseGoToTheirHubs) {
     track->set_solo(true);
     emit controller()->TrackSoloChanged(track);
     EXPECT_TRUE(ui->solo_btn_->isChecked());
+}
+
+// The solo switch at the bar's left end is a framed "S", like the track heads'
+// solo switch: a bare letter there reads as a stray glyph.
+TEST(PianoToolBarImagesTest, SoloImagesFrameTheirLetter) {
+    for (const char* state : {"solo_default", "solo_hover", "solo_press"}) {
+        QImage image(20, 20, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QIcon(QStringLiteral(":/img/piano/") + QLatin1String(state)).paint(&painter, image.rect());
+        painter.end();
+        for (const QPoint edge : {QPoint(2, 10), QPoint(17, 10), QPoint(10, 3), QPoint(10, 16)}) {
+            EXPECT_GT(qAlpha(image.pixel(edge)), 0) << state << " at " << edge.x() << "," << edge.y();
+        }
+    }
 }
 
 TEST_F(PianoToolBarTest, FreeRapModeIsStoredWithoutUndo) {
