@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -120,6 +121,18 @@ struct DialogSeams {
     // and deleting itself when closed; finished 1 after a login. Empty until that
     // dialog exists: the button then only closes the QR login.
     std::function<QDialog*(QWidget* parent)> browser_login_dialog;
+
+    // The developer's choice of rendering server (Tools ▸ "选择地址", offered only
+    // while QUORVEL_DEVELOPER_TOOLS=1).
+    std::function<void(QWidget* parent)> show_server_choice;
+
+    // The desktop calls behind the online dialogs; tests record them. Opens an
+    // http(s) page in the system browser, false when refused.
+    std::function<bool(const QString& address)> open_web_page;
+    // Starts a program detached from this process, false when it did not start.
+    std::function<bool(const QString& program, const QStringList& arguments)> start_detached;
+    // The orderly quit of the program.
+    std::function<void()> quit_application;
 
     static DialogSeams& Get();
     // Puts the stand-ins back and empties the other entries.
