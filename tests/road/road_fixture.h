@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTextStream>
 
 #include <functional>
@@ -28,6 +30,9 @@ inline constexpr int kDisplayMs = 30000;
 inline constexpr int kStartMs = 90000;
 inline constexpr int kReactMs = 20000;
 inline constexpr int kLoginMs = 15000;
+inline constexpr int kExitMs = 30000;
+// The diagnosis ring turns 100 frames of 50 ms; a second more for a loaded machine.
+inline constexpr int kDiagnosisMs = 6000;
 
 inline QString Regex(const QString& text) { return QRegularExpression::escape(text); }
 inline QRegularExpression Line(const QString& pattern) { return QRegularExpression(pattern); }
@@ -85,6 +90,9 @@ protected:
         environment.insert(QStringLiteral("QUORVEL_STANDIN_LOG_DIR"), run_);
         for (const char* service : {"QUORVEL_SYNTHESIS_URL", "QUORVEL_API_URL"}) {
             environment.remove(QString::fromLatin1(service));
+        }
+        for (auto it = extra_environment_.cbegin(); it != extra_environment_.cend(); ++it) {
+            environment.insert(it.key(), it.value());
         }
         return environment;
     }
@@ -156,6 +164,62 @@ protected:
     }
 
     // --- Acting as a person ---
+
+    // The step's screenshot now, while what it shows is still open.
+    void ScreenshotNow() {
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+    }
+
+    // The probe's answer once what the query names has shown (a menu opening, a
+    // lane appearing), asking again until it is there.
+    EditorSession::Place WhereOnceShown(const QString& query) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            try {
+                return Where(query);
+            } catch (const RoadFailure&) {
+                if (clock.elapsed() > kReactMs) {
+                    throw;
+                }
+                QThread::msleep(200);
+            }
+        }
+    }
+
+    // Alt+F4 closes the window the window manager has focused; the closed dialogs
+    // may have left the focus nowhere, so first a click on the editor's title bar.
+    void CloseEditorWindow(int* exit_code) {
+        editor_->Mark();
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        hands_->Click(QPoint(window.center().x(), window.top() - 8));
+        hands_->Key(QStringLiteral("alt+F4"));
+        if (!editor_->WaitForExit(kExitMs, exit_code)) {
+            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
+        }
+    }
+
+    // A text that shows once a menu or window opened; clicked when it is there.
+    void ClickTextOnceShown(const QString& text) {
+        hands_->Click(WhereOnceShown(QStringLiteral("text ") + text).Centre());
+    }
+    // Help ▸ "网络诊断": "开始诊断", the ring, then "知道了" (the painted buttons lie
+    // at one spot).
+    void RunNetworkDiagnosis() {
+        editor_->Mark();
+        ClickTextOnceShown(QStringLiteral("帮助"));
+        ClickTextOnceShown(QStringLiteral("网络诊断"));
+        WaitForActiveWindow(QStringLiteral("quorvel__DiagnosisDialog"));
+        const QPoint button = Where(QStringLiteral("widget quorvel__DiagnosisDialog")).rect.topLeft() + QPoint(300, 145);
+        hands_->Click(button);
+        QThread::msleep(kDiagnosisMs);
+        ScreenshotNow();
+        editor_->Mark();
+        hands_->Click(button);
+        editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__DiagnosisDialog ")), kReactMs,
+                         QStringLiteral("the diagnosis closing"));
+    }
 
     EditorSession::Place Where(const QString& query) { return editor_->Where(query); }
 
@@ -238,17 +302,23 @@ protected:
                 throw RoadFailure(QStringLiteral("the account button does not show the user's name"));
             }
         });
-        Step(3, "create", [&] {
-            editor_->Mark();
-            ClickWidget(QStringLiteral("jump_studio_"));
-            WaitForWindow(QStringLiteral("quorvel__CreateAgreement1Dialog"));
-            ClickText(QStringLiteral("我已知悉"));
-            WaitForWindow(QStringLiteral("create_main_window"), kStartMs);
-            editor_->WaitFor(Line(QStringLiteral("^work opened \\d+ -$")), kStartMs, QStringLiteral("the new work"));
-        });
+        Step(3, "create", [&] { CreateWork(); });
+    }
+
+    // From the start page to a new work in the editor.
+    void CreateWork() {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("jump_studio_"));
+        WaitForWindow(QStringLiteral("quorvel__CreateAgreement1Dialog"));
+        ClickText(QStringLiteral("我已知悉"));
+        WaitForWindow(QStringLiteral("create_main_window"), kStartMs);
+        editor_->WaitFor(Line(QStringLiteral("^work opened \\d+ -$")), kStartMs, QStringLiteral("the new work"));
     }
 
     QString StepScreen() const { return screens_ + QLatin1Char('/') + current_step_ + QStringLiteral(".png"); }
+
+    // Set before OpenDisplayAndEditor: variables the editor's launcher gets on top.
+    QMap<QString, QString> extra_environment_;
 
     // Set by a road that shares another's output folder, so its screenshots and
     // run files sit apart.

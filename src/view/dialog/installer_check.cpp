@@ -23,7 +23,10 @@ constexpr qint64 kReadChunk = 1 << 20;
 }
 
 QString FileName(const QString& url) {
-    const QString name = FileUtil::FileNameFromPath(QUrl(url).path(QUrl::FullyDecoded));
+    // The segment is cut from the encoded path before decoding, so an encoded
+    // "/" stays inside the name, where ContainedFilePath refuses it.
+    const QString segment = FileUtil::FileNameFromPath(QUrl(url).path(QUrl::FullyEncoded));
+    const QString name = QUrl::fromPercentEncoding(segment.toUtf8());
     // Only a plain name is a name: ContainedFilePath refuses the rest.
     return ContainedFilePath(QStringLiteral("."), name).isEmpty() ? QString() : name;
 }

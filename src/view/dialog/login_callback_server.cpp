@@ -1,7 +1,6 @@
 #include "view/dialog/login_callback_server.h"
 
 #include <QDate>
-#include <QHostAddress>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -73,6 +72,8 @@ void LoginCallbackServer::Close() { server_->close(); }
 bool LoginCallbackServer::IsListening() const { return server_->isListening(); }
 
 quint16 LoginCallbackServer::port() const { return server_->serverPort(); }
+
+QHostAddress LoginCallbackServer::address() const { return server_->serverAddress(); }
 
 QString LoginCallbackServer::RedirectAddress() const {
     return QStringLiteral("http://localhost:%1/%2/").arg(port()).arg(nonce_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -45,6 +46,7 @@ public:
     void Close();
     bool IsListening() const;
     quint16 port() const;
+    QHostAddress address() const;
     const QString& nonce() const { return nonce_; }
     // "http://localhost:<port>/<nonce>/": where the login page sends the browser.
     QString RedirectAddress() const;
