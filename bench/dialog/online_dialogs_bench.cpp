@@ -13,12 +13,11 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTcpSocket>
-#include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <vector>
 
+#include "../support/gui_lateness.h"
 #include "../support/offscreen_bench_main.h"
 #include "models/provider/model_provider.h"
 #include "util/data_paths.h"
@@ -30,26 +29,9 @@
 namespace {
 
 using namespace quorvel;
+using quorvel::bench::LatenessWhile;
 
 constexpr qint64 kInstallerBytes = 300LL * 1024 * 1024;
-
-// The longest lateness of a 5 ms tick while `busy` holds, the loop running.
-double LatenessWhile(const std::function<bool()>& busy) {
-    QElapsedTimer since_tick;
-    double lateness = 0.0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        lateness = std::max(lateness, since_tick.nsecsElapsed() / 1e6 - 5.0);
-        since_tick.restart();
-    });
-    tick.start(5);
-    since_tick.start();
-    while (busy()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return std::max(lateness, since_tick.nsecsElapsed() / 1e6 - 5.0);
-}
 
 // The settings the dialogs write, once per program; and no desktop calls.
 void QuietDesktop(int* quits) {

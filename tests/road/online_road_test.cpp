@@ -85,11 +85,6 @@ protected:
         return requests;
     }
 
-    void StartAtHome() {
-        editor_->Start();
-        WaitForActiveWindow(QStringLiteral("quorvel__HomeWidget"), kStartMs);
-    }
-
     QString opened_;
 };
 
@@ -104,19 +99,10 @@ TEST_F(OnlineRoad, BrowserLoginThenDiagnosis) {
     if (!OpenDisplayAndEditor()) {
         return;
     }
-    Step(1, "start", [&] {
-        StartAtHome();
-        editor_->WaitFor(Line(QStringLiteral("^account refresh (success|failure) ")), kStartMs,
-                         QStringLiteral("the account refresh"));
-    });
+    Step(1, "start", [&] { StartAtHomePage(); });
     Step(2, "browser-login", [&] {
-        editor_->Mark();
-        ClickWidget(QStringLiteral("login_btn_"));
-        WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
-        ClickWidget(QStringLiteral("agree_cb"));
-        ClickWidget(QStringLiteral("post_bt"));
+        OpenQrLogin();
         WaitForActiveWindow(QStringLiteral("quorvel__LoginDialog"));
-        editor_->WaitFor(Line(QStringLiteral("^qr state 1$")), kReactMs, QStringLiteral("the QR code"));
         ClickWidget(QStringLiteral("phone_login_button"));
         WaitForWindow(QStringLiteral("quorvel__LoginNewDialog"));
         editor_->WaitFor(Line(QStringLiteral("^account refresh success is_user_request=true$")), kLoginMs,
@@ -182,7 +168,7 @@ TEST_F(OnlineRoad, UpdateHandsTheVerifiedPackageToTheOpener) {
         return;
     }
     Step(1, "offer", [&] {
-        StartAtHome();
+        editor_->Start();
         WaitForActiveWindow(QStringLiteral("quorvel__UpdateVersionDialog"), kStartMs);
     });
     int exit_code = -1;

@@ -275,20 +275,9 @@ protected:
     // Steps 1 to 3: a new user at the start page logs in through the QR dialog
     // (the web stand-in plays the phone) and starts a new work.
     void LogInAndCreate() {
-        Step(1, "start", [&] {
-            editor_->Start();
-            WaitForActiveWindow(QStringLiteral("quorvel__HomeWidget"), kStartMs);
-            editor_->WaitFor(Line(QStringLiteral("^account refresh (success|failure) ")), kStartMs,
-                             QStringLiteral("the account refresh"));
-        });
+        Step(1, "start", [&] { StartAtHomePage(); });
         Step(2, "login", [&] {
-            editor_->Mark();
-            ClickWidget(QStringLiteral("login_btn_"));
-            WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
-            ClickWidget(QStringLiteral("agree_cb"));
-            ClickWidget(QStringLiteral("post_bt"));
-            WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
-            editor_->WaitFor(Line(QStringLiteral("^qr state 1$")), kReactMs, QStringLiteral("the QR code"));
+            OpenQrLogin();
             // The step's screenshot shows the code.
             Screenshot(StepScreen());
             step_screen_taken_ = true;
@@ -303,6 +292,25 @@ protected:
             }
         });
         Step(3, "create", [&] { CreateWork(); });
+    }
+
+    // The editor up, its start page shown and its first account refresh answered.
+    void StartAtHomePage() {
+        editor_->Start();
+        WaitForActiveWindow(QStringLiteral("quorvel__HomeWidget"), kStartMs);
+        editor_->WaitFor(Line(QStringLiteral("^account refresh (success|failure) ")), kStartMs,
+                         QStringLiteral("the account refresh"));
+    }
+
+    // The account button, the agreement accepted, and the QR login showing its code.
+    void OpenQrLogin() {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("login_btn_"));
+        WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
+        ClickWidget(QStringLiteral("agree_cb"));
+        ClickWidget(QStringLiteral("post_bt"));
+        WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
+        editor_->WaitFor(Line(QStringLiteral("^qr state 1$")), kReactMs, QStringLiteral("the QR code"));
     }
 
     // From the start page to a new work in the editor.
