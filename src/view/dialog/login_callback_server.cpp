@@ -108,6 +108,9 @@ void LoginCallbackServer::Serve(QTcpSocket* socket, QByteArray* request) {
         socket->disconnectFromHost();
         return;
     }
+    // The dialog, and with it the server, goes once the tokens are in: the socket
+    // leaves the server's children to finish its reply, and goes when closed.
+    socket->setParent(nullptr);
     socket->write(BuildHttpReply());
     // Closes once the reply is written, without waiting here.
     socket->disconnectFromHost();

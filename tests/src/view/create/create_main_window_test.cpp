@@ -171,6 +171,8 @@ TEST_F(CreateMainWindowTest, MenuBarHasItsMenusAndTheEditEntriesFollowTheirGuard
     // Dialogs that do not exist yet leave their entries disabled.
     EXPECT_FALSE(Entry("帮助", "功能介绍")->isEnabled());
     EXPECT_FALSE(Entry("帮助", "常见问题")->isEnabled());
+    // The rendering-server choice is a developer's tool.
+    EXPECT_EQ(Entry("工具", "选择地址"), nullptr);
 
     QAction* undo = Entry("编辑", "撤销");
     QAction* redo = Entry("编辑", "恢复");
@@ -201,6 +203,18 @@ TEST_F(CreateMainWindowTest, MenuBarHasItsMenusAndTheEditEntriesFollowTheirGuard
     QTest::keyClick(window_, Qt::Key_Delete);
     QTest::keyClick(window_, Qt::Key_Backspace);
     EXPECT_EQ(clipboard_.deletes, 1);
+}
+
+TEST_F(CreateMainWindowTest, DevelopersGetTheServerChoiceInTheToolsMenu) {
+    qputenv("QUORVEL_DEVELOPER_TOOLS", "1");
+    QWidget* opened_over = nullptr;
+    DialogSeams::Get().show_server_choice = [&opened_over](QWidget* parent) { opened_over = parent; };
+    MakeWindow();
+    qunsetenv("QUORVEL_DEVELOPER_TOOLS");
+    QAction* choice = Entry("工具", "选择地址");
+    ASSERT_NE(choice, nullptr);
+    choice->trigger();
+    EXPECT_EQ(opened_over, window_);
 }
 
 TEST_F(CreateMainWindowTest, SavingNamesTheWindowAndSaveAsKeepsTheEditsFlag) {

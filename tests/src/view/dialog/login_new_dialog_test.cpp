@@ -88,7 +88,8 @@ TEST_F(LoginNewDialogTest, RedirectWithBothTokensStoresThemAndAnswersThePage) {
     ASSERT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n")) << reply.left(80).constData();
     const qsizetype split = reply.indexOf("\r\n\r\n");
     const QByteArray page = reply.mid(split + 4);
-    EXPECT_TRUE(reply.left(split).contains("\r\nContent-length:" + QByteArray::number(page.size()) + "\r\n"));
+    const QByteArray headers = reply.left(split + 2);
+    EXPECT_TRUE(headers.contains("\r\nContent-length:" + QByteArray::number(page.size()) + "\r\n")) << headers.constData();
     EXPECT_NE(page.size(), QString::fromUtf8(page).size());  // bytes, not characters
     EXPECT_TRUE(page.contains("认证成功"));
 
