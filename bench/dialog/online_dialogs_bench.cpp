@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpSocket>
 
@@ -74,6 +75,10 @@ void BM_VerifyA300MbInstaller(benchmark::State& state) {
     for (auto _ : state) {
         auto* dialog = new UpdateVersionDialog(release);
         dialog->show();
+        // Shown and painted before the clock starts: only the check is measured.
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+        }
         const int before = quits;
         dialog->findChild<QPushButton*>(QStringLiteral("post_bt"))->click();
         worst = std::max(worst, LatenessWhile([&] { return quits == before; }));
@@ -101,7 +106,8 @@ void BM_CallbackAnswered(benchmark::State& state) {
     QuietDesktop(&quits);
     std::vector<double> answers;
     for (auto _ : state) {
-        auto* dialog = new LoginNewDialog();
+        // Accepting deletes the dialog later, as it is made to.
+        QPointer<LoginNewDialog> dialog = new LoginNewDialog();
         dialog->show();
         LoginCallbackServer* server = dialog->callback_server();
         QTcpSocket socket;
@@ -119,7 +125,7 @@ void BM_CallbackAnswered(benchmark::State& state) {
         const double ms = answer.nsecsElapsed() / 1e6;
         answers.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
-        delete dialog;
+        delete dialog.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     if (!answers.empty()) {

@@ -115,7 +115,11 @@ void LoginCallbackServer::Serve(QTcpSocket* socket, QByteArray* request) {
     // Closes once the reply is written, without waiting here.
     socket->disconnectFromHost();
     Close();
-    emit TokensReceived(tokens->access, tokens->refresh);
+    // Announced from the event loop, not from inside the socket's own signal:
+    // storing the tokens may wait in a nested loop (the credential store), which
+    // could delete the closing socket under its emission.
+    QMetaObject::invokeMethod(
+        this, [this, tokens = *tokens] { emit TokensReceived(tokens.access, tokens.refresh); }, Qt::QueuedConnection);
 }
 
 std::optional<LoginCallbackServer::Tokens> LoginCallbackServer::ParseTokenRequest(const QByteArray& request,
