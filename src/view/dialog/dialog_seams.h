@@ -113,13 +113,13 @@ struct DialogSeams {
 
     // The update offer over the start page for the release the update check
     // reported: built with `parent`, deleting itself when closed; the start page
-    // opens it and reads its finished result (0 rejected). Empty until that dialog
-    // exists: the start page then goes on as after a rejection.
+    // opens it and reads its finished result (0 rejected). When empty the start
+    // page goes on as after a rejection.
     std::function<QDialog*(QWidget* parent, const AppVersionInfo& release)> update_version_dialog;
 
     // The browser login over the start page ("手机号登录/注册"), built with `parent`
-    // and deleting itself when closed; finished 1 after a login. Empty until that
-    // dialog exists: the button then only closes the QR login.
+    // and deleting itself when closed; finished 1 after a login. When empty the
+    // button only closes the QR login.
     std::function<QDialog*(QWidget* parent)> browser_login_dialog;
 
     // The developer's choice of rendering server (Tools ▸ "选择地址", offered only
