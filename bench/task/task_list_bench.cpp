@@ -5,14 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 
+#include "../support/gui_lateness.h"
 #include "../support/offscreen_bench_main.h"
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
@@ -46,22 +45,14 @@ void BM_AddTaskOfA300SecondWav(benchmark::State& state) {
         while (list.adding()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        QElapsedTimer since_tick;
-        double lateness = 0.0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            lateness = std::max(lateness, since_tick.nsecsElapsed() / 1e6 - 5.0);
-            since_tick.restart();
-        });
-        tick.start(5);
-        since_tick.start();
-        list.AddTask(Job(big));
-        while (list.adding()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        lateness = std::max(lateness, since_tick.nsecsElapsed() / 1e6 - 5.0);
-        worst = std::max(worst, lateness);
+        bool started = false;
+        worst = std::max(worst, quorvel::bench::LatenessWhile([&] {
+            if (!started) {
+                started = true;
+                list.AddTask(Job(big));
+            }
+            return list.adding();
+        }));
     }
     state.counters["lateness_ms"] = worst;
     quorvel::DialogSeams::Reset();

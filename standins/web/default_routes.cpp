@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include "open_api_verifier.h"
@@ -109,8 +110,8 @@ QJsonObject Sounds(const HttpMessage& request) {
     }}};
 }
 
-QJsonObject Servers() {
-    const QJsonObject endpoint{{"endpoint", "127.0.0.1:1"}, {"types", QJsonArray{"standin"}}, {"version", "1"},
+QJsonObject Servers(const QString& synthesis_endpoint) {
+    const QJsonObject endpoint{{"endpoint", synthesis_endpoint}, {"types", QJsonArray{"standin"}}, {"version", "1"},
                                {"description", "stand-in endpoint"}, {"owners", QJsonArray{"standin"}}};
     return QJsonObject{{"servers", QJsonArray{QJsonObject{
         {"description", "本地替身服务器"}, {"source", "standin"}, {"meta0", endpoint}, {"meta1", endpoint},
@@ -172,14 +173,6 @@ QByteArray ShortWav(int period, int frames) {
     QByteArray wav = "RIFF" + le32(36 + quint32(data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
                      le32(8000) + le32(16000) + le16(2) + le16(16) + "data" + le32(quint32(data.size()));
     return wav + data;
-}
-
-QByteArray DownloadBody(qint64 size) {
-    QByteArray body(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i) {
-        body[i] = static_cast<char>((i * 31 + 7) & 0xff);
-    }
-    return body;
 }
 
 StandinReply DefaultRoutes::File(const HttpMessage& request, bool ranges, bool slow) const {
@@ -254,6 +247,24 @@ StandinReply DefaultRoutes::QrResult(const HttpMessage& request) {
                                                        {"refreshToken", kCorvaneRefreshToken}}}}));
 }
 
+// The web login page after the user has signed in: back to the editor's local
+// address with the music service's token pair. Only loopback addresses are
+// taken, so the stand-in is no open redirect.
+StandinReply DefaultRoutes::BrowserLogin(const HttpMessage& request) {
+    const QString redirect =
+        QUrlQuery(QString::fromUtf8(request.Query())).queryItemValue(QStringLiteral("redirect"), QUrl::FullyDecoded);
+    const QUrl target(redirect, QUrl::StrictMode);
+    if (!target.isValid() || target.scheme() != QLatin1String("http") ||
+        (target.host() != QLatin1String("localhost") && target.host() != QLatin1String("127.0.0.1"))) {
+        return Status(400);
+    }
+    StandinReply moved = Status(302);
+    moved.headers.append(qMakePair(QByteArray("Location"),
+                                   redirect.toUtf8() + "?token=" + kCorvaneAccessToken + "&refresh=" +
+                                       kCorvaneRefreshToken));
+    return moved;
+}
+
 StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
     const QByteArray path = request.Path();
     if (path.startsWith("/files/")) {
@@ -304,7 +315,7 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
                                         : TaskStatus(request);
     }
     if (path == "/admin/user/singer") {
-        return Json(Servers());
+        return Json(Servers(synthesis_endpoint_));
     }
     if (path == "/version/update") {
         return Json(UpdateInfo(request));
@@ -336,6 +347,9 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
     }
     if (path.startsWith("/union/refresh/")) {
         return Json(OpenApiOk({{"accessToken", kCorvaneAccessToken}, {"refreshToken", kCorvaneRefreshToken}}));
+    }
+    if (path == "/union/login/" && request.method == "GET") {
+        return BrowserLogin(request);
     }
     if (path.startsWith("/union/login/") || path == "/account/refresh") {
         return Json(ProductAccount(request));

@@ -25,8 +25,15 @@ inline constexpr char kDefaultSingerId[] = "f532206c-47de-4103-9017-cbb91b3f9366
 // square tone, its pitch by `period`.
 QByteArray ShortWav(int period, int frames = 2000);
 
-// The bytes of a served file of `size` bytes (the same for every name).
-QByteArray DownloadBody(qint64 size);
+// The bytes of a served file of `size` bytes (the same for every name). Inline,
+// so a road can know the digest of a package it has the stand-in offer.
+inline QByteArray DownloadBody(qint64 size) {
+    QByteArray body(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) {
+        body[i] = static_cast<char>((i * 31 + 7) & 0xff);
+    }
+    return body;
+}
 
 // The happy-path answer of each path the stand-in serves; 404 for the rest.
 // Download paths take the file's size as "?size=N":
@@ -38,6 +45,8 @@ QByteArray DownloadBody(qint64 size);
 //   /singer-files/<name>    the catalogue singers' pictures and samples
 //   /artist/<key>           a catalogue singer's artist page
 // A job's status (GET /utils/) goes 404, 202, then 200 per file_hash.
+// GET /union/login/?redirect=R (the browser login page) answers 302 to
+// R + "?token=<music access>&refresh=<music refresh>" for a loopback http R.
 class DefaultRoutes {
 public:
     StandinReply Reply(const HttpMessage& request);
@@ -46,16 +55,21 @@ public:
     // then the first `polls` answer 801, the next 802 (scanned) and the later
     // ones 803 with the stand-in user's token pair. Negative: never scanned.
     void SetAutoScanAfter(int polls) { auto_scan_after_ = polls; }
+    // The "host:port" every endpoint of the internal server list names.
+    void SetSynthesisEndpoint(const QString& endpoint) { synthesis_endpoint_ = endpoint; }
 
 private:
     StandinReply File(const HttpMessage& request, bool ranges, bool slow) const;
     StandinReply TaskStatus(const HttpMessage& request);
     StandinReply QrKey(const HttpMessage& request);
     StandinReply QrResult(const HttpMessage& request);
+    StandinReply BrowserLogin(const HttpMessage& request);
 
     QHash<QString, int> task_polls_;
     QHash<QString, int> qr_polls_;
     int auto_scan_after_ = -1;
+    // A closed port unless told otherwise: choosing the server then fails visibly.
+    QString synthesis_endpoint_ = QStringLiteral("127.0.0.1:1");
 };
 
 }  // namespace quorvel::standin

@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption auto_scan(QStringLiteral("auto-scan-after"),
                                        "Play the phone: after N waiting polls of a QR key, one scanned, then confirmed.",
                                        "n", "-1");
-    parser.addOptions({port, cert, key, public_key, record, scenario, idle, auto_scan});
+    const QCommandLineOption synthesis(QStringLiteral("synthesis-endpoint"),
+                                       "host:port the internal server list points at.", "address", "127.0.0.1:1");
+    parser.addOptions({port, cert, key, public_key, record, scenario, idle, auto_scan, synthesis});
     parser.process(app);
 
     const QList<QSslCertificate> certificates = QSslCertificate::fromData(ReadFile(parser.value(cert)), QSsl::Pem);
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
         std::move(replies), quorvel::standin::OpenApiVerifier(ReadFile(parser.value(public_key))),
         std::move(recorder));
     server.routes().SetAutoScanAfter(parser.value(auto_scan).toInt());
+    server.routes().SetSynthesisEndpoint(parser.value(synthesis));
     if (!server.Listen(tls, static_cast<quint16>(parser.value(port).toUInt()), error)) {
         return Fail(error);
     }

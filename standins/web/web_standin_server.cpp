@@ -171,6 +171,8 @@ HttpMessage WebStandinServer::ShiftedRange(const HttpMessage& request, qint64 sh
 }
 
 void WebStandinServer::Harden(StandinReply& reply, const HttpMessage& request) const {
+    // A script cannot know the port it is served from: "{{origin}}" stands for it.
+    reply.body.replace("{{origin}}", "https://" + request.Header("Host"));
     if (reply.body_bytes > 0) {
         reply.body = QByteArray(reply.body_bytes, 'x');
         reply.content_type = "text/plain; charset=utf-8";

@@ -19,11 +19,8 @@ namespace quorvel::road {
 namespace {
 
 constexpr int kSaveMs = 30000;
-constexpr int kExitMs = 30000;
 constexpr int kTapIntervalMs = 500;
 constexpr int kTaps = 5;
-// The ring turns 100 frames of 50 ms; a second more for a loaded machine.
-constexpr int kDiagnosisMs = 6000;
 
 struct SongLists {
     QList<QPair<int, int>> tempos;  // tick, bpm × 100
@@ -83,22 +80,6 @@ protected:
         LogInAndCreate();
     }
 
-    // Alt+F4 closes the window the window manager has focused; the closed dialogs
-    // may have left the focus nowhere, so first a click on the editor's title bar.
-    void CloseEditorWindow(int* exit_code) {
-        editor_->Mark();
-        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
-        hands_->Click(QPoint(window.center().x(), window.top() - 8));
-        hands_->Key(QStringLiteral("alt+F4"));
-        if (!editor_->WaitForExit(kExitMs, exit_code)) {
-            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
-        }
-    }
-
-    // A text that shows once a menu or window opened; clicked when it is there.
-    void ClickTextOnceShown(const QString& text) {
-        hands_->Click(WhereOnceShown(QStringLiteral("text ") + text).Centre());
-    }
     QPoint LaneStart(const QString& lane) { return WhereOnceShown(QStringLiteral("lane ") + lane).Centre(); }
     // Replaces a field's text the way a person does: click, select all, type.
     void Retype(const QString& field, const QString& text) {
@@ -117,21 +98,7 @@ protected:
 TEST_F(DialogsRoad, NetworkDiagnosisRunsToItsResultAndCloses) {
     StartAndCreate();
 
-    Step(4, "diagnosis", [&] {
-        editor_->Mark();
-        ClickTextOnceShown(QStringLiteral("帮助"));
-        ClickTextOnceShown(QStringLiteral("网络诊断"));
-        WaitForActiveWindow(QStringLiteral("quorvel__DiagnosisDialog"));
-        // The painted buttons: start, and after the ring the done button, at one spot.
-        const QPoint button = Where(QStringLiteral("widget quorvel__DiagnosisDialog")).rect.topLeft() + QPoint(300, 145);
-        hands_->Click(button);
-        QThread::msleep(kDiagnosisMs);
-        ScreenshotNow();
-        editor_->Mark();
-        hands_->Click(button);
-        editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__DiagnosisDialog ")), kReactMs,
-                         QStringLiteral("the diagnosis closing"));
-    });
+    Step(4, "diagnosis", [&] { RunNetworkDiagnosis(); });
     int exit_code = -1;
     Step(5, "exit", [&] { CloseEditorWindow(&exit_code); });
     if (failed_) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
@@ -30,6 +31,9 @@ inline constexpr int kDisplayMs = 30000;
 inline constexpr int kStartMs = 90000;
 inline constexpr int kReactMs = 20000;
 inline constexpr int kLoginMs = 15000;
+inline constexpr int kExitMs = 30000;
+// The diagnosis ring turns 100 frames of 50 ms; a second more for a loaded machine.
+inline constexpr int kDiagnosisMs = 6000;
 
 inline QString Regex(const QString& text) { return QRegularExpression::escape(text); }
 inline QRegularExpression Line(const QString& pattern) { return QRegularExpression(pattern); }
@@ -87,6 +91,9 @@ protected:
         environment.insert(QStringLiteral("QUORVEL_STANDIN_LOG_DIR"), run_);
         for (const char* service : {"QUORVEL_SYNTHESIS_URL", "QUORVEL_API_URL"}) {
             environment.remove(QString::fromLatin1(service));
+        }
+        for (auto it = extra_environment_.cbegin(); it != extra_environment_.cend(); ++it) {
+            environment.insert(it.key(), it.value());
         }
         return environment;
     }
@@ -159,6 +166,62 @@ protected:
 
     // --- Acting as a person ---
 
+    // The step's screenshot now, while what it shows is still open.
+    void ScreenshotNow() {
+        Screenshot(StepScreen());
+        step_screen_taken_ = true;
+    }
+
+    // The probe's answer once what the query names has shown (a menu opening, a
+    // lane appearing), asking again until it is there.
+    EditorSession::Place WhereOnceShown(const QString& query) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            try {
+                return Where(query);
+            } catch (const RoadFailure&) {
+                if (clock.elapsed() > kReactMs) {
+                    throw;
+                }
+                QThread::msleep(200);
+            }
+        }
+    }
+
+    // Alt+F4 closes the window the window manager has focused; the closed dialogs
+    // may have left the focus nowhere, so first a click on the editor's title bar.
+    void CloseEditorWindow(int* exit_code) {
+        editor_->Mark();
+        const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
+        hands_->Click(QPoint(window.center().x(), window.top() - 8));
+        hands_->Key(QStringLiteral("alt+F4"));
+        if (!editor_->WaitForExit(kExitMs, exit_code)) {
+            throw RoadFailure(QStringLiteral("the editor did not end within 30 s of Alt+F4"));
+        }
+    }
+
+    // A text that shows once a menu or window opened; clicked when it is there.
+    void ClickTextOnceShown(const QString& text) {
+        hands_->Click(WhereOnceShown(QStringLiteral("text ") + text).Centre());
+    }
+    // Help ▸ "网络诊断": "开始诊断", the ring, then "知道了" (the painted buttons lie
+    // at one spot).
+    void RunNetworkDiagnosis() {
+        editor_->Mark();
+        ClickTextOnceShown(QStringLiteral("帮助"));
+        ClickTextOnceShown(QStringLiteral("网络诊断"));
+        WaitForActiveWindow(QStringLiteral("quorvel__DiagnosisDialog"));
+        const QPoint button = Where(QStringLiteral("widget quorvel__DiagnosisDialog")).rect.topLeft() + QPoint(300, 145);
+        hands_->Click(button);
+        QThread::msleep(kDiagnosisMs);
+        ScreenshotNow();
+        editor_->Mark();
+        hands_->Click(button);
+        editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__DiagnosisDialog ")), kReactMs,
+                         QStringLiteral("the diagnosis closing"));
+    }
+
     EditorSession::Place Where(const QString& query) { return editor_->Where(query); }
 
     void ClickWidget(const QString& object_name) { hands_->Click(Where(QStringLiteral("widget ") + object_name).Centre()); }
@@ -225,23 +288,6 @@ protected:
         settings.sync();
     }
 
-    // The probe's answer once what the query names has shown (a menu opening, a
-    // lane appearing), asking again until it is there.
-    EditorSession::Place WhereOnceShown(const QString& query) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            try {
-                return Where(query);
-            } catch (const RoadFailure&) {
-                if (clock.elapsed() > kReactMs) {
-                    throw;
-                }
-                QThread::msleep(200);
-            }
-        }
-    }
-
     // Opens File ▸ `submenu` ▸ `entry` with the pointer.
     void FileMenu(const QString& submenu, const QString& entry) {
         editor_->Mark();
@@ -268,12 +314,6 @@ protected:
         ChooseFile(path);
         editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(path))), timeout_ms,
                          QStringLiteral("the save"));
-    }
-
-    // The step's screenshot now, while what it shows is still open.
-    void ScreenshotNow() {
-        Screenshot(StepScreen());
-        step_screen_taken_ = true;
     }
 
     // The last track's first pattern, where a new track's import lands, scrolled
@@ -330,20 +370,9 @@ protected:
     // Steps 1 to 3: a new user at the start page logs in through the QR dialog
     // (the web stand-in plays the phone) and starts a new work.
     void LogInAndCreate() {
-        Step(1, "start", [&] {
-            editor_->Start();
-            WaitForActiveWindow(QStringLiteral("quorvel__HomeWidget"), kStartMs);
-            editor_->WaitFor(Line(QStringLiteral("^account refresh (success|failure) ")), kStartMs,
-                             QStringLiteral("the account refresh"));
-        });
+        Step(1, "start", [&] { StartAtHomePage(); });
         Step(2, "login", [&] {
-            editor_->Mark();
-            ClickWidget(QStringLiteral("login_btn_"));
-            WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
-            ClickWidget(QStringLiteral("agree_cb"));
-            ClickWidget(QStringLiteral("post_bt"));
-            WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
-            editor_->WaitFor(Line(QStringLiteral("^qr state 1$")), kReactMs, QStringLiteral("the QR code"));
+            OpenQrLogin();
             // The step's screenshot shows the code.
             Screenshot(StepScreen());
             step_screen_taken_ = true;
@@ -357,17 +386,42 @@ protected:
                 throw RoadFailure(QStringLiteral("the account button does not show the user's name"));
             }
         });
-        Step(3, "create", [&] {
-            editor_->Mark();
-            ClickWidget(QStringLiteral("jump_studio_"));
-            WaitForWindow(QStringLiteral("quorvel__CreateAgreement1Dialog"));
-            ClickText(QStringLiteral("我已知悉"));
-            WaitForWindow(QStringLiteral("create_main_window"), kStartMs);
-            editor_->WaitFor(Line(QStringLiteral("^work opened \\d+ -$")), kStartMs, QStringLiteral("the new work"));
-        });
+        Step(3, "create", [&] { CreateWork(); });
+    }
+
+    // The editor up, its start page shown and its first account refresh answered.
+    void StartAtHomePage() {
+        editor_->Start();
+        WaitForActiveWindow(QStringLiteral("quorvel__HomeWidget"), kStartMs);
+        editor_->WaitFor(Line(QStringLiteral("^account refresh (success|failure) ")), kStartMs,
+                         QStringLiteral("the account refresh"));
+    }
+
+    // The account button, the agreement accepted, and the QR login showing its code.
+    void OpenQrLogin() {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("login_btn_"));
+        WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
+        ClickWidget(QStringLiteral("agree_cb"));
+        ClickWidget(QStringLiteral("post_bt"));
+        WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
+        editor_->WaitFor(Line(QStringLiteral("^qr state 1$")), kReactMs, QStringLiteral("the QR code"));
+    }
+
+    // From the start page to a new work in the editor.
+    void CreateWork() {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("jump_studio_"));
+        WaitForWindow(QStringLiteral("quorvel__CreateAgreement1Dialog"));
+        ClickText(QStringLiteral("我已知悉"));
+        WaitForWindow(QStringLiteral("create_main_window"), kStartMs);
+        editor_->WaitFor(Line(QStringLiteral("^work opened \\d+ -$")), kStartMs, QStringLiteral("the new work"));
     }
 
     QString StepScreen() const { return screens_ + QLatin1Char('/') + current_step_ + QStringLiteral(".png"); }
+
+    // Set before OpenDisplayAndEditor: variables the editor's launcher gets on top.
+    QMap<QString, QString> extra_environment_;
 
     // Set by a road that shares another's output folder, so its screenshots and
     // run files sit apart.

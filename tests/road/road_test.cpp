@@ -33,7 +33,6 @@ namespace {
 constexpr int kPlayPastFiveSecondsMs = 120000;
 constexpr int kSaveMs = 30000;
 constexpr int kExportMs = 120000;
-constexpr int kExitMs = 30000;
 
 // The four notes: keys from ticks, each 480 ticks long (a beat at 120 bpm: 0.5 s).
 struct DrawnNote {

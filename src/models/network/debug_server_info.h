@@ -57,6 +57,8 @@ struct DebugServerInfo {
     std::shared_ptr<DebugWaveInfo> wave;
     QList<DebugSingerInfo> singers;
     QString source;
+    // The developer's tick in the server choice.
+    bool is_checked = false;
 };
 
 }  // namespace quorvel

@@ -239,6 +239,10 @@ void CreateMainWindow::InitToolsMenu() {
                  [](const QString& content) { Singleton<LogCenter>::Instance()->set_job_address(content); });
         }
     });
+    // The rendering-server choice is for developers only.
+    if (qEnvironmentVariable("QUORVEL_DEVELOPER_TOOLS") == QLatin1String("1")) {
+        AddSeamEntry(menu, tr("选择地址"), this, seams.show_server_choice);
+    }
 }
 
 void CreateMainWindow::InitHelpMenu() {

@@ -1,6 +1,7 @@
 #include "view/dialog/dialog_seams.h"
 
 #include <QFileDialog>
+#include <QProcess>
 
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
@@ -9,10 +10,15 @@
 #include "view/dialog/export_midi_dialog.h"
 #include "view/dialog/import_bgm_dialog.h"
 #include "view/dialog/import_midi_dialog.h"
+#include "view/dialog/internal_server_sel_dialog.h"
+#include "view/dialog/login_new_dialog.h"
 #include "view/dialog/rising_falling_tone_dialog.h"
 #include "view/dialog/prompt_dialog_seams.h"
 #include "view/dialog/tempo_dialog_openers.h"
 #include "view/guide/guide_seams.h"
+#include "view/dialog/update_version_dialog.h"
+#include "view/util/web_link.h"
+#include "quorvel_application.h"
 
 namespace quorvel {
 namespace {
@@ -66,6 +72,16 @@ DialogSeams StandIns() {
     FillTempoDialogOpeners(seams);
     FillGuideSeams(seams);
     seams.show_network_diagnosis = DiagnosisDialog::Show;
+    seams.update_version_dialog = [](QWidget* parent, const AppVersionInfo& release) -> QDialog* {
+        return new UpdateVersionDialog(release, parent);
+    };
+    seams.browser_login_dialog = [](QWidget* parent) -> QDialog* { return new LoginNewDialog(parent); };
+    seams.show_server_choice = [](QWidget*) { (new InternalServerSelDialog())->show(); };
+    seams.open_web_page = OpenWebLink;
+    seams.start_detached = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    seams.quit_application = QuorvelApplication::QuitApplication;
     return seams;
 }
 

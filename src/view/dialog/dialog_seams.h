@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -121,14 +122,26 @@ struct DialogSeams {
 
     // The update offer over the start page for the release the update check
     // reported: built with `parent`, deleting itself when closed; the start page
-    // opens it and reads its finished result (0 rejected). Empty until that dialog
-    // exists: the start page then goes on as after a rejection.
+    // opens it and reads its finished result (0 rejected). When empty the start
+    // page goes on as after a rejection.
     std::function<QDialog*(QWidget* parent, const AppVersionInfo& release)> update_version_dialog;
 
     // The browser login over the start page ("手机号登录/注册"), built with `parent`
-    // and deleting itself when closed; finished 1 after a login. Empty until that
-    // dialog exists: the button then only closes the QR login.
+    // and deleting itself when closed; finished 1 after a login. When empty the
+    // button only closes the QR login.
     std::function<QDialog*(QWidget* parent)> browser_login_dialog;
+
+    // The developer's choice of rendering server (Tools ▸ "选择地址", offered only
+    // while QUORVEL_DEVELOPER_TOOLS=1).
+    std::function<void(QWidget* parent)> show_server_choice;
+
+    // The desktop calls behind the online dialogs; tests record them. Opens an
+    // http(s) page in the system browser, false when refused.
+    std::function<bool(const QString& address)> open_web_page;
+    // Starts a program detached from this process, false when it did not start.
+    std::function<bool(const QString& program, const QStringList& arguments)> start_detached;
+    // The orderly quit of the program.
+    std::function<void()> quit_application;
 
     static DialogSeams& Get();
     // Puts the stand-ins back and empties the other entries.

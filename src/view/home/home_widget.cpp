@@ -316,7 +316,7 @@ void HomeWidget::OpenLoginDialog() {
     };
     connect(dialog, &QDialog::finished, this, refresh_on_login);
     connect(dialog, &LoginDialog::PhoneLoginButtonClicked, this, [this, refresh_on_login] {
-        // The browser login comes later; until then the button only closes the QR dialog.
+        // Without a browser login (tests may empty it) the button only closes the QR dialog.
         if (const auto& make = DialogSeams::Get().browser_login_dialog) {
             QDialog* browser = make(this);
             connect(browser, &QDialog::finished, this, refresh_on_login);

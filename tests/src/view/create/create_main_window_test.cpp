@@ -173,6 +173,8 @@ TEST_F(CreateMainWindowTest, MenuBarHasItsMenusAndTheEditEntriesFollowTheirGuard
     // The beginner guide exists; a web page without an address leaves its entry disabled.
     EXPECT_TRUE(Entry("帮助", "功能介绍")->isEnabled());
     EXPECT_FALSE(Entry("帮助", "常见问题")->isEnabled());
+    // The rendering-server choice is a developer's tool.
+    EXPECT_EQ(Entry("工具", "选择地址"), nullptr);
 
     QAction* undo = Entry("编辑", "撤销");
     QAction* redo = Entry("编辑", "恢复");
@@ -203,6 +205,18 @@ TEST_F(CreateMainWindowTest, MenuBarHasItsMenusAndTheEditEntriesFollowTheirGuard
     QTest::keyClick(window_, Qt::Key_Delete);
     QTest::keyClick(window_, Qt::Key_Backspace);
     EXPECT_EQ(clipboard_.deletes, 1);
+}
+
+TEST_F(CreateMainWindowTest, DevelopersGetTheServerChoiceInTheToolsMenu) {
+    qputenv("QUORVEL_DEVELOPER_TOOLS", "1");
+    QWidget* opened_over = nullptr;
+    DialogSeams::Get().show_server_choice = [&opened_over](QWidget* parent) { opened_over = parent; };
+    MakeWindow();
+    qunsetenv("QUORVEL_DEVELOPER_TOOLS");
+    QAction* choice = Entry("工具", "选择地址");
+    ASSERT_NE(choice, nullptr);
+    choice->trigger();
+    EXPECT_EQ(opened_over, window_);
 }
 
 TEST_F(CreateMainWindowTest, SavingNamesTheWindowAndSaveAsKeepsTheEditsFlag) {

@@ -1,0 +1,124 @@
+#include "view/dialog/internal_server_sel_dialog.h"
+
+#include "models/network/debug_server_info.h"
+#include "models/provider/model_provider.h"
+#include "models/rendering/work_rendering_request_event.h"
+#include "ui_internal_server_sel_dialog.h"
+#include "util/singleton.h"
+#include "view/dialog/item_internal_server.h"
+#include "works/singer/singer_registry.h"
+
+namespace quorvel {
+
+namespace {
+constexpr int kChangeUrlRequest = 3;
+const QSize kRowSize(340, 96);
+
+// Sets an alternative font only from a given, non-empty value.
+void SetFont(AISinger& singer, void (AISinger::*setter)(const QString&), const QString& value) {
+    if (!value.isEmpty()) {
+        (singer.*setter)(value);
+    }
+}
+
+std::shared_ptr<AISinger> ServerSinger(const DebugSingerInfo& info, const QString& id) {
+    auto singer = std::make_shared<AISinger>();
+    singer->set_id(id);
+    singer->set_name(info.name);
+    singer->set_font(info.name);
+    if (const DebugSingerConf* conf = info.conf.get()) {
+        if (conf->meta0 != nullptr) {
+            SetFont(*singer, &AISinger::set_alt_font_2, conf->meta0->phone);
+            SetFont(*singer, &AISinger::set_alt_font_3, conf->meta0->pitch);
+        }
+        if (conf->meta1 != nullptr) {
+            SetFont(*singer, &AISinger::set_alt_font_1, conf->meta1->energy);
+        }
+        if (conf->wave != nullptr) {
+            SetFont(*singer, &AISinger::set_alt_font_4, conf->wave->wave);
+        }
+    }
+    return singer;
+}
+}  // namespace
+
+InternalServerSelDialog::InternalServerSelDialog() : QDialog(nullptr), ui_(std::make_unique<Ui_InternalServerSelDialog>()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui_->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_TranslucentBackground);
+    ui_->list_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui_->list_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(ui_->post_bt, &QPushButton::clicked, this, &InternalServerSelDialog::onPost);
+    connect(ui_->cancel_bt, &QPushButton::clicked, this, &InternalServerSelDialog::onCancel);
+    ModelProvider* bus = Singleton<ModelProvider>::Instance();
+    connect(bus, &ModelProvider::SnRepInternalRenderingServerSuccessByNet, this, &InternalServerSelDialog::AddServers);
+    emit bus->SnReqInternalRenderingServerByNet();
+}
+
+InternalServerSelDialog::~InternalServerSelDialog() = default;
+
+void InternalServerSelDialog::AddServers(const QList<std::shared_ptr<DebugServerInfo>>& servers) {
+    for (const std::shared_ptr<DebugServerInfo>& server : servers) {
+        auto* item = new QListWidgetItem();
+        auto* row = new ItemInternalServer(server, ui_->list_view);
+        item->setSizeHint(kRowSize);
+        // Only the row's own check box takes clicks.
+        item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+        ui_->list_view->addItem(item);
+        ui_->list_view->setItemWidget(item, row);
+        connect(row, &ItemInternalServer::SlInternalItemCheck, this, &InternalServerSelDialog::OnListItemChecked);
+    }
+}
+
+void InternalServerSelDialog::OnListItemChecked(std::shared_ptr<DebugServerInfo> check_item_ptr) {
+    if (selected_ != nullptr && selected_ != check_item_ptr) {
+        for (int i = 0; i < ui_->list_view->count(); ++i) {
+            auto* row = qobject_cast<ItemInternalServer*>(ui_->list_view->itemWidget(ui_->list_view->item(i)));
+            if (row != nullptr && row->server() == selected_) {
+                selected_->is_checked = false;
+                // The row reports its own change; this call then sets the choice.
+                row->SetChecked(false);
+                break;
+            }
+        }
+    }
+    selected_ = check_item_ptr->is_checked ? check_item_ptr : nullptr;
+}
+
+void InternalServerSelDialog::onPost() {
+    if (selected_ == nullptr) {
+        return;
+    }
+    WorkRenderingRequestEvent event;
+    event.type = kChangeUrlRequest;
+    if (selected_->meta0 != nullptr) {
+        event.params.insert(QStringLiteral("base_meta_url"), selected_->meta0->endpoint);
+    }
+    if (selected_->meta1 != nullptr) {
+        event.params.insert(QStringLiteral("addition_meta_url"), selected_->meta1->endpoint);
+    }
+    if (selected_->wave != nullptr) {
+        event.params.insert(QStringLiteral("wave_url"), selected_->wave->endpoint);
+    }
+    RegisterSingers(*selected_);
+    emit Singleton<ModelProvider>::Instance()->SnReqRenderingByWorkRendering(event);
+    accept();
+}
+
+void InternalServerSelDialog::onCancel() { reject(); }
+
+// A second confirm of the same server adds no second copy of its singers.
+void InternalServerSelDialog::RegisterSingers(const DebugServerInfo& server) const {
+    const QStringList collected =
+        Singleton<ModelProvider>::Instance()->GetStringListSetting("singer", "singer_collect");
+    SingerRegistry* registry = Singleton<SingerRegistry>::Instance();
+    for (int i = 0; i < server.singers.size(); ++i) {
+        std::shared_ptr<AISinger> singer =
+            ServerSinger(server.singers[i], server.source + QLatin1Char('_') + QString::number(i));
+        singer->set_is_collected(collected.contains(singer->id()));
+        registry->AppendSingerIfNew(singer);
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace quorvel {
+
+struct DebugServerInfo;
+class Ui_InternalServerSelDialog;
+
+// A developer tool, "选择地址": lists the internal rendering servers, one tickable
+// row each (at most one ticked), and on "确认" registers the ticked server's
+// singers and points the synthesis pipeline at its endpoints. Top-level,
+// frameless, deleted when closed.
+class InternalServerSelDialog : public QDialog {
+    Q_OBJECT
+public:
+    InternalServerSelDialog();
+    ~InternalServerSelDialog() override;
+
+    const std::shared_ptr<DebugServerInfo>& selected() const { return selected_; }
+
+public slots:
+    void OnListItemChecked(std::shared_ptr<quorvel::DebugServerInfo> check_item_ptr);
+    void onPost();
+    void onCancel();
+
+private:
+    void AddServers(const QList<std::shared_ptr<DebugServerInfo>>& servers);
+    void RegisterSingers(const DebugServerInfo& server) const;
+
+    std::unique_ptr<Ui_InternalServerSelDialog> ui_;
+    std::shared_ptr<DebugServerInfo> selected_;
+};
+
+}  // namespace quorvel

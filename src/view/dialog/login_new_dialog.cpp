@@ -1,0 +1,57 @@
+#include "view/dialog/login_new_dialog.h"
+
+#include "models/account/user_account.h"
+#include "models/network/network_urls.h"
+#include "ui_login_new_dialog.h"
+#include "util/singleton.h"
+#include "view/dialog/dialog_seams.h"
+#include "view/dialog/preferences_setting_dialog.h"
+
+namespace quorvel {
+
+namespace {
+constexpr int kNoticeLevel = 1;
+}
+
+LoginNewDialog::LoginNewDialog(QWidget* parent, LoginCallbackServer::PortSource ports)
+    : QDialog(parent), ui_(std::make_unique<Ui_LoginNewDialog>()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui_->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(ui_->cancel_bt, &QPushButton::clicked, this, &LoginNewDialog::cancel);
+    connect(ui_->settings_bt, &QPushButton::clicked, this, &LoginNewDialog::openSettings);
+    StartCallbackServer(std::move(ports));
+}
+
+LoginNewDialog::~LoginNewDialog() = default;
+
+void LoginNewDialog::StartCallbackServer(LoginCallbackServer::PortSource ports) {
+    server_ = new LoginCallbackServer(this, std::move(ports));
+    if (!server_->Start()) {
+        // The dialog waits until cancelled; no browser is opened.
+        if (const auto& toast = DialogSeams::Get().toast) {
+            toast(kNoticeLevel, tr("登录失败，请重新尝试～"));
+        }
+        return;
+    }
+    connect(server_, &LoginCallbackServer::TokensReceived, this, [this](const QString& access, const QString& refresh) {
+        Singleton<UserAccount>::Instance()->SaveLoginTokens(access, refresh);
+        accept();
+    });
+    if (const auto& open_page = DialogSeams::Get().open_web_page) {
+        open_page(UnionLoginUrl() + QStringLiteral("?redirect=") + server_->RedirectAddress());
+    }
+}
+
+void LoginNewDialog::cancel() {
+    server_->Close();
+    reject();
+}
+
+void LoginNewDialog::openSettings() {
+    // Normal mode: the general tab.
+    (new PreferencesSettingDialog(this, false))->open();
+}
+
+}  // namespace quorvel
