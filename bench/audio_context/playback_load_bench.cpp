@@ -44,8 +44,8 @@ double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The device calls its callbacks in the order they were added: one before the
-// engine's player marks the block's start, one after it records the block.
+// One callback before the engine's player marks the block's start, one after
+// it records the block.
 struct BlockTimes {
     std::vector<double> cpu = std::vector<double>(kMaxBlocks);
     std::vector<double> wall = std::vector<double>(kMaxBlocks);
@@ -142,15 +142,16 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
         const int track = engine->addTrack(1);
         engine->addRawAudioPattern(track, 0, kSongSeconds, 0, kSongSeconds, accompaniment);
     }
-    // The order the device calls them in: start marker, the engine, end marker.
+    // The device calls its first callback first and then the others from the
+    // last one added back: start marker, the engine, end marker.
     BlockTimes times;
     BlockStart start(times);
     BlockEnd end(times);
     juce::AudioDeviceManager* devices = engine->getDeviceManager();
     engine->stop();
     devices->addAudioCallback(&start);
-    engine->start();
     devices->addAudioCallback(&end);
+    engine->start();
     const double deadline = 512.0 / 44100.0;
 
     for (auto _ : state) {
