@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tone_files.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -23,22 +25,8 @@ namespace {
 constexpr double kSongSeconds = 180.0;
 constexpr double kFragmentSeconds = 10.0;
 
-std::filesystem::path WorkFolder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-export-bench-XXXXXX").string();
-        return std::filesystem::path(mkdtemp(pattern.data()));
-    }();
-    return folder;
-}
-
-void MakeTone(const std::string& path, double seconds, int channels, int frequency) {
-    std::string wave = "0.3*sin(" + std::to_string(frequency) + "*2*PI*t)";
-    std::string expression = wave;
-    for (int c = 1; c < channels; ++c) expression += "|" + wave;
-    const std::string command = "ffmpeg -v error -y -f lavfi -i 'aevalsrc=" + expression +
-                                ":s=44100:d=" + std::to_string(seconds) + "' '" + path + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
-}
+std::filesystem::path WorkFolder() { return quorvel::bench::WorkFolder("quorvel-export-bench"); }
+using quorvel::bench::MakeTone;
 
 std::vector<int> singingTracks;
 

@@ -79,13 +79,14 @@ AudioContext::AudioContext() {
     LOG(INFO) << "Construct " << "audio::AudioContext::AudioContext";
     graph = std::make_unique<Graph>();
     player = std::make_unique<juce::AudioProcessorPlayer>();
-    deviceManager = std::make_unique<juce::AudioDeviceManager>();
+    deviceManager = std::make_unique<CachedScanDeviceManager>();
     exportWriter = std::make_unique<FileWriterNode>();
     engineFormat = {2, 44100, 3};
     outputSampleRate.store(engineFormat.sampleRate);
     channelTable.Clear();
     deviceInitialised = initAudioDeviceManager(0, 2);
-    outputDeviceNames = getOutputAudioDeviceNames();
+    // The set-up has just scanned the devices.
+    outputDeviceNames = OutputDeviceNames(false);
 }
 
 AudioContext::~AudioContext() {
@@ -94,7 +95,7 @@ AudioContext::~AudioContext() {
 
 bool AudioContext::initAudioDeviceManager(int inputs, int outputs) {
     if (deviceManager == nullptr) {
-        deviceManager = std::make_unique<juce::AudioDeviceManager>();
+        deviceManager = std::make_unique<CachedScanDeviceManager>();
     }
     juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice();
     if (inputs < 0) {
@@ -383,11 +384,17 @@ void AudioContext::destroy() {
     juce::MessageManager::deleteInstance();
 }
 
-std::vector<std::string> AudioContext::getOutputAudioDeviceNames() {
+std::vector<std::string> AudioContext::getOutputAudioDeviceNames() { return OutputDeviceNames(true); }
+
+std::vector<std::string> AudioContext::OutputDeviceNames(bool rescan) {
     std::vector<std::string> names;
     if (deviceManager != nullptr && !deviceManager->getAvailableDeviceTypes().isEmpty()) {
-        if (juce::AudioIODeviceType* type = deviceManager->getCurrentDeviceTypeObject()) {
-            type->scanForDevices();
+        if (CachedScanDeviceType* type = deviceManager->currentCachedType()) {
+            if (rescan) {
+                type->Rescan();
+            } else {
+                type->scanForDevices();
+            }
             names = OrderOutputDeviceNames(type->getDeviceNames(false), type->getDefaultDeviceIndex(false));
         }
     }
@@ -428,7 +435,9 @@ void AudioContext::EnablePeakLimiter() {
 }
 
 void AudioContext::changeListenerCallback(juce::ChangeBroadcaster*) {
-    std::vector<std::string> names = getOutputAudioDeviceNames();
+    // Most change messages are set-up changes; the type rescans only after it
+    // reported a changed list.
+    std::vector<std::string> names = OutputDeviceNames(false);
     if (names.size() != outputDeviceNames.size()) {
         outputDeviceNames = std::move(names);
         LOG(INFO) << "Audio device callback";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/context/cached_scan_device_manager.h"
 #include "audio/context/channel_table.h"
 #include "audio/context/midi_device_list_entry.h"
 #include "audio/export/file_writer_node.h"
@@ -70,6 +71,7 @@ public:
     bool start();
     bool stop();
     void destroy();
+    // Scans the current device type for the names afresh.
     std::vector<std::string> getOutputAudioDeviceNames();
     void setOutputAudioDevice(const std::string& name);
     std::string getCurrentOutputDeviceName();
@@ -170,7 +172,7 @@ public:
     GainNode* getMasterGain() const;
     int getSubMixerCount() const { return static_cast<int>(subMixers.size()); }
     const ChannelTable& getChannelTable() const { return channelTable; }
-    juce::AudioDeviceManager* getDeviceManager() { return deviceManager.get(); }
+    CachedScanDeviceManager* getDeviceManager() { return deviceManager.get(); }
     bool isStarted() const { return started; }
 
 private:
@@ -180,6 +182,8 @@ private:
     void buildGraph();
     void connectFixedNodes();
     void logDeviceInfo();
+    // The current type's output names, default first; rescan forces a fresh scan.
+    std::vector<std::string> OutputDeviceNames(bool rescan);
     void refreshMidiInputList();
     void attachToDevice();
     NodePtr addSubMixer();
@@ -212,7 +216,7 @@ private:
 
     std::unique_ptr<juce::AudioProcessorGraph> graph;
     std::unique_ptr<juce::AudioProcessorPlayer> player;
-    std::unique_ptr<juce::AudioDeviceManager> deviceManager;
+    std::unique_ptr<CachedScanDeviceManager> deviceManager;
     std::unique_ptr<FileWriterNode> exportWriter;
     NodePtr metronome, piano, mainMixer, masterGain, limiter, output;
     std::vector<NodePtr> subMixers;

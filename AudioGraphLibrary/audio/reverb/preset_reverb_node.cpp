@@ -7,30 +7,55 @@
 
 namespace audio {
 
-PresetReverbNode::Processors::Processors(double rate)
-    : hall(std::make_shared<hall::HallDSP>(rate)),
-      plate(std::make_shared<plate::PlateDSP>(rate)),
-      room(std::make_shared<room::RoomDSP>(rate)),
-      current(hall.get()) {}
+PresetReverbNode::Processors::Processors(double rate, unsigned families) {
+  if (families & 1u) hall = std::make_shared<hall::HallDSP>(rate);
+  if (families & 2u) plate = std::make_shared<plate::PlateDSP>(rate);
+  if (families & 4u) room = std::make_shared<room::RoomDSP>(rate);
+  current = hall ? static_cast<AbstractDSP*>(hall.get())
+                 : plate ? static_cast<AbstractDSP*>(plate.get()) : room.get();
+}
 
-void PresetReverbNode::Processors::Load(int type) {
+bool PresetReverbNode::Processors::Load(int type) {
   // Even presets are a family's first row, odd ones its second.
   const int row = type % 2;
-  if (type < 2) {
-    hall->loadPreset(row);
-    current = hall.get();
-  } else if (type < 4) {
-    plate->loadPreset(row);
-    current = plate.get();
-  } else {
-    room->loadPreset(row);
-    current = room.get();
+  switch (FamilyOf(type)) {
+    case 0:
+      if (!hall) return false;
+      hall->loadPreset(row);
+      current = hall.get();
+      break;
+    case 1:
+      if (!plate) return false;
+      plate->loadPreset(row);
+      current = plate.get();
+      break;
+    case 2:
+      if (!room) return false;
+      room->loadPreset(row);
+      current = room.get();
+      break;
+    default:
+      return false;
   }
   loadedType = type;
+  return true;
+}
+
+int PresetReverbNode::FamilyOf(int type) {
+  return type >= 0 && type < kPresetCount ? type / 2 : -1;
+}
+
+unsigned PresetReverbNode::WantedFamilies() const {
+  unsigned families = 0;
+  for (int type : {appliedType_.load(), presetType_.load()}) {
+    if (FamilyOf(type) >= 0) families |= 1u << FamilyOf(type);
+  }
+  return families != 0 ? families : 1u;
 }
 
 PresetReverbNode::PresetReverbNode(float sampleRate)
-    : active_(std::make_unique<Processors>(sampleRate)) {
+    : builtFamilies_(WantedFamilies()), active_(std::make_unique<Processors>(sampleRate, builtFamilies_)) {
+  active_->Load(appliedType_.load());
   ProcessorBase::setSampleRate(static_cast<int>(sampleRate));
 }
 
@@ -49,6 +74,11 @@ void PresetReverbNode::setPreset(int type, float decibels) {
   wetRatio_.store(ratio);
   presetChanged_.store(true, std::memory_order_release);
   LOG(INFO) << "Ratio " << ratio;
+  // A family not built yet comes as a fresh set, which the audio thread takes
+  // over before it applies the preset; the family in use starts anew with it,
+  // as it did when its processor was set aside for another.
+  const int family = FamilyOf(type);
+  if (family >= 0 && (builtFamilies_ & (1u << family)) == 0) PublishFreshProcessors(getSampleRate());
 }
 
 void PresetReverbNode::setSampleRate(int sampleRate) {
@@ -61,7 +91,8 @@ void PresetReverbNode::setSampleRate(int sampleRate) {
 void PresetReverbNode::requestReset() { PublishFreshProcessors(getSampleRate()); }
 
 void PresetReverbNode::PublishFreshProcessors(int sampleRate) {
-  auto fresh = std::make_unique<Processors>(sampleRate);
+  builtFamilies_ = WantedFamilies();
+  auto fresh = std::make_unique<Processors>(sampleRate, builtFamilies_);
   fresh->Load(appliedType_.load());
   // Free what the audio thread left behind before and after publishing, so
   // at most one retired set waits and the audio thread always finds room.
@@ -91,9 +122,11 @@ void PresetReverbNode::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
   if (on_.load() == 0) return;
   if (presetChanged_.exchange(false, std::memory_order_acq_rel)) {
     const int type = presetType_.load();
-    if (type >= 0 && type < kPresetCount) {
-      active_->Load(type);
+    if (active_->Load(type)) {
       appliedType_.store(type);
+    } else if (FamilyOf(type) >= 0) {
+      // Its family is still on the way: try again at the next block.
+      presetChanged_.store(true, std::memory_order_release);
     }
   }
   if (buffer.getNumChannels() < 2) return;

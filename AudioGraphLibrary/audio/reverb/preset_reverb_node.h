@@ -43,17 +43,24 @@ class PresetReverbNode : public ProcessorBase {
   float wetRatio() const { return wetRatio_.load(); }
 
  private:
-  // One processor of each kind and the one in use, all at one rate.
+  // The processors of the preset families asked for (bits 1 << family: hall,
+  // plate, room) and the one in use, all at one rate. Each family costs its
+  // delay lines' memory, so only the families the presets need are built.
   struct Processors {
-    explicit Processors(double rate);
+    Processors(double rate, unsigned families);
     std::shared_ptr<hall::HallDSP> hall;
     std::shared_ptr<plate::PlateDSP> plate;
     std::shared_ptr<room::RoomDSP> room;
-    AbstractDSP* current;
-    int loadedType = 0;
-    void Load(int type);
+    AbstractDSP* current = nullptr;
+    int loadedType = -1;
+    // False, and nothing changes, when the type's family was not built.
+    bool Load(int type);
   };
 
+  // 0 hall, 1 plate, 2 room; -1 for a type that is none.
+  static int FamilyOf(int type);
+  // The families of the applied and the requested preset.
+  unsigned WantedFamilies() const;
   void PublishFreshProcessors(int sampleRate);
   void AdoptPendingProcessors();
   void FreeRetiredProcessors();
@@ -66,6 +73,8 @@ class PresetReverbNode : public ProcessorBase {
   // The last valid preset the audio thread applied; new processors start with it.
   std::atomic<int> appliedType_{0};
 
+  // The families of the set built last; off the audio thread only.
+  unsigned builtFamilies_ = 0;
   std::unique_ptr<Processors> active_;  // touched by the audio thread only
   std::atomic<Processors*> pending_{nullptr};
   std::atomic<Processors*> retired_{nullptr};

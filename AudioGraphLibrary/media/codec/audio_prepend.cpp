@@ -180,11 +180,20 @@ class Prepender {
       Report("process fixed failed");
       return false;
     }
-    if (!Transcode(input)) {
-      Report("process input failed");
-      return false;
+    if (CopiesInputPackets()) {
+      // The clip's last samples and the encoder's end go first; the file's
+      // own audio follows as it is stored.
+      if (!Drain() || !CopyPackets(input)) {
+        Report("process input failed");
+        return false;
+      }
+    } else {
+      if (!Transcode(input)) {
+        Report("process input failed");
+        return false;
+      }
+      if (!Drain()) return false;
     }
-    if (!Drain()) return false;
     ret = av_write_trailer(output);
     if (ret < 0) {
       Report("write trailer fail: ", ret);
@@ -273,6 +282,42 @@ class Prepender {
         (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || encoder->frame_size <= 0;
     frameLength = anySize ? 1024 : encoder->frame_size;
     return true;
+  }
+
+  // Plain PCM encoded again in its own format would come out as the same
+  // bytes: such input is copied packet by packet instead.
+  bool CopiesInputPackets() const {
+    const AVCodecParameters* own = input.format->streams[input.stream]->codecpar;
+    return own->codec_id == encoder->codec_id && own->codec_id >= AV_CODEC_ID_PCM_S16LE &&
+           own->codec_id < AV_CODEC_ID_ADPCM_IMA_QT && own->sample_rate == encoder->sample_rate &&
+           own->ch_layout.nb_channels == encoder->ch_layout.nb_channels && own->block_align > 0;
+  }
+
+  bool CopyPackets(Source& source) {
+    const AVCodecParameters* own = source.format->streams[source.stream]->codecpar;
+    AVPacket* packet = av_packet_alloc();
+    bool ok = packet != nullptr;
+    while (ok && av_read_frame(source.format, packet) >= 0) {
+      // Whole frames only: a torn last frame is dropped, as a decoder would.
+      const int samples = packet->stream_index == source.stream ? packet->size / own->block_align : 0;
+      if (samples > 0) {
+        packet->size = samples * own->block_align;
+        packet->pts = packet->dts = nextPts;
+        packet->duration = samples;
+        nextPts += samples;
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        packet->pos = -1;
+        const int ret = av_interleaved_write_frame(output, packet);
+        if (ret < 0) {
+          Report("av_interleaved_write_frame failed: ", ret);
+          ok = false;
+        }
+      }
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return ok;
   }
 
   bool Transcode(Source& source) {

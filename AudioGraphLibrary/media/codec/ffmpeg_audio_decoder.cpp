@@ -75,6 +75,19 @@ void Interleave(uint8_t* const* planes, int channels, int frames, float* out) {
   }
 }
 
+// One PCM stream in a WAV container whose header gave its rate, channels and
+// frame size.
+bool HeaderDescribesPcm(const AVFormatContext* format) {
+  if (format->iformat == nullptr || std::strcmp(format->iformat->name, "wav") != 0 ||
+      format->nb_streams != 1)
+    return false;
+  const AVCodecParameters* parameters = format->streams[0]->codecpar;
+  return parameters->codec_type == AVMEDIA_TYPE_AUDIO &&
+         parameters->codec_id >= AV_CODEC_ID_PCM_S16LE &&
+         parameters->codec_id < AV_CODEC_ID_ADPCM_IMA_QT && parameters->sample_rate > 0 &&
+         parameters->ch_layout.nb_channels > 0 && parameters->block_align > 0;
+}
+
 }  // namespace
 
 std::shared_ptr<FFmpegAudioDecoder> FFmpegAudioDecoder::create() {
@@ -200,7 +213,9 @@ bool FFmpegAudioDecoder::openStream(const AudioFormat* format, int defaultRate) 
     close();
     return false;
   };
-  if (avformat_find_stream_info(formatContext, nullptr) < 0)
+  // A WAV header already says everything about plain PCM; probing would
+  // decode the start of the stream only to learn it again.
+  if (!HeaderDescribesPcm(formatContext) && avformat_find_stream_info(formatContext, nullptr) < 0)
     return fail("Could not find stream information");
   const int index = av_find_best_stream(formatContext, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (index < 0 || !codec) return fail("Could not find stream in input file");
@@ -379,9 +394,14 @@ int64_t FFmpegAudioDecoder::decodeInto(float* out, int64_t count) {
 int64_t FFmpegAudioDecoder::decodeAll(float** out) {
   *out = nullptr;
   if (!formatContext) return 0;
-  const double seconds = formatContext->duration == AV_NOPTS_VALUE
-                             ? -1.0
-                             : static_cast<double>(formatContext->duration) / 1000000.0;
+  double seconds = -1.0;
+  if (formatContext->duration != AV_NOPTS_VALUE) {
+    seconds = static_cast<double>(formatContext->duration) / 1000000.0;
+  } else if (streamIndex >= 0) {
+    // Unprobed streams carry their length only on the stream.
+    const AVStream* stream = formatContext->streams[streamIndex];
+    if (stream->duration != AV_NOPTS_VALUE) seconds = stream->duration * av_q2d(stream->time_base);
+  }
   return decode(out, seconds);
 }
 

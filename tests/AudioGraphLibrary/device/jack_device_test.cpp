@@ -6,8 +6,11 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 
+#include "audio/context/cached_scan_device_manager.h"
+
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -56,6 +59,83 @@ TEST(JackDeviceTest, JackOutputOpensAndCallsBackAtRealTimePace) {
     // A device check, not a timing test: anything near real time will do.
     EXPECT_GT(played_seconds, 0.5 * elapsed);
     EXPECT_LT(played_seconds, 2.0 * elapsed);
+}
+
+}  // namespace
+
+namespace {
+
+// A type with one output whose scans are counted and whose list change can be
+// reported at will.
+class CountingType : public juce::AudioIODeviceType {
+public:
+    explicit CountingType(int* scans) : juce::AudioIODeviceType("Counting"), scans_(scans) {}
+    void scanForDevices() override { ++*scans_; }
+    juce::StringArray getDeviceNames(bool input) const override {
+        return input ? juce::StringArray() : juce::StringArray("out " + juce::String(*scans_));
+    }
+    int getDefaultDeviceIndex(bool) const override { return 0; }
+    int getIndexOfDevice(juce::AudioIODevice*, bool) const override { return -1; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice(const juce::String&, const juce::String&) override { return nullptr; }
+    void ReportChange() { callDeviceChangeListeners(); }
+
+private:
+    int* scans_;
+};
+
+struct ChangeCounter : juce::AudioIODeviceType::Listener {
+    void audioDeviceListChanged() override { ++changes; }
+    int changes = 0;
+};
+
+TEST(CachedScanDeviceType, ScansOnlyWhenTheListMayHaveChanged) {
+    struct Case {
+        std::chrono::milliseconds fresh_for;
+        int scans_after_report;
+    };
+    // A report makes the next scan real, unless the list is younger than the
+    // freshness window.
+    for (const Case c : {Case{std::chrono::milliseconds(0), 2}, Case{std::chrono::hours(1), 1}}) {
+        int scans = 0;
+        auto wrapped = std::make_unique<CountingType>(&scans);
+        CountingType* inner = wrapped.get();
+        audio::CachedScanDeviceType type(std::move(wrapped), c.fresh_for);
+        ChangeCounter listener;
+        type.addListener(&listener);
+        EXPECT_EQ(type.getTypeName(), "Counting");
+        type.scanForDevices();
+        type.scanForDevices();
+        EXPECT_EQ(scans, 1);
+        EXPECT_EQ(type.getDeviceNames(false), juce::StringArray("out 1"));
+
+        inner->ReportChange();
+        EXPECT_EQ(listener.changes, 1);
+        type.scanForDevices();
+        type.scanForDevices();
+        EXPECT_EQ(scans, c.scans_after_report);
+
+        type.Rescan();
+        EXPECT_EQ(scans, c.scans_after_report + 1);
+        type.removeListener(&listener);
+    }
+}
+
+// The set-up the engine makes: JACK chosen, then opened with the defaults.
+// JUCE asks for three scans; one is made.
+TEST(CachedScanDeviceType, SettingUpJackScansItOnce) {
+    juce::ScopedJuceInitialiser_GUI juce_init;
+    audio::CachedScanDeviceManager manager;
+    manager.setCurrentAudioDeviceType("JACK", true);
+    const juce::String error = manager.initialise(0, 2, nullptr, true);
+    ASSERT_TRUE(error.isEmpty()) << error;
+    ASSERT_NE(manager.getCurrentAudioDevice(), nullptr);
+    ASSERT_EQ(manager.getCurrentAudioDeviceType(), "JACK");
+    audio::CachedScanDeviceType* type = manager.currentCachedType();
+    ASSERT_NE(type, nullptr);
+    type->scanForDevices();
+    EXPECT_EQ(type->scanCount(), 1);
+    EXPECT_FALSE(type->getDeviceNames(false).isEmpty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -68,10 +69,19 @@ class PrependWavTest : public AudioPrependTest, public ::testing::WithParamInter
 TEST_P(PrependWavTest, KeepsTheSampleFormat) {
   const std::string song = dir.File("export.wav");
   MakeTone(song, 1.5, 48000, 2, 0.2, 440, std::string("-c:a ") + GetParam().codec);
+  std::unique_ptr<audio::FileDataSource> before(audio::DecodeAudioFile(song, 48000));
+  ASSERT_NE(before, nullptr);
   ASSERT_TRUE(Batch({song}));
   EXPECT_EQ(Probe(song, "stream=codec_name"), GetParam().codec);
   EXPECT_EQ(Probe(song, "stream=sample_rate"), "48000");
   EXPECT_NEAR(ProbeDuration(song), 2.5, 0.01);
+  // The song follows the clip sample for sample.
+  std::unique_ptr<audio::FileDataSource> after(audio::DecodeAudioFile(song, 48000));
+  ASSERT_NE(after, nullptr);
+  const int64_t count = before->getSize();
+  ASSERT_GT(after->getSize(), count);
+  const float* song_samples = after->getData() + (after->getSize() - count);
+  EXPECT_TRUE(std::equal(song_samples, song_samples + count, before->getData()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PrependWavTest,

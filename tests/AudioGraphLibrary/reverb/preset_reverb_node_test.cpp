@@ -115,6 +115,15 @@ TEST(PresetReverbNode, ChangesPresetAtTheNextBlockInWhichItIsOn) {
   buffer = input;
   Process(switching, buffer);
   ExpectEqual(buffer, Expected<audio::room::RoomDSP>(input, 44100.0, 0, 1.0f));
+  // On through the other families, each built when first asked for, and back.
+  switching.setPreset(3, 0.0f);
+  buffer = input;
+  Process(switching, buffer);
+  ExpectEqual(buffer, Expected<audio::plate::PlateDSP>(input, 44100.0, 1, 1.0f));
+  switching.setPreset(0, 0.0f);
+  buffer = input;
+  Process(switching, buffer);
+  ExpectEqual(buffer, Expected<audio::hall::HallDSP>(input, 44100.0, 0, 1.0f));
 }
 
 TEST(PresetReverbNode, UnknownPresetKeepsThePreviousOne) {

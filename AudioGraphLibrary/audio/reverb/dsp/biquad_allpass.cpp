@@ -17,4 +17,13 @@ void BiquadAllpass::Set(double centreHz, double bandwidthOctaves, double sampleR
   b1_ = static_cast<float>(-2.0 * std::cos(w0) / a0);
 }
 
+void BiquadAllpassPair::Set(double firstHz, double secondHz, double bandwidthOctaves,
+                            double sampleRate) {
+  BiquadAllpass first, second;
+  first.Set(firstHz, bandwidthOctaves, sampleRate);
+  second.Set(secondHz, bandwidthOctaves, sampleRate);
+  b0_ = Lanes{first.b0_, second.b0_, 0.0f, 0.0f};
+  b1_ = Lanes{first.b1_, second.b1_, 0.0f, 0.0f};
+}
+
 }  // namespace audio::dsp

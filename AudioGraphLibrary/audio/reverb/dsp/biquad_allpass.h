@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/reverb/dsp/lanes.h"
+
 namespace audio::dsp {
 
 // Second-order all-pass: flat magnitude, a phase turn of 2 pi centred on its
@@ -21,10 +23,33 @@ class BiquadAllpass {
   void Mute() { x1_ = x2_ = y1_ = y2_ = 0.0f; }
 
  private:
+  friend class BiquadAllpassPair;
   // An all-pass has b2 = 1 and a1 = b1, a2 = b0 after normalisation.
   float b0_ = 0.0f;
   float b1_ = 0.0f;
   float x1_ = 0.0f, x2_ = 0.0f, y1_ = 0.0f, y2_ = 0.0f;
+};
+
+// Two BiquadAllpass filters of their own centres stepping as one vector:
+// lanes 0 and 1, each with the operations of a single filter.
+class BiquadAllpassPair {
+ public:
+  void Set(double firstHz, double secondHz, double bandwidthOctaves, double sampleRate);
+
+  Lanes Process(Lanes x) {
+    const Lanes y = b0_ * x + b1_ * x1_ + x2_ - b1_ * y1_ - b0_ * y2_;
+    x2_ = x1_;
+    x1_ = x;
+    y2_ = y1_;
+    y1_ = y;
+    return y;
+  }
+
+  void Mute() { x1_ = x2_ = y1_ = y2_ = Lanes{}; }
+
+ private:
+  Lanes b0_{}, b1_{};
+  Lanes x1_{}, x2_{}, y1_{}, y2_{};
 };
 
 }  // namespace audio::dsp

@@ -56,16 +56,14 @@ void EarlyReflections::SetLRDelay(float ms) {
 void EarlyReflections::SetLRCrossApFreq(float hz, float bandwidthOctaves) {
   crossHz_ = hz;
   crossBandwidth_ = bandwidthOctaves;
-  crossL_.Set(crossHz_, crossBandwidth_, SampleRate());
   // A slightly different centre per side keeps the bleed decorrelated.
-  crossR_.Set(crossHz_ * 1.13, crossBandwidth_, SampleRate());
+  cross_.Set(crossHz_, crossHz_ * 1.13, crossBandwidth_, SampleRate());
 }
 
 void EarlyReflections::SetDiffusionApFreq(float hz, float bandwidthOctaves) {
   diffusionHz_ = hz;
   diffusionBandwidth_ = bandwidthOctaves;
-  diffuseL_.Set(diffusionHz_, diffusionBandwidth_, SampleRate());
-  diffuseR_.Set(diffusionHz_ * 1.17, diffusionBandwidth_, SampleRate());
+  diffuse_.Set(diffusionHz_, diffusionHz_ * 1.17, diffusionBandwidth_, SampleRate());
 }
 
 void EarlyReflections::SetOutputLpf(float hz) {
@@ -109,10 +107,8 @@ void EarlyReflections::Mute() {
   lineL_.Clear();
   lineR_.Clear();
   lrDelay_.Clear();
-  crossL_.Mute();
-  crossR_.Mute();
-  diffuseL_.Mute();
-  diffuseR_.Mute();
+  cross_.Mute();
+  diffuse_.Mute();
   output_.Mute();
 }
 
@@ -136,16 +132,28 @@ void EarlyReflections::ProcessBlock(const float* inL, const float* inR, float* o
     lineL_.AddTapBlock(delayL_[i], (*patternL_)[i].gain, refL_.data(), frames);
     lineR_.AddTapBlock(delayR_[i], (*patternR_)[i].gain, refR_.data(), frames);
   }
+  // Both sides' all-passes step as one vector, lane 0 the left one. The
+  // filters work on local copies: their state then stays in registers instead
+  // of going through memory every frame, which the stores below could alias.
+  BiquadAllpassPair cross = cross_;
+  BiquadAllpassPair diffuse = diffuse_;
+  StereoBandLimit output = output_;
   for (int n = 0; n < frames; ++n) {
     const float refL = refL_[n];
     const float refR = refR_[n];
-    float l = refL + kCrossBleed * crossL_.Process(refR);
-    float r = refR + kCrossBleed * crossR_.Process(refL);
-    l = diffuseL_.Process(l);
-    r = lrDelay_.Push(diffuseR_.Process(r));
-    output_.ProcessFrame(l, r);
-    Mix(l, r, inL[n], inR[n], outL[n], outR[n]);
+    const Lanes bled =
+        Lanes{refL, refR, 0.0f, 0.0f} + kCrossBleed * cross.Process(Lanes{refR, refL, 0.0f, 0.0f});
+    const Lanes diffused = diffuse.Process(bled);
+    float l = diffused[0];
+    float r = lrDelay_.Push(diffused[1]);
+    output.ProcessFrame(l, r);
+    refL_[n] = l;
+    refR_[n] = r;
   }
+  cross_ = cross;
+  diffuse_ = diffuse;
+  output_ = output;
+  MixBlock(refL_.data(), refR_.data(), inL, inR, outL, outR, frames);
 }
 
 }  // namespace audio::dsp

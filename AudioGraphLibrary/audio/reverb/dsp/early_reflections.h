@@ -60,7 +60,7 @@ class EarlyReflections : public ReverbBlock {
   std::array<int, kTaps> delayL_{};
   std::array<int, kTaps> delayR_{};
   DelayLine lineL_, lineR_, lrDelay_;
-  BiquadAllpass crossL_, crossR_, diffuseL_, diffuseR_;
+  BiquadAllpassPair cross_, diffuse_;
   StereoBandLimit output_;
   // The longest reflection; the lines hold a block more, so that a whole
   // block can be pushed before its reflections are read.

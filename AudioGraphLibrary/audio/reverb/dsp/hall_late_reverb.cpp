@@ -352,12 +352,17 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
       wetR_[n] += kOutSignR[i] * row[n];
     }
   }
+  // A local copy keeps the filters' state in registers (see EarlyReflections).
+  StereoBandLimit output = output_;
   for (int n = 0; n < frames; ++n) {
     float wetL = wetL_[n] * 0.35355339f;  // 1 / sqrt(8): the eight lines add up
     float wetR = wetR_[n] * 0.35355339f;
-    output_.ProcessFrame(wetL, wetR);
-    Mix(wetL, wetR, inL[n], inR[n], outL[n], outR[n]);
+    output.ProcessFrame(wetL, wetR);
+    wetL_[n] = wetL;
+    wetR_[n] = wetR;
   }
+  output_ = output;
+  MixBlock(wetL_.data(), wetR_.data(), inL, inR, outL, outR, frames);
 }
 
 }  // namespace audio::dsp

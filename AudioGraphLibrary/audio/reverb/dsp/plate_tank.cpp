@@ -139,24 +139,37 @@ void PlateTank::Process(const float* inL, const float* inR, float* outL, float* 
 void PlateTank::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
                              int frames) {
   // The input runs stage by stage over the block, the tank frame by frame.
-  for (int n = 0; n < frames; ++n) input_[n] = dcCut_.Process(preDelay_.Push(0.5f * (inL[n] + inR[n])));
+  FirstOrderFilter dcCut = dcCut_;
+  for (int n = 0; n < frames; ++n) input_[n] = dcCut.Process(preDelay_.Push(0.5f * (inL[n] + inR[n])));
+  dcCut_ = dcCut;
   for (SchroederAllpass& diffuser : diffusers_) diffuser.ProcessBlock(input_.data(), frames);
 
   TankHalf& a = halves_[0];
   TankHalf& b = halves_[1];
+  // The state carried from frame to frame lives in locals for the loop, in
+  // registers rather than in memory the stores might alias.
+  FirstOrderFilter dampingA = a.Damping(), dampingB = b.Damping();
+  FirstOrderFilter outputDampL = outputDampL_, outputDampR = outputDampR_;
+  float feedbackA = feedbackA_, feedbackB = feedbackB_;
   for (int n = 0; n < frames; ++n) {
     const float x = input_[n];
-    const float outA = a.Process(x + feedbackA_, excursion_ * lfoA_.Next());
-    const float outB = b.Process(x + feedbackB_, excursion_ * lfoB_.Next());
-    feedbackB_ = outA;
-    feedbackA_ = outB;
+    const float outA = a.Process(x + feedbackA, excursion_ * lfoA_.Next(), dampingA);
+    const float outB = b.Process(x + feedbackB, excursion_ * lfoB_.Next(), dampingB);
+    feedbackB = outA;
+    feedbackA = outB;
 
-    float l = leftTaps_.Sum(halves_);
-    float r = rightTaps_.Sum(halves_);
-    l = outputDampL_.Process(l * kOutputGain);
-    r = outputDampR_.Process(r * kOutputGain);
-    Mix(l, r, inL[n], inR[n], outL[n], outR[n]);
+    const float l = leftTaps_.Sum(halves_);
+    const float r = rightTaps_.Sum(halves_);
+    wetL_[n] = outputDampL.Process(l * kOutputGain);
+    wetR_[n] = outputDampR.Process(r * kOutputGain);
   }
+  a.SetDampingState(dampingA);
+  b.SetDampingState(dampingB);
+  outputDampL_ = outputDampL;
+  outputDampR_ = outputDampR;
+  feedbackA_ = feedbackA;
+  feedbackB_ = feedbackB;
+  MixBlock(wetL_.data(), wetR_.data(), inL, inR, outL, outR, frames);
 }
 
 }  // namespace audio::dsp

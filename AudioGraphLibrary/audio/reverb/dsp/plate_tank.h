@@ -65,6 +65,7 @@ class PlateTank : public ReverbBlock {
   float spin_ = 1.0f, spinDifference_ = 0.1f;
   float excursion_ = 1.0f;
   std::array<float, kBlockFrames> input_{};  // the block's diffused input
+  std::array<float, kBlockFrames> wetL_{}, wetR_{};  // its damped output
 };
 
 }  // namespace audio::dsp

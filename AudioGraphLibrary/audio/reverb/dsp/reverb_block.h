@@ -40,6 +40,9 @@ class ReverbBlock {
     outL = wet1_ * wetL + wet2_ * wetR + dry_ * inL;
     outR = wet1_ * wetR + wet2_ * wetL + dry_ * inR;
   }
+  // Mix over a block, as vector code; the outputs may be the inputs.
+  void MixBlock(const float* wetL, const float* wetR, const float* inL, const float* inR,
+                float* outL, float* outR, int frames) const;
 
  private:
   void UpdateMix();

@@ -179,14 +179,19 @@ void RoomLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
                                   int frames) {
   // Stage by stage over the block wherever no feedback runs through: each
   // sample still meets the same operations in the same order.
+  // Filters outside the tank run on local copies, whose state stays in
+  // registers instead of memory the stores might alias.
+  FirstOrderFilter bassBandL = bassBandL_, bassBandR = bassBandR_;
   for (int n = 0; n < frames; ++n) {
     float l = preDelay_.PushLeft(inL[n]);
     float r = preDelay_.PushRight(inR[n]);
-    l += bassBoost_ * bassBandL_.Process(l);
-    r += bassBoost_ * bassBandR_.Process(r);
+    l += bassBoost_ * bassBandL.Process(l);
+    r += bassBoost_ * bassBandR.Process(r);
     sideL_[n] = l;
     sideR_[n] = r;
   }
+  bassBandL_ = bassBandL;
+  bassBandR_ = bassBandR;
   for (auto& diffuser : diffuserL_) diffuser.ProcessBlock(sideL_.data(), frames);
   for (auto& diffuser : diffuserR_) diffuser.ProcessBlock(sideR_.data(), frames);
 
@@ -195,22 +200,32 @@ void RoomLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   const float rateScale = static_cast<float>(SampleRate() / 44100.0);
   const float depth1 = wander_ * kWanderSamples * rateScale;
   const float depth2 = wander2_ * kWanderSamples * rateScale;
+  // The state carried from frame to frame lives in locals for the loop.
+  FirstOrderFilter dampingA = a.Damping(), dampingB = b.Damping();
+  float feedbackA = feedbackA_, feedbackB = feedbackB_;
   for (int n = 0; n < frames; ++n) {
-    const float outA = a.Process(sideL_[n] + feedbackA_, depth1 * lfo1_.Next());
-    const float outB = b.Process(sideR_[n] + feedbackB_, depth2 * lfo2_.Next());
-    feedbackB_ = outA;
-    feedbackA_ = outB;
+    const float outA = a.Process(sideL_[n] + feedbackA, depth1 * lfo1_.Next(), dampingA);
+    const float outB = b.Process(sideR_[n] + feedbackB, depth2 * lfo2_.Next(), dampingB);
+    feedbackB = outA;
+    feedbackA = outB;
     wetL_[n] = leftTaps_.Sum(halves_);
     wetR_[n] = rightTaps_.Sum(halves_);
   }
+  a.SetDampingState(dampingA);
+  b.SetDampingState(dampingB);
+  feedbackA_ = feedbackA;
+  feedbackB_ = feedbackB;
 
   for (auto& diffuser : outDiffuserL_) diffuser.ProcessBlock(wetL_.data(), frames);
   for (auto& diffuser : outDiffuserR_) diffuser.ProcessBlock(wetR_.data(), frames);
+  FirstOrderFilter outputDampL = outputDampL_, outputDampR = outputDampR_;
   for (int n = 0; n < frames; ++n) {
-    const float wetL = outputDampL_.Process(wetL_[n]);
-    const float wetR = outputDampR_.Process(wetR_[n]);
-    Mix(wetL, wetR, inL[n], inR[n], outL[n], outR[n]);
+    wetL_[n] = outputDampL.Process(wetL_[n]);
+    wetR_[n] = outputDampR.Process(wetR_[n]);
   }
+  outputDampL_ = outputDampL;
+  outputDampR_ = outputDampR;
+  MixBlock(wetL_.data(), wetR_.data(), inL, inR, outL, outR, frames);
 }
 
 }  // namespace audio::dsp

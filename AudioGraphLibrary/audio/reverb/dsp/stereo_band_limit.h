@@ -1,44 +1,72 @@
 #pragma once
 
 #include "audio/reverb/dsp/first_order_filter.h"
+#include "audio/reverb/dsp/lanes.h"
 
 namespace audio::dsp {
 
 // A first-order high-pass followed by a first-order low-pass on each side:
 // the band a reverb is fed with. The filters keep their state when the tail
-// of the reverb behind them is muted.
+// of the reverb behind them is muted. Both sides step as one vector (lanes 0
+// and 1), each lane with the operations of a single FirstOrderFilter.
 class StereoBandLimit {
  public:
   void SetLowCut(double hz, double sampleRate) {
-    highPassL_.SetHighPass(hz, sampleRate);
-    highPassR_.SetHighPass(hz, sampleRate);
+    FirstOrderFilter filter;
+    filter.SetHighPass(hz, sampleRate);
+    highPass_.Set(filter.coefficients());
   }
   void SetHighCut(double hz, double sampleRate) {
-    lowPassL_.SetLowPass(hz, sampleRate);
-    lowPassR_.SetLowPass(hz, sampleRate);
+    FirstOrderFilter filter;
+    filter.SetLowPass(hz, sampleRate);
+    lowPass_.Set(filter.coefficients());
   }
 
   void ProcessFrame(float& l, float& r) {
-    l = lowPassL_.Process(highPassL_.Process(l));
-    r = lowPassR_.Process(highPassR_.Process(r));
+    const Lanes y = Step(Lanes{l, r, 0.0f, 0.0f});
+    l = y[0];
+    r = y[1];
   }
 
   void Mute() {
-    for (FirstOrderFilter* filter : {&highPassL_, &highPassR_, &lowPassL_, &lowPassR_}) filter->Mute();
+    highPass_.Mute();
+    lowPass_.Mute();
   }
 
+  // The outputs may be the inputs.
   void Process(const float* inL, const float* inR, float* outL, float* outR, int frames) {
+    // On a copy, whose state the output stores cannot alias, so it stays in
+    // registers across the frames.
+    StereoBandLimit local = *this;
     for (int i = 0; i < frames; ++i) {
-      float l = inL[i];
-      float r = inR[i];
-      ProcessFrame(l, r);
-      outL[i] = l;
-      outR[i] = r;
+      const Lanes y = local.Step(Lanes{inL[i], inR[i], 0.0f, 0.0f});
+      outL[i] = y[0];
+      outR[i] = y[1];
     }
+    *this = local;
   }
 
  private:
-  FirstOrderFilter highPassL_, highPassR_, lowPassL_, lowPassR_;
+  struct Stage {
+    float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f;
+    Lanes x1{}, y1{};
+    void Set(const FirstOrderFilter::Coefficients& c) {
+      b0 = c.b0;
+      b1 = c.b1;
+      a1 = c.a1;
+    }
+    Lanes Process(Lanes x) {
+      const Lanes y = b0 * x + b1 * x1 + a1 * y1;
+      x1 = x;
+      y1 = y;
+      return y;
+    }
+    void Mute() { x1 = y1 = Lanes{}; }
+  };
+
+  Lanes Step(Lanes x) { return lowPass_.Process(highPass_.Process(x)); }
+
+  Stage highPass_, lowPass_;
 };
 
 }  // namespace audio::dsp

@@ -54,10 +54,10 @@ double TankHalf::LoopSeconds() const {
   return ms * scale_ / 1000.0;
 }
 
-float TankHalf::Process(float x, float modulation) {
+float TankHalf::Process(float x, float modulation, FirstOrderFilter& damping) {
   float v = modAllpass_.ProcessModulated(x, modulation);
   v = delay1_.Push(v);
-  v = FlushDenormal(damping_.Process(v)) * decay_;
+  v = FlushDenormal(damping.Process(v)) * decay_;
   v = allpass_.Process(v);
   return FlushDenormal(delay2_.Push(v) * decay_);
 }

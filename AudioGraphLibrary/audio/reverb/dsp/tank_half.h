@@ -27,7 +27,13 @@ class TankHalf {
   // Seconds one pass through the half takes.
   double LoopSeconds() const;
 
-  float Process(float x, float modulation);
+  float Process(float x, float modulation) { return Process(x, modulation, damping_); }
+  // Process with the damping filter's state held by the caller: a loop over
+  // frames keeps it in a local copy, in registers rather than in memory that
+  // the delay lines' stores might alias, and hands it back afterwards.
+  float Process(float x, float modulation, FirstOrderFilter& damping);
+  const FirstOrderFilter& Damping() const { return damping_; }
+  void SetDampingState(const FirstOrderFilter& damping) { damping_ = damping; }
 
   // Output taps: a point inside one of the half's three lines, given in ms at
   // scale 1. Resolving rounds to samples, which is too costly per sample, so

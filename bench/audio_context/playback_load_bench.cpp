@@ -1,0 +1,181 @@
+// The audio thread's work per device block while a song of 90 tracks plays on
+// the JACK device: 45 singing tracks, each with its hall reverb on, and 45
+// audio tracks. Each block's thread CPU time and wall time (from the device's
+// call to the end of the engine's graph) are taken against the block's
+// deadline, 512 frames at 44.1 kHz = 11.6 ms; the counters give the median and,
+// per 8-second phase, the largest share. Target: largest share under 50 %.
+// Needs the output device: run it under scripts/with-jack.
+#include "audio/ai/fragment.h"
+#include "audio/context/audio_context.h"
+#include "audio/context/message_dispatch.h"
+
+#include <benchmark/benchmark.h>
+
+#include "tone_files.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kSingingTracks = 45;
+constexpr int kAudioTracks = 45;
+constexpr double kSongSeconds = 60.0;
+constexpr double kFragmentSeconds = 10.0;
+constexpr double kPhaseSeconds = 8.0;
+constexpr int kPhases = 4;
+constexpr int kMaxBlocks = 1 << 16;
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One callback before the engine's player marks the block's start, one after
+// it records the block.
+struct BlockTimes {
+    std::vector<double> cpu = std::vector<double>(kMaxBlocks);
+    std::vector<double> wall = std::vector<double>(kMaxBlocks);
+    std::atomic<int> count{0};
+    std::atomic<bool> recording{false};
+    double startCpu = 0.0;
+    double startWall = 0.0;
+};
+
+class BlockStart : public juce::AudioIODeviceCallback {
+public:
+    explicit BlockStart(BlockTimes& times) : times_(times) {}
+    void audioDeviceIOCallbackWithContext(const float* const*, int, float* const*, int, int,
+                                          const juce::AudioIODeviceCallbackContext&) override {
+        times_.startCpu = ThreadCpuSeconds();
+        times_.startWall = WallSeconds();
+    }
+    void audioDeviceAboutToStart(juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+private:
+    BlockTimes& times_;
+};
+
+class BlockEnd : public juce::AudioIODeviceCallback {
+public:
+    explicit BlockEnd(BlockTimes& times) : times_(times) {}
+    void audioDeviceIOCallbackWithContext(const float* const*, int, float* const*, int, int,
+                                          const juce::AudioIODeviceCallbackContext&) override {
+        if (!times_.recording.load(std::memory_order_acquire)) return;
+        const int at = times_.count.load(std::memory_order_relaxed);
+        if (at >= kMaxBlocks) return;
+        times_.cpu[at] = ThreadCpuSeconds() - times_.startCpu;
+        times_.wall[at] = WallSeconds() - times_.startWall;
+        times_.count.store(at + 1, std::memory_order_release);
+    }
+    void audioDeviceAboutToStart(juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+private:
+    BlockTimes& times_;
+};
+
+std::filesystem::path WorkFolder() { return quorvel::bench::WorkFolder("quorvel-load-bench"); }
+using quorvel::bench::MakeTone;
+
+double Quantile(std::vector<double> values, double q) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
+}
+
+void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
+    audio::AudioContext::SetPreferredDeviceType("JACK");
+    audio::AudioContext* engine = audio::AudioContext::GetInstance();
+    if (!engine->create() || !engine->start()) {
+        state.SkipWithError("no output device: run under scripts/with-jack");
+        return;
+    }
+    const std::string accompaniment = (WorkFolder() / "accompaniment.wav").string();
+    const std::string voice = (WorkFolder() / "voice.wav").string();
+    MakeTone(accompaniment, kSongSeconds, 2, 220);
+    MakeTone(voice, kFragmentSeconds, 1, 440);
+    std::ifstream in(voice, std::ios::binary);
+    const std::vector<char> wave((std::istreambuf_iterator<char>(in)), {});
+    for (int t = 0; t < kSingingTracks; ++t) {
+        const int track = engine->addTrack(0);
+        const int64_t pattern = engine->addAISingerPattern(track, 0, kSongSeconds, 0, kSongSeconds);
+        for (double start = 0; start < kSongSeconds; start += kFragmentSeconds) {
+            engine->addAISingerFragment(
+                track, pattern,
+                std::make_shared<audio::Fragment>(wave.data(), static_cast<int64_t>(wave.size()), start,
+                                                  start + kFragmentSeconds, start, start + 0.05,
+                                                  start + kFragmentSeconds - 0.05, start + kFragmentSeconds, 44100));
+        }
+        engine->SetPresetReverb(track, 0, -6.0f);
+        engine->SetPresetReverbSwitch(track, true);
+    }
+    for (int t = 0; t < kAudioTracks; ++t) {
+        const int track = engine->addTrack(1);
+        engine->addRawAudioPattern(track, 0, kSongSeconds, 0, kSongSeconds, accompaniment);
+    }
+    // The device calls its first callback first and then the others from the
+    // last one added back: start marker, the engine, end marker.
+    BlockTimes times;
+    BlockStart start(times);
+    BlockEnd end(times);
+    juce::AudioDeviceManager* devices = engine->getDeviceManager();
+    engine->stop();
+    devices->addAudioCallback(&start);
+    devices->addAudioCallback(&end);
+    engine->start();
+    const double deadline = 512.0 / 44100.0;
+
+    for (auto _ : state) {
+        engine->seek(0.0);
+        engine->startBeat();
+        times.count.store(0);
+        times.recording.store(true, std::memory_order_release);
+        std::vector<double> phaseMaxCpu, phaseMaxWall;
+        int phaseStart = 0;
+        for (int phase = 0; phase < kPhases; ++phase) {
+            const auto phaseEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPhaseSeconds);
+            while (std::chrono::steady_clock::now() < phaseEnd) {
+                audio::DispatchEngineMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            const int count = times.count.load(std::memory_order_acquire);
+            phaseMaxCpu.push_back(*std::max_element(times.cpu.begin() + phaseStart, times.cpu.begin() + count));
+            phaseMaxWall.push_back(*std::max_element(times.wall.begin() + phaseStart, times.wall.begin() + count));
+            phaseStart = count;
+        }
+        times.recording.store(false);
+        engine->stopBeat();
+        const int count = times.count.load();
+        const std::vector<double> cpu(times.cpu.begin(), times.cpu.begin() + count);
+        const std::vector<double> wall(times.wall.begin(), times.wall.begin() + count);
+        state.counters["blocks"] = count;
+        state.counters["cpu_median_pct"] = 100.0 * Quantile(cpu, 0.5) / deadline;
+        state.counters["wall_median_pct"] = 100.0 * Quantile(wall, 0.5) / deadline;
+        for (int phase = 0; phase < kPhases; ++phase) {
+            state.counters["cpu_max_pct_phase" + std::to_string(phase + 1)] = 100.0 * phaseMaxCpu[phase] / deadline;
+            state.counters["wall_max_pct_phase" + std::to_string(phase + 1)] = 100.0 * phaseMaxWall[phase] / deadline;
+        }
+    }
+    devices->removeAudioCallback(&end);
+    devices->removeAudioCallback(&start);
+}
+BENCHMARK(NinetyTracksWithFortyFiveHallReverbs)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
