@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
+#include "chatter_catalogue.h"
 #include "open_api_verifier.h"
 #include "singer_catalogue.h"
 
@@ -48,7 +49,7 @@ QJsonObject ProductAccount(const HttpMessage& request) {
         {"user", QJsonObject{{"name", "Stand-in user"}, {"avatarImgUrl", ""}, {"unionId", kUnionId},
                              {"fenvarVipFlag", true}}},
         {"singers", singers},
-        {"chatters", QJsonArray{}},
+        {"chatters", StandinChatters(HostUrl(request))},
     };
 }
 
@@ -296,7 +297,7 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
         return file;
     }
     StandinReply catalogue_file;
-    if (CatalogueFile(path, &catalogue_file)) {
+    if (ChatterFile(path, &catalogue_file) || CatalogueFile(path, &catalogue_file)) {
         return catalogue_file;
     }
     if (path == "/utils/") {
