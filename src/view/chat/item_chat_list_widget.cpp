@@ -66,22 +66,18 @@ void ItemChatListWidget::SetChatInfo() {
 }
 
 void ItemChatListWidget::ConnectLikeButtons() {
-    connect(ui_->like_btn_, &QPushButton::clicked, this, [this] {
-        if (chat_info_->liked) {
-            chat_info_->liked = false;
-            ShowLikeState();
-            return;
-        }
-        emit SnClickLike(true, chat_info_);
-    });
-    connect(ui_->dis_like_btn_, &QPushButton::clicked, this, [this] {
-        if (chat_info_->disliked) {
-            chat_info_->disliked = false;
-            ShowLikeState();
-            return;
-        }
-        emit SnClickLike(false, chat_info_);
-    });
+    connect(ui_->like_btn_, &QPushButton::clicked, this, [this] { OnLikeButtonClicked(chat_info_->liked, true); });
+    connect(ui_->dis_like_btn_, &QPushButton::clicked, this,
+            [this] { OnLikeButtonClicked(chat_info_->disliked, false); });
+}
+
+void ItemChatListWidget::OnLikeButtonClicked(bool& mark, bool is_like) {
+    if (mark) {
+        mark = false;
+        ShowLikeState();
+        return;
+    }
+    emit SnClickLike(is_like, chat_info_);
 }
 
 void ItemChatListWidget::ShowLikeState() {

@@ -48,6 +48,8 @@ protected:
 private:
     void SetChatInfo();
     void ConnectLikeButtons();
+    // A marked button only clears its mark; an unmarked one asks the service.
+    void OnLikeButtonClicked(bool& mark, bool is_like);
     void SetAvatar(const QString& path);
 
     std::unique_ptr<Ui_ItemChatListWidget> ui_;
