@@ -22,7 +22,8 @@ std::shared_ptr<ChatInfo> Message(int n) {
     return info;
 }
 
-void BM_AddOneBubbleTo500(benchmark::State& state) {
+// `paint`: the panel painted after the add (the target's case), or the add alone.
+void AddOneBubbleTo500(benchmark::State& state, bool paint) {
     ChatWidget panel;
     panel.InitView();
     panel.resize(400, 900);
@@ -35,8 +36,10 @@ void BM_AddOneBubbleTo500(benchmark::State& state) {
     int n = 500;
     for (auto _ : state) {
         panel.AddChatInfo(Message(n++));
-        panel.repaint();
-        QApplication::processEvents();
+        if (paint) {
+            panel.repaint();
+            QApplication::processEvents();
+        }
         state.PauseTiming();
         QListWidgetItem* last = list->item(list->count() - 1);
         delete list->itemWidget(last);
@@ -46,7 +49,10 @@ void BM_AddOneBubbleTo500(benchmark::State& state) {
     }
     state.counters["rows"] = list->count() + 1;
 }
+void BM_AddOneBubbleTo500(benchmark::State& state) { AddOneBubbleTo500(state, true); }
+void BM_AddOneBubbleTo500Unpainted(benchmark::State& state) { AddOneBubbleTo500(state, false); }
 BENCHMARK(BM_AddOneBubbleTo500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddOneBubbleTo500Unpainted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel::bench
