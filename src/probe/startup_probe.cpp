@@ -8,8 +8,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSocketNotifier>
 #include <QScrollBar>
+#include <QSocketNotifier>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUndoCommand>
 #include <QWidget>
@@ -144,6 +145,14 @@ QByteArray WidgetAnswer(const QString& name) {
 
 QString PlainText(QString text) { return text.remove(QLatin1Char('&')); }
 
+// A label's text as it shows: rich text (a chat bubble's paragraph) without its markup.
+QString ShownText(const QLabel& label) {
+    const QString text = label.text();
+    const bool rich = label.textFormat() == Qt::RichText ||
+                      (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    return rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
 QByteArray TextAnswer(const QString& text) {
     for (QWidget* window : WindowsInLookingOrder()) {
         if (auto* menu = qobject_cast<QMenu*>(window)) {
@@ -170,7 +179,7 @@ QByteArray TextAnswer(const QString& text) {
         }
         // Some buttons show their text in a label of their own (the account button).
         for (QLabel* label : VisibleWidgets<QLabel>(window)) {
-            if (label->text() == text) {
+            if (label->text() == text || ShownText(*label) == text) {
                 return RectText(GlobalRect(label));
             }
         }

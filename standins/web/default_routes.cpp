@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "chatter_catalogue.h"
 #include "open_api_verifier.h"
 #include "singer_catalogue.h"
 
@@ -49,7 +50,7 @@ QJsonObject ProductAccount(const HttpMessage& request) {
         {"user", QJsonObject{{"name", "Stand-in user"}, {"avatarImgUrl", ""}, {"unionId", kUnionId},
                              {"fenvarVipFlag", true}}},
         {"singers", singers},
-        {"chatters", QJsonArray{}},
+        {"chatters", StandinChatters(HostUrl(request))},
     };
 }
 
@@ -307,7 +308,7 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
         return file;
     }
     StandinReply catalogue_file;
-    if (CatalogueFile(path, &catalogue_file)) {
+    if (ChatterFile(path, &catalogue_file) || CatalogueFile(path, &catalogue_file)) {
         return catalogue_file;
     }
     if (path == "/utils/") {

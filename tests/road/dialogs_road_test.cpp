@@ -2,7 +2,8 @@
 // the default tempo in the preferences, then edits the song's tempo mark and time
 // signature on the track view's lanes, saving in between; what the song holds it
 // reads from the saved project. The diagnosis road: Help's network diagnosis run
-// to its end and closed.
+// to its end and closed. The chat road: a line to the account's chat character
+// and its reply in the chat panel.
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,39 @@ TEST_F(DialogsRoad, NetworkDiagnosisRunsToItsResultAndCloses) {
         return;
     }
     EXPECT_EQ(exit_code, 0);
+}
+
+// The chat road keeps its screenshots and run files apart.
+class ChatRoad : public DialogsRoad {
+protected:
+    ChatRoad() { folder_suffix_ = QStringLiteral("-chat"); }
+};
+
+TEST_F(ChatRoad, NiHaoInTheChatPanelGetsTheStandInsReply) {
+    StartAndCreate();
+
+    Step(4, "chat-open", [&] {
+        editor_->Mark();
+        ClickTextOnceShown(QStringLiteral("视图"));
+        ClickTextOnceShown(QStringLiteral("聊天"));
+        WhereOnceShown(QStringLiteral("widget quorvel__ChatWidget"));
+        WhereOnceShown(QStringLiteral("text 小替"));
+    });
+    Step(5, "chat-reply", [&] {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("send_et_"));
+        hands_->Type(QStringLiteral("ni hao"));
+        hands_->Key(QStringLiteral("Return"));
+        WhereOnceShown(QStringLiteral("text ni hao"));
+        WhereOnceShown(QString::fromUtf8("text 你好，我是本地替身。"));
+    });
+    int exit_code = -1;
+    Step(6, "exit", [&] { CloseEditorWindow(&exit_code); });
+    if (failed_) {
+        return;
+    }
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 "))).isEmpty()) << "an error toast showed";
 }
 
 TEST_F(DialogsRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {

@@ -31,6 +31,8 @@ namespace quorvel {
 namespace {
 
 constexpr int kAccountTimeoutMs = 5000;
+// A chat reply that has not come by then fails, so the panel does not wait for ever.
+constexpr int kChatTimeoutMs = 30000;
 constexpr int kForbidden = 403;
 constexpr int kQrUnknownStatus = 800;
 
@@ -404,6 +406,7 @@ void NetworkProvider::SlReqChatGetReply(QString, ChatRequestInfo info) {
     headers.insert(QStringLiteral("SubPartnerId"), QStringLiteral("Chat"));
     HttpRequest request(HttpRequest::Method::kPost, url);
     request.SetHeaders(headers)
+        .SetTimeout(kChatTimeoutMs)
         .SetJsonBody(QJsonObject{{QStringLiteral("chatter"), info.chatter}, {QStringLiteral("text"), info.text}})
         .OnSuccess([head](const HttpResult& result) {
             const QString body = Body(result);
@@ -417,7 +420,9 @@ void NetworkProvider::SlReqChatGetReply(QString, ChatRequestInfo info) {
         })
         .OnFailure([head](const HttpResult& result) {
             NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
-            emit Bus()->SnRepChatGetReplyFailByNet(result.error);
+            // The transport would only say "Operation canceled".
+            emit Bus()->SnRepChatGetReplyFailByNet(result.timed_out ? QStringLiteral("对方回复超时，请稍后重试~")
+                                                                    : result.error);
         });
     http_client_->Execute(request);
 }

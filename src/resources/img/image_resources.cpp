@@ -4,6 +4,7 @@
 
 // The macro must be used outside any namespace.
 static void RegisterEditorImages() {
+    Q_INIT_RESOURCE(chat_images);
     Q_INIT_RESOURCE(editor_images);
     Q_INIT_RESOURCE(params_images);
     Q_INIT_RESOURCE(dialog_icons);

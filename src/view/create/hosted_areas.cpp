@@ -4,6 +4,7 @@
 
 #include "models/account/user_account.h"
 #include "util/singleton.h"
+#include "view/chat/chat_widget.h"
 #include "view/clipboard/qv_clip_board.h"
 #include "view/create/top_tool_bar.h"
 #include "view/piano/piano_area.h"
@@ -65,7 +66,12 @@ static QWidget* SidePanelPlaceholder(QWidget* parent, const char* object_name) {
 }
 
 QWidget* CreateSingerPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__SingerListWidget"); }
-QWidget* CreateChatPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__ChatWidget"); }
+QWidget* CreateChatPanel(QWidget* parent) {
+    auto* panel = new ChatWidget(parent);
+    panel->InitView();
+    panel->InitData();
+    return panel;
+}
 QWidget* CreateMaterialPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__MaterialLibWidget"); }
 
 bool HasRapSinger() { return Singleton<SingerRegistry>::Instance()->HasRapSinger(); }

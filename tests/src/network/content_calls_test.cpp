@@ -9,6 +9,7 @@
 #include "models/network/app_update_info.h"
 #include "models/network/chat_info.h"
 #include "models/network/debug_server_info.h"
+#include "models/network/http/http_limits.h"
 #include "models/network/material_data.h"
 #include "models/provider/model_provider.h"
 #include "network_test_support.h"
@@ -87,6 +88,22 @@ TEST_F(ContentCallsTest, ChatCarriesItsSubPartnerAndTheMessage) {
     EXPECT_EQ(standin::RecordedHeader(post, "SubPartnerId"), "Chat");
     EXPECT_EQ(standin::RecordedHeader(post, "PartnerId"), "123");
     EXPECT_EQ(BodyOf(post), QJsonObject({{"chatter", "Bo"}, {"text", QString::fromUtf8("你好")}}));
+}
+
+// The chat's reply has a deadline (capped short here): past it the call fails
+// once, with a text that says what happened.
+TEST_F(ContentCallsTest, AChatReplyPastItsDeadlineFailsSayingSo) {
+    struct ShortDeadlines {
+        ShortDeadlines() { HttpLimits::CapTimeoutsForTests(300); }
+        ~ShortDeadlines() { HttpLimits::CapTimeoutsForTests(0); }
+    } short_deadlines;
+    StandinScope scope(Script("/chatter/chat", {QJsonObject{{"delay_ms", 1500}}}));
+    ASSERT_TRUE(scope.Started());
+    emit Bus()->SnReqChatGetReplyByNet("font", ChatRequestInfo{"Bo", "ni hao"});
+    ASSERT_TRUE(AwaitReplies(1));
+    test::WaitUntil([] { return false; }, 1500);
+    EXPECT_EQ(replies_.Order(), QStringList({"ChatFail"}));
+    EXPECT_EQ(replies_.Of("ChatFail").value(0).value(0).toString(), QString::fromUtf8("对方回复超时，请稍后重试~"));
 }
 
 TEST_F(ContentCallsTest, AiTagGenerateAndSubmit) {

@@ -108,6 +108,7 @@ TEST(HttpClientTest, ATimeOutIsOneFailureWithStatusZeroEvenWithTheAnswerUnderWay
     ASSERT_EQ(outcome.failures.size(), 1);
     EXPECT_EQ(outcome.failures[0].status, 0);
     EXPECT_FALSE(outcome.failures[0].error.isEmpty());
+    EXPECT_TRUE(outcome.failures[0].timed_out);
 }
 
 // The limit is the request's: a body one byte over it fails, one at it passes, an
@@ -137,6 +138,7 @@ TEST(HttpClientTest, AReplyPastItsLimitFailsTheRequest) {
         } else {
             ASSERT_EQ(outcome.failures.size(), 1);
             EXPECT_TRUE(outcome.failures[0].body.isEmpty());
+            EXPECT_FALSE(outcome.failures[0].timed_out);
             EXPECT_TRUE(outcome.failures[0].error.startsWith(QStringLiteral("reply larger than %1 bytes").arg(c.limit)))
                 << qPrintable(outcome.failures[0].error);
         }

@@ -167,6 +167,7 @@ void HttpClient::Finish(QNetworkReply* reply, const HttpRequest& request, EarlyE
                                  RedactUrl(request.url())
                            : ErrorText(*reply, request.url());
         result.network_error = reply->error();
+        result.timed_out = end == EarlyEnd::kTimedOut;
         if (request.on_failure()) {
             request.on_failure()(result);
         }

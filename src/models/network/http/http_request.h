@@ -20,6 +20,7 @@ struct HttpResult {
     QByteArray body;
     QString error;
     int network_error = 0;  // QNetworkReply::NetworkError, 0 on success
+    bool timed_out = false;  // the request's deadline ended it
 };
 
 // One part of a multipart body: a file streamed from disk, or a text.
