@@ -43,7 +43,13 @@ ItemSingerListWidget::ItemSingerListWidget(const std::shared_ptr<AISinger>& sing
     ui_->singer_item_widget_->SetSinger(singer_);
 }
 
-ItemSingerListWidget::~ItemSingerListWidget() = default;
+ItemSingerListWidget::~ItemSingerListWidget() {
+    // An open introduction card goes with this card and reports its stop while it
+    // goes: by then this card is no longer one to report for.
+    for (SingerIntroWidget* intro : findChildren<SingerIntroWidget*>()) {
+        disconnect(intro, nullptr, this, nullptr);
+    }
+}
 
 QString ItemSingerListWidget::LicenseTipText(const AISinger& singer) {
     const QString content = singer.metadata() != nullptr ? singer.metadata()->license_content() : QString();
