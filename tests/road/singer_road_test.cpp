@@ -51,12 +51,32 @@ protected:
         }
     }
 
-    // 视图 ▸ 歌手列表, until the panel lists `name`.
-    void OpenSingerList(const QString& name) {
+    bool Shows(const QString& query) {
+        try {
+            Where(query);
+            return true;
+        } catch (const RoadFailure&) {
+            return false;
+        }
+    }
+
+    void ToggleSingerListByMenu() {
         editor_->Mark();
         hands_->Click(WaitUntil(QStringLiteral("text 视图")).Centre());
         hands_->Click(WaitUntil(QStringLiteral("text 歌手列表")).Centre());
-        WaitUntil(QStringLiteral("widget quorvel__SingerListWidget"));
+    }
+
+    // 视图 ▸ 歌手列表, until the panel lists `name`. The first opening of the
+    // editor (and a start after a session that left it open) shows it already:
+    // the menu then hides it first.
+    void OpenSingerList(const QString& name) {
+        const QString panel = QStringLiteral("widget quorvel__SingerListWidget");
+        if (Shows(panel)) {
+            ToggleSingerListByMenu();
+            WaitUntil(panel, false);
+        }
+        ToggleSingerListByMenu();
+        WaitUntil(panel);
         WaitUntil(QStringLiteral("text ") + name);
     }
 };
@@ -116,6 +136,17 @@ TEST_F(SingerRoad, SearchStarPreviewDragAndDoubleClickReachTheSavedSong) {
         editor_->Mark();
         hands_->DoubleClick(rapper);
         editor_->WaitFor(Line(QStringLiteral("^edit 添加轨道$")), kReactMs, QStringLiteral("the rap track"));
+        // On a busy machine the first click's 100 ms may pass before the second
+        // arrives: the card then opens as well, and a click outside closes it.
+        QThread::msleep(300);
+        if (Shows(QStringLiteral("widget quorvel__SingerIntroWidget"))) {
+            Screenshot(StepScreen());
+            step_screen_taken_ = true;
+            editor_->Mark();
+            const QRect frame = Where(QStringLiteral("widget singer_list_frame_")).rect;
+            hands_->Click(QPoint(frame.center().x(), frame.top() + 6));
+            WaitUntil(QStringLiteral("widget quorvel__SingerIntroWidget"), false);
+        }
     });
 
     Step(9, "save", [&] {

@@ -9,6 +9,7 @@
 #include "view/piano/piano_area.h"
 #include "view/piano/piano_tool_bar.h"
 #include "view/piano/roll/keyboard_piano.h"
+#include "view/singer/singer_list_widget.h"
 #include "view/track/track_area.h"
 #include "works/singer/singer_registry.h"
 
@@ -64,7 +65,14 @@ static QWidget* SidePanelPlaceholder(QWidget* parent, const char* object_name) {
     return panel;
 }
 
-QWidget* CreateSingerPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__SingerListWidget"); }
+QWidget* CreateSingerPanel(QWidget* parent) {
+    auto* panel = new SingerListWidget(parent);
+    panel->InitView();
+    panel->InitData();
+    panel->setFixedWidth(SingerListWidget::kPanelWidth);
+    return panel;
+}
+
 QWidget* CreateChatPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__ChatWidget"); }
 QWidget* CreateMaterialPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__MaterialLibWidget"); }
 

@@ -27,6 +27,14 @@ constexpr int kButtonsPerRow = 6;
 constexpr int kCardWidth = 228;
 constexpr int kCardHeight = 64;
 
+// Set on each button: the rows' own style would otherwise override a shared one.
+const char kCategoryButtonStyle[] =
+    "QRadioButton{background-color:#101216;color:#E9E9E9;font-size:9px;border:1px solid #5B5D60;"
+    "border-radius:2px;spacing:0px;padding-left:5px;}"
+    "QRadioButton::indicator{width:0px;height:0px;}"
+    "QRadioButton:hover{background-color:#5B5D60;color:#E9E9E9;border:none;}"
+    "QRadioButton:checked{background-color:#E9E9E9;color:#101216;border:none;}";
+
 enum FilterKey { kCategoryFilter = 0, kFavouritesFilter = 1, kSearchFilter = 2 };
 
 // Samples come from the catalogue: only web addresses are played, so a reply
@@ -133,6 +141,7 @@ void SingerListWidget::BuildCategoryButtons(const QList<std::shared_ptr<AISinger
         button->setAutoRepeat(false);
         button->setAutoExclusive(false);
         button->setFixedSize(singer_categories::ButtonWidth(names[i]), 18);
+        button->setStyleSheet(QString::fromLatin1(kCategoryButtonStyle));
         category_group_->addButton(button, i);
         row_layout->addWidget(button);
     }
