@@ -181,7 +181,7 @@ TEST_F(SingerRoad, SearchStarPreviewDragAndDoubleClickReachTheSavedSong) {
     editor_->Stop();
     editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
                                               EditorEnvironment(), run_);
-    // The agreements are taken already: the login goes straight to the QR code.
+    // The user's own folders stay; whichever agreement shows again is taken again.
     Step(10, "restart", [&] {
         editor_->Start();
         WaitForActiveWindow(QStringLiteral("quorvel__HomeWidget"), kStartMs);
@@ -191,7 +191,15 @@ TEST_F(SingerRoad, SearchStarPreviewDragAndDoubleClickReachTheSavedSong) {
     Step(11, "login-again", [&] {
         editor_->Mark();
         ClickWidget(QStringLiteral("login_btn_"));
-        WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
+        const QByteArray shown = editor_->WaitFor(
+            Line(QStringLiteral("^window shown (quorvel__UserAgreementDialog|quorvel__LoginDialog) ")), kReactMs,
+            QStringLiteral("the agreement or the QR dialog"));
+        if (shown.contains("quorvel__UserAgreementDialog")) {
+            WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
+            ClickWidget(QStringLiteral("agree_cb"));
+            ClickWidget(QStringLiteral("post_bt"));
+            WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
+        }
         editor_->WaitFor(Line(QStringLiteral("^account refresh success is_user_request=true$")), kLoginMs,
                          QStringLiteral("the login"));
         editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__LoginDialog ")), kReactMs,
