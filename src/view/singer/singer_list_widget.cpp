@@ -122,7 +122,9 @@ void SingerListWidget::BuildCategoryButtons(const QList<std::shared_ptr<AISinger
     category_group_ = new QButtonGroup(this);
     category_group_->setExclusive(true);
     auto* rows = new QVBoxLayout(ui_->tag_container);
-    rows->setContentsMargins(8, 6, 6, 6);
+    // A full row of six is 241 px wide: narrower side margins keep the last
+    // button's edge inside the 240 px area.
+    rows->setContentsMargins(4, 6, 0, 6);
     rows->setSpacing(5);
     QHBoxLayout* row_layout = nullptr;
     const QStringList names = singer_categories::CategoryNames(singers);
@@ -135,6 +137,7 @@ void SingerListWidget::BuildCategoryButtons(const QList<std::shared_ptr<AISinger
             row_layout->setContentsMargins(0, 0, 0, 0);
             row_layout->setSpacing(5);
             row_layout->setAlignment(Qt::AlignLeft);
+            row_layout->addStretch();
             rows->addWidget(row);
         }
         auto* button = new QRadioButton(singer_categories::ButtonText(names[i]), row_layout->parentWidget());
@@ -143,7 +146,7 @@ void SingerListWidget::BuildCategoryButtons(const QList<std::shared_ptr<AISinger
         button->setFixedSize(singer_categories::ButtonWidth(names[i]), 18);
         button->setStyleSheet(QString::fromLatin1(kCategoryButtonStyle));
         category_group_->addButton(button, i);
-        row_layout->addWidget(button);
+        row_layout->insertWidget(row_layout->count() - 1, button);
     }
     connect(category_group_, &QButtonGroup::buttonClicked, this, &SingerListWidget::OnCategoryClicked);
     category_group_->button(0)->setChecked(true);
