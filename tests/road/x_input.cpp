@@ -33,10 +33,17 @@ void XInput::DoubleClick(QPoint at) {
                                  QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
 }
 
-void XInput::Drag(QPoint from, const QList<QPoint>& through, int button) {
+void XInput::Drag(QPoint from, const QList<QPoint>& through, int button, int pause_ms) {
     QStringList arguments = MoveTo(from) + QStringList{QStringLiteral("mousedown"), QString::number(button)};
+    const QStringList pause{QStringLiteral("sleep"), QString::number(pause_ms / 1000.0, 'f', 3)};
     for (const QPoint& point : through) {
+        if (pause_ms > 0) {
+            arguments += pause;
+        }
         arguments += MoveTo(point);
+    }
+    if (pause_ms > 0) {
+        arguments += pause;
     }
     arguments += QStringList{QStringLiteral("mouseup"), QString::number(button)};
     Run(arguments);

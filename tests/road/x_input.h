@@ -15,8 +15,9 @@ public:
 
     void Click(QPoint at, int button = 1);
     void DoubleClick(QPoint at);
-    // Press at `from`, move to each point in turn with the button held, release.
-    void Drag(QPoint from, const QList<QPoint>& through, int button);
+    // Press at `from`, move to each point in turn with the button held, release;
+    // `pause_ms` between the moves gives a drag-and-drop time to answer.
+    void Drag(QPoint from, const QList<QPoint>& through, int button, int pause_ms = 0);
     void Wheel(QPoint at, bool up);
     // Key chords in xdotool's names, e.g. "ctrl+s", "Return", "alt+F4".
     void Key(const QString& chord);

@@ -1,38 +1,18 @@
 #include "view/common/quorvel_search.h"
 
-#include <QIcon>
-
-#include "resources/img/image_resources.h"
 #include "ui_quorvel_search.h"
 
 namespace quorvel {
 
-QuorvelSearch::QuorvelSearch(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui_QuorvelSearch>()) {
-    InitImageResources();
+QuorvelSearch::QuorvelSearch(QWidget* parent) : SearchBox(parent), ui_(std::make_unique<Ui_QuorvelSearch>()) {
     ui_->setupUi(this);
-    const QString icon_path = QStringLiteral(":/img/singer/%1").arg(QStringLiteral("search_icon"));
-    ui_->search_icon_->setPixmap(QIcon(icon_path).pixmap(ui_->search_icon_->size(), devicePixelRatioF()));
-    connect(ui_->search_line_, &QLineEdit::textChanged, this, &QuorvelSearch::OnTextChanged);
-    OnTextChanged(QString());
+    AttachForm(ui_->search_icon_, ui_->search_line_);
 }
 
 QuorvelSearch::~QuorvelSearch() = default;
 
-QString QuorvelSearch::Text() const {
-    return ui_->search_line_->text();
-}
-
-void QuorvelSearch::SetPlaceholderText(const QString& text) {
-    ui_->search_line_->setPlaceholderText(text);
-}
-
-QLineEdit* QuorvelSearch::LineEdit() const {
-    return ui_->search_line_;
-}
-
-void QuorvelSearch::OnTextChanged(const QString& text) {
+void QuorvelSearch::ShowText(const QString& text) {
     ui_->search_line_->setStyleSheet(text.isEmpty() ? EmptyStyle() : FilledStyle());
-    emit ChangeText();
 }
 
 QString QuorvelSearch::BaseStyle() const {

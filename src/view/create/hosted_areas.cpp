@@ -10,6 +10,7 @@
 #include "view/piano/piano_area.h"
 #include "view/piano/piano_tool_bar.h"
 #include "view/piano/roll/keyboard_piano.h"
+#include "view/singer/singer_list_widget.h"
 #include "view/track/track_area.h"
 #include "works/singer/singer_registry.h"
 
@@ -65,7 +66,14 @@ static QWidget* SidePanelPlaceholder(QWidget* parent, const char* object_name) {
     return panel;
 }
 
-QWidget* CreateSingerPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__SingerListWidget"); }
+QWidget* CreateSingerPanel(QWidget* parent) {
+    auto* panel = new SingerListWidget(parent);
+    panel->InitView();
+    panel->InitData();
+    panel->setFixedWidth(SingerListWidget::kPanelWidth);
+    return panel;
+}
+
 QWidget* CreateChatPanel(QWidget* parent) {
     auto* panel = new ChatWidget(parent);
     panel->InitView();
@@ -88,15 +96,10 @@ QRect NewTrackGuideRect(QWidget* track_area) {
     return area != nullptr ? area->NewTrackGuideRect() : QRect();
 }
 
-// Until the library lists its cards, the guide points at the band where the
-// first card stands.
+// The default rap singer's card in the singer library, in the window's coordinates.
 QRect RapSingerGuideRect(QWidget* singer_panel) {
-    if (singer_panel == nullptr) {
-        return QRect();
-    }
-    constexpr int kCardBandHeight = 74;
-    return QRect(singer_panel->mapTo(singer_panel->window(), QPoint(0, 0)),
-                 QSize(singer_panel->width(), kCardBandHeight));
+    const auto* library = qobject_cast<SingerListWidget*>(singer_panel);
+    return library != nullptr ? library->RapSingerGuideRect() : QRect();
 }
 
 QString DefaultRapSingerName() {

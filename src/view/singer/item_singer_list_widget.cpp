@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QTimer>
 #include <QToolTip>
 
@@ -43,7 +44,13 @@ ItemSingerListWidget::ItemSingerListWidget(const std::shared_ptr<AISinger>& sing
     ui_->singer_item_widget_->SetSinger(singer_);
 }
 
-ItemSingerListWidget::~ItemSingerListWidget() = default;
+ItemSingerListWidget::~ItemSingerListWidget() {
+    // An open introduction card goes with this card and reports its stop while it
+    // goes: by then this card is no longer one to report for.
+    for (SingerIntroWidget* intro : findChildren<SingerIntroWidget*>()) {
+        disconnect(intro, nullptr, this, nullptr);
+    }
+}
 
 QString ItemSingerListWidget::LicenseTipText(const AISinger& singer) {
     const QString content = singer.metadata() != nullptr ? singer.metadata()->license_content() : QString();
@@ -71,7 +78,20 @@ void ItemSingerListWidget::FillContent() {
 
 void ItemSingerListWidget::LoadAvatar() {
     const QString path = Singleton<SingerRegistry>::Instance()->AvatarPath(singer_->id());
-    ui_->singer_image_->setPixmap(QIcon(path).pixmap(ui_->singer_image_->size(), devicePixelRatioF()));
+    const QSize size = ui_->singer_image_->size();
+    const qreal ratio = devicePixelRatioF();
+    // Many cards share the built-in picture, and a head image's file is named by
+    // its content: a picture once drawn at a size stays right. A missing file
+    // draws nothing and is not kept, so the finished download shows.
+    const QString key = QStringLiteral("singer-avatar:%1:%2x%3@%4").arg(path).arg(size.width()).arg(size.height()).arg(ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QIcon(path).pixmap(size, ratio);
+        if (!picture.isNull()) {
+            QPixmapCache::insert(key, picture);
+        }
+    }
+    ui_->singer_image_->setPixmap(picture);
 }
 
 void ItemSingerListWidget::StopAudition() {
