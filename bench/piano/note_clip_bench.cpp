@@ -1,9 +1,11 @@
-// Quantize and paste of large note sets on the real piano roll, before painting.
+// Quantize and paste of large note sets on the real piano roll, before painting;
+// the first paste of a fresh process after the roll is set up, target under 30 ms.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QUndoStack>
 
+#include "../support/fresh_process_bench.h"
 #include "../support/offscreen_bench_main.h"
 #include "models/service/piano_module_service.h"
 #include "models/service/undo_module_service.h"
@@ -120,7 +122,24 @@ void BM_UndoPasteOfFiveThousandNotes(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoPasteOfFiveThousandNotes)->Unit(benchmark::kMillisecond);
 
+// The first paste after the roll is set up, as the first thing of a fresh
+// process: what a user waits for the first time.
+void BM_FirstPasteAfterSetUp(benchmark::State& state) {
+    PasteRoll roll;
+    for (auto _ : state) {
+        roll.Paste();
+    }
+}
+
+constexpr bench::FreshProcessBenchmark kFreshPaste{"QUORVEL_BENCH_FRESH_PASTE", "BM_FirstPasteAfterSetUp"};
+
+void BM_FirstPasteOfAFreshProcess(benchmark::State& state) { kFreshPaste.Measure(state); }
+BENCHMARK(BM_FirstPasteOfAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 }  // namespace quorvel
 
-int main(int argc, char** argv) { return quorvel::bench::RunOffscreen(argc, argv); }
+int main(int argc, char** argv) {
+    quorvel::kFreshPaste.RegisterIfChild(quorvel::BM_FirstPasteAfterSetUp);
+    return quorvel::bench::RunOffscreen(argc, argv);
+}

@@ -10,9 +10,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -22,6 +19,7 @@
 #include <memory>
 
 #include "../support/engine_bench_main.h"
+#include "../support/fresh_process_bench.h"
 #include "track_bench_view.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
@@ -143,9 +141,8 @@ void ParseMidiOf16Tracks(benchmark::State& bench) {
 }
 BENCHMARK(ParseMidiOf16Tracks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Set in the child process that measures one import in a fresh process.
-constexpr char kFreshImportVariable[] = "QUORVEL_BENCH_FRESH_IMPORT";
-constexpr char kFreshImportName[] = "FirstImportOfAFreshProcess";
+// One import as the first thing of a fresh process.
+constexpr bench::FreshProcessBenchmark kFreshImport{"QUORVEL_BENCH_FRESH_IMPORT", "FirstImportOfAFreshProcess"};
 
 void ImportMidiOf16Tracks(benchmark::State& bench) {
     LoadPronunciationTables();
@@ -176,34 +173,8 @@ void ImportMidiOf16Tracks(benchmark::State& bench) {
 BENCHMARK(ImportMidiOf16Tracks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same import as the first thing a new process of this program does, timed
-// there (only the import, as above) and read back from its JSON report.
-void ImportMidiOf16TracksInAFreshProcess(benchmark::State& bench) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kFreshImportVariable), QStringLiteral("1"));
-    QTemporaryDir dir;
-    const QString report = dir.filePath(QStringLiteral("fresh.json"));
-    for (auto _ : bench) {
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--benchmark_filter=^%1/").arg(QString::fromLatin1(kFreshImportName)),
-                     QStringLiteral("--benchmark_out=") + report, QStringLiteral("--benchmark_out_format=json")});
-        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
-            bench.SkipWithError("the fresh process did not finish its import");
-            return;
-        }
-        QFile file(report);
-        file.open(QIODevice::ReadOnly);
-        const QJsonArray runs =
-            QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("benchmarks")).toArray();
-        if (runs.isEmpty() || runs[0].toObject().contains(QStringLiteral("error_message"))) {
-            bench.SkipWithError("the fresh process reported no import");
-            return;
-        }
-        bench.SetIterationTime(runs[0].toObject().value(QStringLiteral("real_time")).toDouble() / 1000.0);
-    }
-}
+// there (only the import, as above).
+void ImportMidiOf16TracksInAFreshProcess(benchmark::State& bench) { kFreshImport.Measure(bench); }
 BENCHMARK(ImportMidiOf16TracksInAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ProbeLengthOfTenMinuteMp3(benchmark::State& bench) {
@@ -232,10 +203,6 @@ BENCHMARK(ProbeLengthOfTenMinuteMp3)->Unit(benchmark::kMillisecond);
 }  // namespace quorvel
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsSet(quorvel::kFreshImportVariable)) {
-        benchmark::RegisterBenchmark(quorvel::kFreshImportName, quorvel::ImportMidiOf16Tracks)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-    }
+    quorvel::kFreshImport.RegisterIfChild(quorvel::ImportMidiOf16Tracks);
     return quorvel::bench::RunWithEngine<QApplication>(argc, argv);
 }

@@ -69,6 +69,23 @@ double ReadTypedNumber(const QString& text) {
     return ok && !std::isnan(value) ? value : 0.0;
 }
 
+FocusClearLineEdit* EnsureMixerEditor(QWidget* control, FocusClearLineEdit*& editor, const QRect& geometry,
+                                      const std::function<void(const QString&)>& commit) {
+    if (editor == nullptr) {
+        editor = new FocusClearLineEdit(control);
+        editor->setFixedSize(geometry.size());
+        editor->move(geometry.topLeft());
+        QObject::connect(editor, &FocusClearLineEdit::CommitValue, control, commit);
+    }
+    return editor;
+}
+
+void DetachMixerEditor(QWidget* control, FocusClearLineEdit* editor) {
+    if (editor != nullptr) {
+        QObject::disconnect(editor, nullptr, control, nullptr);
+    }
+}
+
 void OpenMixerEditor(FocusClearLineEdit* editor, double value) {
     editor->setText(MixerValueText(value));
     editor->show();

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
+
+#include <functional>
+
+class QWidget;
 
 namespace quorvel {
 
@@ -47,5 +52,13 @@ QString MixerValueText(double value);
 double ReadTypedNumber(const QString& text);
 // Opens a control's inline editor on the value, all of it selected.
 void OpenMixerEditor(FocusClearLineEdit* editor, double value);
+// A control's inline editor, made at its first use: a column of track heads
+// holds three controls each, and few of them are ever typed into. The editor
+// sits at `geometry` in the control and hands the typed text to `commit`.
+FocusClearLineEdit* EnsureMixerEditor(QWidget* control, FocusClearLineEdit*& editor, const QRect& geometry,
+                                      const std::function<void(const QString&)>& commit);
+// Cuts the editor (if made) off its control, so a focus change while the
+// control is torn down does not reach it half destroyed.
+void DetachMixerEditor(QWidget* control, FocusClearLineEdit* editor);
 
 }  // namespace quorvel

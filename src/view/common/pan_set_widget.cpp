@@ -28,15 +28,11 @@ double ClampPan(double pan) {
 
 PanSetWidget::PanSetWidget(QWidget* parent) : QWidget(parent) {
     setFixedSize(22, 22);
-    editor_ = new FocusClearLineEdit(this);
-    editor_->setFixedSize(26, 18);
-    editor_->move(-2, 2);
-    connect(editor_, &FocusClearLineEdit::CommitValue, this, &PanSetWidget::OnTypedValue);
 }
 
 PanSetWidget::~PanSetWidget() {
     // A focus change while the knob is torn down must not reach it half destroyed.
-    disconnect(editor_, nullptr, this, nullptr);
+    DetachMixerEditor(this, editor_);
 }
 
 void PanSetWidget::SetValue(float pan) {
@@ -82,7 +78,9 @@ void PanSetWidget::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void PanSetWidget::mouseDoubleClickEvent(QMouseEvent*) {
-    OpenMixerEditor(editor_, value_ * 10);
+    FocusClearLineEdit* editor =
+        EnsureMixerEditor(this, editor_, QRect(-2, 2, 26, 18), [this](const QString& text) { OnTypedValue(text); });
+    OpenMixerEditor(editor, value_ * 10);
 }
 
 void PanSetWidget::OnTypedValue(const QString& text) {

@@ -18,15 +18,11 @@ const QColor kReverbFill{0xFF, 0x3A, 0x3A};
 ReverbSetWidget::ReverbSetWidget(QWidget* parent) : QWidget(parent), name_(QStringLiteral("未设置")) {
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    editor_ = new FocusClearLineEdit(this);
-    editor_->setFixedSize(40, 12);
-    editor_->move(0, 0);
-    connect(editor_, &FocusClearLineEdit::CommitValue, this, &ReverbSetWidget::OnTypedValue);
 }
 
 ReverbSetWidget::~ReverbSetWidget() {
     // A focus change while the bar is torn down must not reach it half destroyed.
-    disconnect(editor_, nullptr, this, nullptr);
+    DetachMixerEditor(this, editor_);
 }
 
 int ReverbSetWidget::PosFromDb(int width, double db) {
@@ -92,7 +88,9 @@ void ReverbSetWidget::mouseDoubleClickEvent(QMouseEvent*) {
     if (!reverb_on_) {
         return;
     }
-    OpenMixerEditor(editor_, value_);
+    FocusClearLineEdit* editor =
+        EnsureMixerEditor(this, editor_, QRect(0, 0, 40, 12), [this](const QString& text) { OnTypedValue(text); });
+    OpenMixerEditor(editor, value_);
 }
 
 void ReverbSetWidget::OnTypedValue(const QString& text) {

@@ -39,10 +39,6 @@ VolumeSetWidget::VolumeSetWidget(TrackStateInterface* owner, std::shared_ptr<Tra
     : QWidget(parent), owner_(owner), track_(std::move(track)) {
     setFixedHeight(18);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    editor_ = new FocusClearLineEdit(this);
-    editor_->setFixedSize(40, 12);
-    editor_->move(0, 0);
-    connect(editor_, &FocusClearLineEdit::CommitValue, this, &VolumeSetWidget::OnTypedValue);
     // Undo and redo of this track's commands move the handle back.
     if (owner_ != nullptr) {
         connect(owner_, &TrackStateInterface::SnTrackParamsUpdate, this,
@@ -57,7 +53,7 @@ VolumeSetWidget::VolumeSetWidget(TrackStateInterface* owner, std::shared_ptr<Tra
 
 VolumeSetWidget::~VolumeSetWidget() {
     // A focus change while the fader is torn down must not reach it half destroyed.
-    disconnect(editor_, nullptr, this, nullptr);
+    DetachMixerEditor(this, editor_);
 }
 
 int VolumeSetWidget::PosFromDb(int width, double db) {
@@ -186,7 +182,9 @@ void VolumeSetWidget::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void VolumeSetWidget::mouseDoubleClickEvent(QMouseEvent*) {
-    OpenMixerEditor(editor_, DisplayedValue());
+    FocusClearLineEdit* editor =
+        EnsureMixerEditor(this, editor_, QRect(0, 0, 40, 12), [this](const QString& text) { OnTypedValue(text); });
+    OpenMixerEditor(editor, DisplayedValue());
 }
 
 void VolumeSetWidget::OnTypedValue(const QString& text) {

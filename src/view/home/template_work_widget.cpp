@@ -32,13 +32,16 @@ void TemplateWorkWidget::InitView() {
     tip->setStyleSheet(QStringLiteral("background:transparent;"));
     BuildContent(tip);
     connect(list(), &QListWidget::itemClicked, this, &TemplateWorkWidget::OnItemClicked);
+    SetRowMaker([this](WorksListRow* row) {
+        return new ItemTemplateWorkListWidget(static_cast<WorksListEntry<TemplateWorkInfo>*>(row)->info(), this);
+    });
     ShowRowsOrEmpty(false);
 }
 
 void TemplateWorkWidget::InitData() { presenter_->LoadData(); }
 
 ItemTemplateWorkListWidget* TemplateWorkWidget::RowOf(QListWidgetItem* item) const {
-    return item == nullptr ? nullptr : qobject_cast<ItemTemplateWorkListWidget*>(list()->itemWidget(item));
+    return qobject_cast<ItemTemplateWorkListWidget*>(RowWidget(item));
 }
 
 ItemTemplateWorkListWidget* TemplateWorkWidget::RowAt(int row) const { return RowOf(list()->item(row)); }
@@ -50,20 +53,17 @@ void TemplateWorkWidget::ShowTemplates(const QList<std::shared_ptr<TemplateWorkI
         if (work == nullptr) {
             continue;
         }
-        auto* item = new QListWidgetItem();
+        auto* item = new WorksListEntry<TemplateWorkInfo>(work);
         item->setSizeHint(QSize(550, kRowHeight));
         list()->addItem(item);
-        list()->setItemWidget(item, new ItemTemplateWorkListWidget(work, this));
     }
     ShowRowsOrEmpty(!templates.isEmpty());
+    MakeRowsInView();
 }
 
 void TemplateWorkWidget::FilterWorks(const QString& text) {
     filter_text_ = text;
-    FilterRows(text, [this](QListWidgetItem* item) {
-        ItemTemplateWorkListWidget* row = RowOf(item);
-        return row == nullptr ? QString() : row->project_path();
-    });
+    FilterRows(text);
 }
 
 void TemplateWorkWidget::OnItemClicked(QListWidgetItem* item) {

@@ -10,7 +10,6 @@
 #include "view/common/qv_menu.h"
 #include "view/dialog/delete_work_dialog.h"
 #include "view/home/item_user_work_list_widget.h"
-#include "view/home/sort_list_widget_item.h"
 #include "view/home/user_work_widget_presenter.h"
 
 namespace quorvel {
@@ -56,17 +55,14 @@ void UserWorkWidget::InitView() {
     BuildContent(empty_label_);
     connect(list(), &QListWidget::customContextMenuRequested, this, &UserWorkWidget::OnShowContextMenu);
     connect(list(), &QListWidget::itemClicked, this, &UserWorkWidget::OnItemClicked);
-    connect(all_check_cb_, &QCheckBox::clicked, this, [this](bool checked) {
-        for (int row = 0; row < list()->count(); ++row) {
-            RowAt(row)->SetChecked(checked);
-        }
-    });
+    connect(all_check_cb_, &QCheckBox::clicked, this, &UserWorkWidget::SetAllChecked);
+    SetRowMaker([this](WorksListRow* entry) { return MakeRow(entry); });
 }
 
 void UserWorkWidget::InitData() { presenter_->LoadData(); }
 
 ItemUserWorkListWidget* UserWorkWidget::RowOf(QListWidgetItem* item) const {
-    return item == nullptr ? nullptr : qobject_cast<ItemUserWorkListWidget*>(list()->itemWidget(item));
+    return qobject_cast<ItemUserWorkListWidget*>(RowWidget(item));
 }
 
 ItemUserWorkListWidget* UserWorkWidget::RowAt(int row) const { return RowOf(list()->item(row)); }
@@ -75,17 +71,39 @@ ItemUserWorkListWidget* UserWorkWidget::CurrentRow() const { return RowOf(list()
 
 bool UserWorkWidget::IsMultiSelecting() const { return all_check_cb_->isChecked(); }
 
+UserWorkWidget::Entry* UserWorkWidget::EntryAt(int row) const {
+    return static_cast<Entry*>(RowData(list()->item(row)));
+}
+
+QWidget* UserWorkWidget::MakeRow(WorksListRow* data) {
+    auto* entry = static_cast<Entry*>(data);
+    auto* row = new ItemUserWorkListWidget(entry->info(), entry->data(kAddedRole).toDateTime(), this);
+    if (entry->path() != entry->info()->path) {
+        row->SetName(entry->path());
+    }
+    row->SetChecked(entry->checked());
+    // The row's tick lives in its list item, where ticking all rows and asking
+    // whether all are ticked find it without making every row.
+    connect(row->check_box(), &QCheckBox::toggled, row, [entry](bool checked) { entry->set_checked(checked); });
+    connect(row, &ItemUserWorkListWidget::SnOnItemChecked, this, &UserWorkWidget::OnItemChecked);
+    connect(row, &ItemUserWorkListWidget::SnOnRenameEditFinished, this, &UserWorkWidget::OnRenameWorkFinish);
+    return row;
+}
+
+void UserWorkWidget::AppendRow(const std::shared_ptr<UserWorkInfo>& work, const QDateTime& now) {
+    auto* item = new Entry(work);
+    item->setSizeHint(QSize(550, kRowHeight));
+    // The relative time is the one of when the row was listed, whenever its widget is made.
+    item->setData(kAddedRole, now);
+    list()->addItem(item);
+}
+
 void UserWorkWidget::AddWork(const std::shared_ptr<UserWorkInfo>& work) {
     if (work == nullptr) {
         return;
     }
-    auto* item = new SortListWidgetItem<QDateTime>();
-    item->setSizeHint(QSize(550, kRowHeight));
-    auto* row = new ItemUserWorkListWidget(work, QDateTime::currentDateTime(), this);
-    list()->addItem(item);
-    list()->setItemWidget(item, row);
-    connect(row, &ItemUserWorkListWidget::SnOnItemChecked, this, &UserWorkWidget::OnItemChecked);
-    connect(row, &ItemUserWorkListWidget::SnOnRenameEditFinished, this, &UserWorkWidget::OnRenameWorkFinish);
+    AppendRow(work, QDateTime::currentDateTime());
+    MakeRowsInView();
 }
 
 void UserWorkWidget::ShowWorks(const QList<std::shared_ptr<UserWorkInfo>>& works) {
@@ -95,29 +113,38 @@ void UserWorkWidget::ShowWorks(const QList<std::shared_ptr<UserWorkInfo>>& works
     // Built out of sight: a shown list lays out its row widgets after every row.
     list()->hide();
     list()->clear();
+    const QDateTime now = QDateTime::currentDateTime();
     for (const std::shared_ptr<UserWorkInfo>& work : works) {
-        AddWork(work);
+        if (work != nullptr) {
+            AppendRow(work, now);
+        }
     }
     ShowRowsOrEmpty(!works.isEmpty());
+    MakeRowsInView();
 }
 
 void UserWorkWidget::SortWorks() {
     // Read again each time: saving a work moves its modification time.
     for (int row = 0; row < list()->count(); ++row) {
-        if (ItemUserWorkListWidget* widget = RowAt(row)) {
-            list()->item(row)->setData(Qt::UserRole, widget->work()->modify_time);
+        if (Entry* entry = EntryAt(row)) {
+            entry->setData(Qt::UserRole, entry->info()->modify_time);
         }
     }
     const bool shown = !list()->isHidden();
     list()->hide();
     list()->sortItems(Qt::DescendingOrder);
     list()->setVisible(shown);
+    MakeRowsInView();
 }
 
 void UserWorkWidget::UpdateWorkName(int id, const QString& path) {
     for (int row = 0; row < list()->count(); ++row) {
-        ItemUserWorkListWidget* widget = RowAt(row);
-        if (widget != nullptr && widget->work_id() == id) {
+        Entry* entry = EntryAt(row);
+        if (entry == nullptr || entry->info()->id != id) {
+            continue;
+        }
+        entry->SetPath(path);
+        if (auto* widget = qobject_cast<ItemUserWorkListWidget*>(list()->itemWidget(entry))) {
             widget->SetName(path);
         }
     }
@@ -125,21 +152,29 @@ void UserWorkWidget::UpdateWorkName(int id, const QString& path) {
 
 void UserWorkWidget::RemoveWorks(const QList<int>& ids) {
     for (int row = list()->count() - 1; row >= 0; --row) {
-        ItemUserWorkListWidget* widget = RowAt(row);
-        if (widget != nullptr && ids.contains(widget->work_id())) {
+        const Entry* entry = EntryAt(row);
+        if (entry != nullptr && ids.contains(entry->info()->id)) {
             delete list()->takeItem(row);
         }
     }
     ShowRowsOrEmpty(list()->count() > 0);
     all_check_cb_->setChecked(false);
+    MakeRowsInView();
 }
 
 void UserWorkWidget::FilterWorks(const QString& text) {
     filter_text_ = text;
-    FilterRows(text, [this](QListWidgetItem* item) {
-        ItemUserWorkListWidget* row = RowOf(item);
-        return row == nullptr ? QString() : row->project_path();
-    });
+    FilterRows(text);
+}
+
+void UserWorkWidget::SetAllChecked(bool checked) {
+    for (int row = 0; row < list()->count(); ++row) {
+        Entry* entry = EntryAt(row);
+        entry->set_checked(checked);
+        if (auto* widget = qobject_cast<ItemUserWorkListWidget*>(list()->itemWidget(entry))) {
+            widget->SetChecked(checked);
+        }
+    }
 }
 
 void UserWorkWidget::OnItemClicked(QListWidgetItem* item) {
@@ -161,7 +196,7 @@ void UserWorkWidget::OnItemClicked(QListWidgetItem* item) {
 void UserWorkWidget::OnItemChecked() {
     bool all = list()->count() > 0;
     for (int row = 0; row < list()->count() && all; ++row) {
-        all = RowAt(row)->IsChecked();
+        all = EntryAt(row)->checked();
     }
     all_check_cb_->setChecked(all);
 }
@@ -205,8 +240,8 @@ void UserWorkWidget::OnDeleteWorksAction() {
     QList<int> ids;
     if (IsMultiSelecting()) {
         for (int row = 0; row < list()->count(); ++row) {
-            if (RowAt(row)->IsChecked()) {
-                ids.append(RowAt(row)->work_id());
+            if (EntryAt(row)->checked()) {
+                ids.append(EntryAt(row)->info()->id);
             }
         }
     } else if (ItemUserWorkListWidget* row = CurrentRow()) {

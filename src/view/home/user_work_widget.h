@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -58,6 +59,14 @@ public slots:
     void OnRenameWorkFinish(int id, QString new_name);
 
 private:
+    using Entry = WorksListEntry<UserWorkInfo>;
+    // Where a row keeps the time it was listed at, for its relative time.
+    static constexpr int kAddedRole = Qt::UserRole + 1;
+
+    Entry* EntryAt(int row) const;
+    QWidget* MakeRow(WorksListRow* entry);
+    void AppendRow(const std::shared_ptr<UserWorkInfo>& work, const QDateTime& now);
+    void SetAllChecked(bool checked);
     ItemUserWorkListWidget* RowOf(QListWidgetItem* item) const;
     ItemUserWorkListWidget* CurrentRow() const;
     bool IsMultiSelecting() const;

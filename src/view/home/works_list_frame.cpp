@@ -1,11 +1,14 @@
 #include "view/home/works_list_frame.h"
 
 #include <QFileInfo>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "util/style_constants.h"
 
@@ -21,6 +24,15 @@ QFrame* Rule(QWidget* parent) {
 }
 
 }  // namespace
+
+void WorksListRow::SetPath(const QString& path) {
+    path_ = path;
+    file_name_ = QFileInfo(path).fileName();
+}
+
+WorksListRow* WorksListFrame::RowData(QListWidgetItem* item) {
+    return item != nullptr && item->type() == WorksListRow::kType ? static_cast<WorksListRow*>(item) : nullptr;
+}
 
 const QString& WorksListFrame::RowSheet() {
     // One sheet for every row: a sheet per row widget costs more than the rows.
@@ -98,6 +110,8 @@ void WorksListFrame::BuildContent(QWidget* empty_state) {
     list_->setStyleSheet(work_list_style);
     // On the bar itself: a sheet on the list would not reach its scroll bar.
     list_->verticalScrollBar()->setStyleSheet(vertical_scroll_bar_style);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MakeRowsInView(); });
+    list_->viewport()->installEventFilter(this);
     empty_state_ = empty_state;
     empty_state_->setParent(content_parent_layout_);
     empty_state_->hide();
@@ -115,15 +129,18 @@ void WorksListFrame::ShowRowsOrEmpty(bool any_row) {
     empty_state_->setVisible(!any_row);
 }
 
-void WorksListFrame::FilterRows(const QString& text, const std::function<QString(QListWidgetItem*)>& path_of) {
+void WorksListFrame::FilterRows(const QString& text) {
     for (int row = 0; row < list_->count(); ++row) {
         QListWidgetItem* item = list_->item(row);
-        const bool matches = text.isEmpty() || QFileInfo(path_of(item)).fileName().contains(text, Qt::CaseSensitive);
+        const WorksListRow* data = RowData(item);
+        const bool matches =
+            text.isEmpty() || (data != nullptr && data->file_name().contains(text, Qt::CaseSensitive));
         if (item->isHidden() == matches) {
             item->setHidden(!matches);
         }
     }
     ShowRowsOrEmptyByVisibleRows();
+    MakeRowsInView();
 }
 
 void WorksListFrame::ShowRowsOrEmptyByVisibleRows() {
@@ -132,6 +149,45 @@ void WorksListFrame::ShowRowsOrEmptyByVisibleRows() {
         any = !list_->item(row)->isHidden();
     }
     ShowRowsOrEmpty(any);
+}
+
+QWidget* WorksListFrame::RowWidget(QListWidgetItem* item) const {
+    if (item == nullptr || list_ == nullptr) {
+        return nullptr;
+    }
+    if (QWidget* widget = list_->itemWidget(item)) {
+        return widget;
+    }
+    WorksListRow* row = RowData(item);
+    if (row == nullptr || !row_maker_) {
+        return nullptr;
+    }
+    QWidget* widget = row_maker_(row);
+    list_->setItemWidget(item, widget);
+    return widget;
+}
+
+void WorksListFrame::MakeRowsInView() const {
+    if (list_ == nullptr || list_->count() == 0) {
+        return;
+    }
+    // Probing every half row finds each row in view however the rows are laid
+    // out, and skips hidden rows the way the list's own painting does.
+    const int height = list_->viewport()->height();
+    for (int y = 0;; y += kRowHeight / 2) {
+        RowWidget(list_->itemAt(QPoint(1, std::min(y, height - 1))));
+        if (y >= height - 1) {
+            break;
+        }
+    }
+}
+
+bool WorksListFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (list_ != nullptr && watched == list_->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        MakeRowsInView();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quorvel

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+#include "view/home/sort_list_widget_item.h"
 
 class QCheckBox;
 class QFrame;
@@ -15,6 +19,39 @@ class QListWidgetItem;
 class QVBoxLayout;
 
 namespace quorvel {
+
+// A row of a works list before and after its widget exists: the project file
+// name the search looks at and the row's tick, so filtering and ticking never
+// need the row's widget.
+class WorksListRow : public SortListWidgetItem<QDateTime> {
+public:
+    static constexpr int kType = QListWidgetItem::UserType + 1;
+
+    explicit WorksListRow(const QString& path) : SortListWidgetItem<QDateTime>(nullptr, kType) { SetPath(path); }
+
+    // The path the row names, which a rename changes.
+    const QString& path() const { return path_; }
+    void SetPath(const QString& path);
+    const QString& file_name() const { return file_name_; }
+    bool checked() const { return checked_; }
+    void set_checked(bool checked) { checked_ = checked; }
+
+private:
+    QString path_;
+    QString file_name_;
+    bool checked_ = false;
+};
+
+// A row with the entry it shows.
+template <typename Info>
+class WorksListEntry : public WorksListRow {
+public:
+    explicit WorksListEntry(std::shared_ptr<Info> info) : WorksListRow(info->path), info_(std::move(info)) {}
+    const std::shared_ptr<Info>& info() const { return info_; }
+
+private:
+    std::shared_ptr<Info> info_;
+};
 
 // What both works lists share: the 550 x 230 frame with its header strip (rule,
 // column titles, rule), the list and the empty-state widget that takes the
@@ -41,6 +78,8 @@ public:
     WorksListFrame(const QStringList& titles, QWidget* leading, QWidget* parent);
 
     QListWidget* list() const { return list_; }
+    // The row of a list item of this frame, null for anything else.
+    static WorksListRow* RowData(QListWidgetItem* item);
     QWidget* empty_state() const { return empty_state_; }
     bool IsListShown() const;
 
@@ -55,8 +94,19 @@ protected:
     void ShowRowsOrEmpty(bool any_row);
     // Hides every row whose project file name (suffix included) does not contain
     // `text`, case-sensitively; an empty text shows all. Then updates the header.
-    void FilterRows(const QString& text, const std::function<QString(QListWidgetItem*)>& path_of);
+    void FilterRows(const QString& text);
     void ShowRowsOrEmptyByVisibleRows();
+
+    // Row widgets are made as their rows come into view (or when one is asked
+    // for), not one per row up front: a thousand rows show and filter quickly.
+    using RowMaker = std::function<QWidget*(WorksListRow*)>;
+    void SetRowMaker(RowMaker maker) { row_maker_ = std::move(maker); }
+    // The widget of a row, made now when it has none yet.
+    QWidget* RowWidget(QListWidgetItem* item) const;
+    // Makes the widgets of the rows the list shows now.
+    void MakeRowsInView() const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QFrame* top_line_ = nullptr;
@@ -66,6 +116,7 @@ private:
     QVBoxLayout* content_layout_ = nullptr;
     QListWidget* list_ = nullptr;
     QWidget* empty_state_ = nullptr;
+    RowMaker row_maker_;
 };
 
 }  // namespace quorvel

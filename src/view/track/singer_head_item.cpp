@@ -319,7 +319,11 @@ void SingerHeadItem::RefreshSoloMute() {
 
 void SingerHeadItem::RefreshColour() {
     const QString strip = track_->mute() ? QLatin1String(kMutedStripColour) : track_->color();
-    item_color_->setStyleSheet(QStringLiteral("background-color:%1;\nborder:none;\n").arg(strip));
+    const QString sheet = QStringLiteral("background-color:%1;\nborder:none;\n").arg(strip);
+    // Setting a sheet styles the widget again even when it is the same one.
+    if (item_color_->styleSheet() != sheet) {
+        item_color_->setStyleSheet(sheet);
+    }
     item_bg_->SetColor(track_->color());
     item_head_->SetColor(track_->color());
 }

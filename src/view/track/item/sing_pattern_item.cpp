@@ -11,10 +11,12 @@
 #include "models/service/piano_module_service.h"
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
+#include "view/track/item/device_layer_cache.h"
 #include "view/track/track_state.h"
 #include "works/bean/fragment_span.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
+#include "works/bean/tempo.h"
 #include "works/bean/work.h"
 
 namespace quorvel {
@@ -52,17 +54,52 @@ void SingPatternItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
     emit Singleton<PianoModuleService>::Instance()->JumpPatternViewPort(tick, PitchAt(event->pos().y()));
 }
 
+SingPatternItem::~SingPatternItem() { DeviceLayerCache::Forget(this); }
+
 void SingPatternItem::PaintContent(const QRectF& body, QPainter* painter, const QStyleOptionGraphicsItem* /*option*/,
                                    QWidget* /*widget*/, bool muted) {
     if (std::static_pointer_cast<SingPattern>(pattern())->notes().isEmpty()) {
         return;
     }
-    PaintNotes(body, painter, muted);
     // The strip shows rendering progress only while the facade stands still.
     const AudioControl* transport = Singleton<AudioControl>::Instance();
-    if (!muted && !transport->IsPlaying() && !transport->IsEditingBlocked()) {
-        PaintRenderStrip(body, painter);
+    const bool strip = !muted && !transport->IsPlaying() && !transport->IsEditingBlocked();
+    const auto paint = [this, &body, muted, strip](QPainter* target) {
+        PaintNotes(body, target, muted);
+        if (strip) {
+            PaintRenderStrip(body, target);
+        }
+    };
+    if (!layer_cached_) {
+        paint(painter);
+        return;
     }
+    DeviceLayerCache::Draw(this, painter, body, ContentKey(body, muted, strip), paint);
+}
+
+quint64 SingPatternItem::ContentKey(const QRectF& body, bool muted, bool strip) const {
+    const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
+    const bool rap = pattern->rap_type() == SingPattern::kRapRhythm;
+    LayerKey key;
+    key.Add(body.width()).Add(body.height()).Add(body.top()).Add(muted).Add(strip).Add(rap);
+    key.Add(PixelsPerTick()).Add(GetPlayPos());
+    for (const std::shared_ptr<Note>& note : pattern->notes()) {
+        key.Add(note->start()).Add(note->width()).Add(rap ? note->rap_base_pitch() : note->key_index());
+    }
+    if (!strip) {
+        return key.value();
+    }
+    key.Add(pattern->real_pos()).Add(pattern->play_pos()).Add(pattern->play_dur());
+    if (const std::shared_ptr<Work> work = TrackState::CurrentWork()) {
+        for (int i = 0; i < work->tempo_count(); ++i) {
+            const std::shared_ptr<Tempo> tempo = work->GetTempo(i);
+            key.Add(tempo->pos()).Add(static_cast<double>(tempo->bpm()));
+        }
+    }
+    for (const FragmentSpan& span : pattern->fragment_states()) {
+        key.Add(span.start_time).Add(span.end_time).Add(span.done);
+    }
+    return key.value();
 }
 
 void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool muted) const {

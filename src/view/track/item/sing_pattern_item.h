@@ -9,10 +9,15 @@ namespace quorvel {
 class SingPatternItem : public BasePatternItem {
 public:
     using BasePatternItem::BasePatternItem;
+    ~SingPatternItem() override;
 
     // The pitch a click at item height y points at: between the pattern's lowest
     // and highest key, or over the whole key range without notes.
     double PitchAt(double y) const;
+
+    // Whether the notes and the render strip are drawn from a cached picture
+    // (on unless a test compares with direct painting).
+    void set_layer_cached(bool cached) { layer_cached_ = cached; }
 
 protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
@@ -22,6 +27,10 @@ protected:
 private:
     void PaintNotes(const QRectF& body, QPainter* painter, bool muted) const;
     void PaintRenderStrip(const QRectF& body, QPainter* painter) const;
+    // Everything the notes and the strip are drawn from.
+    quint64 ContentKey(const QRectF& body, bool muted, bool strip) const;
+
+    bool layer_cached_ = true;
 };
 
 }  // namespace quorvel

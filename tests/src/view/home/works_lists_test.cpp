@@ -423,6 +423,42 @@ TEST_F(WorksPanelTest, DeleteAsksThenRemovesRowsRecordsAndOptionallyTrashesFiles
     EXPECT_EQ(panel_->recent_tab()->text(), "最近使用（3）");
 }
 
+// Rows get their widgets as they come into view; what a row shows, its tick and
+// the search do not depend on whether its widget was made yet.
+TEST_F(WorksPanelTest, ALongListMakesRowWidgetsAsTheyComeIntoView) {
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<std::shared_ptr<UserWorkInfo>> works;
+    for (int i = 0; i < 200; ++i) {
+        works.append(Info(i + 1, Root() + QStringLiteral("/w%1/w%1.qvp3").arg(i), now.addSecs(-i)));
+    }
+    Deliver(works);
+    QListWidget* list = Recent()->list();
+    const auto made = [list] { return list->findChildren<ItemUserWorkListWidget*>().size(); };
+    const auto has_widget = [list](int row) { return list->itemWidget(list->item(row)) != nullptr; };
+    EXPECT_TRUE(has_widget(0));
+    EXPECT_LT(made(), 12);
+    EXPECT_FALSE(has_widget(199));
+
+    // Ticking all reaches rows without a widget; one made later shows the tick.
+    QTest::mouseClick(Recent()->select_all_box(), Qt::LeftButton);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    EXPECT_TRUE(has_widget(199));
+    EXPECT_EQ(Recent()->RowAt(199)->name_text(), "w199");
+    EXPECT_TRUE(Recent()->RowAt(199)->IsChecked());
+    EXPECT_LT(made(), 24);
+    QTest::mouseClick(Recent()->RowAt(199)->check_box(), Qt::LeftButton);
+    EXPECT_FALSE(Recent()->select_all_box()->isChecked());
+
+    // The search finds rows never shown, and their widgets come when they show.
+    Type(QStringLiteral("w12"));
+    EXPECT_EQ(ShownRecentNames(), (QStringList{"w12", "w120", "w121", "w122", "w123", "w124", "w125", "w126",
+                                               "w127", "w128", "w129"}));
+    Type(QStringLiteral("w150."));
+    EXPECT_TRUE(has_widget(150));
+    EXPECT_TRUE(Recent()->RowAt(150)->IsChecked());
+    EXPECT_LT(made(), 40);
+}
+
 TEST_F(WorksPanelTest, ShowFileAsksTheFileManagerOrSaysTheFileIsGone) {
     const QString project = MakeProject("Show/Show.qvp3");
     Deliver({Info(9, project, QDateTime::currentDateTime())});

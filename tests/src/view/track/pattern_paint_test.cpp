@@ -4,11 +4,14 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTextItem>
 
+#include <algorithm>
 #include <cmath>
 
 #include "track_view_fixture.h"
 #include "view/track/item/audio_pattern_item.h"
 #include "view/track/item/audio_waveform_image.h"
+#include "view/track/item/device_layer_cache.h"
+#include "view/track/item/sing_pattern_item.h"
 #include "works/bean/note.h"
 
 namespace quorvel::test {
@@ -281,6 +284,77 @@ TEST_F(PatternPaintTest, NoteMiniatureRows) {
     ASSERT_FALSE(upper.isEmpty());
     ASSERT_FALSE(lower.isEmpty());
     EXPECT_EQ(lower.first() - upper.first(), 20);
+}
+
+// The largest difference of one colour channel between two images of one size.
+int LargestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+// Notes and render strip drawn from the cached picture look as painted directly,
+// at any scale and sub-pixel offset, and after every kind of edit that changes
+// what the picture shows.
+TEST_F(PatternPaintTest, CachedNotesLookAsPaintedDirectly) {
+    const auto track = NewSingTrack();
+    const auto pattern = AddSingPattern(track, 130, 7680);
+    for (int n = 0; n < 60; ++n) {
+        // Wide and narrow notes (rounded and batched), on many keys.
+        pattern->AddNote(std::make_shared<Note>(n * 120, n % 3 == 0 ? 360 : 40, 50 + (n * 7) % 20));
+    }
+    for (int f = 0; f < 8; ++f) {
+        pattern->SetFragmentState(f, f * 1.0, f + 1.0, f % 2 == 0);
+    }
+    auto* item = static_cast<SingPatternItem*>(state->FindPatternItem(pattern));
+    const QRectF source = item->sceneBoundingRect().adjusted(-3, -3, 3, 3);
+    const auto render = [&](bool cached, const QSize& size, QPointF shift) {
+        item->set_layer_cached(cached);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(QStringLiteral("#202326")));
+        QPainter painter(&image);
+        scene()->render(&painter, QRectF(QPointF(0, 0) + shift, QSizeF(size)), source, Qt::IgnoreAspectRatio);
+        return image;
+    };
+    const auto expect_same = [&](const char* step) {
+        const struct {
+            QSize size;
+            QPointF shift;
+        } views[] = {
+            {source.size().toSize(), {0, 0}},
+            {source.size().toSize(), {0.37, 0.61}},
+            {QSize(190, 40), {0.5, 0.25}},  // an overview: every note narrower than a pixel
+            {QSize(1500, 130), {0, 0}},
+        };
+        for (const auto& view : views) {
+            const QImage direct = render(false, view.size, view.shift);
+            // Twice: the first draws the picture, the second copies it.
+            render(true, view.size, view.shift);
+            EXPECT_LE(LargestDifference(render(true, view.size, view.shift), direct), 2)
+                << step << " at " << view.size.width() << " px";
+        }
+        EXPECT_TRUE(DeviceLayerCache::Holds(item)) << step;
+    };
+    expect_same("as made");
+    pattern->notes().first()->set_key_index(70);
+    expect_same("a note to another key");
+    pattern->notes()[5]->set_width(900);
+    expect_same("a note longer");
+    pattern->AddNote(std::make_shared<Note>(7000, 480, 40));
+    expect_same("a note added");
+    pattern->SetFragmentState(1, 1.0, 2.0, true);
+    expect_same("a fragment rendered");
+    work->ModifyTempo(0, 90.0f);
+    expect_same("another tempo");
+    pattern->set_is_mute(true);
+    expect_same("muted");
 }
 
 TEST_F(PatternPaintTest, DragOntoTheWrongKindOfTrackShowsTheRefusal) {

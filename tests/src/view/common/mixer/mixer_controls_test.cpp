@@ -272,7 +272,8 @@ TEST_F(MixerControlTest, ReverbSwitchedOffIgnoresTheMouseAndDrawsOnlyTheName) {
     test::DoubleClick(reverb, QPoint(40, 15));
     EXPECT_EQ(changes.count() + commits.count(), 0);
     EXPECT_FALSE(IndicatorShown(reverb));
-    EXPECT_FALSE(EditorOf(reverb)->isVisible());
+    // The editor is made at its first opening, so a refused double click leaves none.
+    EXPECT_EQ(EditorOf(reverb), nullptr);
     EXPECT_EQ(reverb->value(), 6.0f);
 
     // Switched on, the same level fills the bar to its position.
