@@ -6,6 +6,7 @@
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
 #include "view/create/top_tool_bar.h"
+#include "view/material/material_lib_widget.h"
 #include "view/piano/piano_area.h"
 #include "view/piano/piano_tool_bar.h"
 #include "view/piano/roll/keyboard_piano.h"
@@ -66,7 +67,12 @@ static QWidget* SidePanelPlaceholder(QWidget* parent, const char* object_name) {
 
 QWidget* CreateSingerPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__SingerListWidget"); }
 QWidget* CreateChatPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__ChatWidget"); }
-QWidget* CreateMaterialPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__MaterialLibWidget"); }
+QWidget* CreateMaterialPanel(QWidget* parent) {
+    auto* panel = new MaterialLibWidget(parent);
+    panel->InitView();
+    panel->InitData();
+    return panel;
+}
 
 bool HasRapSinger() { return Singleton<SingerRegistry>::Instance()->HasRapSinger(); }
 
