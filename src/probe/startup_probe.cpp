@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMediaPlayer>
 #include <QMenuBar>
 #include <QSocketNotifier>
 #include <QScrollBar>
@@ -42,6 +44,7 @@
 #include "view/home/home_manager.h"
 #include "view/home/home_widget.h"
 #include "view/login/login_dialog.h"
+#include "view/material/material_lib_widget.h"
 #include "view/piano/edit_word_manager.h"
 #include "view/piano/piano_widget.h"
 #include "view/track/beat_area_op.h"
@@ -381,6 +384,7 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event) {
             if (shown) {
                 WatchDialog(widget);
                 WatchRoll(widget);
+                WatchMaterials(widget);
             }
         }
     }
@@ -424,6 +428,29 @@ void StartupProbe::WatchRoll(QWidget* window) {
     view->setProperty("quorvel_probe_watched", true);
     // What lies where in the roll changes with its scrolling.
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [] { Report("roll scrolled"); });
+}
+
+void StartupProbe::WatchMaterials(QWidget* window) {
+    auto* panel = window->findChild<MaterialLibWidget*>();
+    if (panel == nullptr || panel->player() == nullptr || panel->property("quorvel_probe_watched").toBool()) {
+        return;
+    }
+    panel->setProperty("quorvel_probe_watched", true);
+    QMediaPlayer* player = panel->player();
+    auto reported = std::make_shared<bool>(false);
+    // Playing only once the position moves: the player also says "playing" for a file it then fails on.
+    connect(player, &QMediaPlayer::positionChanged, this, [player, reported](qint64 position) {
+        if (!*reported && position > 0 && player->playbackState() == QMediaPlayer::PlayingState) {
+            *reported = true;
+            Report("material preview playing " + QFileInfo(player->source().toLocalFile()).fileName().toUtf8());
+        }
+    });
+    connect(player, &QMediaPlayer::playbackStateChanged, this, [reported](QMediaPlayer::PlaybackState state) {
+        if (state == QMediaPlayer::StoppedState) {
+            *reported = false;
+            Report("material preview stopped");
+        }
+    });
 }
 
 void StartupProbe::ReadQueries() {

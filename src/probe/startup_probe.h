@@ -22,7 +22,8 @@ struct WorkRenderingResponseEvent;
 // deactivated, pointer and key
 // releases as the windows receive them, the account refresh's answer,
 // toasts, the login dialog's QR states, rendering requests and responses,
-// playback started and stopped (with the position each whole second), works
+// playback started and stopped (with the position each whole second), the
+// material library's preview playing (once its position moves) and stopped, works
 // opened and saved, the export's end, edits pushed and the undo index, the pattern the piano roll
 // shows, lyric entry on and off, the roll's scrolling, and the GUI thread's
 // event-loop lateness from the first play to the end of that rendering. On standard input it
@@ -59,6 +60,7 @@ private:
     void ConnectServices();
     void WatchDialog(QWidget* window);
     void WatchRoll(QWidget* window);
+    void WatchMaterials(QWidget* window);
     void WatchLogin(QObject* object);
     void ReadQueries();
     void Tick();

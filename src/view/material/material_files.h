@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace quorvel {
 
 struct MaterialData;
@@ -25,11 +29,15 @@ QString PreviewFilePath(const MaterialData& material);
 
 // Whether the file exists and its MD5 equals `md5` exactly. The digest of a
 // file is kept per path, size and modification time, so asking again about an
-// unchanged file reads nothing. GUI thread only.
+// unchanged file reads nothing. Safe from any thread.
 bool FileIntact(const QString& path, const QString& md5);
 // Whether every file the material needs is intact: the accompaniment for a
 // "beat"; the audition audio and the pattern file otherwise.
 bool IsDownloaded(const MaterialData& material);
+// IsDownloaded answered to `done` on `context`'s thread: at once when every
+// digest is known, else after the files were read on the global pool (a
+// deleted context hears nothing).
+void CheckDownloaded(const MaterialData& material, QObject* context, std::function<void(bool)> done);
 
 }  // namespace MaterialFiles
 

@@ -47,9 +47,15 @@ MaterialItemBtn::MaterialItemBtn(QWidget* parent) : QWidget(parent) {
 
 void MaterialItemBtn::SetMaterial(std::shared_ptr<MaterialData> material) {
     material_ = std::move(material);
-    if (material_ != nullptr && IsDownloaded(*material_)) {
-        SetState(kReady);
+    if (material_ == nullptr) {
+        return;
     }
+    MaterialFiles::CheckDownloaded(*material_, this, [this](bool downloaded) {
+        // A download asked for meanwhile keeps its ring.
+        if (downloaded && state_ == kNotDownloaded) {
+            SetState(kReady);
+        }
+    });
 }
 
 void MaterialItemBtn::SetState(int state) {

@@ -1,5 +1,6 @@
 #include "view/material/material_lib_widget.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -54,6 +55,10 @@ MaterialLibWidget::~MaterialLibWidget() {
 }
 
 QuorvelSearch* MaterialLibWidget::search_widget() const { return ui_->search_widget_; }
+
+MaterialDataItem* MaterialLibWidget::selected_row() const { return selected_row_; }
+
+MaterialDataItem* MaterialLibWidget::current_row() const { return current_row_; }
 
 QSize MaterialLibWidget::sizeHint() const { return QSize(400, height()); }
 

@@ -47,8 +47,8 @@ public:
     QListWidget* accompaniment_list() const { return beat_list_; }
     QListWidget* rhythm_pattern_list() const { return flow_list_; }
     QuorvelSearch* search_widget() const;
-    MaterialDataItem* selected_row() const { return selected_row_; }
-    MaterialDataItem* current_row() const { return current_row_; }
+    MaterialDataItem* selected_row() const;
+    MaterialDataItem* current_row() const;
     QMediaPlayer* player() const { return player_; }
 
 private slots:

@@ -51,7 +51,10 @@ protected:
         panel_->resize(502, 600);
         panel_->show();
     }
-    void Deliver(const Materials& materials) { emit Bus()->SnRepMaterialDataSuccessByNet(materials); }
+    void Deliver(const Materials& materials) {
+        emit Bus()->SnRepMaterialDataSuccessByNet(materials);
+        SettleDownloadChecks();
+    }
     static QList<MaterialDataItem*> Rows(QListWidget* list) {
         QList<MaterialDataItem*> rows;
         for (int i = 0; i < list->count(); ++i) {

@@ -29,6 +29,7 @@ protected:
     MaterialDataItem* Row(const std::shared_ptr<MaterialData>& material, bool beat_layout = true) {
         rows_.push_back(std::make_unique<MaterialDataItem>(material, beat_layout));
         rows_.back()->show();
+        SettleDownloadChecks();
         return rows_.back().get();
     }
     static QString Text(MaterialDataItem* row, const char* name) {

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QThreadPool>
+#include <QCoreApplication>
 #include <QVariantList>
 
 #include <memory>
@@ -72,6 +74,12 @@ public:
     QList<QVariantList> downloads;
     QList<QPair<int, QString>> toasts;
 };
+
+// The rows' first download checks, read on the global pool, have answered.
+inline void SettleDownloadChecks() {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+}
 
 inline ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
 
