@@ -223,6 +223,23 @@ QByteArray PatternAnswer(int track_index, int pattern_index) {
     return QByteArrayLiteral("none");
 }
 
+// The row of track T in the track view, the part in view.
+QByteArray TrackAnswer(int track_index) {
+    auto* view = FindInWindows<TrackWidget>();
+    const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
+    if (view == nullptr || work == nullptr || track_index < 0 || track_index >= work->tracks().size()) {
+        return QByteArrayLiteral("none");
+    }
+    const TrackScene* scene = view->track_scene();
+    const QRectF row(scene->sceneRect().left(), track_index * scene->RowHeight() + scene->TopOffset(),
+                     scene->sceneRect().width(), scene->RowHeight());
+    const QRect in_view = view->mapFromScene(row).boundingRect() & view->viewport()->rect();
+    if (in_view.isEmpty()) {
+        return QByteArrayLiteral("none");
+    }
+    return RectText(QRect(ToScreen(view->viewport(), in_view.topLeft()), in_view.size()));
+}
+
 // The start of a control lane's band ("tempo" or "beat"), where the first entry's
 // label lies: its first 40 px.
 QByteArray LaneAnswer(const QString& lane) {
@@ -487,6 +504,11 @@ QByteArray StartupProbe::Answer(const QByteArray& query) {
     }
     if (kind == "lane") {
         return LaneAnswer(QString::fromUtf8(rest));
+    }
+    if (kind == "track" && numbers.size() == 1) {
+        bool ok = false;
+        const int track = numbers.at(0).toInt(&ok);
+        return ok ? TrackAnswer(track) : QByteArrayLiteral("none");
     }
     if ((kind == "pattern" || kind == "roll") && numbers.size() == 2) {
         bool first_ok = false;

@@ -33,6 +33,7 @@ struct WorkRenderingResponseEvent;
 //   text TEXT          a visible button, an entry of an open menu or the menu bar, a
 //                      label or a field, by its text
 //   pattern T I        pattern I of track T in the track view
+//   track T            the row of track T in the track view
 //   roll TICK KEY      the cell of (song tick, key) in the piano roll, as a
 //                      1×1 rectangle followed by "in", "above" or "below"
 // No token or key ever reaches these lines. "=exit" also quits once the start
