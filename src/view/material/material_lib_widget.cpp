@@ -176,22 +176,24 @@ void MaterialLibWidget::LoadRhythmPatterns(const QList<std::shared_ptr<MaterialD
 }
 
 bool MaterialLibWidget::MatchSearchText(const MaterialData& m, const QString& text) {
+    const bool beat = m.type == QLatin1String("beat");
+    if (!beat && m.type != QLatin1String("flow")) {
+        return false;
+    }
     if (Contains(m.title, text, Qt::CaseInsensitive) || Contains(MaterialDataItem::TempoText(m.bpm), text)) {
         return true;
     }
-    if (m.type == QLatin1String("beat")) {
+    if (beat) {
         return NumberContains(m.beat_x, text) || NumberContains(m.beat_y, text) ||
                Contains(m.tone, text, Qt::CaseInsensitive) || Contains(m.style, text, Qt::CaseInsensitive) ||
                Contains(m.author, text, Qt::CaseInsensitive);
     }
-    if (m.type == QLatin1String("flow")) {
-        if (NumberContains(m.bars, text)) {
+    if (NumberContains(m.bars, text)) {
+        return true;
+    }
+    for (const int segment : m.segments) {
+        if (NumberContains(segment, text)) {
             return true;
-        }
-        for (const int segment : m.segments) {
-            if (NumberContains(segment, text)) {
-                return true;
-            }
         }
     }
     return false;
