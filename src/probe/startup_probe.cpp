@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMediaPlayer>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSocketNotifier>
@@ -43,6 +45,7 @@
 #include "view/home/home_manager.h"
 #include "view/home/home_widget.h"
 #include "view/login/login_dialog.h"
+#include "view/material/material_lib_widget.h"
 #include "view/piano/edit_word_manager.h"
 #include "view/piano/piano_widget.h"
 #include "view/track/beat_area_op.h"
@@ -229,6 +232,23 @@ QByteArray PatternAnswer(int track_index, int pattern_index) {
     return QByteArrayLiteral("none");
 }
 
+// The row of track T in the track view, the part in view.
+QByteArray TrackAnswer(int track_index) {
+    auto* view = FindInWindows<TrackWidget>();
+    const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
+    if (view == nullptr || work == nullptr || track_index < 0 || track_index >= work->tracks().size()) {
+        return QByteArrayLiteral("none");
+    }
+    const TrackScene* scene = view->track_scene();
+    const QRectF row(scene->sceneRect().left(), track_index * scene->RowHeight() + scene->TopOffset(),
+                     scene->sceneRect().width(), scene->RowHeight());
+    const QRect in_view = view->mapFromScene(row).boundingRect() & view->viewport()->rect();
+    if (in_view.isEmpty()) {
+        return QByteArrayLiteral("none");
+    }
+    return RectText(QRect(ToScreen(view->viewport(), in_view.topLeft()), in_view.size()));
+}
+
 // The start of a control lane's band ("tempo" or "beat"), where the first entry's
 // label lies: its first 40 px.
 QByteArray LaneAnswer(const QString& lane) {
@@ -402,6 +422,7 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event) {
             if (shown) {
                 WatchDialog(widget);
                 WatchRoll(widget);
+                WatchMaterials(widget);
             }
         }
     }
@@ -447,6 +468,29 @@ void StartupProbe::WatchRoll(QWidget* window) {
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [] { Report("roll scrolled"); });
 }
 
+void StartupProbe::WatchMaterials(QWidget* window) {
+    auto* panel = window->findChild<MaterialLibWidget*>();
+    if (panel == nullptr || panel->player() == nullptr || panel->property("quorvel_probe_watched").toBool()) {
+        return;
+    }
+    panel->setProperty("quorvel_probe_watched", true);
+    QMediaPlayer* player = panel->player();
+    auto reported = std::make_shared<bool>(false);
+    // Playing only once the position moves: the player also says "playing" for a file it then fails on.
+    connect(player, &QMediaPlayer::positionChanged, this, [player, reported](qint64 position) {
+        if (!*reported && position > 0 && player->playbackState() == QMediaPlayer::PlayingState) {
+            *reported = true;
+            Report("material preview playing " + QFileInfo(player->source().toLocalFile()).fileName().toUtf8());
+        }
+    });
+    connect(player, &QMediaPlayer::playbackStateChanged, this, [reported](QMediaPlayer::PlaybackState state) {
+        if (state == QMediaPlayer::StoppedState) {
+            *reported = false;
+            Report("material preview stopped");
+        }
+    });
+}
+
 void StartupProbe::ReadQueries() {
     char buffer[4096];
     const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -484,6 +528,11 @@ QByteArray StartupProbe::Answer(const QByteArray& query) {
     }
     if (kind == "lane") {
         return LaneAnswer(QString::fromUtf8(rest));
+    }
+    if (kind == "track" && numbers.size() == 1) {
+        bool ok = false;
+        const int track = numbers.at(0).toInt(&ok);
+        return ok ? TrackAnswer(track) : QByteArrayLiteral("none");
     }
     if ((kind == "pattern" || kind == "roll") && numbers.size() == 2) {
         bool first_ok = false;

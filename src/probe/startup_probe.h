@@ -22,7 +22,8 @@ struct WorkRenderingResponseEvent;
 // deactivated, pointer and key
 // releases as the windows receive them, the account refresh's answer,
 // toasts, the login dialog's QR states, rendering requests and responses,
-// playback started and stopped (with the position each whole second), works
+// playback started and stopped (with the position each whole second), the
+// material library's preview playing (once its position moves) and stopped, works
 // opened and saved, the export's end, edits pushed and the undo index, the pattern the piano roll
 // shows, lyric entry on and off, the roll's scrolling, and the GUI thread's
 // event-loop lateness from the first play to the end of that rendering. On standard input it
@@ -33,6 +34,7 @@ struct WorkRenderingResponseEvent;
 //                      label or a field, by its text
 //   pattern T I        pattern I of track T in the track view
 //   card CLASS         a shown window of that class (a painted guide card)
+//   track T            the row of track T in the track view
 //   roll TICK KEY      the cell of (song tick, key) in the piano roll, as a
 //                      1×1 rectangle followed by "in", "above" or "below"
 // No token or key ever reaches these lines. "=exit" also quits once the start
@@ -60,6 +62,7 @@ private:
     void ConnectServices();
     void WatchDialog(QWidget* window);
     void WatchRoll(QWidget* window);
+    void WatchMaterials(QWidget* window);
     void WatchLogin(QObject* object);
     void ReadQueries();
     void Tick();

@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 
 #include "chatter_catalogue.h"
+#include "material_catalogue.h"
 #include "open_api_verifier.h"
 #include "singer_catalogue.h"
 
@@ -95,20 +96,6 @@ QJsonObject UpdateInfo(const HttpMessage& request) {
         {"ai_tag_url", ""},
         {"ai_tag_md5", ""},
     };
-}
-
-QJsonObject Sounds(const HttpMessage& request) {
-    const QString files = HostUrl(request) + "/files/";
-    return QJsonObject{{"sounds", QJsonArray{
-        QJsonObject{{"type", "beat"}, {"title", "替身伴奏"}, {"style", "pop"}, {"bpm", 96}, {"beat_x", 4},
-                    {"beat_y", 4}, {"tone", "G大调"}, {"author", "stand-in"},
-                    {"url", files + "beat.mp3?size=8192"}, {"sample_url", files + "beat-sample.mp3?size=2048"},
-                    {"metadata", QJsonObject{{"duration", QJsonObject{{"second", 30.5}}}, {"bars", 12},
-                                             {"file_size", 8192}}}},
-        QJsonObject{{"type", "flow"}, {"title", "替身节奏"}, {"bpm", 90}, {"url", files + "flow.json?size=512"},
-                    {"sample_url", files + "flow-sample.mp3?size=2048"},
-                    {"metadata", QJsonObject{{"bars", 4}, {"segments", QJsonArray{3, 4, 5}}}}},
-    }}};
 }
 
 QJsonObject Servers(const QString& synthesis_endpoint) {
@@ -308,7 +295,8 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
         return file;
     }
     StandinReply catalogue_file;
-    if (ChatterFile(path, &catalogue_file) || CatalogueFile(path, &catalogue_file)) {
+    if (ChatterFile(path, &catalogue_file) || CatalogueFile(path, &catalogue_file) ||
+        MaterialFile(path, &catalogue_file)) {
         return catalogue_file;
     }
     if (path == "/utils/") {
@@ -322,7 +310,7 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
         return Json(UpdateInfo(request));
     }
     if (path == "/union/sounds") {
-        return Json(Sounds(request));
+        return Json(MaterialSounds(HostUrl(request)));
     }
     if (path == "/tag/generate") {
         return Json(QJsonObject{{"Label", "AI生成"}, {"ContentProducer", "quorvel-standin"}, {"ProduceID", kProduceId},

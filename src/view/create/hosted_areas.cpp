@@ -7,6 +7,7 @@
 #include "view/chat/chat_widget.h"
 #include "view/clipboard/qv_clip_board.h"
 #include "view/create/top_tool_bar.h"
+#include "view/material/material_lib_widget.h"
 #include "view/piano/piano_area.h"
 #include "view/piano/piano_tool_bar.h"
 #include "view/piano/roll/keyboard_piano.h"
@@ -59,13 +60,6 @@ QWidget* CreateTopToolBar() {
     return bar;
 }
 
-// The side panels keep a panel's width, so their docks and guide rectangles show.
-static QWidget* SidePanelPlaceholder(QWidget* parent, const char* object_name) {
-    QWidget* panel = DarkPlaceholder(parent, object_name);
-    panel->setMinimumWidth(250);
-    return panel;
-}
-
 QWidget* CreateSingerPanel(QWidget* parent) {
     auto* panel = new SingerListWidget(parent);
     panel->InitView();
@@ -80,7 +74,13 @@ QWidget* CreateChatPanel(QWidget* parent) {
     panel->InitData();
     return panel;
 }
-QWidget* CreateMaterialPanel(QWidget* parent) { return SidePanelPlaceholder(parent, "quorvel__MaterialLibWidget"); }
+
+QWidget* CreateMaterialPanel(QWidget* parent) {
+    auto* panel = new MaterialLibWidget(parent);
+    panel->InitView();
+    panel->InitData();
+    return panel;
+}
 
 bool HasRapSinger() { return Singleton<SingerRegistry>::Instance()->HasRapSinger(); }
 

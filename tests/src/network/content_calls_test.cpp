@@ -142,9 +142,9 @@ TEST_F(ContentCallsTest, TheCatalogueReachesAGuiThreadReceiver) {
     emit Bus()->SnReqMaterialData("");
     ASSERT_TRUE(AwaitReplies(2));
     const auto list = replies_.Of("MaterialSuccess").value(0).value(0).value<QList<std::shared_ptr<MaterialData>>>();
-    ASSERT_EQ(list.size(), 2);
+    ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0]->type, "beat");
-    EXPECT_EQ(list[1]->segments, QList<int>({3, 4, 5}));
+    EXPECT_EQ(list[2]->segments, QList<int>({3, 4, 5}));
     const QJsonObject request = scope.standin().RequestsTo("/union/sounds").value(0);
     EXPECT_EQ(request.value("query").toString(), "type=");
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+#include "view/common/base_presenter_interface.h"
+#include "view/common/base_view_interface.h"
+
+namespace quorvel {
+
+struct MaterialData;
+
+namespace MaterialLibContract {
+
+class ViewInterface : public BaseViewInterface {
+public:
+    ~ViewInterface() override = default;
+    virtual void LoadAccompaniments(const QList<std::shared_ptr<MaterialData>>& materials) = 0;
+    virtual void LoadRhythmPatterns(const QList<std::shared_ptr<MaterialData>>& materials) = 0;
+};
+
+class PresenterInterface : public BasePresenterInterface {
+public:
+    using BasePresenterInterface::BasePresenterInterface;
+    // An empty type asks for every material.
+    virtual void RequestMaterialData(const QString& type) = 0;
+};
+
+}  // namespace MaterialLibContract
+
+}  // namespace quorvel
