@@ -19,14 +19,6 @@ namespace quorvel {
 
 namespace {
 
-QWidget* DarkPlaceholder(QWidget* parent, const char* object_name) {
-    auto* widget = new QWidget(parent);
-    widget->setObjectName(QLatin1String(object_name));
-    widget->setAttribute(Qt::WA_StyledBackground);
-    widget->setStyleSheet(QStringLiteral("background-color:#1C1F22;"));
-    return widget;
-}
-
 ClipBoardOperations* clipboard_override = nullptr;
 
 }  // namespace
