@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "material_test_support.h"
-#include "view/common/quorvel_search.h"
+#include "view/singer/singer_search_widget.h"
 #include "view/material/item_tab_widget.h"
 #include "view/material/material_data_item.h"
 #include "view/material/material_files.h"
