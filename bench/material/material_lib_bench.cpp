@@ -19,7 +19,7 @@
 #include "models/network/material_data.h"
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
-#include "view/common/quorvel_search.h"
+#include "view/singer/singer_search_widget.h"
 #include "view/material/material_data_item.h"
 #include "view/material/material_files.h"
 #include "view/material/material_lib_widget.h"
