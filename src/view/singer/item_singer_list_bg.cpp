@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include "util/singleton.h"
 #include "works/singer/ai_singer.h"
@@ -30,7 +31,11 @@ void ItemSingerListBg::paintEvent(QPaintEvent* event) {
     }
     const QString background = Singleton<SingerRegistry>::Instance()->BackgroundImagePath(singer_->id());
     if (!background.isEmpty()) {
-        const QPixmap picture(background);
+        // Read once, not on every paint of every card: the file is named by its content.
+        QPixmap picture;
+        if (!QPixmapCache::find(QStringLiteral("singer-track-bg:") + background, &picture) && picture.load(background)) {
+            QPixmapCache::insert(QStringLiteral("singer-track-bg:") + background, picture);
+        }
         if (!picture.isNull()) {
             painter.drawPixmap(QRect(6, 0, width() - 6, height()), picture);
         }

@@ -51,6 +51,9 @@ SingerListWidget::SingerListWidget(QWidget* parent)
       category_(QString::fromUtf8(singer_categories::kAll)) {
     InitImageResources();
     ui_->setupUi(this);
+    // The cards' look, parsed once here instead of once per card.
+    QListWidget* list = ui_->singer_list_widget_;
+    list->setStyleSheet(list->styleSheet() + ItemSingerListWidget::CardStyleSheet());
     setAttribute(Qt::WA_StyledBackground);
     ui_->widget_4->setAttribute(Qt::WA_StyledBackground);
     presenter_ = std::make_unique<SingerListWidgetPresenter>(this);
@@ -104,7 +107,7 @@ void SingerListWidget::SetSingerList(const QList<std::shared_ptr<AISinger>>& sin
     for (const auto& singer : singers) {
         auto* row = new QListWidgetItem();
         row->setSizeHint(QSize(kCardWidth, kCardHeight));
-        auto* card = new ItemSingerListWidget(singer, this);
+        auto* card = new ItemSingerListWidget(singer, list->viewport());
         card->FillContent();
         list->addItem(row);
         list->setItemWidget(row, card);
