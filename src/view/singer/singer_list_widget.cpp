@@ -102,8 +102,10 @@ void SingerListWidget::SetSingerList(const QList<std::shared_ptr<AISinger>>& sin
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setSpacing(6);
     const QString rap_singer_id = QString::fromLatin1(TrackState::kDefaultRapSingerId);
-    // One layout pass for all cards instead of one per card.
-    list->setUpdatesEnabled(false);
+    // Cards added to a hidden list are shown, polished and laid out once, when
+    // the list shows again, instead of one by one as each is added.
+    const bool shown = !list->isHidden();
+    list->hide();
     for (const auto& singer : singers) {
         auto* row = new QListWidgetItem();
         row->setSizeHint(QSize(kCardWidth, kCardHeight));
@@ -118,7 +120,7 @@ void SingerListWidget::SetSingerList(const QList<std::shared_ptr<AISinger>>& sin
             rap_singer_row_ = row;
         }
     }
-    list->setUpdatesEnabled(true);
+    list->setVisible(shown);
 }
 
 void SingerListWidget::BuildCategoryButtons(const QList<std::shared_ptr<AISinger>>& singers) {
