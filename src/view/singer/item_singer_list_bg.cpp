@@ -31,10 +31,12 @@ void ItemSingerListBg::paintEvent(QPaintEvent* event) {
     }
     const QString background = Singleton<SingerRegistry>::Instance()->BackgroundImagePath(singer_->id());
     if (!background.isEmpty()) {
-        // Read once, not on every paint of every card: the file is named by its content.
+        // Read once, not on every paint of every card, like the avatars. A missing
+        // file is not kept, so the finished download shows.
+        const QString key = QStringLiteral("singer-track-bg:") + background;
         QPixmap picture;
-        if (!QPixmapCache::find(QStringLiteral("singer-track-bg:") + background, &picture) && picture.load(background)) {
-            QPixmapCache::insert(QStringLiteral("singer-track-bg:") + background, picture);
+        if (!QPixmapCache::find(key, &picture) && picture.load(background)) {
+            QPixmapCache::insert(key, picture);
         }
         if (!picture.isNull()) {
             painter.drawPixmap(QRect(6, 0, width() - 6, height()), picture);
