@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include "util/singleton.h"
 #include "works/singer/ai_singer.h"
@@ -30,7 +31,13 @@ void ItemSingerListBg::paintEvent(QPaintEvent* event) {
     }
     const QString background = Singleton<SingerRegistry>::Instance()->BackgroundImagePath(singer_->id());
     if (!background.isEmpty()) {
-        const QPixmap picture(background);
+        // Read once, not on every paint of every card, like the avatars. A missing
+        // file is not kept, so the finished download shows.
+        const QString key = QStringLiteral("singer-track-bg:") + background;
+        QPixmap picture;
+        if (!QPixmapCache::find(key, &picture) && picture.load(background)) {
+            QPixmapCache::insert(key, picture);
+        }
         if (!picture.isNull()) {
             painter.drawPixmap(QRect(6, 0, width() - 6, height()), picture);
         }

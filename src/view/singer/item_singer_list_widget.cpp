@@ -28,6 +28,26 @@ namespace {
 
 const char kMakerLicence[] = "Corvane";
 
+// The whole card's look in one sheet, parsed once for the library's list rather
+// than once per child of every card. A bare rule on a part also styled the
+// part's children, hence the "*" rules; the licence badge keeps its own colour.
+const char kCardStyleSheet[] =
+    "#avatar_widget,#avatar_widget *,#text_widget,#text_widget *,#right_widget,#right_widget *"
+    "{background:transparent;}"
+    "#singer_name_{font-size:14px;color:white;}"
+    "#singer_styles_{font-size:10px;color:#9C9EA0;}"
+    "#audition_box_::indicator{width:14px;height:14px;}"
+    "#audition_box_::indicator:unchecked{image:url(:/img/singer/audition_play_default);}"
+    "#audition_box_::indicator:unchecked:hover{image:url(:/img/singer/audition_play_hover);}"
+    "#audition_box_::indicator:checked{image:url(:/img/singer/audition_stop_default);}"
+    "#audition_box_::indicator:checked:hover{image:url(:/img/singer/audition_stop_hover);}"
+    "#star_box_::indicator{width:14px;height:14px;}"
+    "#star_box_::indicator:unchecked{image:url(:/img/singer/star_small_unchecked);}"
+    "#star_box_::indicator:unchecked:hover{image:url(:/img/singer/star_small_hover);}"
+    "#star_box_::indicator:checked{image:url(:/img/singer/star_small_checked);}"
+    "#license{background-color:#101216;border-radius:2px;}"
+    "#license_text{font-size:9px;color:#e9e9e9;}";
+
 bool FromMaker(const AISinger& singer) {
     return singer.metadata() != nullptr && singer.metadata()->license_from() == QLatin1String(kMakerLicence);
 }
@@ -37,6 +57,9 @@ bool FromMaker(const AISinger& singer) {
 ItemSingerListWidget::ItemSingerListWidget(const std::shared_ptr<AISinger>& singer, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui_ItemSingerListWidget>()), singer_(singer) {
     InitImageResources();
+    if (parent == nullptr) {
+        setStyleSheet(CardStyleSheet());
+    }
     ui_->setupUi(this);
     ui_->license_img->setVisible(FromMaker(*singer_));
     new QvToolTiper(ui_->license, LicenseTipText(*singer_), QString());
@@ -51,6 +74,8 @@ ItemSingerListWidget::~ItemSingerListWidget() {
         disconnect(intro, nullptr, this, nullptr);
     }
 }
+
+QString ItemSingerListWidget::CardStyleSheet() { return QString::fromLatin1(kCardStyleSheet); }
 
 QString ItemSingerListWidget::LicenseTipText(const AISinger& singer) {
     const QString content = singer.metadata() != nullptr ? singer.metadata()->license_content() : QString();

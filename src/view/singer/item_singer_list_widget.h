@@ -20,6 +20,8 @@ class ItemSingerListWidget : public QWidget {
 public:
     static constexpr int kIntroDelayMs = 100;
 
+    // A card made on its own carries CardStyleSheet(); a card made in a parent
+    // takes it from there (the library's list holds it once for all cards).
     ItemSingerListWidget(const std::shared_ptr<AISinger>& singer, QWidget* parent = nullptr);
     ~ItemSingerListWidget() override;
 
@@ -32,6 +34,8 @@ public:
     void StopAudition();
     const std::shared_ptr<AISinger>& Singer() const { return singer_; }
 
+    // The style sheet of a card's parts, by their object names.
+    static QString CardStyleSheet();
     // The licence badge's tool-tip for a singer (no metadata: the default text).
     static QString LicenseTipText(const AISinger& singer);
     // The style line: the tags joined by " | ".

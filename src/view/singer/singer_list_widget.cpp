@@ -51,6 +51,9 @@ SingerListWidget::SingerListWidget(QWidget* parent)
       category_(QString::fromUtf8(singer_categories::kAll)) {
     InitImageResources();
     ui_->setupUi(this);
+    // The cards' look, parsed once here instead of once per card.
+    QListWidget* list = ui_->singer_list_widget_;
+    list->setStyleSheet(list->styleSheet() + ItemSingerListWidget::CardStyleSheet());
     setAttribute(Qt::WA_StyledBackground);
     ui_->widget_4->setAttribute(Qt::WA_StyledBackground);
     presenter_ = std::make_unique<SingerListWidgetPresenter>(this);
@@ -99,12 +102,14 @@ void SingerListWidget::SetSingerList(const QList<std::shared_ptr<AISinger>>& sin
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setSpacing(6);
     const QString rap_singer_id = QString::fromLatin1(TrackState::kDefaultRapSingerId);
-    // One layout pass for all cards instead of one per card.
-    list->setUpdatesEnabled(false);
+    // Cards added to a hidden list are shown, polished and laid out once, when
+    // the list shows again, instead of one by one as each is added.
+    const bool shown = !list->isHidden();
+    list->hide();
     for (const auto& singer : singers) {
         auto* row = new QListWidgetItem();
         row->setSizeHint(QSize(kCardWidth, kCardHeight));
-        auto* card = new ItemSingerListWidget(singer, this);
+        auto* card = new ItemSingerListWidget(singer, list->viewport());
         card->FillContent();
         list->addItem(row);
         list->setItemWidget(row, card);
@@ -115,7 +120,7 @@ void SingerListWidget::SetSingerList(const QList<std::shared_ptr<AISinger>>& sin
             rap_singer_row_ = row;
         }
     }
-    list->setUpdatesEnabled(true);
+    list->setVisible(shown);
 }
 
 void SingerListWidget::BuildCategoryButtons(const QList<std::shared_ptr<AISinger>>& singers) {

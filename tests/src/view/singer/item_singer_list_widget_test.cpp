@@ -192,3 +192,69 @@ TEST_F(ItemSingerListWidgetTest, ADragStartsOnePixelPastTheDragDistanceWithTheBa
 }
 
 }  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The sheets each part of a card once carried on its own.
+void StyleThePartsOneByOne(ItemSingerListWidget* card) {
+    const QString indicator = QStringLiteral("QCheckBox::indicator{width:14px;height:14px;}");
+    const std::pair<const char*, QString> sheets[] = {
+        {"avatar_widget", QStringLiteral("background:transparent;")},
+        {"text_widget", QStringLiteral("background:transparent;")},
+        {"right_widget", QStringLiteral("background:transparent;")},
+        {"singer_name_", QStringLiteral("font-size:14px;color:white;")},
+        {"singer_styles_", QStringLiteral("font-size:10px;color:#9C9EA0;")},
+        {"audition_box_",
+         indicator + QStringLiteral("QCheckBox::indicator:unchecked{image:url(:/img/singer/audition_play_default);}"
+                                    "QCheckBox::indicator:unchecked:hover{image:url(:/img/singer/audition_play_hover);}"
+                                    "QCheckBox::indicator:checked{image:url(:/img/singer/audition_stop_default);}"
+                                    "QCheckBox::indicator:checked:hover{image:url(:/img/singer/audition_stop_hover);}")},
+        {"star_box_",
+         indicator + QStringLiteral("QCheckBox::indicator:unchecked{image:url(:/img/singer/star_small_unchecked);}"
+                                    "QCheckBox::indicator:unchecked:hover{image:url(:/img/singer/star_small_hover);}"
+                                    "QCheckBox::indicator:checked{image:url(:/img/singer/star_small_checked);}")},
+        {"license", QStringLiteral("#license{background-color:#101216;border-radius:2px;}")},
+        {"license_text", QStringLiteral("font-size:9px;color:#e9e9e9;")},
+    };
+    for (const auto& [name, sheet] : sheets) {
+        QWidget* part = card->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(part, nullptr) << name;
+        part->setStyleSheet(sheet);
+    }
+}
+
+}  // namespace
+
+// One sheet for the whole card, on the card itself or on the list holding it,
+// paints the card exactly as its parts styled one by one did.
+TEST_F(ItemSingerListWidgetTest, OneSheetPaintsTheCardAsThePartsOwnSheetsDid) {
+    const Licence maker{"Corvane", "仅限个人使用"};
+    auto singer = MakeSinger(QStringLiteral("look"), {QStringLiteral("pop"), QStringLiteral("dance")}, &maker);
+    QWidget old_holder;
+    auto* old_way = new ItemSingerListWidget(singer, &old_holder);
+    StyleThePartsOneByOne(old_way);
+    QWidget list_holder;
+    list_holder.setStyleSheet(ItemSingerListWidget::CardStyleSheet());
+    auto* in_list = new ItemSingerListWidget(singer, &list_holder);
+    old_way->FillContent();
+    in_list->FillContent();
+    ItemSingerListWidget* alone = Card(singer);
+    for (const bool starred : {false, true}) {
+        for (ItemSingerListWidget* card : {old_way, in_list, alone}) {
+            for (const char* toggle : {"star_box_", "audition_box_"}) {
+                card->findChild<QCheckBox*>(QString::fromLatin1(toggle))->setChecked(starred);
+            }
+        }
+        old_holder.show();
+        list_holder.show();
+        QApplication::processEvents();
+        // A window's grab and a child's differ in pixel format only.
+        const auto look = [](QWidget* card) { return card->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        const QImage expected = look(old_way);
+        EXPECT_EQ(look(in_list), expected) << "in a list, starred " << starred;
+        EXPECT_EQ(look(alone), expected) << "alone, starred " << starred;
+    }
+}
+
+}  // namespace quorvel::test
