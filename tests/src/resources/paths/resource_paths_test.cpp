@@ -14,6 +14,7 @@
 
 // The macro must be used outside any namespace.
 static void InitAppResources() { Q_INIT_RESOURCE(app_resources); }
+static void InitShellResources() { Q_INIT_RESOURCE(shell); }
 
 namespace {
 
@@ -87,6 +88,7 @@ TEST(ResourcePathsTest, EveryNamedPathResolvesAndEveryImageDecodes) {
     quorvel::InitImageResources();
     quorvel::InitPianoResources();
     InitAppResources();
+    InitShellResources();
     const QStringList all = AllResources();
     const QMap<QString, QStringList> named = NamedResourcePaths();
     ASSERT_GT(named.size(), 100);
