@@ -33,7 +33,9 @@ using test::StandinScope;
 constexpr int kTimeoutMs = 1000;
 constexpr int kGraceMs = 2000;
 constexpr qint64 kMaxGrowthBytes = qint64(64) * 1024 * 1024;
-constexpr double kMaxLatenessMs = 50;
+// A reply read on the GUI thread holds it for seconds; a loaded machine alone
+// delays it by tens of milliseconds, so the bound sits well between the two.
+constexpr double kMaxLatenessMs = 300;
 
 qint64 StatusKiB(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
