@@ -1,5 +1,7 @@
 #include <cstdlib>
 
+#include <QThreadPool>
+
 #include "platform/crash_records.h"
 #include "platform/platform_integration.h"
 #include "quorvel_application.h"
@@ -20,6 +22,10 @@ int main(int argc, char* argv[]) {
     platform.InstallCrashHandler(dump_dir);
     const int result = app->exec();
     platform.RemoveCrashHandler();
+    // Pool threads ending inside the application's destructor would deliver their
+    // posted events to a half-destroyed application; a stuck task keeps the old way.
+    constexpr int kPoolJoinMs = 3000;
+    QThreadPool::globalInstance()->waitForDone(kPoolJoinMs);
     delete app;
     return result;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QThreadPool>
 
 // Core tests run inside an application object named like the editor (the data
 // folders follow its identity); widgets draw offscreen.
@@ -10,5 +11,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Brisel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel3"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.5"));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Pool threads that end during the application's destruction deliver their
+    // posted events to a half-destroyed application: join them while it lives.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
