@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
@@ -293,6 +294,19 @@ void PianoState::SaveVisibleArea() {
     const double low = 128.0 - MapViewYToScene(view_, port.bottom()) / row;
     const double high = 128.0 - MapViewYToScene(view_, port.top()) / row;
     pattern_->SetVisibleArea(left, right, low, high);
+}
+
+double PianoState::VisibleRollTop() const {
+    return view_ != nullptr ? MapViewYToScene(view_, 0) : -std::numeric_limits<double>::infinity();
+}
+
+void PianoState::PlaceEntryLabels() {
+    if (!LyricEntry()->IsEditMode()) {
+        return;
+    }
+    for (SingNoteItem* item : std::as_const(items_)) {
+        item->PlaceEntryLabels();
+    }
 }
 
 void PianoState::RestoreVisibleArea() {

@@ -91,6 +91,11 @@ public:
     void ClearState(bool clear_selection);
     void SaveVisibleArea();
     void RestoreVisibleArea();
+    // The scene y at the top of the visible roll (below the ruler); minus
+    // infinity without a view.
+    double VisibleRollTop() const;
+    // After a scroll during lyric entry, each note's labels go above or below it.
+    void PlaceEntryLabels();
 
     int ToPatternTick(int tick) const;
     int ToAbsoluteTick(int tick) const;

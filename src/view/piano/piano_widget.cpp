@@ -167,6 +167,7 @@ void PianoWidget::RefreshTimeLine() {
     QvGraphicsWidget::RefreshTimeLine();
     LayoutKeyStrip();
     controller_->SaveVisibleArea();
+    controller_->PlaceEntryLabels();
 }
 
 bool PianoWidget::ZoomYByWheel(double angle, QPointF pos) {

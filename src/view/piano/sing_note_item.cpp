@@ -144,9 +144,19 @@ void SingNoteItem::UpdatePosition() {
     if (lyric_label_->isVisible() != show) {
         lyric_label_->setVisible(show);
     }
-    pinyin_label_->setPos(0, -(box + kPinyinGap));
+    PlaceEntryLabels();
+}
+
+void SingNoteItem::PlaceEntryLabels() {
+    const double above = -(EditWordManager::kEditorHeight + kPinyinGap);
+    const double tone_rise = tone_picker_ != nullptr ? kToneAbovePinyin : 0.0;
+    // A note in the roll's top rows has no room above it in view: its labels go
+    // below it there, so the highest note's pinyin is read, not cut at the edge.
+    const bool below = y() + above - tone_rise < controller_->VisibleRollTop();
+    const double pinyin_y = below ? RowHeight() + kPinyinGap : above;
+    pinyin_label_->setPos(0, pinyin_y);
     if (tone_picker_ != nullptr) {
-        tone_picker_->setPos(0, pinyin_label_->y() - kToneAbovePinyin);
+        tone_picker_->setPos(0, below ? pinyin_y + kToneAbovePinyin : pinyin_y - kToneAbovePinyin);
     }
 }
 

@@ -63,6 +63,9 @@ public:
     void RefreshGeometry();
     // Lyric entry shows the pinyin label and the tone picker of every note.
     void ShowEntryLabels(bool on);
+    // The pinyin label and tone picker above the note, or below it where the
+    // visible roll has no room above.
+    void PlaceEntryLabels();
 
     int EditStart() const;
     int EditLength() const;

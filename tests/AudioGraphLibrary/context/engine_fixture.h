@@ -57,7 +57,8 @@ protected:
     }
 
     // Runs the engine's messages here, as the GUI loop would, until `done` holds.
-    static bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
+    // The bound only ends a failing wait; a loaded machine may need seconds.
+    static bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 20000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) {

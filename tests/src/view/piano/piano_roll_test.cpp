@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "note_edit_fakes.h"
@@ -174,6 +175,33 @@ TEST_F(PianoRollTest, LyricShowsFromEighteenPixelsOrDuringLyricEntry) {
     Singleton<EditWordManager>::Instance()->SetEditMode(true);
     EXPECT_TRUE(ItemAt(0)->IsLyricShown());
     EXPECT_TRUE(ItemAt(0)->pinyin_label()->isVisible());
+}
+
+// A note at the roll's visible top keeps its pinyin in view: the label goes
+// below it, and back above once the roll scrolls so there is room.
+TEST_F(PianoRollTest, TopNotePinyinStaysInsideTheVisibleRoll) {
+    ShowPattern(1);
+    Singleton<EditWordManager>::Instance()->SetEditMode(true);
+    const auto label_top = [this] { return ItemAt(0)->pinyin_label()->sceneBoundingRect().top(); };
+    const auto visible_top = [this] { return MapViewYToScene(view(), 0); };
+
+    Reveal(240, 60);
+    EXPECT_LT(ItemAt(0)->pinyin_label()->y(), 0.0);  // room above: the label is over the note
+    EXPECT_GE(label_top(), visible_top());
+
+    pattern->notes().first()->set_key_index(127);
+    controller()->UpdateNoteItem(pattern->notes().first());
+    view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->minimum());
+    EXPECT_GT(ItemAt(0)->pinyin_label()->y(), 0.0);
+    EXPECT_GE(label_top(), visible_top());
+
+    // Scrolled so that a key-60 note sits at the visible top: below again; then room above.
+    pattern->notes().first()->set_key_index(60);
+    controller()->UpdateNoteItem(pattern->notes().first());
+    view()->AlignPitchToY(60.5, 0);
+    EXPECT_GT(ItemAt(0)->pinyin_label()->y(), 0.0);
+    view()->AlignPitchToY(60.5, viewport()->height() * 0.5);
+    EXPECT_LT(ItemAt(0)->pinyin_label()->y(), 0.0);
 }
 
 TEST_F(PianoRollTest, RhythmRapNotesSitOnTheirReferenceRow) {
