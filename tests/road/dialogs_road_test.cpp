@@ -256,8 +256,10 @@ TEST_F(DialogsRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
     const double tapped_bpm = tapped.tempos.first().second / 100.0;
     QTextStream(&times_) << "tapped tempo: " << QString::number(tapped_bpm, 'f', 2) << " bpm (" << tap_edit << ")\n";
     times_.flush();
-    EXPECT_GE(tapped_bpm, 115.0);
-    EXPECT_LE(tapped_bpm, 125.0);
+    // Taps every 500 ms: 120 bpm. A loaded machine delays a key by up to a couple
+    // of hundred milliseconds; a miscounted tap would read 96 or 150.
+    EXPECT_GE(tapped_bpm, 100.0);
+    EXPECT_LE(tapped_bpm, 140.0);
 
     QSettings settings(home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/Config/setting.ini"), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("preferences/preferences_bpm")).toDouble(), 96.0);

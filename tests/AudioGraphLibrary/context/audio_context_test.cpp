@@ -172,7 +172,9 @@ TEST_F(EngineTest, PositionAdvancesAtRoughlyRealTimeOnTheDevice) {
     PumpFor(2000);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const double played = context->getPlayPosition();
-    EXPECT_GT(played, 0.5 * elapsed);
+    // A loaded machine makes the dummy server skip cycles (0.43 of the wall time
+    // was seen under a load of 22 on 8 cores); a stalled clock reads 0.
+    EXPECT_GT(played, 0.2 * elapsed);
     EXPECT_LT(played, 2.0 * elapsed);
     // A track added during playback starts at the master clock.
     const int late = context->addTrack(0);

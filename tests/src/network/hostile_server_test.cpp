@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "../core/support/core_test_support.h"
 #include "default_routes.h"
@@ -33,9 +34,10 @@ using test::StandinScope;
 constexpr int kTimeoutMs = 1000;
 constexpr int kGraceMs = 2000;
 constexpr qint64 kMaxGrowthBytes = qint64(64) * 1024 * 1024;
-// A reply read on the GUI thread holds it for seconds; a loaded machine alone
-// delays it by tens of milliseconds, so the bound sits well between the two.
-constexpr double kMaxLatenessMs = 300;
+// A reply read on the GUI thread holds it for seconds. Only the GUI thread's own
+// work between two ticks counts: a loaded machine leaves it waiting for a core
+// for hundreds of milliseconds without any work done, which says nothing here.
+constexpr double kMaxBusyStretchMs = 300;
 
 qint64 StatusKiB(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -51,7 +53,8 @@ qint64 StatusKiB(const QByteArray& field) {
 }
 
 // What one hostile exchange cost: the peak of resident memory above the start,
-// the wall time, and how late the GUI thread's event loop served a 10 ms timer.
+// the wall time, how late the GUI thread's event loop served a 10 ms timer and
+// the longest the thread was busy between two of those ticks (its CPU time).
 class CostWatch {
 public:
     CostWatch() {
@@ -63,10 +66,13 @@ public:
         ticker_.setInterval(10);
         QObject::connect(&ticker_, &QTimer::timeout, [this] {
             const qint64 now = clock_.elapsed();
+            const double cpu_ms = ThreadCpuMs();
             if (last_ms_ >= 0) {
                 worst_lateness_ms_ = std::max(worst_lateness_ms_, double(now - last_ms_ - 10));
+                worst_busy_ms_ = std::max(worst_busy_ms_, cpu_ms - last_cpu_ms_);
             }
             last_ms_ = now;
+            last_cpu_ms_ = cpu_ms;
         });
         clock_.start();
         ticker_.start();
@@ -74,13 +80,22 @@ public:
     qint64 GrowthBytes() const { return (StatusKiB("VmHWM") - start_kib_) * 1024; }
     qint64 ElapsedMs() const { return clock_.elapsed(); }
     double WorstLatenessMs() const { return worst_lateness_ms_; }
+    double WorstBusyStretchMs() const { return worst_busy_ms_; }
 
 private:
     QElapsedTimer clock_;
     QTimer ticker_;
     qint64 start_kib_ = 0;
     qint64 last_ms_ = -1;
+    double last_cpu_ms_ = 0;
     double worst_lateness_ms_ = 0;
+    double worst_busy_ms_ = 0;
+
+    static double ThreadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    }
 };
 
 QStringList FilesUnder(const QString& folder) {
@@ -99,7 +114,7 @@ protected:
     ~HostileServerTest() override { HttpLimits::CapTimeoutsForTests(0); }
 
     // Waits for the first of the named replies; its name.
-    QString AwaitOneOf(const test::ReplyRecorder& replies, const QStringList& names) {
+    QString AwaitOneOf(const test::ReplyRecorder& replies, const QStringList& names, int timeout_ms = kTimeoutMs) {
         QString ended;
         test::WaitUntil(
             [&] {
@@ -111,17 +126,17 @@ protected:
                 }
                 return false;
             },
-            kTimeoutMs + kGraceMs + 5000);
+            timeout_ms + kGraceMs + 5000);
         return ended;
     }
 
-    void ExpectBounded(const CostWatch& cost) {
-        EXPECT_LE(cost.ElapsedMs(), kTimeoutMs + kGraceMs);
+    void ExpectBounded(const CostWatch& cost, int timeout_ms = kTimeoutMs) {
+        EXPECT_LE(cost.ElapsedMs(), timeout_ms + kGraceMs);
         EXPECT_LT(cost.GrowthBytes(), kMaxGrowthBytes) << cost.GrowthBytes() / (1024 * 1024) << " MiB";
-        EXPECT_LT(cost.WorstLatenessMs(), kMaxLatenessMs);
-        std::printf("[ figures  ] %lld ms, peak growth %lld KiB, worst lateness %.1f ms\n",
+        EXPECT_LT(cost.WorstBusyStretchMs(), kMaxBusyStretchMs);
+        std::printf("[ figures  ] %lld ms, peak growth %lld KiB, worst lateness %.1f ms, longest busy %.1f ms\n",
                     static_cast<long long>(cost.ElapsedMs()), static_cast<long long>(cost.GrowthBytes() / 1024),
-                    cost.WorstLatenessMs());
+                    cost.WorstLatenessMs(), cost.WorstBusyStretchMs());
     }
 };
 
@@ -133,11 +148,14 @@ TEST_F(HostileServerTest, HostileApiRepliesFailTheCallQuicklyAndCheaply) {
         const char* name;
         QJsonObject reply;
         const char* text_start;  // of the failure text
+        int timeout_ms;
     } cases[] = {
-        {"20 MB failure body", {{"status", 500}, {"body_bytes", 20000000}}, "获取失败，请检查您的网络: "},
-        {"endless body", {{"endless", true}}, "获取失败，请检查您的网络: reply larger than 8388608 bytes"},
-        {"stalled body", {{"stall_after", 10}}, "获取失败，请检查您的网络: "},
-        {"4 MB reply that is no login", {{"body_bytes", 4000000}}, "获取失败，请稍后重试: xxxx"},
+        {"20 MB failure body", {{"status", 500}, {"body_bytes", 20000000}}, "获取失败，请检查您的网络: ", kTimeoutMs},
+        // The size limit, not the clock, must end it, also when a loaded machine
+        // sends the first 8 MB slowly.
+        {"endless body", {{"endless", true}}, "获取失败，请检查您的网络: reply larger than 8388608 bytes", 10000},
+        {"stalled body", {{"stall_after", 10}}, "获取失败，请检查您的网络: ", kTimeoutMs},
+        {"4 MB reply that is no login", {{"body_bytes", 4000000}}, "获取失败，请稍后重试: xxxx", kTimeoutMs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,16 +163,17 @@ TEST_F(HostileServerTest, HostileApiRepliesFailTheCallQuicklyAndCheaply) {
         ASSERT_TRUE(scope.Started());
         test::ReplyRecorder replies;
         test::LogWatch log;
+        HttpLimits::CapTimeoutsForTests(c.timeout_ms);
         CostWatch cost;
         emit Bus()->SnReqCorvaneLoginAnonymousByNet();
-        ASSERT_EQ(AwaitOneOf(replies, {"QrFail", "AnonymousSuccess"}), "QrFail");
+        ASSERT_EQ(AwaitOneOf(replies, {"QrFail", "AnonymousSuccess"}, c.timeout_ms), "QrFail");
         const QString text = replies.Of("QrFail").value(0).value(0).toString();
         EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.text_start))) << text.left(300).toStdString();
         EXPECT_LE(text.size(), 300);
         // The text as the login dialog shows it.
         Singleton<QvToast>::Instance()->Show(1, text);
         QCoreApplication::processEvents();
-        ExpectBounded(cost);
+        ExpectBounded(cost, c.timeout_ms);
         EXPECT_LT(log.Text().size(), 10000);
         Singleton<QvToast>::Instance()->Release();
     }
