@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QUndoStack>
 
 #include <memory>
@@ -156,9 +155,6 @@ void ImportMidiOf16Tracks(benchmark::State& bench) {
     NullUndoView undo_view;
     UndoPresenter undo(&undo_view);
     undo.InitSn();
-    // The engine's start leaves the piano's samples decoding on the pool; in a
-    // fresh process they would run beside the import and be timed with it.
-    QThreadPool::globalInstance()->waitForDone();
     for (auto _ : bench) {
         bench.PauseTiming();
         auto work = NewCurrentWork();
