@@ -15,8 +15,10 @@ public:
     // Any thread: starts the preparation, once per process; later calls do nothing.
     static void Start();
     // The JACK device type to use instead of a new one, handed over once: scanned,
-    // with the prepared device for its default output. Waits for a preparation
-    // still running; null when none was started or it was taken already.
+    // with the prepared device for its default output (another device asked of it
+    // closes that one; unasked, its client stays inactive until the type goes).
+    // Waits for a preparation still running; null when none was started or it
+    // was taken already.
     static std::unique_ptr<juce::AudioIODeviceType> TakeType();
 };
 
