@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "audio/context/jack_preparation.h"
 #include "models/account/user_account.h"
 #include "models/log/log_line.h"
 #include "models/log/rendering_log_message_handler.h"
@@ -100,6 +101,8 @@ bool QuorvelApplication::InitQuorvel(int argc, char** argv) {
     }
     argc_ = argc;
     argv_ = argv;
+    // The sound device's clients open while the providers and the start page are made.
+    audio::PreparedJack::Start();
 
     ModelProvider* bus = Singleton<ModelProvider>::Instance();
     bus->CreateProvider(kLocalProvider, false);

@@ -1,5 +1,7 @@
 #include "audio/context/cached_scan_device_manager.h"
 
+#include "audio/context/jack_preparation.h"
+
 namespace audio {
 
 CachedScanDeviceType::CachedScanDeviceType(std::unique_ptr<juce::AudioIODeviceType> wrapped,
@@ -52,8 +54,13 @@ juce::AudioIODevice* CachedScanDeviceType::createDevice(const juce::String& outp
 void CachedScanDeviceManager::createAudioDeviceTypes(juce::OwnedArray<juce::AudioIODeviceType>& types) {
     juce::OwnedArray<juce::AudioIODeviceType> plain;
     juce::AudioDeviceManager::createAudioDeviceTypes(plain);
+    std::unique_ptr<juce::AudioIODeviceType> prepared = PreparedJack::TakeType();
     while (!plain.isEmpty()) {
-        types.add(new CachedScanDeviceType(std::unique_ptr<juce::AudioIODeviceType>(plain.removeAndReturn(0))));
+        std::unique_ptr<juce::AudioIODeviceType> type(plain.removeAndReturn(0));
+        if (prepared != nullptr && type->getTypeName() == prepared->getTypeName()) {
+            type = std::move(prepared);
+        }
+        types.add(new CachedScanDeviceType(std::move(type)));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include "audio/context/cached_scan_device_manager.h"
+#include "audio/context/jack_preparation.h"
 
 #include <atomic>
 #include <chrono>
@@ -136,6 +137,39 @@ TEST(CachedScanDeviceType, SettingUpJackScansItOnce) {
     type->scanForDevices();
     EXPECT_EQ(type->scanCount(), 1);
     EXPECT_FALSE(type->getDeviceNames(false).isEmpty());
+}
+
+// The editor's start: JACK's scan and device are prepared on a thread of their
+// own, and the device manager set up afterwards takes them over once; a later
+// manager scans for itself again.
+TEST(PreparedJack, TheSetUpTakesOverThePreparedScanAndDevice) {
+    juce::ScopedJuceInitialiser_GUI juce_init;
+    audio::PreparedJack::Start();
+    audio::PreparedJack::Start();
+    for (int round = 0; round < 2; ++round) {
+        audio::CachedScanDeviceManager manager;
+        manager.setCurrentAudioDeviceType("JACK", true);
+        const juce::String error = manager.initialise(0, 2, nullptr, true);
+        ASSERT_TRUE(error.isEmpty()) << error;
+        juce::AudioIODevice* device = manager.getCurrentAudioDevice();
+        ASSERT_NE(device, nullptr);
+        EXPECT_TRUE(device->isOpen());
+        audio::CachedScanDeviceType* type = manager.currentCachedType();
+        ASSERT_NE(type, nullptr);
+        type->scanForDevices();
+        EXPECT_EQ(type->scanCount(), 1);
+        EXPECT_EQ(type->getIndexOfDevice(device, false), type->getDefaultDeviceIndex(false));
+        EXPECT_EQ(audio::PreparedJack::TakeType(), nullptr);
+
+        CountingCallback callback;
+        manager.addAudioCallback(&callback);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (callback.Samples() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        manager.removeAudioCallback(&callback);
+        EXPECT_GT(callback.Samples(), 0) << "round " << round;
+    }
 }
 
 }  // namespace
