@@ -1,6 +1,8 @@
 #include "audio/export/file_writer_node.h"
 
 #include "audio/engine_hooks.h"
+#include "audio/export/chain_prerender.h"
+#include "audio/export/parallel_jobs.h"
 #include "media/codec/ffmpeg_audio_encoder.h"
 
 #include <glog/logging.h>
@@ -58,6 +60,10 @@ bool FileWriterNode::start() {
         graph->prepareToPlay(inputFormat.sampleRate, kBlockSize);
     }
     JoinFinishedThread();
+    // The writer takes chains too; a helper more than the free cores would only wait for one.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int helper_count = std::min(static_cast<int>(chains.size()), cores) - 1;
+    helpers = helper_count > 0 ? std::make_unique<ParallelJobs>(helper_count) : nullptr;
     try {
         thread = std::thread([this] { run(); });
     } catch (const std::system_error& error) {
@@ -85,6 +91,12 @@ FileWriterNode::WriterThreadScope::~WriterThreadScope() { on_writer_thread = pre
 
 void FileWriterNode::run() {
     const WriterThreadScope writer_thread;
+    // As on the device thread, which renders under JUCE's player: the same
+    // file, and no denormals slowing the tails down.
+    const juce::ScopedNoDenormals no_denormals;
+    const std::function<void(int)> prerender = [this](int chain) {
+        chains[static_cast<size_t>(chain)]->Render(block.getNumSamples());
+    };
     while (state.load() == kStarting) {
         std::this_thread::yield();
     }
@@ -102,6 +114,10 @@ void FileWriterNode::run() {
         block.setSize(2, count, false, false, true);
         block.clear();
         if (graph != nullptr) {
+            // With one chain (or one core) the graph renders it in turn as usual.
+            if (helpers != nullptr) {
+                helpers->Run(static_cast<int>(chains.size()), prerender);
+            }
             graph->processBlock(block, midi);
         }
         const bool done = position + count >= stop_at;
@@ -132,6 +148,8 @@ void FileWriterNode::stop() {
     cancelled.store(true);
     state.store(kStopping);
     JoinFinishedThread();
+    helpers.reset();
+    chains.clear();
     if (graph != nullptr) {
         graph->releaseResources();
     }

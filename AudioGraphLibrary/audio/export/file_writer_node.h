@@ -11,12 +11,16 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace media {
 class FFmpegAudioEncoder;
 }
 
 namespace audio {
+
+class ChainPrerender;
+class ParallelJobs;
 
 // Renders the whole graph offline on a thread of its own, in 256-sample blocks from
 // the seek position to the end position, and with encoding on writes the blocks to
@@ -56,6 +60,9 @@ public:
     void setTags(const std::map<std::string, std::string>& values) { tags = values; }
     void seek(double seconds) { written = static_cast<int64_t>(inputFormat.sampleRate * seconds); }
     void setEnd(double seconds) { end = static_cast<int64_t>(inputFormat.sampleRate * seconds); }
+    // Chains rendered ahead of each block's graph pass on helper threads (see
+    // ChainPrerender); released when the writer stops.
+    void setPrerenderedChains(std::vector<std::shared_ptr<ChainPrerender>> list) { chains = std::move(list); }
     // Called on the writer thread once the last block is written (not after a cancel).
     void setOnFinished(std::function<void()> callback) { onFinished = std::move(callback); }
 
@@ -96,6 +103,8 @@ private:
     bool encode = false;
     std::atomic<bool> cancelled{false};
     std::function<void()> onFinished;
+    std::vector<std::shared_ptr<ChainPrerender>> chains;
+    std::unique_ptr<ParallelJobs> helpers;
 };
 
 }  // namespace audio

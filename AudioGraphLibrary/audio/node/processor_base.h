@@ -48,6 +48,14 @@ public:
     int getMeterId() const { return meterId.load(std::memory_order_relaxed); }
     int getSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
 
+    // Export only (see ChainPrerender): a helper of the writer renders the node's
+    // next block ahead and holds it here; the graph's pass of that block on the
+    // writer thread passes the held block on instead of rendering it again.
+    void holdPrerendered(const juce::AudioBuffer<float>& block);
+    void discardPrerendered() { prerenderedHeld.store(false); }
+    // True when a held block of this length went into `buffer` (writer thread only).
+    bool replayPrerendered(juce::AudioBuffer<float>& buffer);
+
 protected:
     static BusesProperties StereoBuses();
     // Keeps the position at the same time when the rate changes to `new_rate`.
@@ -58,6 +66,10 @@ protected:
     std::atomic<int> nodeId{0};
     std::atomic<int> meterId{0};
     std::atomic<int> sampleRate{44100};
+
+private:
+    juce::AudioBuffer<float> prerendered;
+    std::atomic<bool> prerenderedHeld{false};
 };
 
 }  // namespace audio
