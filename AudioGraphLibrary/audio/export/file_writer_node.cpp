@@ -62,7 +62,10 @@ bool FileWriterNode::start() {
     JoinFinishedThread();
     // The writer takes chains too; a helper more than the free cores would only wait for one.
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int helper_count = std::min(static_cast<int>(chains.size()), cores) - 1;
+    int helper_count = std::min(static_cast<int>(chains.size()), cores) - 1;
+    if (maxHelpers >= 0) {
+        helper_count = std::min(helper_count, maxHelpers);
+    }
     helpers = helper_count > 0 ? std::make_unique<ParallelJobs>(helper_count) : nullptr;
     try {
         thread = std::thread([this] { run(); });

@@ -63,6 +63,8 @@ public:
     // Chains rendered ahead of each block's graph pass on helper threads (see
     // ChainPrerender); released when the writer stops.
     void setPrerenderedChains(std::vector<std::shared_ptr<ChainPrerender>> list) { chains = std::move(list); }
+    // At most this many helper threads (the cores but one unless set); 0 renders in turn.
+    void setMaxHelpers(int count) { maxHelpers = count; }
     // Called on the writer thread once the last block is written (not after a cancel).
     void setOnFinished(std::function<void()> callback) { onFinished = std::move(callback); }
 
@@ -105,6 +107,7 @@ private:
     std::function<void()> onFinished;
     std::vector<std::shared_ptr<ChainPrerender>> chains;
     std::unique_ptr<ParallelJobs> helpers;
+    int maxHelpers = -1;
 };
 
 }  // namespace audio
