@@ -2,7 +2,6 @@
 
 #include "audio/engine_hooks.h"
 #include "audio/export/chain_prerender.h"
-#include "audio/export/parallel_jobs.h"
 #include "media/codec/ffmpeg_audio_encoder.h"
 
 #include <glog/logging.h>
@@ -60,17 +59,12 @@ bool FileWriterNode::start() {
         graph->prepareToPlay(inputFormat.sampleRate, kBlockSize);
     }
     JoinFinishedThread();
-    // The writer takes chains too; a helper more than the free cores would only wait for one.
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    int helper_count = std::min(static_cast<int>(chains.size()), cores) - 1;
-    if (maxHelpers >= 0) {
-        helper_count = std::min(helper_count, maxHelpers);
-    }
-    helpers = helper_count > 0 ? std::make_unique<ParallelJobs>(helper_count) : nullptr;
+    StartHelpers();
     try {
         thread = std::thread([this] { run(); });
     } catch (const std::system_error& error) {
         LOG(ERROR) << "Export thread could not start: " << error.what();
+        StopHelpers();
         if (graph != nullptr) {
             graph->releaseResources();
         }
@@ -97,9 +91,6 @@ void FileWriterNode::run() {
     // As on the device thread, which renders under JUCE's player: the same
     // file, and no denormals slowing the tails down.
     const juce::ScopedNoDenormals no_denormals;
-    const std::function<void(int)> prerender = [this](int chain) {
-        chains[static_cast<size_t>(chain)]->Render(block.getNumSamples());
-    };
     while (state.load() == kStarting) {
         std::this_thread::yield();
     }
@@ -117,10 +108,6 @@ void FileWriterNode::run() {
         block.setSize(2, count, false, false, true);
         block.clear();
         if (graph != nullptr) {
-            // With one chain (or one core) the graph renders it in turn as usual.
-            if (helpers != nullptr) {
-                helpers->Run(static_cast<int>(chains.size()), prerender);
-            }
             graph->processBlock(block, midi);
         }
         const bool done = position + count >= stop_at;
@@ -151,8 +138,7 @@ void FileWriterNode::stop() {
     cancelled.store(true);
     state.store(kStopping);
     JoinFinishedThread();
-    helpers.reset();
-    chains.clear();
+    StopHelpers();
     if (graph != nullptr) {
         graph->releaseResources();
     }
@@ -162,6 +148,55 @@ void FileWriterNode::stop() {
     written.store(0);
     end.store(0);
     state.store(kStopped);
+}
+
+void FileWriterNode::StartHelpers() {
+    // With one chain, or one core, the graph renders the chains in turn as usual.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int count = chains.size() > 1 ? std::min(static_cast<int>(chains.size()), cores - 1) : 0;
+    if (maxHelpers >= 0) {
+        count = std::min(count, maxHelpers);
+    }
+    if (count <= 0) {
+        return;
+    }
+    helpersQuit.store(false);
+    for (const auto& chain : chains) {
+        chain->Attach();
+    }
+    try {
+        for (int h = 0; h < count; ++h) {
+            helpers.emplace_back([this, h, count] { Help(static_cast<size_t>(h), static_cast<size_t>(count)); });
+        }
+    } catch (const std::system_error& error) {
+        // Fewer helpers than planned would leave some chains unrendered.
+        LOG(ERROR) << "Export helper could not start: " << error.what();
+        StopHelpers();
+    }
+}
+
+void FileWriterNode::StopHelpers() {
+    helpersQuit.store(true);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    helpers.clear();
+    // Detached, the nodes render for the device again.
+    chains.clear();
+}
+
+void FileWriterNode::Help(size_t first, size_t step) {
+    // As on the device thread, which renders under JUCE's player.
+    const juce::ScopedNoDenormals no_denormals;
+    while (!helpersQuit.load()) {
+        bool rendered = false;
+        for (size_t i = first; i < chains.size(); i += step) {
+            rendered = chains[i]->RenderAhead() || rendered;
+        }
+        if (!rendered) {
+            std::this_thread::yield();
+        }
+    }
 }
 
 void FileWriterNode::cancel() {

@@ -20,7 +20,6 @@ class FFmpegAudioEncoder;
 namespace audio {
 
 class ChainPrerender;
-class ParallelJobs;
 
 // Renders the whole graph offline on a thread of its own, in 256-sample blocks from
 // the seek position to the end position, and with encoding on writes the blocks to
@@ -60,7 +59,7 @@ public:
     void setTags(const std::map<std::string, std::string>& values) { tags = values; }
     void seek(double seconds) { written = static_cast<int64_t>(inputFormat.sampleRate * seconds); }
     void setEnd(double seconds) { end = static_cast<int64_t>(inputFormat.sampleRate * seconds); }
-    // Chains rendered ahead of each block's graph pass on helper threads (see
+    // Chains rendered ahead of the graph's passes on helper threads (see
     // ChainPrerender); released when the writer stops.
     void setPrerenderedChains(std::vector<std::shared_ptr<ChainPrerender>> list) { chains = std::move(list); }
     // At most this many helper threads (the cores but one unless set); 0 renders in turn.
@@ -88,6 +87,9 @@ public:
 private:
     void run();
     void JoinFinishedThread();
+    void StartHelpers();
+    void StopHelpers();
+    void Help(size_t first, size_t step);
 
     std::shared_ptr<media::FFmpegAudioEncoder> encoder;
     juce::AudioProcessor* graph = nullptr;
@@ -106,7 +108,8 @@ private:
     std::atomic<bool> cancelled{false};
     std::function<void()> onFinished;
     std::vector<std::shared_ptr<ChainPrerender>> chains;
-    std::unique_ptr<ParallelJobs> helpers;
+    std::vector<std::thread> helpers;
+    std::atomic<bool> helpersQuit{false};
     int maxHelpers = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "audio/node/processor_base.h"
 
+#include "audio/export/chain_prerender.h"
 #include "audio/export/file_writer_node.h"
 
 #include <algorithm>
@@ -46,27 +47,20 @@ void ProcessorBase::RescalePosition(int new_rate) {
 
 void ProcessorBase::setSampleRate(int rate) { sampleRate.store(rate, std::memory_order_relaxed); }
 
-void ProcessorBase::holdPrerendered(const juce::AudioBuffer<float>& block) {
-    const int channels = block.getNumChannels();
-    const int samples = block.getNumSamples();
-    prerendered.setSize(channels, samples, false, false, true);
-    for (int c = 0; c < channels; ++c) {
-        prerendered.copyFrom(c, 0, block, c, 0, samples);
-    }
-    prerenderedHeld.store(true);
+void ProcessorBase::setPrerender(ChainPrerender* chain, bool last) {
+    prerenderLast.store(last);
+    prerender.store(chain);
 }
 
 bool ProcessorBase::replayPrerendered(juce::AudioBuffer<float>& buffer) {
-    if (!prerenderedHeld.load() || !FileWriterNode::OnWriterThread()) {
+    ChainPrerender* chain = prerender.load();
+    if (chain == nullptr || !FileWriterNode::OnWriterThread()) {
         return false;
     }
-    prerenderedHeld.store(false);
-    const int samples = buffer.getNumSamples();
-    if (samples != prerendered.getNumSamples() || buffer.getNumChannels() != prerendered.getNumChannels()) {
-        return false;
-    }
-    for (int c = 0; c < buffer.getNumChannels(); ++c) {
-        buffer.copyFrom(c, 0, prerendered, c, 0, samples);
+    if (prerenderLast.load()) {
+        chain->Take(buffer);
+    } else {
+        buffer.clear();
     }
     buffer.setNotClear();
     return true;

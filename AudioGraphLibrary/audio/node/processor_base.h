@@ -6,6 +6,8 @@
 
 namespace audio {
 
+class ChainPrerender;
+
 // Base of every node of the engine's graph: a JUCE processor with a small transport
 // state (playing flag, timeline position in samples, meter ids, sample rate). The
 // transport operations come from the message thread while the device thread renders,
@@ -48,12 +50,11 @@ public:
     int getMeterId() const { return meterId.load(std::memory_order_relaxed); }
     int getSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
 
-    // Export only (see ChainPrerender): a helper of the writer renders the node's
-    // next block ahead and holds it here; the graph's pass of that block on the
-    // writer thread passes the held block on instead of rendering it again.
-    void holdPrerendered(const juce::AudioBuffer<float>& block);
-    void discardPrerendered() { prerenderedHeld.store(false); }
-    // True when a held block of this length went into `buffer` (writer thread only).
+    // Export only (see ChainPrerender): while set, the graph's passes on the
+    // writer thread take the node's blocks from the chain rendered ahead, the
+    // last node's rendered output and silence for the others.
+    void setPrerender(ChainPrerender* chain, bool last);
+    // True when the block came from the chain (writer thread only).
     bool replayPrerendered(juce::AudioBuffer<float>& buffer);
 
 protected:
@@ -68,8 +69,8 @@ protected:
     std::atomic<int> sampleRate{44100};
 
 private:
-    juce::AudioBuffer<float> prerendered;
-    std::atomic<bool> prerenderedHeld{false};
+    std::atomic<ChainPrerender*> prerender{nullptr};
+    std::atomic<bool> prerenderLast{false};
 };
 
 }  // namespace audio
