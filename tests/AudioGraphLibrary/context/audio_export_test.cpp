@@ -100,6 +100,24 @@ protected:
         };
     }
 
+    // A singing track of 3 s whose first 2 s sing a tone, its reverb on; -1 when
+    // the fragment is refused.
+    int AddSingingTrackWithReverb(const std::string& name, int frequency) {
+        const std::string source = dir.File(name);
+        media_test::MakeTone(source, 2.0, 44100, 1, 0.5, frequency);
+        const std::vector<uint8_t> wave = media_test::ReadBytes(source);
+        const int singer = context->addTrack(0);
+        const int64_t pattern = context->addAISingerPattern(singer, 0, 3, 0, 3);
+        if (context->addAISingerFragment(
+                singer, pattern,
+                std::make_shared<audio::Fragment>(wave.data(), static_cast<int64_t>(wave.size()), 0.0, 2.0, 0.0,
+                                                  0.0, 0.0, 0.0, 44100)) <= 0) {
+            return -1;
+        }
+        context->SetPresetReverbSwitch(singer, true);
+        return singer;
+    }
+
     bool WaitForEnd() {
         return PumpUntil([this] { return ends.load() > 0; }, 60000);
     }
@@ -201,17 +219,8 @@ TEST_F(ExportTest, SeparateTracksGetTheirOwnFiles) {
 TEST_F(ExportTest, ExportEqualsLivePlaybackWithAReverb) {
     JackRecorder recorder("quorvel-recorder");
     ASSERT_TRUE(recorder.ok());
-    const std::string source = dir.File("voice.wav");
-    media_test::MakeTone(source, 2.0, 44100, 1);
-    const std::vector<uint8_t> wave = media_test::ReadBytes(source);
-    const int singer = context->addTrack(0);
-    const int64_t pattern = context->addAISingerPattern(singer, 0, 3, 0, 3);
-    ASSERT_GT(context->addAISingerFragment(
-                  singer, pattern,
-                  std::make_shared<audio::Fragment>(wave.data(), static_cast<int64_t>(wave.size()), 0.0, 2.0, 0.0,
-                                                    0.0, 0.0, 0.0, 44100)),
-              0);
-    context->SetPresetReverbSwitch(singer, true);
+    const int singer = AddSingingTrackWithReverb("voice.wav", 440);
+    ASSERT_GE(singer, 0);
     context->SetPresetReverb(singer, 0, -3.0f);
     ASSERT_TRUE(PumpUntil([&] {
         const std::vector<std::string> names = context->getOutputAudioDeviceNames();
@@ -269,17 +278,8 @@ TEST_F(ExportTest, ExportEqualsLivePlaybackWithAReverb) {
 // reverb and the limiter start from silence at each export, so whatever played
 // before leaves no tail in the file and the two files are the same bytes.
 TEST_F(ExportTest, ExportWithAReverbIsTheSameFileEveryTime) {
-    const std::string source = dir.File("voice.wav");
-    media_test::MakeTone(source, 2.0, 44100, 1);
-    const std::vector<uint8_t> wave = media_test::ReadBytes(source);
-    const int singer = context->addTrack(0);
-    const int64_t pattern = context->addAISingerPattern(singer, 0, 3, 0, 3);
-    ASSERT_GT(context->addAISingerFragment(
-                  singer, pattern,
-                  std::make_shared<audio::Fragment>(wave.data(), static_cast<int64_t>(wave.size()), 0.0, 2.0, 0.0,
-                                                    0.0, 0.0, 0.0, 44100)),
-              0);
-    context->SetPresetReverbSwitch(singer, true);
+    const int singer = AddSingingTrackWithReverb("voice.wav", 440);
+    ASSERT_GE(singer, 0);
     for (int preset = 0; preset < 6; ++preset) {
         SCOPED_TRACE(preset);
         context->SetPresetReverb(singer, preset, -3.0f);
@@ -306,17 +306,9 @@ TEST_F(ExportTest, ExportWithAReverbIsTheSameFileEveryTime) {
 TEST_F(ExportTest, SingingTracksRenderedSideBySideGiveTheSameFile) {
     const std::vector<int> presets = {0, 2, 5};
     for (size_t t = 0; t < presets.size(); ++t) {
-        const std::string source = dir.File("voice" + std::to_string(t) + ".wav");
-        media_test::MakeTone(source, 2.0, 44100, 1, 0.3, 300 + 170 * static_cast<int>(t));
-        const std::vector<uint8_t> wave = media_test::ReadBytes(source);
-        const int singer = context->addTrack(0);
-        const int64_t pattern = context->addAISingerPattern(singer, 0, 3, 0, 3);
-        ASSERT_GT(context->addAISingerFragment(
-                      singer, pattern,
-                      std::make_shared<audio::Fragment>(wave.data(), static_cast<int64_t>(wave.size()), 0.0, 2.0,
-                                                        0.0, 0.0, 0.0, 0.0, 44100)),
-                  0);
-        context->SetPresetReverbSwitch(singer, true);
+        const int singer =
+            AddSingingTrackWithReverb("voice" + std::to_string(t) + ".wav", 300 + 170 * static_cast<int>(t));
+        ASSERT_GE(singer, 0);
         context->SetPresetReverb(singer, presets[t], -3.0f);
     }
     std::vector<std::vector<uint8_t>> files;
