@@ -64,12 +64,14 @@ audio::AudioContext* Engine() {
     return context;
 }
 
-// Argument: 1 turns the singing tracks' hall reverb on.
+// Argument: 1 turns the singing tracks' hall reverb on, 2 too but with the
+// tracks rendered in turn on the writer's thread instead of side by side.
 void ExportMix(benchmark::State& state, const std::string& name, int bits) {
     audio::AudioContext* engine = Engine();
     for (int track : singingTracks) {
         engine->SetPresetReverbSwitch(track, state.range(0) != 0);
     }
+    engine->getExportWriter().setMaxHelpers(state.range(0) == 2 ? 0 : -1);
     std::atomic<bool> ended{false};
     audio::ExportEndCallback = [&ended] { ended.store(true); };
     const std::string path = (WorkFolder() / name).string();
@@ -94,7 +96,7 @@ void ExportMix(benchmark::State& state, const std::string& name, int bits) {
 void BM_ExportMixWav(benchmark::State& state) { ExportMix(state, "mix.wav", 16); }
 void BM_ExportMixMp3(benchmark::State& state) { ExportMix(state, "mix.mp3", 192000); }
 
-BENCHMARK(BM_ExportMixWav)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportMixWav)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ExportMixMp3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -150,6 +150,18 @@ float AISingerPattern::CurveGain(const Curve& curve, double seconds) {
     return static_cast<float>((seconds - lo / kCurveRate) * kCurveRate * (high - low) + low);
 }
 
+bool AISingerPattern::UnitGainBetween(const Curve& curve, double from_seconds, double to_seconds) {
+    if (curve.empty()) {
+        return true;
+    }
+    // One point more on each side than CurveGain's floor and ceiling can reach.
+    const double last = static_cast<double>(curve.size() - 1);
+    const auto first = static_cast<size_t>(std::clamp(std::floor(kCurveRate * from_seconds) - 1.0, 0.0, last));
+    const auto end = static_cast<size_t>(std::clamp(std::ceil(kCurveRate * to_seconds) + 1.0, 0.0, last));
+    return std::all_of(curve.begin() + static_cast<std::ptrdiff_t>(first),
+                       curve.begin() + static_cast<std::ptrdiff_t>(end) + 1, [](float gain) { return gain == 1.0f; });
+}
+
 void AISingerPattern::process(int start, int count, float* left, float* right) {
     const FragmentList& list = playingFragments.Acquire();
     const Curve& curve = playingCurve.Acquire();
@@ -169,10 +181,13 @@ void AISingerPattern::process(int start, int count, float* left, float* right) {
         }
         const int length = part_end - part_start;
         mixFragments(list, mixBuffer.data(), part_start - content_start, length);
+        // Per sample the gain costs more than the rest of the track's work.
+        const bool unit_gain =
+            UnitGainBetween(curve, (part_start - content_start) / rate, (part_end - content_start) / rate);
         for (int i = 0; i < length; ++i) {
             const int j = part_start + i;
             float value = mixBuffer[static_cast<size_t>(i)];
-            if (j < content_end) {
+            if (j < content_end && !unit_gain) {
                 value *= CurveGain(curve, (j - content_start) / rate);
             }
             left[j - start] += value;

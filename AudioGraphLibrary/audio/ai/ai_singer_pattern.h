@@ -55,6 +55,9 @@ private:
     // Mono mix of the fragments for pos .. pos + count - 1 (content positions).
     void mixFragments(const FragmentList& fragments, float* out, int pos, int count);
     static float CurveGain(const Curve& curve, double seconds);
+    // True when every point CurveGain reads between the two times is 1, so the
+    // gain there is exactly 1 (the curve as made, before any edit).
+    static bool UnitGainBetween(const Curve& curve, double from_seconds, double to_seconds);
 
     SampleWindow playRange;
     SampleWindow realRange;

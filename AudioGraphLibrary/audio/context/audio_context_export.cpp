@@ -2,6 +2,7 @@
 #include "audio/context/audio_context.h"
 
 #include "audio/engine_hooks.h"
+#include "audio/export/chain_prerender.h"
 #include "audio/limiter/peak_limiter_node.h"
 #include "audio/node/export_format.h"
 #include "audio/node/panorama_node.h"
@@ -80,6 +81,13 @@ bool AudioContext::exportAudio(const std::string& path, const std::map<std::stri
     stop();
 
     exportWriter->setGraph(graph.get());
+    // A singing track's singer and reverb take nothing from other nodes: the
+    // writer's helpers render them side by side.
+    std::vector<std::shared_ptr<ChainPrerender>> chains;
+    for (const auto& [id, entry] : aiSingerTracks) {
+        chains.push_back(std::make_shared<ChainPrerender>(std::vector<NodePtr>{entry.chain[0], entry.chain[1]}));
+    }
+    exportWriter->setPrerenderedChains(std::move(chains));
     exportWriter->setEncode(write_mix);
     if (write_mix) {
         exportWriter->setOutputFormat({channels, sample_rate, sample_format});

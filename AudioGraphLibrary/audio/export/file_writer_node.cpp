@@ -1,6 +1,7 @@
 #include "audio/export/file_writer_node.h"
 
 #include "audio/engine_hooks.h"
+#include "audio/export/chain_prerender.h"
 #include "media/codec/ffmpeg_audio_encoder.h"
 
 #include <glog/logging.h>
@@ -58,10 +59,12 @@ bool FileWriterNode::start() {
         graph->prepareToPlay(inputFormat.sampleRate, kBlockSize);
     }
     JoinFinishedThread();
+    StartHelpers();
     try {
         thread = std::thread([this] { run(); });
     } catch (const std::system_error& error) {
         LOG(ERROR) << "Export thread could not start: " << error.what();
+        StopHelpers();
         if (graph != nullptr) {
             graph->releaseResources();
         }
@@ -85,6 +88,9 @@ FileWriterNode::WriterThreadScope::~WriterThreadScope() { on_writer_thread = pre
 
 void FileWriterNode::run() {
     const WriterThreadScope writer_thread;
+    // As on the device thread, which renders under JUCE's player: the same
+    // file, and no denormals slowing the tails down.
+    const juce::ScopedNoDenormals no_denormals;
     while (state.load() == kStarting) {
         std::this_thread::yield();
     }
@@ -132,6 +138,7 @@ void FileWriterNode::stop() {
     cancelled.store(true);
     state.store(kStopping);
     JoinFinishedThread();
+    StopHelpers();
     if (graph != nullptr) {
         graph->releaseResources();
     }
@@ -141,6 +148,55 @@ void FileWriterNode::stop() {
     written.store(0);
     end.store(0);
     state.store(kStopped);
+}
+
+void FileWriterNode::StartHelpers() {
+    // With one chain, or one core, the graph renders the chains in turn as usual.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int count = chains.size() > 1 ? std::min(static_cast<int>(chains.size()), cores - 1) : 0;
+    if (maxHelpers >= 0) {
+        count = std::min(count, maxHelpers);
+    }
+    if (count <= 0) {
+        return;
+    }
+    helpersQuit.store(false);
+    for (const auto& chain : chains) {
+        chain->Attach();
+    }
+    try {
+        for (int h = 0; h < count; ++h) {
+            helpers.emplace_back([this, h, count] { Help(static_cast<size_t>(h), static_cast<size_t>(count)); });
+        }
+    } catch (const std::system_error& error) {
+        // Fewer helpers than planned would leave some chains unrendered.
+        LOG(ERROR) << "Export helper could not start: " << error.what();
+        StopHelpers();
+    }
+}
+
+void FileWriterNode::StopHelpers() {
+    helpersQuit.store(true);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    helpers.clear();
+    // Detached, the nodes render for the device again.
+    chains.clear();
+}
+
+void FileWriterNode::Help(size_t first, size_t step) {
+    // As on the device thread, which renders under JUCE's player.
+    const juce::ScopedNoDenormals no_denormals;
+    while (!helpersQuit.load()) {
+        bool rendered = false;
+        for (size_t i = first; i < chains.size(); i += step) {
+            rendered = chains[i]->RenderAhead() || rendered;
+        }
+        if (!rendered) {
+            std::this_thread::yield();
+        }
+    }
 }
 
 void FileWriterNode::cancel() {

@@ -11,12 +11,15 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace media {
 class FFmpegAudioEncoder;
 }
 
 namespace audio {
+
+class ChainPrerender;
 
 // Renders the whole graph offline on a thread of its own, in 256-sample blocks from
 // the seek position to the end position, and with encoding on writes the blocks to
@@ -56,6 +59,11 @@ public:
     void setTags(const std::map<std::string, std::string>& values) { tags = values; }
     void seek(double seconds) { written = static_cast<int64_t>(inputFormat.sampleRate * seconds); }
     void setEnd(double seconds) { end = static_cast<int64_t>(inputFormat.sampleRate * seconds); }
+    // Chains rendered ahead of the graph's passes on helper threads (see
+    // ChainPrerender); released when the writer stops.
+    void setPrerenderedChains(std::vector<std::shared_ptr<ChainPrerender>> list) { chains = std::move(list); }
+    // At most this many helper threads (the cores but one unless set); 0 renders in turn.
+    void setMaxHelpers(int count) { maxHelpers = count; }
     // Called on the writer thread once the last block is written (not after a cancel).
     void setOnFinished(std::function<void()> callback) { onFinished = std::move(callback); }
 
@@ -79,6 +87,9 @@ public:
 private:
     void run();
     void JoinFinishedThread();
+    void StartHelpers();
+    void StopHelpers();
+    void Help(size_t first, size_t step);
 
     std::shared_ptr<media::FFmpegAudioEncoder> encoder;
     juce::AudioProcessor* graph = nullptr;
@@ -96,6 +107,10 @@ private:
     bool encode = false;
     std::atomic<bool> cancelled{false};
     std::function<void()> onFinished;
+    std::vector<std::shared_ptr<ChainPrerender>> chains;
+    std::vector<std::thread> helpers;
+    std::atomic<bool> helpersQuit{false};
+    int maxHelpers = -1;
 };
 
 }  // namespace audio

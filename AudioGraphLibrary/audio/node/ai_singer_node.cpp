@@ -88,6 +88,9 @@ void AISingerNode::rescaleSampleRate(int new_rate) {
 }
 
 void AISingerNode::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {
+    if (replayPrerendered(buffer)) {
+        return;
+    }
     const int samples = buffer.getNumSamples();
     buffer.clear();
     buffer.setNotClear();

@@ -1,5 +1,8 @@
 #include "audio/node/processor_base.h"
 
+#include "audio/export/chain_prerender.h"
+#include "audio/export/file_writer_node.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -43,5 +46,24 @@ void ProcessorBase::RescalePosition(int new_rate) {
 }
 
 void ProcessorBase::setSampleRate(int rate) { sampleRate.store(rate, std::memory_order_relaxed); }
+
+void ProcessorBase::setPrerender(ChainPrerender* chain, bool last) {
+    prerenderLast.store(last);
+    prerender.store(chain);
+}
+
+bool ProcessorBase::replayPrerendered(juce::AudioBuffer<float>& buffer) {
+    ChainPrerender* chain = prerender.load();
+    if (chain == nullptr || !FileWriterNode::OnWriterThread()) {
+        return false;
+    }
+    if (prerenderLast.load()) {
+        chain->Take(buffer);
+    } else {
+        buffer.clear();
+    }
+    buffer.setNotClear();
+    return true;
+}
 
 }  // namespace audio

@@ -6,6 +6,8 @@
 
 namespace audio {
 
+class ChainPrerender;
+
 // Base of every node of the engine's graph: a JUCE processor with a small transport
 // state (playing flag, timeline position in samples, meter ids, sample rate). The
 // transport operations come from the message thread while the device thread renders,
@@ -48,6 +50,13 @@ public:
     int getMeterId() const { return meterId.load(std::memory_order_relaxed); }
     int getSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
 
+    // Export only (see ChainPrerender): while set, the graph's passes on the
+    // writer thread take the node's blocks from the chain rendered ahead, the
+    // last node's rendered output and silence for the others.
+    void setPrerender(ChainPrerender* chain, bool last);
+    // True when the block came from the chain (writer thread only).
+    bool replayPrerendered(juce::AudioBuffer<float>& buffer);
+
 protected:
     static BusesProperties StereoBuses();
     // Keeps the position at the same time when the rate changes to `new_rate`.
@@ -58,6 +67,10 @@ protected:
     std::atomic<int> nodeId{0};
     std::atomic<int> meterId{0};
     std::atomic<int> sampleRate{44100};
+
+private:
+    std::atomic<ChainPrerender*> prerender{nullptr};
+    std::atomic<bool> prerenderLast{false};
 };
 
 }  // namespace audio

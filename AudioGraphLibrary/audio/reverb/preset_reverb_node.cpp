@@ -118,6 +118,7 @@ void PresetReverbNode::AdoptPendingProcessors() {
 }
 
 void PresetReverbNode::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {
+  if (replayPrerendered(buffer)) return;
   AdoptPendingProcessors();
   if (on_.load() == 0) return;
   if (presetChanged_.exchange(false, std::memory_order_acq_rel)) {

@@ -97,17 +97,8 @@ TEST_F(ExportTest, SeparateTracksGetTheirOwnFiles) {
 // reverb and the limiter start from silence at each export, so whatever played
 // before leaves no tail in the file and the two files are the same bytes.
 TEST_F(ExportTest, ExportWithAReverbIsTheSameFileEveryTime) {
-    const std::string source = dir.File("voice.wav");
-    media_test::MakeTone(source, 2.0, 44100, 1);
-    const std::vector<uint8_t> wave = media_test::ReadBytes(source);
-    const int singer = context->addTrack(0);
-    const int64_t pattern = context->addAISingerPattern(singer, 0, 3, 0, 3);
-    ASSERT_GT(context->addAISingerFragment(
-                  singer, pattern,
-                  std::make_shared<audio::Fragment>(wave.data(), static_cast<int64_t>(wave.size()), 0.0, 2.0, 0.0,
-                                                    0.0, 0.0, 0.0, 44100)),
-              0);
-    context->SetPresetReverbSwitch(singer, true);
+    const int singer = AddSingingTrackWithReverb("voice.wav", 440);
+    ASSERT_GE(singer, 0);
     for (int preset = 0; preset < 6; ++preset) {
         SCOPED_TRACE(preset);
         context->SetPresetReverb(singer, preset, -3.0f);
@@ -127,6 +118,31 @@ TEST_F(ExportTest, ExportWithAReverbIsTheSameFileEveryTime) {
         ASSERT_GT(files[0].size(), 44u);
         EXPECT_TRUE(files[0] == files[1]);
     }
+}
+
+// Singing tracks with their reverbs on are rendered side by side on the
+// writer's helpers; the file is the one the writer makes rendering them in turn.
+TEST_F(ExportTest, SingingTracksRenderedSideBySideGiveTheSameFile) {
+    const std::vector<int> presets = {0, 2, 5};
+    for (size_t t = 0; t < presets.size(); ++t) {
+        const int singer =
+            AddSingingTrackWithReverb("voice" + std::to_string(t) + ".wav", 300 + 170 * static_cast<int>(t));
+        ASSERT_GE(singer, 0);
+        context->SetPresetReverb(singer, presets[t], -3.0f);
+    }
+    std::vector<std::vector<uint8_t>> files;
+    for (int helpers : {0, 2}) {
+        SCOPED_TRACE(helpers);
+        context->getExportWriter().setMaxHelpers(helpers);
+        const std::string path = dir.File("helpers" + std::to_string(helpers) + ".wav");
+        ends = 0;
+        ASSERT_TRUE(ExportMix(path, 24, 0.0, 2.5));
+        ASSERT_TRUE(WaitForEnd());
+        files.push_back(media_test::ReadBytes(path));
+    }
+    context->getExportWriter().setMaxHelpers(-1);
+    ASSERT_GT(files[0].size(), 44u);
+    EXPECT_TRUE(files[0] == files[1]);
 }
 
 TEST_F(ExportTest, PlaybackAndMetronomeResumeAfterTheExport) {

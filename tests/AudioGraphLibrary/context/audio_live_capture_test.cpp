@@ -99,17 +99,8 @@ size_t Onset(const std::vector<float>& samples, size_t stride, size_t frames) {
 TEST_F(ExportTest, ExportEqualsLivePlaybackWithAReverb) {
     JackRecorder recorder("quorvel-recorder");
     ASSERT_TRUE(recorder.ok());
-    const std::string source = dir.File("voice.wav");
-    media_test::MakeTone(source, 2.0, 44100, 1);
-    const std::vector<uint8_t> wave = media_test::ReadBytes(source);
-    const int singer = context->addTrack(0);
-    const int64_t pattern = context->addAISingerPattern(singer, 0, 3, 0, 3);
-    ASSERT_GT(context->addAISingerFragment(
-                  singer, pattern,
-                  std::make_shared<audio::Fragment>(wave.data(), static_cast<int64_t>(wave.size()), 0.0, 2.0, 0.0,
-                                                    0.0, 0.0, 0.0, 44100)),
-              0);
-    context->SetPresetReverbSwitch(singer, true);
+    const int singer = AddSingingTrackWithReverb("voice.wav", 440);
+    ASSERT_GE(singer, 0);
     context->SetPresetReverb(singer, 0, -3.0f);
     ASSERT_TRUE(PumpUntil([&] {
         const std::vector<std::string> names = context->getOutputAudioDeviceNames();

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace audio {
+
+// A singing track's singer and reverb, rendered ahead of the export on a
+// helper thread of the writer: they take nothing from the rest of the graph,
+// so the tracks' reverbs run side by side, and a few blocks ahead so that no
+// thread waits for another at every block. The graph's pass on the writer
+// thread takes the blocks in order (ProcessorBase::replayPrerendered): the
+// singer passes nothing on, the reverb its rendered block, so the file is the
+// same as if the graph had rendered them in turn. A setting changed during
+// the export reaches the file up to kAhead blocks later than on the device.
+class ChainPrerender {
+public:
+    using NodePtr = juce::AudioProcessorGraph::Node::Ptr;
+    static constexpr int kAhead = 16;
+
+    // The chain's nodes in signal order, each a ProcessorBase; the last one's
+    // output is what the graph's pass takes.
+    explicit ChainPrerender(std::vector<NodePtr> chain);
+    ~ChainPrerender();
+    ChainPrerender(const ChainPrerender&) = delete;
+    ChainPrerender& operator=(const ChainPrerender&) = delete;
+
+    // Routes the nodes' graph passes here, or back to their own rendering.
+    void Attach();
+    void Detach();
+    // Helper thread: renders the next block if there is room; false when full.
+    bool RenderAhead();
+    // Writer thread: the next block into buffer, waiting for it if need be.
+    void Take(juce::AudioBuffer<float>& buffer);
+
+private:
+    std::vector<NodePtr> nodes;
+    std::array<juce::AudioBuffer<float>, kAhead> ring;
+    juce::MidiBuffer midi;
+    std::atomic<int64_t> produced{0};
+    std::atomic<int64_t> consumed{0};
+};
+
+}  // namespace audio
