@@ -86,11 +86,12 @@ TEST_F(LazyRowWidgetsTest, RowsGetWidgetsAsTheyComeIntoView) {
     // when asked.
     list_.verticalScrollBar()->setValue(0);
     for (int i = 1; i < list_.count(); ++i) {
-        list_.item(i)->setHidden(NumberRow::Of(list_.item(i))->content() % 10 != 7);
+        list_.item(i)->setHidden(NumberRow::Of(list_.item(i))->content() < 90);
     }
+    ASSERT_EQ(made_.count(90), 0U);
     rows_->MakeRowsInView();
     ExpectViewMade();
-    EXPECT_EQ(made_.count(97), 1U);
+    EXPECT_EQ(made_.count(90), 1U);
 }
 
 TEST_F(LazyRowWidgetsTest, AWidgetAskedForIsMadeOnceAndOnlyForItsOwnList) {

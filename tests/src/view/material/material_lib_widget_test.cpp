@@ -239,7 +239,7 @@ TEST_F(MaterialLibWidgetTest, RowsAreMadeAsTheyComeIntoView) {
     Search(QStringLiteral("b5"));
     EXPECT_TRUE(made(last));
     EXPECT_TRUE(made(last - 1));
-    EXPECT_FALSE(made(10));
+    EXPECT_FALSE(made(30));
     SettleDownloadChecks();
     auto* row = qobject_cast<MaterialDataItem*>(list->itemWidget(list->item(last)));
     EXPECT_EQ(row->material()->title, "b59");
