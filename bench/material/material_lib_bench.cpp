@@ -136,7 +136,7 @@ void BM_PressOnADownloadedRow(benchmark::State& state) {
     QListWidget* list = panel->accompaniment_list();
     quorvel::MaterialDataItem* row = nullptr;
     for (int i = 0; i < list->count() && row == nullptr; ++i) {
-        auto* candidate = qobject_cast<quorvel::MaterialDataItem*>(list->itemWidget(list->item(i)));
+        quorvel::MaterialDataItem* candidate = panel->RowOf(list->item(i));
         if (candidate != nullptr && quorvel::MaterialFiles::IsDownloaded(*candidate->material())) {
             row = candidate;
         }

@@ -1,16 +1,14 @@
 #include "view/home/works_list_frame.h"
 
 #include <QFileInfo>
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "util/style_constants.h"
+#include "view/common/lazy_row_widgets.h"
 
 namespace quorvel {
 
@@ -110,8 +108,10 @@ void WorksListFrame::BuildContent(QWidget* empty_state) {
     list_->setStyleSheet(work_list_style);
     // On the bar itself: a sheet on the list would not reach its scroll bar.
     list_->verticalScrollBar()->setStyleSheet(vertical_scroll_bar_style);
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MakeRowsInView(); });
-    list_->viewport()->installEventFilter(this);
+    lazy_rows_ = new LazyRowWidgets(list_, kRowHeight, [this](QListWidgetItem* item) -> QWidget* {
+        WorksListRow* row = RowData(item);
+        return row != nullptr && row_maker_ ? row_maker_(row) : nullptr;
+    });
     empty_state_ = empty_state;
     empty_state_->setParent(content_parent_layout_);
     empty_state_->hide();
@@ -152,42 +152,13 @@ void WorksListFrame::ShowRowsOrEmptyByVisibleRows() {
 }
 
 QWidget* WorksListFrame::RowWidget(QListWidgetItem* item) const {
-    if (item == nullptr || list_ == nullptr) {
-        return nullptr;
-    }
-    if (QWidget* widget = list_->itemWidget(item)) {
-        return widget;
-    }
-    WorksListRow* row = RowData(item);
-    if (row == nullptr || !row_maker_) {
-        return nullptr;
-    }
-    QWidget* widget = row_maker_(row);
-    list_->setItemWidget(item, widget);
-    return widget;
+    return lazy_rows_ != nullptr ? lazy_rows_->RowWidget(item) : nullptr;
 }
 
 void WorksListFrame::MakeRowsInView() const {
-    if (list_ == nullptr || list_->count() == 0) {
-        return;
+    if (lazy_rows_ != nullptr) {
+        lazy_rows_->MakeRowsInView();
     }
-    // Probing every half row finds each row in view however the rows are laid
-    // out, and skips hidden rows the way the list's own painting does.
-    const int height = list_->viewport()->height();
-    for (int y = 0;; y += kRowHeight / 2) {
-        RowWidget(list_->itemAt(QPoint(1, std::min(y, height - 1))));
-        if (y >= height - 1) {
-            break;
-        }
-    }
-}
-
-bool WorksListFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (list_ != nullptr && watched == list_->viewport() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-        MakeRowsInView();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quorvel

@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class LazyRowWidgets;
+
 // A row of a works list before and after its widget exists: the project file
 // name the search looks at and the row's tick, so filtering and ticking never
 // need the row's widget.
@@ -106,8 +108,6 @@ protected:
     // Makes the widgets of the rows the list shows now.
     void MakeRowsInView() const;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QFrame* top_line_ = nullptr;
     QWidget* columns_row_ = nullptr;
@@ -117,6 +117,7 @@ private:
     QListWidget* list_ = nullptr;
     QWidget* empty_state_ = nullptr;
     RowMaker row_maker_;
+    LazyRowWidgets* lazy_rows_ = nullptr;
 };
 
 }  // namespace quorvel

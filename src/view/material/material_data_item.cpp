@@ -96,9 +96,11 @@ void MaterialDataItem::Fill() {
     ui_->play_btn_->SetMaterial(material_);
 }
 
-QSize MaterialDataItem::sizeHint() const {
-    return QSize(is_beat_layout_ ? kBeatRowWidth : kFlowRowWidth, kRowHeight);
+QSize MaterialDataItem::RowSize(bool is_beat_layout) {
+    return QSize(is_beat_layout ? kBeatRowWidth : kFlowRowWidth, kRowHeight);
 }
+
+QSize MaterialDataItem::sizeHint() const { return RowSize(is_beat_layout_); }
 
 MaterialItemBtn* MaterialDataItem::button() const { return ui_->play_btn_; }
 

@@ -30,6 +30,8 @@ public:
     static constexpr int kAuthorWidth = 86;
 
     MaterialDataItem(std::shared_ptr<MaterialData> material, bool is_beat_layout, QWidget* parent = nullptr);
+    // The size hint of a row of that layout, known before any row is made.
+    static QSize RowSize(bool is_beat_layout);
     ~MaterialDataItem() override;
 
     void SetPlaying(bool playing);

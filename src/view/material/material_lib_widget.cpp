@@ -12,6 +12,7 @@
 
 #include "models/network/material_data.h"
 #include "ui_material_lib_widget.h"
+#include "view/common/lazy_row_widgets.h"
 #include "view/singer/singer_search_widget.h"
 #include "view/material/item_tab_widget.h"
 #include "view/material/material_data_item.h"
@@ -25,6 +26,9 @@ namespace {
 constexpr int kBeatTab = 0;
 constexpr int kFlowTab = 1;
 constexpr int kSearchFilter = 0;
+
+// A material's row: the material its widget is made from, and what the search reads.
+using MaterialRow = ContentListRow<std::shared_ptr<MaterialData>>;
 
 const char kListStyle[] =
     "QListWidget{background-color:#222629;border:none;outline:none;}"
@@ -74,6 +78,10 @@ void MaterialLibWidget::InitView() {
         list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         ui_->list_layout->addWidget(list);
     }
+    beat_rows_ = new LazyRowWidgets(beat_list_, MaterialDataItem::kRowHeight,
+                                    [this](QListWidgetItem* item) { return MakeRow(item, beat_list_); });
+    flow_rows_ = new LazyRowWidgets(flow_list_, MaterialDataItem::kRowHeight,
+                                    [this](QListWidgetItem* item) { return MakeRow(item, flow_list_); });
     flow_list_->hide();
 
     ui_->beat_tab_->setText(tr("伴奏"));
@@ -86,8 +94,8 @@ void MaterialLibWidget::InitView() {
     connect(tabs_, &QButtonGroup::idClicked, this, &MaterialLibWidget::ShowTab);
 
     ui_->search_widget_->SetPlaceholderText(tr("伴奏搜索"));
-    filters_[kSearchFilter] = [this](QListWidgetItem*, MaterialDataItem* row) {
-        return row->material() != nullptr && MatchSearchText(*row->material(), search_text_);
+    filters_[kSearchFilter] = [this](QListWidgetItem*, const MaterialData& material) {
+        return MatchSearchText(material, search_text_);
     };
     connect(ui_->search_widget_, &SingerSearchWidget::ChangeText, this, &MaterialLibWidget::SearchTextChanged);
 
@@ -136,34 +144,62 @@ void MaterialLibWidget::ShowTab(int id) {
     flow_list_->setVisible(!beat);
 }
 
-void MaterialLibWidget::AppendRows(QListWidget* list, const QList<std::shared_ptr<MaterialData>>& materials,
-                                   bool is_beat_layout) {
-    // One layout pass for the whole batch instead of one per row.
-    list->setUpdatesEnabled(false);
+void MaterialLibWidget::AppendRows(QListWidget* list, const QList<std::shared_ptr<MaterialData>>& materials) {
+    const QSize size = MaterialDataItem::RowSize(list == beat_list_);
     for (const auto& material : materials) {
-        auto* row = new MaterialDataItem(material, is_beat_layout);
-        auto* item = new QListWidgetItem(list);
-        item->setFlags(Qt::NoItemFlags);
-        item->setSizeHint(row->sizeHint());
-        list->setItemWidget(item, row);
-        connect(row, &MaterialDataItem::SelectChanged, this, &MaterialLibWidget::SelectChanged);
-        connect(row, &MaterialDataItem::PlayStatus, this, &MaterialLibWidget::PlayStatusChanged);
-        connect(row, &MaterialDataItem::PosChanged, this, &MaterialLibWidget::PlayPosChanged);
-        // Rows that come while a search stands follow it.
-        bool shown = true;
-        for (const auto& filter : filters_) {
-            if (!filter.second(item, row)) {
-                shown = false;
-                break;
-            }
+        if (material == nullptr) {
+            continue;
         }
-        item->setHidden(!shown);
+        auto* item = new MaterialRow(material);
+        item->setFlags(Qt::NoItemFlags);
+        item->setSizeHint(size);
+        list->addItem(item);
+        // Rows that come while a search stands follow it.
+        item->setHidden(!PassesFilters(item, *material));
     }
-    list->setUpdatesEnabled(true);
+    RowsOf(list)->MakeRowsInView();
+}
+
+QWidget* MaterialLibWidget::MakeRow(QListWidgetItem* item, QListWidget* list) {
+    const MaterialRow* data = MaterialRow::Of(item);
+    if (data == nullptr) {
+        return nullptr;
+    }
+    // Made in the list, so the panel's sheet styles the row once, as it is built.
+    auto* row = new MaterialDataItem(data->content(), list == beat_list_, list->viewport());
+    connect(row, &MaterialDataItem::SelectChanged, this, &MaterialLibWidget::SelectChanged);
+    connect(row, &MaterialDataItem::PlayStatus, this, &MaterialLibWidget::PlayStatusChanged);
+    connect(row, &MaterialDataItem::PosChanged, this, &MaterialLibWidget::PlayPosChanged);
+    return row;
+}
+
+LazyRowWidgets* MaterialLibWidget::RowsOf(const QListWidget* list) const {
+    return list == beat_list_ ? beat_rows_ : flow_rows_;
+}
+
+const MaterialData* MaterialLibWidget::MaterialOf(QListWidgetItem* item) {
+    const MaterialRow* row = MaterialRow::Of(item);
+    return row != nullptr ? row->content().get() : nullptr;
+}
+
+MaterialDataItem* MaterialLibWidget::RowOf(QListWidgetItem* item) const {
+    if (MaterialOf(item) == nullptr) {
+        return nullptr;
+    }
+    return qobject_cast<MaterialDataItem*>(RowsOf(item->listWidget())->RowWidget(item));
+}
+
+bool MaterialLibWidget::PassesFilters(QListWidgetItem* item, const MaterialData& material) const {
+    for (const auto& filter : filters_) {
+        if (!filter.second(item, material)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void MaterialLibWidget::LoadAccompaniments(const QList<std::shared_ptr<MaterialData>>& materials) {
-    AppendRows(beat_list_, materials, true);
+    AppendRows(beat_list_, materials);
     auto* license = new MaterialLicenseWidget();
     auto* item = new QListWidgetItem(beat_list_);
     item->setFlags(Qt::NoItemFlags);
@@ -172,7 +208,7 @@ void MaterialLibWidget::LoadAccompaniments(const QList<std::shared_ptr<MaterialD
 }
 
 void MaterialLibWidget::LoadRhythmPatterns(const QList<std::shared_ptr<MaterialData>>& materials) {
-    AppendRows(flow_list_, materials, false);
+    AppendRows(flow_list_, materials);
 }
 
 bool MaterialLibWidget::MatchSearchText(const MaterialData& m, const QString& text) {
@@ -208,21 +244,16 @@ void MaterialLibWidget::SearchTextChanged() {
 void MaterialLibWidget::FilterList(QListWidget* list) {
     for (int i = 0; i < list->count(); ++i) {
         QListWidgetItem* item = list->item(i);
-        auto* row = qobject_cast<MaterialDataItem*>(list->itemWidget(item));
-        if (row == nullptr) {
+        const MaterialRow* data = MaterialRow::Of(item);
+        if (data == nullptr) {
             continue;  // the header and the attribution row always show
         }
-        bool shown = true;
-        for (const auto& filter : filters_) {
-            if (!filter.second(item, row)) {
-                shown = false;
-                break;
-            }
-        }
+        const bool shown = PassesFilters(item, *data->content());
         if (item->isHidden() == shown) {
             item->setHidden(!shown);
         }
     }
+    RowsOf(list)->MakeRowsInView();
 }
 
 void MaterialLibWidget::SelectChanged(MaterialDataItem* item) {

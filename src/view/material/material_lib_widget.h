@@ -20,6 +20,7 @@ class QMediaPlayer;
 namespace quorvel {
 
 class Ui_MaterialLibWidget;
+class LazyRowWidgets;
 class MaterialDataItem;
 class MaterialLibPresenter;
 class SingerSearchWidget;
@@ -30,7 +31,7 @@ class SingerSearchWidget;
 class MaterialLibWidget : public QWidget, public MaterialLibContract::ViewInterface {
     Q_OBJECT
 public:
-    using RowFilter = std::function<bool(QListWidgetItem* item, MaterialDataItem* row)>;
+    using RowFilter = std::function<bool(QListWidgetItem* item, const MaterialData& material)>;
 
     explicit MaterialLibWidget(QWidget* parent = nullptr);
     ~MaterialLibWidget() override;
@@ -46,6 +47,11 @@ public:
 
     QListWidget* accompaniment_list() const { return beat_list_; }
     QListWidget* rhythm_pattern_list() const { return flow_list_; }
+    // The material a list item lists; null for the header and attribution rows.
+    static const MaterialData* MaterialOf(QListWidgetItem* item);
+    // The material row of a list item, made now when it has none yet (rows are
+    // made as they come into view); null for the header and attribution rows.
+    MaterialDataItem* RowOf(QListWidgetItem* item) const;
     SingerSearchWidget* search_widget() const;
     MaterialDataItem* selected_row() const;
     MaterialDataItem* current_row() const;
@@ -60,7 +66,10 @@ private slots:
 private:
     void InitPlayer();
     void ShowTab(int id);
-    void AppendRows(QListWidget* list, const QList<std::shared_ptr<MaterialData>>& materials, bool is_beat_layout);
+    void AppendRows(QListWidget* list, const QList<std::shared_ptr<MaterialData>>& materials);
+    QWidget* MakeRow(QListWidgetItem* item, QListWidget* list);
+    LazyRowWidgets* RowsOf(const QListWidget* list) const;
+    bool PassesFilters(QListWidgetItem* item, const MaterialData& material) const;
     void FilterList(QListWidget* list);
     // The preview the player could not play ends like one that reached its end.
     void StopUnplayablePreview();
@@ -69,6 +78,8 @@ private:
     MaterialLibPresenter* presenter_;
     QListWidget* beat_list_ = nullptr;
     QListWidget* flow_list_ = nullptr;
+    LazyRowWidgets* beat_rows_ = nullptr;
+    LazyRowWidgets* flow_rows_ = nullptr;
     QButtonGroup* tabs_ = nullptr;
     QPointer<MaterialDataItem> selected_row_;
     QPointer<MaterialDataItem> current_row_;

@@ -14,6 +14,7 @@
 #include "resources/img/image_resources.h"
 #include "ui_singer_list_widget.h"
 #include "util/singleton.h"
+#include "view/common/lazy_row_widgets.h"
 #include "view/singer/item_singer_list_widget.h"
 #include "view/singer/singer_categories.h"
 #include "view/singer/singer_list_widget_presenter.h"
@@ -31,9 +32,13 @@ constexpr int kCardHeight = 64;
 const char kCategoryButtonStyle[] =
     "QRadioButton{background-color:#101216;color:#E9E9E9;font-size:9px;border:1px solid #5B5D60;"
     "border-radius:2px;spacing:0px;padding-left:5px;}"
-    "QRadioButton::indicator{width:0px;height:0px;}"
+    // A borderless zero-sized indicator is left to the style, which draws a dot.
+    "QRadioButton::indicator{width:0px;height:0px;border:none;image:none;}"
     "QRadioButton:hover{background-color:#5B5D60;color:#E9E9E9;border:none;}"
     "QRadioButton:checked{background-color:#E9E9E9;color:#101216;border:none;}";
+
+// A row of the list: the singer its card is made from, and what the filters read.
+using SingerRow = ContentListRow<std::shared_ptr<AISinger>>;
 
 enum FilterKey { kCategoryFilter = 0, kFavouritesFilter = 1, kSearchFilter = 2 };
 
@@ -54,6 +59,7 @@ SingerListWidget::SingerListWidget(QWidget* parent)
     // The cards' look, parsed once here instead of once per card.
     QListWidget* list = ui_->singer_list_widget_;
     list->setStyleSheet(list->styleSheet() + ItemSingerListWidget::CardStyleSheet());
+    cards_ = new LazyRowWidgets(list, kCardHeight, [this](QListWidgetItem* item) { return MakeCard(item); });
     setAttribute(Qt::WA_StyledBackground);
     ui_->widget_4->setAttribute(Qt::WA_StyledBackground);
     presenter_ = std::make_unique<SingerListWidgetPresenter>(this);
@@ -65,8 +71,11 @@ SingerListWidget::~SingerListWidget() {
     // The player and the cards (an open introduction card reports its stop while
     // it goes) are deleted after this body: they must not reach a half-gone panel.
     disconnect(player_, nullptr, this, nullptr);
-    for (int row = 0; row < ui_->singer_list_widget_->count(); ++row) {
-        disconnect(CardAt(row), nullptr, this, nullptr);
+    QListWidget* list = ui_->singer_list_widget_;
+    for (int row = 0; row < list->count(); ++row) {
+        if (QWidget* card = list->itemWidget(list->item(row))) {
+            disconnect(card, nullptr, this, nullptr);
+        }
     }
 }
 
@@ -102,25 +111,29 @@ void SingerListWidget::SetSingerList(const QList<std::shared_ptr<AISinger>>& sin
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setSpacing(6);
     const QString rap_singer_id = QString::fromLatin1(TrackState::kDefaultRapSingerId);
-    // Cards added to a hidden list are shown, polished and laid out once, when
-    // the list shows again, instead of one by one as each is added.
-    const bool shown = !list->isHidden();
-    list->hide();
     for (const auto& singer : singers) {
-        auto* row = new QListWidgetItem();
+        auto* row = new SingerRow(singer);
         row->setSizeHint(QSize(kCardWidth, kCardHeight));
-        auto* card = new ItemSingerListWidget(singer, list->viewport());
-        card->FillContent();
         list->addItem(row);
-        list->setItemWidget(row, card);
-        connect(card, &ItemSingerListWidget::SnSingerItemCollectStateChange, this,
-                &SingerListWidget::SlSingerItemCollectStateChange);
-        connect(card, &ItemSingerListWidget::PlayStatus, this, &SingerListWidget::PlayStatusChanged);
         if (singer->id() == rap_singer_id) {
             rap_singer_row_ = row;
         }
     }
-    list->setVisible(shown);
+    cards_->MakeRowsInView();
+}
+
+QWidget* SingerListWidget::MakeCard(QListWidgetItem* item) {
+    const SingerRow* row = SingerRow::Of(item);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    // Made from the singer's record now, so a card made late shows the star as it is.
+    auto* card = new ItemSingerListWidget(row->content(), ui_->singer_list_widget_->viewport());
+    card->FillContent();
+    connect(card, &ItemSingerListWidget::SnSingerItemCollectStateChange, this,
+            &SingerListWidget::SlSingerItemCollectStateChange);
+    connect(card, &ItemSingerListWidget::PlayStatus, this, &SingerListWidget::PlayStatusChanged);
+    return card;
 }
 
 void SingerListWidget::BuildCategoryButtons(const QList<std::shared_ptr<AISinger>>& singers) {
@@ -170,15 +183,17 @@ void SingerListWidget::OnCategoryClicked(QAbstractButton* button) {
 }
 
 ItemSingerListWidget* SingerListWidget::CardAt(int row) const {
-    QListWidget* list = ui_->singer_list_widget_;
-    return qobject_cast<ItemSingerListWidget*>(list->itemWidget(list->item(row)));
+    return qobject_cast<ItemSingerListWidget*>(cards_->RowWidget(ui_->singer_list_widget_->item(row)));
 }
 
 ItemSingerListWidget* SingerListWidget::FirstCardOf(const QString& singer_id) const {
-    for (int row = 0; row < ui_->singer_list_widget_->count(); ++row) {
-        ItemSingerListWidget* card = CardAt(row);
-        if (card != nullptr && card->Singer()->id() == singer_id) {
-            return card;
+    QListWidget* list = ui_->singer_list_widget_;
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        const SingerRow* data = SingerRow::Of(item);
+        if (data != nullptr && data->content()->id() == singer_id) {
+            // A card not made yet loads its pictures when it is.
+            return qobject_cast<ItemSingerListWidget*>(list->itemWidget(item));
         }
     }
     return nullptr;
@@ -188,10 +203,10 @@ void SingerListWidget::SlAllCollectedChanged(int) {
     QListWidget* list = ui_->singer_list_widget_;
     bool all_hidden = true;
     for (int row = 0; row < list->count(); ++row) {
-        const ItemSingerListWidget* card = CardAt(row);
-        bool passes = card != nullptr;
+        const SingerRow* data = SingerRow::Of(list->item(row));
+        bool passes = data != nullptr;
         for (auto it = filters_.cbegin(); passes && it != filters_.cend(); ++it) {
-            passes = it->second(*card->Singer());
+            passes = it->second(*data->content());
         }
         // Hiding an already hidden row still costs a relayout: only changes are passed on.
         if (list->isRowHidden(row) == passes) {
@@ -200,6 +215,7 @@ void SingerListWidget::SlAllCollectedChanged(int) {
         all_hidden = all_hidden && !passes;
     }
     ui_->empty_collection_lb_->setVisible(ui_->all_collected_cb_->isChecked() && all_hidden);
+    cards_->MakeRowsInView();
 }
 
 void SingerListWidget::SlTextChanged() {

@@ -21,6 +21,7 @@ namespace quorvel {
 
 class AISinger;
 class ItemSingerListWidget;
+class LazyRowWidgets;
 class SingerListWidgetPresenter;
 class Ui_SingerListWidget;
 
@@ -45,6 +46,9 @@ public:
     // and R, the rap singer card's rectangle on the screen.
     static QRect RapSingerGuideRect(const QPoint& list_position, const QRect& rap_singer_rect);
 
+    // The card of a row, made now when it has none yet: cards are made as their
+    // rows come into view.
+    ItemSingerListWidget* CardAt(int row) const;
     // The card whose preview is current, or null.
     ItemSingerListWidget* playing_card() const { return playing_card_; }
     QMediaPlayer* player() const { return player_; }
@@ -67,11 +71,13 @@ private:
     void OnMediaStatusChanged(QMediaPlayer::MediaStatus status);
     // The preview has ended by itself or cannot play: its card shows "play" again.
     void EndPreview();
-    ItemSingerListWidget* CardAt(int row) const;
+    QWidget* MakeCard(QListWidgetItem* item);
+    // The card of the first row of the singer, when that card is made.
     ItemSingerListWidget* FirstCardOf(const QString& singer_id) const;
 
     std::unique_ptr<Ui_SingerListWidget> ui_;
     std::unique_ptr<SingerListWidgetPresenter> presenter_;
+    LazyRowWidgets* cards_ = nullptr;
     std::map<int, Filter> filters_;
     QString search_text_;
     QButtonGroup* category_group_ = nullptr;
@@ -80,7 +86,7 @@ private:
     // once the dock has laid the list out.
     QListWidgetItem* rap_singer_row_ = nullptr;
     QMediaPlayer* player_ = nullptr;
-    // Not owned: the cards live as long as the panel.
+    // Not owned: a card once made lives as long as the panel.
     ItemSingerListWidget* playing_card_ = nullptr;
 };
 

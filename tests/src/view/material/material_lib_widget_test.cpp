@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMediaPlayer>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,10 +57,10 @@ protected:
         emit Bus()->SnRepMaterialDataSuccessByNet(materials);
         SettleDownloadChecks();
     }
-    static QList<MaterialDataItem*> Rows(QListWidget* list) {
+    QList<MaterialDataItem*> Rows(QListWidget* list) const {
         QList<MaterialDataItem*> rows;
         for (int i = 0; i < list->count(); ++i) {
-            if (auto* row = qobject_cast<MaterialDataItem*>(list->itemWidget(list->item(i)))) {
+            if (MaterialDataItem* row = panel_->RowOf(list->item(i))) {
                 rows.append(row);
             }
         }
@@ -67,9 +69,9 @@ protected:
     static QStringList ShownTitles(QListWidget* list) {
         QStringList titles;
         for (int i = 0; i < list->count(); ++i) {
-            auto* row = qobject_cast<MaterialDataItem*>(list->itemWidget(list->item(i)));
-            if (row != nullptr && !list->item(i)->isHidden()) {
-                titles.append(row->material()->title);
+            const MaterialData* material = MaterialLibWidget::MaterialOf(list->item(i));
+            if (material != nullptr && !list->item(i)->isHidden()) {
+                titles.append(material->title);
             }
         }
         return titles;
@@ -194,6 +196,65 @@ TEST_F(MaterialLibWidgetTest, ATabChangeKeepsTheSearchAndSetsThePlaceholder) {
     EXPECT_EQ(line->placeholderText(), "伴奏搜索");
     EXPECT_EQ(ShownTitles(panel_->accompaniment_list()), QStringList{"Alpha"});
     EXPECT_TRUE(panel_->accompaniment_list()->isVisible());
+}
+
+// A zero-sized indicator the style drew itself left a dot before the tab's text.
+TEST_F(MaterialLibWidgetTest, TheTabsDrawNothingBeforeTheirTexts) {
+    for (const char* name : {"beat_tab_", "flow_tab_"}) {
+        auto* tab = panel_->findChild<QRadioButton*>(name);
+        const QImage image = tab->grab().toImage();
+        const QRgb background = image.pixel(2, image.height() / 2);
+        // Inside the rounded corners and left of the 15 px padding before the text.
+        for (int y = 4; y < image.height() - 4; ++y) {
+            for (int x = 2; x < 15; ++x) {
+                ASSERT_EQ(image.pixel(x, y), background) << name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Rows are made as they come into view: the search reads the materials, and a
+// row made late shows its file's state as it is now.
+TEST_F(MaterialLibWidgetTest, RowsAreMadeAsTheyComeIntoView) {
+    Materials beats;
+    for (int i = 0; i < 60; ++i) {
+        beats.append(Beat(QStringLiteral("b%1").arg(i), 60.0F + static_cast<float>(i)));
+    }
+    // The last one is on disk before the list comes; the one before it while
+    // its row does not exist yet.
+    const QByteArray audio = "the last accompaniment";
+    beats.last() = DownloadedBeat("b59", audio);
+    beats.last()->bpm = 119;
+    Deliver(beats);
+    QListWidget* list = panel_->accompaniment_list();
+    const auto made = [list](int row) { return list->itemWidget(list->item(row)) != nullptr; };
+    const int last = list->count() - 2;  // before the attribution row
+    EXPECT_TRUE(made(1));
+    EXPECT_FALSE(made(last));
+    EXPECT_LT(list->findChildren<MaterialDataItem*>().size(), 20);
+    const QByteArray late = "downloaded meanwhile";
+    beats[58]->md5 = Md5Of(late);
+    ASSERT_TRUE(WriteBytes(MaterialFiles::MainFilePath(*beats[58]), late));
+
+    Search(QStringLiteral("b5"));
+    EXPECT_TRUE(made(last));
+    EXPECT_TRUE(made(last - 1));
+    EXPECT_FALSE(made(30));
+    SettleDownloadChecks();
+    auto* row = qobject_cast<MaterialDataItem*>(list->itemWidget(list->item(last)));
+    EXPECT_EQ(row->material()->title, "b59");
+    EXPECT_EQ(row->button()->state(), Btn::kReady);
+    EXPECT_EQ(qobject_cast<MaterialDataItem*>(list->itemWidget(list->item(last - 1)))->button()->state(),
+              Btn::kReady);
+    EXPECT_EQ(ShownTitles(list), (QStringList{"b5", "b50", "b51", "b52", "b53", "b54", "b55", "b56", "b57", "b58",
+                                              "b59"}));
+    ExpectFrameRows(list, true);
+
+    // Scrolling to the end brings the attribution row and makes the rows above it.
+    Search(QString());
+    ASSERT_FALSE(made(last - 20));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    EXPECT_TRUE(made(last - 5));
 }
 
 TEST_F(MaterialLibWidgetTest, OneRowIsSelectedAcrossBothLists) {

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -99,7 +101,7 @@ protected:
     QLineEdit* SearchEdit() const { return panel_->findChild<QLineEdit*>(QStringLiteral("search_singer_")); }
     ItemSingerListWidget* Card(const QString& name) const {
         for (int row = 0; row < List()->count(); ++row) {
-            auto* card = qobject_cast<ItemSingerListWidget*>(List()->itemWidget(List()->item(row)));
+            ItemSingerListWidget* card = panel_->CardAt(row);
             if (card->Singer()->name() == name) {
                 return card;
             }
@@ -121,7 +123,7 @@ protected:
         QStringList names;
         for (int row = 0; row < List()->count(); ++row) {
             if (!List()->isRowHidden(row)) {
-                names << qobject_cast<ItemSingerListWidget*>(List()->itemWidget(List()->item(row)))->Singer()->name();
+                names << panel_->CardAt(row)->Singer()->name();
             }
         }
         return names;
@@ -173,6 +175,20 @@ TEST_F(SingerListWidgetTest, CategoriesComeFromFirstTagsInRowsOfSix) {
     EXPECT_TRUE(CategoryButton("R&&B")->isChecked());
 }
 
+// A zero-sized indicator the style drew itself left a dot before the text.
+TEST_F(SingerListWidgetTest, CategoryButtonsDrawNothingBeforeTheirTexts) {
+    for (const char* text : {"全部", "热门"}) {  // checked and not
+        const QImage image = CategoryButton(QString::fromUtf8(text))->grab().toImage();
+        const QRgb background = image.pixel(2, image.height() / 2);
+        // Inside the border and left of the 5 px padding before the text.
+        for (int y = 3; y < image.height() - 3; ++y) {
+            for (int x = 2; x < 5; ++x) {
+                ASSERT_EQ(image.pixel(x, y), background) << text << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(SingerListWidgetTest, CategoryFavouritesAndSearchFilterTogether) {
     struct Case {
         const char* category;
@@ -219,6 +235,42 @@ TEST_F(SingerListWidgetTest, CategoryFavouritesAndSearchFilterTogether) {
         EXPECT_EQ(!EmptyLabel()->isHidden(), c.empty_label);
         EXPECT_EQ(EmptyLabel()->text(), QStringLiteral("暂未收藏任何歌手"));
     }
+}
+
+// Cards are made as their rows come into view. The filters read the singers,
+// not the cards, and a card made late shows its singer as the record is now.
+TEST_F(SingerListWidgetTest, CardsAreMadeAsTheirRowsComeIntoView) {
+    // At its least height the list has room for three cards of six.
+    panel_ = std::make_unique<SingerListWidget>();
+    panel_->resize(SingerListWidget::kPanelWidth, 0);
+    panel_->InitView();
+    panel_->InitData();
+    panel_->show();
+    QListWidget* list = List();
+    const auto made = [list](int row) { return list->itemWidget(list->item(row)) != nullptr; };
+    const int last = list->count() - 1;
+    ASSERT_TRUE(made(0));
+    ASSERT_FALSE(made(last));
+    EXPECT_LT(list->findChildren<ItemSingerListWidget*>().size(), list->count());
+
+    // Fern, starred while it has no card, is found by the favourites and its
+    // card shows the star.
+    Singleton<SingerRegistry>::Instance()->FindSinger(QStringLiteral("sl-fern"))->set_is_collected(true);
+    QTest::mouseClick(FavouritesOnly(), Qt::LeftButton);
+    EXPECT_TRUE(made(last));
+    EXPECT_TRUE(list->itemWidget(list->item(last))->findChild<QCheckBox*>("star_box_")->isChecked());
+    EXPECT_EQ(VisibleNames(), QStringList{"Fern"});
+    EXPECT_TRUE(EmptyLabel()->isHidden());
+    QTest::keyClicks(SearchEdit(), QStringLiteral("Dusk"));
+    EXPECT_FALSE(EmptyLabel()->isHidden());
+    QTest::mouseClick(FavouritesOnly(), Qt::LeftButton);
+    EXPECT_EQ(VisibleNames(), QStringList{"Dusk"});
+
+    // Scrolling to the end makes the cards it brings into view.
+    SearchEdit()->clear();
+    ASSERT_FALSE(made(last - 1));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    EXPECT_TRUE(made(last - 1));
 }
 
 TEST_F(SingerListWidgetTest, StarsAreSavedOnceAndUnstarringRemovesEveryCopy) {
