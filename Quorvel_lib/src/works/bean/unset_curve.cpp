@@ -21,7 +21,7 @@ public:
         if (blocks_.empty() || length > capacity_) {
             // Doubling keeps the outgrown blocks below the newest one in size.
             capacity_ = std::max({length, 2 * capacity_, kFirstCapacity});
-            auto block = std::make_unique<float[]>(static_cast<std::size_t>(capacity_));
+            std::unique_ptr<float[]> block(new float[static_cast<std::size_t>(capacity_)]);  // filled once, below
             std::fill_n(block.get(), capacity_, kUnset);
             blocks_.push_back({std::move(block), capacity_});
         }
