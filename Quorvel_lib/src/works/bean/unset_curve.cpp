@@ -19,7 +19,7 @@ public:
     const float* Values(qsizetype length) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (blocks_.empty() || length > capacity_) {
-            // Doubling keeps the outgrown blocks below the newest one in size.
+            // Doubling keeps the outgrown blocks, together, smaller than the newest.
             capacity_ = std::max({length, 2 * capacity_, kFirstCapacity});
             std::unique_ptr<float[]> block(new float[static_cast<std::size_t>(capacity_)]);  // filled once, below
             std::fill_n(block.get(), capacity_, kUnset);
