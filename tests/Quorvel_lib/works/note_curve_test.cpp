@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "log_capture.h"
 #include "util/pitch_util.h"
 #include "works/bean/curve_container.h"
 #include "works/bean/note.h"
+#include "works/bean/unset_curve.h"
 
 namespace quorvel {
 namespace {
@@ -147,6 +149,65 @@ TEST(CurveContainerTest, CopiesAndAssign) {
     longer.Assign(*source);  // never reads past the shorter source
     EXPECT_EQ(longer.GetCurve(1)->at(0), 0.25f);
     EXPECT_EQ(longer.GetCurve(1)->at(5), -1.0f);
+}
+
+// Unwritten curves share one read-only block of -1: every way of writing must
+// leave other containers as they were, and only writing may give a curve storage.
+TEST(CurveContainerTest, UnwrittenCurvesShareNothingThatAWriteReaches) {
+    const struct {
+        const char* name;
+        std::function<void(QList<float>&)> write;
+    } writes[] = {
+        {"index", [](QList<float>& c) { c[3] = 5.0f; }},
+        {"data", [](QList<float>& c) { c.data()[3] = 5.0f; }},
+        {"iterator", [](QList<float>& c) { std::fill(c.begin() + 3, c.begin() + 4, 5.0f); }},
+        {"replace", [](QList<float>& c) { c.replace(3, 5.0f); }},
+        {"last", [](QList<float>& c) { c.last() = 5.0f; }},
+        {"fill", [](QList<float>& c) { c.fill(5.0f); }},
+    };
+    for (const auto& write : writes) {
+        CurveContainer written(100000);
+        const CurveContainer beside(100000);
+        write.write(*written.GetCurve(1));
+        EXPECT_GT(written.GetCurve(1)->count(5.0f), 0) << write.name;
+        EXPECT_FALSE(unset_curve::IsUnset(*written.GetCurve(1))) << write.name;
+        EXPECT_EQ(written.GetCurve(0)->count(-1.0f), 100000) << write.name;
+        EXPECT_EQ(beside.GetCurve(1)->count(-1.0f), 100000) << write.name;
+        EXPECT_EQ(CurveContainer(7).GetCurve(1)->count(-1.0f), 7) << write.name;
+    }
+}
+
+TEST(CurveContainerTest, UnwrittenRangesStayWithoutStorage) {
+    CurveContainer curves(5000);
+    const auto unset = [&](int type) { return unset_curve::IsUnset(*curves.GetCurve(type)); };
+    const auto slice = curves.Slice(100, 2000);
+    EXPECT_TRUE(unset_curve::IsUnset(*slice->GetCurve(2)));
+    EXPECT_EQ(curves.Paste(slice, 3000), 2000);
+    curves.Assign(CurveContainer(5000));
+    for (int type = 0; type < CurveContainer::kCurveCount; ++type) {
+        unset_curve::Resize(*curves.GetCurve(type), 8000);
+    }
+    curves.Resize(6000);
+    EXPECT_TRUE(unset(0) && unset(1) && unset(2));
+    EXPECT_EQ(curves.GetCurve(0)->count(-1.0f), 6000);
+
+    // Pasting written values gives those curves storage, and only those.
+    auto drawn = std::make_shared<CurveContainer>(2);
+    drawn->GetCurve(0)->fill(60.0f);
+    curves.Paste(drawn, 10);
+    EXPECT_TRUE(!unset(0) && unset(1) && unset(2));
+    EXPECT_TRUE(unset_curve::IsUnset(*curves.Slice(0, 10)->GetCurve(1)));
+    // An unset source over written values writes -1 there.
+    curves.Paste(std::make_shared<CurveContainer>(1), 10);
+    EXPECT_EQ(curves.GetCurve(0)->mid(9, 3), QList<float>({-1.0f, -1.0f, 60.0f}));
+    unset_curve::Resize(*curves.GetCurve(0), 6000);  // written values stay written
+    EXPECT_FALSE(unset(0));
+    *curves.GetCurve(0) = unset_curve::Make(6000);
+    EXPECT_TRUE(unset(0));
+    EXPECT_EQ(curves.GetCurve(0)->count(-1.0f), 6000);
+    // Growing with 0 needs values of its own.
+    curves.Resize(6002);
+    EXPECT_EQ(curves.GetCurve(2)->mid(5999), QList<float>({-1.0f, 0.0f, 0.0f}));
 }
 
 TEST(PitchTest, Conversions) {

@@ -108,5 +108,21 @@ TEST(SharedStateThreadTest, PatternFontsUseTheProcessRegistry) {
     EXPECT_EQ(pattern.EmptyFontId(), "");
 }
 
+// Unwritten curves of every thread view one shared block, which longer curves
+// replace while other threads read and copy theirs.
+TEST(SharedStateThreadTest, UnwrittenCurvesGrowAndDetachOnAnyThread) {
+    const SingPattern shared(0, 1000);
+    RunOnThreads([&](int t) {
+        for (int i = 1; i <= 40; ++i) {
+            SingPattern own(0, (i * kThreads + t) * 5000);
+            const std::shared_ptr<SingPattern> copy = std::static_pointer_cast<SingPattern>(own.Clone());
+            (*copy->GetCurve(2))[i] = 1.5f;
+            EXPECT_EQ(own.GetCurve(2)->at(i), -1.0f);
+            EXPECT_EQ(shared.GetCurve(0)->count(-1.0f), 1001);
+            EXPECT_EQ(copy->CurveSlice(i, 2)->GetCurve(2)->first(), 1.5f);
+        }
+    });
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -4,11 +4,37 @@
 
 #include <algorithm>
 
-namespace quorvel {
+#include "works/bean/unset_curve.h"
 
+namespace quorvel {
+namespace {
+
+// Values 0 .. count - 1 of `source` over `target` from `index`. Unwritten curves
+// (unset_curve.h) stay without storage when both are, and a whole curve is
+// shared rather than copied.
+void CopyValues(const QList<float>& source, int count, QList<float>& target, int index) {
+    if (count <= 0) {
+        return;
+    }
+    const bool source_unset = unset_curve::IsUnset(source);
+    if (source_unset && unset_curve::IsUnset(target)) {
+        return;
+    }
+    if (index == 0 && count == target.size() && count == source.size()) {
+        target = source;
+    } else if (source_unset) {
+        std::fill_n(target.begin() + index, count, CurveContainer::kUnset);
+    } else {
+        std::copy_n(source.cbegin(), count, target.begin() + index);
+    }
+}
+
+}  // namespace
+
+// The curves start unwritten: they read -1 and get storage at their first write.
 CurveContainer::CurveContainer(int length) {
     for (QList<float>& curve : curves_) {
-        curve.fill(kUnset, std::max(0, length));
+        curve = unset_curve::Make(length);
     }
 }
 
@@ -27,15 +53,20 @@ const QList<float>* CurveContainer::GetCurve(int type) const {
 }
 
 void CurveContainer::Resize(int length) {
+    length = std::max(0, length);
     for (QList<float>& curve : curves_) {
-        curve.resize(std::max(0, length), 0.0f);
+        if (unset_curve::IsUnset(curve) && length <= curve.size()) {
+            curve = unset_curve::Make(length);
+        } else {
+            curve.resize(length, 0.0f);
+        }
     }
 }
 
 void CurveContainer::Assign(const CurveContainer& other) {
     const int count = std::min(size(), other.size());
     for (int type = 0; type < kCurveCount; ++type) {
-        std::copy_n(other.curves_[type].cbegin(), count, curves_[type].begin());
+        CopyValues(other.curves_[type], count, curves_[type], 0);
     }
 }
 
@@ -48,7 +79,8 @@ std::shared_ptr<CurveContainer> CurveContainer::Slice(int index, int count) cons
     count = std::clamp(count, 0, length - index);
     auto slice = std::make_shared<CurveContainer>(0);
     for (int type = 0; type < kCurveCount; ++type) {
-        slice->curves_[type] = curves_[type].mid(index, count);
+        const QList<float>& curve = curves_[type];
+        slice->curves_[type] = unset_curve::IsUnset(curve) ? unset_curve::Make(count) : curve.mid(index, count);
     }
     return slice;
 }
@@ -67,7 +99,7 @@ int CurveContainer::Paste(const std::shared_ptr<CurveContainer>& other, int inde
     }
     const int count = std::min(other->size(), length - index);
     for (int type = 0; type < kCurveCount; ++type) {
-        std::copy_n(other->curves_[type].cbegin(), count, curves_[type].begin() + index);
+        CopyValues(other->curves_[type], count, curves_[type], index);
     }
     return count;
 }

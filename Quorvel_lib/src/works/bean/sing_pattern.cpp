@@ -8,6 +8,7 @@
 
 #include "util/pitch_util.h"
 #include "util/singleton.h"
+#include "works/bean/unset_curve.h"
 #include "works/bean/work.h"
 #include "works/singer/singer_registry.h"
 
@@ -64,12 +65,8 @@ std::shared_ptr<SingPattern> SingPattern::SnapshotCopy() const {
 void SingPattern::set_real_dur(int real_dur) {
     LOG(INFO) << "quorvel::SingPattern::set_real_dur" << ", dur " << real_dur;
     Pattern::set_real_dur(real_dur);
-    const int old_size = curves_->size();
-    curves_->Resize(real_dur + 1);
     for (int type = 0; type < CurveContainer::kCurveCount; ++type) {
-        QList<float>& curve = *curves_->GetCurve(type);
-        std::fill(curve.begin() + std::min<qsizetype>(old_size, curve.size()), curve.end(),
-                  CurveContainer::kUnset);
+        unset_curve::Resize(*curves_->GetCurve(type), real_dur + 1);
     }
 }
 
@@ -125,7 +122,8 @@ QList<float> SingPattern::CopyCurve(int type) const {
 }
 
 void SingPattern::ResetPitchCurve() {
-    curves_->GetCurve(kPitchCurve)->fill(CurveContainer::kUnset);
+    QList<float>& pitch = *curves_->GetCurve(kPitchCurve);
+    pitch = unset_curve::Make(pitch.size());
 }
 
 void SingPattern::CopyCurvesFrom(const std::shared_ptr<SingPattern>& other) {
