@@ -29,6 +29,7 @@
 #include "audio/engine_entry.h"
 #include "models/export/app_config_center.h"
 #include "models/provider/model_provider.h"
+#include "models/singer/singer_handle.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/dialog/audio_file_tags.h"
@@ -96,6 +97,9 @@ Setup& Environment() {
         }
         const QByteArray wave = voice.readAll();
 
+        // The account's singer list has arrived (empty): the export's rendering
+        // requests go out instead of waiting for it.
+        Singleton<SingerHandle>::Instance()->LoadSingerByUserJsonData({});
         audio::AudioContext::SetPreferredDeviceType("JACK");
         AudioBridge* bridge = Singleton<AudioBridge>::Instance();
         if (!bridge->CreateAudioSdk()) {
