@@ -7,7 +7,9 @@
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 namespace audio {
 
@@ -194,7 +196,10 @@ void FileWriterNode::Help(size_t first, size_t step) {
             rendered = chains[i]->RenderAhead() || rendered;
         }
         if (!rendered) {
-            std::this_thread::yield();
+            // Every ring is full: a short nap, not a yield loop, so a helper that
+            // is ahead leaves its core to the writer and the rest of the machine.
+            // The writer takes a few of the kAhead blocks meanwhile.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     }
 }
