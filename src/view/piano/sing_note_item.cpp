@@ -148,6 +148,9 @@ void SingNoteItem::UpdatePosition() {
 }
 
 void SingNoteItem::PlaceEntryLabels() {
+    if (!pinyin_label_->isVisible()) {
+        return;  // placed when lyric entry shows it
+    }
     const double above = -(EditWordManager::kEditorHeight + kPinyinGap);
     const double tone_rise = tone_picker_ != nullptr ? kToneAbovePinyin : 0.0;
     // A note in the roll's top rows has no room above it in view: its labels go
