@@ -133,13 +133,7 @@ TEST_F(MaterialRoad, DownloadPreviewUseDragAndSave) {
     });
 
     Step(9, "save", [&] {
-        editor_->Mark();
-        hands_->Key(QStringLiteral("ctrl+s"));
-        WaitForActiveWindow(QStringLiteral("QFileDialog"));
-        hands_->Type(saved_project);
-        hands_->Key(QStringLiteral("Return"));
-        editor_->WaitFor(Line(QStringLiteral("^work saved \\d+ %1$").arg(Regex(saved_project))), kSaveMs,
-                         QStringLiteral("the save"));
+        SaveNewWork(saved_project, kSaveMs);
     });
     if (failed_) {
         return;
