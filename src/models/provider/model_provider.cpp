@@ -1,10 +1,13 @@
 #include "models/provider/model_provider.h"
 
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QThread>
 
 #include <array>
 
 #include "models/database/database_provider.h"
+#include "models/log/log_line.h"
 #include "models/network/network_provider.h"
 #include "models/provider/proto_provider.h"
 #include "models/rendering/plugins/audio_context_engine_link.h"
@@ -36,6 +39,22 @@ std::array<ModelProvider::Factory, kProviderTypes>& Factories() {
         &Make<ProtoProvider>,         &Make<ResourceProvider>, &Make<DatabaseProvider>,
     };
     return factories;
+}
+
+// Provider threads end within the release, not after the program: one still
+// running at exit tears its network manager or channel down against statics and
+// singletons already destroyed. A thread stuck in a call gives up the wait, bounded.
+void JoinProviderThreads(const QList<QPointer<QThread>>& threads) {
+    constexpr int kJoinMs = 3000;
+    QDeadlineTimer deadline(kJoinMs);
+    for (const QPointer<QThread>& thread : threads) {
+        if (thread.isNull() || thread == QThread::currentThread()) {
+            continue;
+        }
+        if (!thread->wait(deadline)) {
+            QV_WARNING(LOG_CAT_APP) << "a provider thread did not end within" << kJoinMs << "ms of its release";
+        }
+    }
 }
 
 }  // namespace
@@ -114,11 +133,16 @@ void ModelProvider::SlRelease() {
         QWriteLocker guard(&map_lock_);
         released.swap(providers_);
     }
+    QList<QPointer<QThread>> ending;
     for (ModelProviderInterface* provider : std::as_const(released)) {
         if (provider != nullptr) {
+            if (provider->thread() != thread()) {
+                ending.append(provider->thread());
+            }
             emit provider->SnRelease();
         }
     }
+    JoinProviderThreads(ending);
 }
 
 template <typename Result, typename Read>

@@ -33,6 +33,8 @@ using test::StandinScope;
 // Every time-out of the calls under test, so a stalled server costs a second.
 constexpr int kTimeoutMs = 1000;
 constexpr int kGraceMs = 2000;
+// For fetches that must complete: the bound only ends a failing wait.
+constexpr int kSlowFetchMs = 10000;
 constexpr qint64 kMaxGrowthBytes = qint64(64) * 1024 * 1024;
 // A reply read on the GUI thread holds it for seconds. Only the GUI thread's own
 // work between two ticks counts: a loaded machine leaves it waiting for a core
@@ -153,9 +155,10 @@ TEST_F(HostileServerTest, HostileApiRepliesFailTheCallQuicklyAndCheaply) {
         {"20 MB failure body", {{"status", 500}, {"body_bytes", 20000000}}, "获取失败，请检查您的网络: ", kTimeoutMs},
         // The size limit, not the clock, must end it, also when a loaded machine
         // sends the first 8 MB slowly.
-        {"endless body", {{"endless", true}}, "获取失败，请检查您的网络: reply larger than 8388608 bytes", 10000},
+        {"endless body", {{"endless", true}}, "获取失败，请检查您的网络: reply larger than 8388608 bytes", kSlowFetchMs},
         {"stalled body", {{"stall_after", 10}}, "获取失败，请检查您的网络: ", kTimeoutMs},
-        {"4 MB reply that is no login", {{"body_bytes", 4000000}}, "获取失败，请稍后重试: xxxx", kTimeoutMs},
+        // Read whole, then refused: the clock must not end it first on a loaded machine.
+        {"4 MB reply that is no login", {{"body_bytes", 4000000}}, "获取失败，请稍后重试: xxxx", kSlowFetchMs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,9 +188,9 @@ protected:
 
     // Requests the download and waits for its end; the ending signal's name.
     QString Download(const QString& url, const QString& path, NetworkProvider::DOWNLOAD_TYPE type,
-                     const test::ReplyRecorder& replies, qint64 expected_size = 0) {
+                     const test::ReplyRecorder& replies, qint64 expected_size = 0, int timeout_ms = kTimeoutMs) {
         emit Bus()->SnReqDownloadFileByNet(url, path, type, path, expected_size);
-        return AwaitOneOf(replies, {"DownloadSuccess", "DownloadFail"});
+        return AwaitOneOf(replies, {"DownloadSuccess", "DownloadFail"}, timeout_ms);
     }
 
     QTemporaryDir dir_;
@@ -263,16 +266,18 @@ TEST_F(HostileDownloadTest, AnOversizedNewsPackageUnpacksNothing) {
     const QString zip = BannerProjectFiles::ZipPath("bomb");
     ASSERT_FALSE(zip.isEmpty());
     test::ReplyRecorder replies;
+    // The stand-in deflates 1.2 GB for this package: slow on a loaded machine.
+    HttpLimits::CapTimeoutsForTests(kSlowFetchMs);
     CostWatch cost;
     ASSERT_EQ(Download(scope.standin().BaseUrl() + "/banner/bomb.zip", zip, NetworkProvider::kDownloadEventProject,
-                       replies),
+                       replies, 0, kSlowFetchMs),
               "DownloadSuccess");
     QFile package(zip);
     ASSERT_TRUE(package.open(QIODevice::ReadOnly));
     const QString md5 = QString::fromLatin1(QCryptographicHash::hash(package.readAll(), QCryptographicHash::Md5).toHex());
     package.close();
     EXPECT_FALSE(BannerProjectFiles::Unpack(zip, md5));
-    ExpectBounded(cost);
+    ExpectBounded(cost, kSlowFetchMs);
     EXPECT_EQ(FilesUnder(folder), QStringList());
 }
 

@@ -22,6 +22,13 @@ class ThreadRecordingProvider : public ModelProviderInterface {
 public:
     static std::atomic<QThread*> served_on;
     static std::atomic<QThread*> initialised_on;
+    static std::atomic<bool> destroyed;
+
+    // A teardown that takes a while, as a network manager closing its sockets does.
+    ~ThreadRecordingProvider() override {
+        QThread::msleep(150);
+        destroyed = true;
+    }
 
 public slots:
     void SlThreadInit() override {
@@ -33,6 +40,7 @@ public slots:
 };
 std::atomic<QThread*> ThreadRecordingProvider::served_on{nullptr};
 std::atomic<QThread*> ThreadRecordingProvider::initialised_on{nullptr};
+std::atomic<bool> ThreadRecordingProvider::destroyed{false};
 
 class ModelProviderTest : public ::testing::Test {
 protected:
@@ -119,10 +127,10 @@ TEST_F(ModelProviderTest, PoolThreadRequestRunsOnTheProvidersThread) {
     EXPECT_NE(ThreadRecordingProvider::served_on.load(), pool_thread);
     EXPECT_NE(ThreadRecordingProvider::served_on.load(), QThread::currentThread());
 
-    // Release ends the thread and deletes the provider.
-    QPointer<ModelProviderInterface> provider = bus_->Provider(kDatabaseProvider);
+    // The release returns once the thread has ended and deleted the provider, so
+    // nothing of it runs on while the program exits.
     emit bus_->SnRelease();
-    EXPECT_TRUE(test::WaitUntil([&] { return provider.isNull(); }));
+    EXPECT_TRUE(ThreadRecordingProvider::destroyed.load());
     ModelProvider::SetFactory(kDatabaseProvider, [] { return static_cast<ModelProviderInterface*>(new DatabaseProvider()); });
 }
 
