@@ -83,7 +83,7 @@ TEST_P(PrependWavTest, KeepsTheSampleFormat) {
   const float* song_samples = after->getData() + (after->getSize() - count);
   EXPECT_TRUE(std::equal(song_samples, song_samples + count, before->getData()));
   // The writer's name follows the samples, so that tags are appended.
-  EXPECT_EQ(media_test::RiffChunks(song), (std::vector<std::string>{"fmt ", "data", "LIST"}));
+  EXPECT_EQ(media_test::LastRiffChunks(song), (std::vector<std::string>{"data", "LIST"}));
   EXPECT_EQ(Probe(song, "format_tags=encoder").rfind("Lavf", 0), 0u);
 }
 

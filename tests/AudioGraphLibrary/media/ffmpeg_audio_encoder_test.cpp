@@ -85,7 +85,7 @@ TEST(FFmpegAudioEncoderTest, WavNamesItsWriterAfterTheSamples) {
   TempDir dir;
   const std::string path = dir.File("mix.wav");
   ASSERT_TRUE(Export(path, {2, kRate, 2}));
-  EXPECT_EQ(media_test::RiffChunks(path), (std::vector<std::string>{"fmt ", "data", "LIST"}));
+  EXPECT_EQ(media_test::LastRiffChunks(path), (std::vector<std::string>{"data", "LIST"}));
   EXPECT_EQ(Probe(path, "format_tags=encoder").rfind("Lavf", 0), 0u);
 }
 

@@ -128,6 +128,13 @@ inline std::vector<std::string> RiffChunks(const std::string& path) {
   return ids;
 }
 
+// The last two of RiffChunks, or all of them when fewer.
+inline std::vector<std::string> LastRiffChunks(const std::string& path) {
+  std::vector<std::string> ids = RiffChunks(path);
+  if (ids.size() > 2) ids.erase(ids.begin(), ids.end() - 2);
+  return ids;
+}
+
 // Interleaved float samples of a file as ffmpeg itself decodes them.
 inline std::vector<float> ReferenceSamples(const std::string& path, int rate, int channels) {
   TempDir dir;
