@@ -151,8 +151,9 @@ double GetAudioFileDuration(const std::string& path, int* sample_rate) {
     return seconds;
 }
 
-bool PrependAudioToFiles(const std::string& clip_path, const std::vector<std::string>& paths) {
-    return media::PrependAudioBatch(clip_path, paths);
+bool PrependAudioToFiles(const std::string& clip_path, const std::vector<std::string>& paths,
+                         const std::function<bool(const std::string&)>& finish) {
+    return media::PrependAudioBatch(clip_path, paths, finish);
 }
 
 }  // namespace audio

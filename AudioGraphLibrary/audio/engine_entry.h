@@ -3,6 +3,7 @@
 #include "audio/context/audio_context.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,6 +88,9 @@ bool ExportAudioSeparately(std::vector<int>&& track_ids, std::vector<std::string
 void cancelExport();
 // Seconds; 0 for a file that does not open. The stream's rate goes to *sample_rate.
 double GetAudioFileDuration(const std::string& path, int* sample_rate = nullptr);
-bool PrependAudioToFiles(const std::string& clip_path, const std::vector<std::string>& paths);
+// finish runs on each complete result, under its temporary name, before it
+// replaces the file; false leaves that file as it was.
+bool PrependAudioToFiles(const std::string& clip_path, const std::vector<std::string>& paths,
+                         const std::function<bool(const std::string&)>& finish = {});
 
 }  // namespace audio

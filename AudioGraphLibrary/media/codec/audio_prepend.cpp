@@ -9,6 +9,7 @@
 #include "media/codec/ffmpeg_error.h"
 #include "media/codec/sample_buffer.h"
 #include "media/codec/temporary_path.h"
+#include "media/codec/trailing_wav_software_name.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -123,10 +124,11 @@ struct Source {
 // a FIFO so that the encoder always gets whole frames, whatever the rates.
 class Prepender {
  public:
-  Prepender(std::string clipPath, std::string inputPath)
+  Prepender(std::string clipPath, std::string inputPath, CompletedFileStep finish)
       : clipPath(std::move(clipPath)),
         inputPath(std::move(inputPath)),
-        temporaryPath(TemporaryPathFor(this->inputPath)) {}
+        temporaryPath(TemporaryPathFor(this->inputPath)),
+        finish(std::move(finish)) {}
 
   ~Prepender() {
     av_audio_fifo_free(fifo);
@@ -159,6 +161,12 @@ class Prepender {
       }
       temporaryCreated = true;
     }
+    ret = avformat_init_output(output, nullptr);
+    if (ret < 0) {
+      Report("init output fail: ", ret);
+      return false;
+    }
+    softwareName.HoldBack(output);
     ret = avformat_write_header(output, nullptr);
     if (ret < 0) {
       Report("write header fail: ", ret);
@@ -199,10 +207,18 @@ class Prepender {
       Report("write trailer fail: ", ret);
       return false;
     }
+    if (!softwareName.Append(output)) {
+      Report("write software name fail");
+      return false;
+    }
     CloseOutput();
-    // rename() replaces the original in one step: it is never missing.
-    if (std::rename(temporaryPath.c_str(), inputPath.c_str()) != 0) {
-      Report("rename tmp->orig fail");
+    if (finish && !finish(temporaryPath)) {
+      Report("finishing step fail");
+      return false;
+    }
+    // The rename replaces the original in one step: it is never missing.
+    if (!ReplaceDurably(temporaryPath, inputPath)) {
+      Report("sync or rename tmp->orig fail");
       return false;
     }
     temporaryCreated = false;
@@ -444,7 +460,9 @@ class Prepender {
   const std::string clipPath;
   const std::string inputPath;
   const std::string temporaryPath;
+  const CompletedFileStep finish;
   bool temporaryCreated = false;
+  TrailingWavSoftwareName softwareName;
   Source clip;
   Source input;
   AVFormatContext* output = nullptr;
@@ -458,7 +476,8 @@ class Prepender {
 
 }  // namespace
 
-bool PrependAudio(const std::string& clipPath, const std::string& inputPath) {
+bool PrependAudio(const std::string& clipPath, const std::string& inputPath,
+                  const CompletedFileStep& finish) {
   if (clipPath.empty() || inputPath.empty()) {
     Report("Empty file path");
     return false;
@@ -467,10 +486,11 @@ bool PrependAudio(const std::string& clipPath, const std::string& inputPath) {
     Report("file not exists");
     return false;
   }
-  return Prepender(clipPath, inputPath).Run();
+  return Prepender(clipPath, inputPath, finish).Run();
 }
 
-bool PrependAudioBatch(const std::string& clipPath, const std::vector<std::string>& inputPaths) {
+bool PrependAudioBatch(const std::string& clipPath, const std::vector<std::string>& inputPaths,
+                       const CompletedFileStep& finish) {
   if (clipPath.empty() || inputPaths.empty()) {
     Report("Empty paths provided");
     return false;
@@ -479,7 +499,7 @@ bool PrependAudioBatch(const std::string& clipPath, const std::vector<std::strin
   bool all = true;
   for (const std::string& path : inputPaths) {
     std::cerr << "Processing: " << path << "\n";
-    const bool done = PrependAudio(clipPath, path);
+    const bool done = PrependAudio(clipPath, path, finish);
     std::cerr << (done ? "Success: " : "Failed to prepend audio: ") << path << "\n";
     all = all && done;
   }

@@ -9,6 +9,7 @@
 
 #include "media/codec/ffmpeg_error.h"
 #include "media/codec/temporary_path.h"
+#include "media/codec/trailing_wav_software_name.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -100,6 +101,9 @@ bool FFmpegAudioEncoder::open(const std::string& path, const AudioFormat& input,
   if (ret < 0)
     return fail("Failed to initialize the resample context, error " + std::to_string(ret));
 
+  ret = avformat_init_output(formatContext, nullptr);
+  if (ret < 0) return fail("error occurred when opening output file, error " + std::to_string(ret));
+  softwareName.HoldBack(formatContext);
   ret = avformat_write_header(formatContext, nullptr);
   if (ret < 0) return fail("error occurred when opening output file, error " + std::to_string(ret));
 
@@ -280,7 +284,7 @@ void FFmpegAudioEncoder::flush() {
 bool FFmpegAudioEncoder::writeTrailer() {
   if (trailerWritten) return true;
   LOG(ERROR) << "FFmpegAudioEncoder::stop() av_writer_trailer";
-  trailerWritten = av_write_trailer(formatContext) >= 0;
+  trailerWritten = av_write_trailer(formatContext) >= 0 && softwareName.Append(formatContext);
   if (!trailerWritten) LOG(ERROR) << "Could not write the trailer of " << targetPath;
   return trailerWritten;
 }

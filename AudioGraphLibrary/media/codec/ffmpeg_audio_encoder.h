@@ -8,6 +8,7 @@
 
 #include "media/codec/audio_format.h"
 #include "media/codec/sample_buffer.h"
+#include "media/codec/trailing_wav_software_name.h"
 
 namespace juce {
 template <typename>
@@ -78,6 +79,7 @@ class FFmpegAudioEncoder {
   AVAudioFifo* fifo = nullptr;
   SampleBuffer conversionBuffer;
   int64_t nextPts = 0;
+  TrailingWavSoftwareName softwareName;
 
   std::string targetPath;
   std::string temporaryPath;

@@ -1,5 +1,9 @@
 #include "media/codec/temporary_path.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +21,14 @@ std::string TemporaryPathFor(const std::string& path) {
     candidate = folder + "tmp_" + std::to_string(attempt) + "_" + name;
   }
   return candidate;
+}
+
+bool ReplaceDurably(const std::string& temporaryPath, const std::string& targetPath) {
+  const int file = ::open(temporaryPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  const bool synced = ::fdatasync(file) == 0;
+  ::close(file);
+  return synced && std::rename(temporaryPath.c_str(), targetPath.c_str()) == 0;
 }
 
 }  // namespace media

@@ -10,4 +10,9 @@ namespace media {
 // so the target is never left half-written.
 std::string TemporaryPathFor(const std::string& path);
 
+// Puts the complete file at temporaryPath in place of targetPath: its content
+// reaches the disk first, so that after a crash the target holds either its
+// old content or the whole new one. False, with both files left, on failure.
+bool ReplaceDurably(const std::string& temporaryPath, const std::string& targetPath);
+
 }  // namespace media

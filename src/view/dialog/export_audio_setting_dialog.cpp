@@ -69,21 +69,6 @@ QString JoinPaths(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-std::vector<std::string> PrependTagAudio(const std::string& clip_path, const std::vector<std::string>& paths) {
-    if (clip_path.empty() || paths.empty()) {
-        AudioControl::PrependClipToFiles(clip_path, paths);
-        return paths;
-    }
-    // One file at a time, so the files that kept their old content are known.
-    std::vector<std::string> failed;
-    for (const std::string& path : paths) {
-        if (!AudioControl::PrependClipToFiles(clip_path, {path})) {
-            failed.push_back(path);
-        }
-    }
-    return failed;
-}
-
 ExportAudioSettingDialog::ExportAudioSettingDialog(QString tagAudioPath, QString aiTagId, QString aiTagResult,
                                                    QWidget* parent)
     : QDialog(parent),
@@ -406,27 +391,23 @@ void ExportAudioSettingDialog::SlExportSuccess() {
     SaveExportSettings();
     phase_ = Phase::kWriting;
     progress_->SetState(ExportAudioProgressDialog::kWriting);
+    const AudioFileTags tags{{"AIGC", ai_tag_result_.toUtf8().toStdString()}};
     if (!explicit_label_) {
-        WriteAigcTags({});
+        FinishExport(TagExportedFiles(exported_files_, tags));
         return;
     }
-    auto* watcher = new QFutureWatcher<std::vector<std::string>>(this);
-    connect(watcher, &QFutureWatcher<std::vector<std::string>>::finished, this, [this, watcher] {
+    auto* watcher = new QFutureWatcher<ExportLabelFailures>(this);
+    connect(watcher, &QFutureWatcher<ExportLabelFailures>::finished, this, [this, watcher] {
         watcher->deleteLater();
-        WriteAigcTags(watcher->result());
+        FinishExport(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(PrependTagAudio, tag_audio_path_.toUtf8().toStdString(), exported_files_));
+    watcher->setFuture(
+        QtConcurrent::run(ClipAndTagExportedFiles, tag_audio_path_.toUtf8().toStdString(), exported_files_, tags));
 }
 
-void ExportAudioSettingDialog::WriteAigcTags(const std::vector<std::string>& clip_failures) {
-    const std::map<std::string, bool> written =
-        WriteAudioFileTags(exported_files_, {{"AIGC", ai_tag_result_.toUtf8().toStdString()}});
-    std::vector<std::string> tag_failures;
-    for (const std::string& path : exported_files_) {
-        if (!written.at(path)) {
-            tag_failures.push_back(path);
-        }
-    }
+void ExportAudioSettingDialog::FinishExport(const ExportLabelFailures& failures) {
+    const std::vector<std::string>& clip_failures = failures.clip;
+    const std::vector<std::string>& tag_failures = failures.tags;
     if (!clip_failures.empty() || !tag_failures.empty()) {
         if (!clip_failures.empty()) {
             QV_WARNING(LOG_CAT_RENDERING) << "export tag audio failed: " << JoinPaths(clip_failures);

@@ -10,6 +10,7 @@
 
 #include "models/export/export_settings.h"
 #include "models/rendering/work_rendering_response_event.h"
+#include "view/dialog/exported_file_labels.h"
 
 class QAction;
 class QLabel;
@@ -71,7 +72,8 @@ private:
     void TakeChoice(QAction* action, int& index, QLabel* shown);
     void StartExport();
     void StartAudioExport();
-    void WriteAigcTags(const std::vector<std::string>& clip_failures);
+    // Closes both dialogs with the success toast, or fails with the first cause.
+    void FinishExport(const ExportLabelFailures& failures);
     // Ends the attempt: the cause in the log and as a toast, the strip failed.
     void Fail(const QString& cause);
     // An attempt is on its way and not cancelled.
@@ -91,9 +93,5 @@ private:
     bool explicit_label_ = true;
     Phase phase_ = Phase::kChoosing;
 };
-
-// Puts the clip in front of each file; the files it could not change. Runs on a
-// pool thread, on its own copies.
-std::vector<std::string> PrependTagAudio(const std::string& clip_path, const std::vector<std::string>& paths);
 
 }  // namespace quorvel

@@ -82,6 +82,9 @@ TEST_P(PrependWavTest, KeepsTheSampleFormat) {
   ASSERT_GT(after->getSize(), count);
   const float* song_samples = after->getData() + (after->getSize() - count);
   EXPECT_TRUE(std::equal(song_samples, song_samples + count, before->getData()));
+  // The writer's name follows the samples, so that tags are appended.
+  EXPECT_EQ(media_test::LastRiffChunks(song), (std::vector<std::string>{"data", "LIST"}));
+  EXPECT_EQ(Probe(song, "format_tags=encoder").rfind("Lavf", 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PrependWavTest,
@@ -94,6 +97,33 @@ TEST_F(AudioPrependTest, M4aKeepsAac) {
   ASSERT_TRUE(Batch({song}));
   EXPECT_EQ(Probe(song, "stream=codec_name"), "aac");
   EXPECT_NEAR(ProbeDuration(song), 3.0, 0.08);
+}
+
+TEST_F(AudioPrependTest, TheFinishingStepWorksOnTheWholeResultAndCanKeepTheFileAsItWas) {
+  const std::string kept = dir.File("kept.wav");
+  const std::string changed = dir.File("changed.wav");
+  MakeTone(kept, 1.0, 44100, 2);
+  MakeTone(changed, 1.0, 44100, 2);
+  const std::vector<uint8_t> kept_before = media_test::ReadBytes(kept);
+  std::vector<std::string> seen;
+  const auto finish = [&](const std::string& copy) {
+    seen.push_back(copy);
+    EXPECT_NEAR(ProbeDuration(copy), 2.0, 0.01) << copy;
+    if (copy.find("kept") != std::string::npos) return false;
+    std::ofstream(copy, std::ios::binary | std::ios::app) << "tail";
+    return true;
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(media::PrependAudio(clip, kept, finish));
+  EXPECT_TRUE(media::PrependAudio(clip, changed, finish));
+  errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(seen, (std::vector<std::string>{dir.File("tmp_kept.wav"), dir.File("tmp_changed.wav")}));
+  EXPECT_TRUE(Said("finishing step fail"));
+  EXPECT_EQ(media_test::ReadBytes(kept), kept_before);
+  const std::vector<uint8_t> result = media_test::ReadBytes(changed);
+  EXPECT_EQ(std::string(result.end() - 4, result.end()), "tail");
+  EXPECT_NEAR(ProbeDuration(changed), 2.0, 0.01);
+  for (const std::string& copy : seen) EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
 }
 
 TEST_F(AudioPrependTest, BatchGoesOnAfterAMissingFile) {

@@ -79,6 +79,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncoderFormatTest,
                                            FormatCase{"song.mp3", 8, "mp3"},
                                            FormatCase{"song.m4a", 8, "aac"}));
 
+TEST(FFmpegAudioEncoderTest, WavNamesItsWriterAfterTheSamples) {
+  // Tags are written at the end of the file: with nothing to move before the
+  // samples, tagging an export appends.
+  TempDir dir;
+  const std::string path = dir.File("mix.wav");
+  ASSERT_TRUE(Export(path, {2, kRate, 2}));
+  EXPECT_EQ(media_test::LastRiffChunks(path), (std::vector<std::string>{"data", "LIST"}));
+  EXPECT_EQ(Probe(path, "format_tags=encoder").rfind("Lavf", 0), 0u);
+}
+
 TEST(FFmpegAudioEncoderTest, RefusesWhatItCannotWrite) {
   TempDir dir;
   LogCapture log;

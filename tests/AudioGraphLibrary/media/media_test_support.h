@@ -107,6 +107,34 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// The ids of a RIFF file's chunks in their order; empty when a size (the
+// RIFF size or a chunk's) does not match the file.
+inline std::vector<std::string> RiffChunks(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  const auto size_at = [&](size_t at) {
+    return uint64_t(bytes[at]) | uint64_t(bytes[at + 1]) << 8 | uint64_t(bytes[at + 2]) << 16 |
+           uint64_t(bytes[at + 3]) << 24;
+  };
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || size_at(4) + 8 != bytes.size())
+    return {};
+  std::vector<std::string> ids;
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    ids.emplace_back(reinterpret_cast<const char*>(&bytes[at]), 4);
+    const uint64_t size = size_at(at + 4);
+    at += 8 + size + (size & 1);
+  }
+  if (at != bytes.size()) return {};
+  return ids;
+}
+
+// The last two of RiffChunks, or all of them when fewer.
+inline std::vector<std::string> LastRiffChunks(const std::string& path) {
+  std::vector<std::string> ids = RiffChunks(path);
+  if (ids.size() > 2) ids.erase(ids.begin(), ids.end() - 2);
+  return ids;
+}
+
 // Interleaved float samples of a file as ffmpeg itself decodes them.
 inline std::vector<float> ReferenceSamples(const std::string& path, int rate, int channels) {
   TempDir dir;

@@ -386,8 +386,9 @@ int AudioControl::ExportMasterNodeId() const {
     return EngineOpen() ? Singleton<AudioBridge>::Instance()->MasterNodeId() : 0;
 }
 
-bool AudioControl::PrependClipToFiles(const std::string& clip_path, const std::vector<std::string>& paths) {
-    return audio::PrependAudioToFiles(clip_path, paths);
+bool AudioControl::PrependClipToFiles(const std::string& clip_path, const std::vector<std::string>& paths,
+                                      const std::function<bool(const std::string&)>& finish) {
+    return audio::PrependAudioToFiles(clip_path, paths, finish);
 }
 
 }  // namespace quorvel

@@ -133,8 +133,11 @@ public:
     // The id a merged export is asked for: the master node, 0 while the engine is closed.
     int ExportMasterNodeId() const;
     // Puts the clip in front of each file in place (UTF-8 paths); true when every
-    // file succeeded. Safe on any thread: it touches no engine state.
-    static bool PrependClipToFiles(const std::string& clip_path, const std::vector<std::string>& paths);
+    // file succeeded. finish runs on each complete result, under its temporary
+    // name, before it replaces the file; false leaves that file as it was. Safe on
+    // any thread: it touches no engine state.
+    static bool PrependClipToFiles(const std::string& clip_path, const std::vector<std::string>& paths,
+                                   const std::function<bool(const std::string&)>& finish = {});
 
     // Clears the engine hooks except the plug-in ones.
     void Release();

@@ -11,6 +11,7 @@
 #include "dialog_test_support.h"
 #include "models/network/bean_convert_utils.h"
 #include "view/dialog/audio_file_tags.h"
+#include "view/dialog/exported_file_labels.h"
 
 namespace quorvel {
 namespace {
@@ -98,6 +99,45 @@ TEST_F(AudioFileTagsTest, AnEmptyTagMapStillSavesEachSupportedFile) {
     const auto results = WriteAudioFileTags({Utf8(wav), Utf8(missing)}, {});
     EXPECT_TRUE(results.at(Utf8(wav)));
     EXPECT_FALSE(results.at(Utf8(missing)));
+}
+
+TEST_F(AudioFileTagsTest, ClipAndTagsReplaceAFileTogetherOrTheCauseIsNamed) {
+    const AudioFileTags tags{{"AIGC", Utf8(test::kLabelRecord)}};
+    const QString clip = test::MakeAudio(PathOf(QStringLiteral("clip.wav")), 0.5);
+    const QString wav = test::MakeAudio(PathOf(QStringLiteral("歌.wav")), 1.0);
+    // The clip goes in front of FLAC too, but no tag goes in: the file is kept.
+    const QString flac = test::MakeAudio(PathOf(QStringLiteral("song.flac")), 1.0);
+    const QByteArray flac_before = test::ReadAll(flac);
+    const QString bad_clip = PathOf(QStringLiteral("bad.wav"));
+    QFile bad(bad_clip);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not audio");
+    bad.close();
+    const QString untouched = test::MakeAudio(PathOf(QStringLiteral("second.wav")), 1.0);
+
+    testing::internal::CaptureStderr();
+    const ExportLabelFailures together = ClipAndTagExportedFiles(Utf8(clip), {Utf8(wav), Utf8(flac)}, tags);
+    // Without its clip a file still carries the label.
+    const ExportLabelFailures no_clip = ClipAndTagExportedFiles(Utf8(bad_clip), {Utf8(untouched)}, tags);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(together.clip.empty());
+    EXPECT_EQ(together.tags, std::vector<std::string>{Utf8(flac)});
+    EXPECT_EQ(test::TagValues(wav, "AIGC"), QStringList{test::kLabelRecord});
+    EXPECT_EQ(test::ReadAll(flac), flac_before);
+    EXPECT_EQ(no_clip.clip, std::vector<std::string>{Utf8(untouched)});
+    EXPECT_TRUE(no_clip.tags.empty());
+    EXPECT_EQ(test::TagValues(untouched, "AIGC"), QStringList{test::kLabelRecord});
+    const auto seconds = [](const QString& path) {
+        return test::Run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                     QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
+                                                     QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+            .trimmed()
+            .toDouble();
+    };
+    EXPECT_NEAR(seconds(wav), 1.5, 0.05);
+    EXPECT_NEAR(seconds(untouched), 1.0, 0.05);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("tmp_*")}, QDir::Files).isEmpty());
 }
 
 TEST(BeanConvertUtilsTest, ReadsTheSevenLabelKeysAsText) {
