@@ -96,8 +96,8 @@ BENCHMARK(LevelDispatchOnly)->Unit(benchmark::kMicrosecond);
 void SyncTracksOfThirty(benchmark::State& bench) {
     MakeWork();
     Column column;
-    // The rebuild, then the event loop's turn that lays out, deletes the old
-    // rows and paints the new ones.
+    // Another work's opening: the rows are refilled, then the event loop's
+    // turn lays them out and paints them.
     for (auto _ : bench) {
         column.list.SyncTracks();
         QCoreApplication::processEvents();
