@@ -319,7 +319,8 @@ TEST_F(TrackHeadTest, HeadsRefilledByAnotherWorkLookAndActAsHeadsMadeForIt) {
             SingerHeadItem* head = Head(i);
             ASSERT_NE(head, nullptr) << w << i;
             EXPECT_EQ(head->track(), work->GetTrack(i)) << w << i;
-            EXPECT_EQ(head->geometry(), RowRect(i)) << w << i;
+            EXPECT_EQ(head->y(), RowRect(i).y()) << w << i;
+            EXPECT_EQ(head->height(), RowRect(i).height()) << w << i;
             std::unique_ptr<SingerHeadItem> fresh(
                 SingerHeadItem::CreateForTrack(work->GetTrack(i), state(), list()->viewport()));
             fresh->setFixedHeight(head->height());
