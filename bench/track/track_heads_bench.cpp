@@ -37,7 +37,6 @@ void MakeWork() {
     Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
 }
 
-// The header column as the frame shows it, tall enough for every head.
 // Percent of a second of the GUI thread that kReportsPerSecond polls take.
 void ReportGuiShare(benchmark::State& bench) {
     // Seconds per poll x polls per second x 100, as the inverse of a rate.
@@ -46,11 +45,14 @@ void ReportGuiShare(benchmark::State& bench) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The header column as the frame shows it, tall enough for every head.
 struct Column {
-    Column() : widget(&state), column(&state), list(*column.list()) {
+    explicit Column(bool with_rows = true) : widget(&state), column(&state), list(*column.list()) {
         column.resize(362, kTracks * 76 + 200);
         column.show();
-        list.SyncTracks();
+        if (with_rows) {
+            list.SyncTracks();
+        }
         QCoreApplication::processEvents();
     }
     TrackState state;
@@ -94,8 +96,8 @@ BENCHMARK(LevelDispatchOnly)->Unit(benchmark::kMicrosecond);
 void SyncTracksOfThirty(benchmark::State& bench) {
     MakeWork();
     Column column;
-    // The rebuild, then the event loop's turn that lays out, deletes the old
-    // rows and paints the new ones.
+    // Another work's opening: the rows are refilled, then the event loop's
+    // turn lays them out and paints them.
     for (auto _ : bench) {
         column.list.SyncTracks();
         QCoreApplication::processEvents();
@@ -103,6 +105,23 @@ void SyncTracksOfThirty(benchmark::State& bench) {
     }
 }
 BENCHMARK(SyncTracksOfThirty)->Unit(benchmark::kMillisecond);
+
+// The first work a column shows: it has no rows yet, so every one is built.
+void FirstSyncTracksOfThirty(benchmark::State& bench) {
+    MakeWork();
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        auto column = std::make_unique<Column>(false);
+        bench.ResumeTiming();
+        column->list.SyncTracks();
+        QCoreApplication::processEvents();
+        bench.PauseTiming();
+        column.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bench.ResumeTiming();
+    }
+}
+BENCHMARK(FirstSyncTracksOfThirty)->Unit(benchmark::kMillisecond);
 
 
 }  // namespace

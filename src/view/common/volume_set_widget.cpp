@@ -56,6 +56,17 @@ VolumeSetWidget::~VolumeSetWidget() {
     DetachMixerEditor(this, editor_);
 }
 
+void VolumeSetWidget::SetTrack(std::shared_ptr<Track> track) {
+    track_ = std::move(track);
+    editing_ = false;
+    pressed_ = false;
+    left_level_ = 0.0f;
+    right_level_ = 0.0f;
+    old_value_ = ModelValue();
+    value_indicator_.Hide();
+    update();
+}
+
 int VolumeSetWidget::PosFromDb(int width, double db) {
     return DecibelScale::ForFader(width).PosFromDb(db);
 }

@@ -28,6 +28,10 @@ public:
 
     QSize sizeHint() const override { return {80, 18}; }
 
+    // Sets another track's volume from now on, as a fader made for it would;
+    // its levels start empty.
+    void SetTrack(std::shared_ptr<Track> track);
+
     // Linear amplitudes, 1.0 = full scale. Called for every level message of the
     // engine, so it only schedules a repaint.
     void SetLevel(float left, float right);

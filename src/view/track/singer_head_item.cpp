@@ -79,12 +79,13 @@ SingerHeadItem::SingerHeadItem(std::shared_ptr<Track> track, TrackState* owner, 
 
 SingerHeadItem::~SingerHeadItem() = default;
 
+bool SingerHeadItem::HasHead(const std::shared_ptr<Track>& track) {
+    return track != nullptr && (track->type() == Track::kSing || track->type() == Track::kAudio);
+}
+
 SingerHeadItem* SingerHeadItem::CreateForTrack(const std::shared_ptr<Track>& track, TrackState* owner,
                                                QWidget* parent) {
-    if (track == nullptr || (track->type() != Track::kSing && track->type() != Track::kAudio)) {
-        return nullptr;
-    }
-    return new SingerHeadItem(track, owner, parent);
+    return HasHead(track) ? new SingerHeadItem(track, owner, parent) : nullptr;
 }
 
 void SingerHeadItem::BuildForm() {
@@ -194,17 +195,16 @@ void SingerHeadItem::BuildForm() {
 }
 
 void SingerHeadItem::Initialise() {
-    item_bg_->SetColor(track_->color());
-    item_head_->SetColor(track_->color());
     new QvToolTiper(reverb_switch_, tr("混响开关"), QString());
     new QvToolTiper(solo_btn_, tr("独奏"), QString());
     new QvToolTiper(mute_btn_, tr("静音"), QString());
 
     connect(owner_, &TrackState::SnTrackParamsUpdate, this, [this](const std::shared_ptr<Track>& track) {
         if (track == track_) {
-            FullRefresh();
+            ShowTrack();
+        } else {
+            RefreshSoloMute();
         }
-        RefreshSoloMute();
     });
     connect(owner_, &TrackState::SnSelectedTrackIndexChanged, this, &SingerHeadItem::RefreshSelection);
     connect(Singleton<AudioControl>::Instance(), &AudioControl::MidiRecordStatus, this,
@@ -213,18 +213,13 @@ void SingerHeadItem::Initialise() {
                     RefreshRecording();
                 }
             });
-    item_head_->SetTrack(track_);
-    item_bg_->SetRapTrack(IsRapTrack());
-    RefreshColour();
 
     title_edit_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    title_edit_->setText(track_->name());
     title_edit_->setStyleSheet(QLatin1String(kNameSheet));
     title_edit_->setMaxLength(kMaxNameLength);
     title_edit_->show();
     connect(title_edit_, &FocusClearLineEdit::CommitValue, this, &SingerHeadItem::CommitName);
 
-    RefreshSoloMute();
     connect(owner_, &TrackState::SoloChanged, this, [this](const std::shared_ptr<Track>& track) {
         if (track == track_) {
             ToggleSolo();
@@ -243,19 +238,37 @@ void SingerHeadItem::Initialise() {
                     volume_->SetLevel(left, right);
                 }
             });
-
-    pan_set_->SetValue(track_->pan() / 10.0f);
     connect(pan_set_, &PanSetWidget::CommitValue, this, &SingerHeadItem::EditPan);
+    // Connected on every head: a head may show a singing track later, and an
+    // audio track's head hides these controls.
+    ConnectReverb();
+    ShowTrack();
+}
 
-    if (sing_track() != nullptr) {
+void SingerHeadItem::SetTrack(std::shared_ptr<Track> track) {
+    track_ = std::move(track);
+    drag_anchor_ = QPointF();
+    item_head_->SetDropHint(SingerHeadLabel::kNoHint);
+    volume_->SetTrack(track_);
+    ShowTrack();
+}
+
+void SingerHeadItem::ShowTrack() {
+    item_head_->SetTrack(track_);
+    item_bg_->SetRapTrack(IsRapTrack());
+    title_edit_->setText(track_->name());
+    pan_set_->SetValue(track_->pan() / 10.0f);
+    volume_->update();
+    const bool sings = sing_track() != nullptr;
+    reverb_switch_->setVisible(sings);
+    reverb_edit_->setVisible(sings);
+    reverb_menu_->setVisible(sings);
+    if (sings) {
         RefreshReverb();
-        ConnectReverb();
-    } else {
-        reverb_edit_->hide();
-        reverb_menu_->hide();
-        reverb_switch_->hide();
     }
+    RefreshSoloMute();
     RefreshSelection();
+    RefreshRecording();
 }
 
 void SingerHeadItem::ConnectReverb() {
@@ -278,17 +291,6 @@ int SingerHeadItem::TrackIndex() const { return TrackState::TrackIndexOf(track_)
 void SingerHeadItem::SetDropHint(int hint) { item_head_->SetDropHint(hint); }
 
 // --- Displays ---
-
-void SingerHeadItem::FullRefresh() {
-    title_edit_->setText(track_->name());
-    pan_set_->SetValue(track_->pan() / 10.0f);
-    volume_->update();
-    RefreshColour();
-    if (sing_track() != nullptr) {
-        RefreshReverb();
-    }
-    item_head_->SetTrack(track_);
-}
 
 void SingerHeadItem::RefreshReverb() {
     const SingTrack* sing = sing_track();

@@ -43,10 +43,15 @@ public:
     SingerHeadItem(std::shared_ptr<Track> track, TrackState* owner, QWidget* parent = nullptr);
     ~SingerHeadItem() override;
 
+    // Singing and audio tracks have heads; other kinds have no row.
+    static bool HasHead(const std::shared_ptr<Track>& track);
     // A head for a singing or an audio track; null for any other kind.
     static SingerHeadItem* CreateForTrack(const std::shared_ptr<Track>& track, TrackState* owner, QWidget* parent);
 
     std::shared_ptr<Track> track() const { return track_; }
+    // Shows another track, as a head made for it would. The column refills its
+    // heads when a work opens: building and styling a head costs far more.
+    void SetTrack(std::shared_ptr<Track> track);
     bool IsRapTrack() const;
     bool IsMelodyTrack() const;
     bool IsAudioTrack() const;
@@ -90,8 +95,9 @@ protected:
 private:
     void BuildForm();
     void Initialise();
+    // Everything the head shows of its track, read afresh.
+    void ShowTrack();
     void ConnectReverb();
-    void FullRefresh();
     void RefreshReverb();
     void RefreshSoloMute();
     void RefreshColour();

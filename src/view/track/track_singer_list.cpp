@@ -60,32 +60,63 @@ void TrackSingerList::PlaceRowWidget(QListWidgetItem* row) {
 }
 
 void TrackSingerList::SyncTracks() {
-    // The old rows' widgets are deleted later; until then they must not show.
-    for (int row = 0; row < count(); ++row) {
-        if (QWidget* widget = itemWidget(item(row))) {
-            widget->hide();
-        }
-    }
-    clear();
-    // Rows are made on the viewport, where the list puts its row widgets: made
-    // elsewhere, each would be moved and styled a second time.
-    control_area_ = new ControlArea(state_, viewport());
-    control_area_->resize(SingerHeadItem::kWidth, static_cast<int>(y_axis_->offset_y()));
-    AddRowWidget(0, control_area_);
+    ReplaceControlArea();
+    // The heads the column has take the new work's tracks: refilling a head
+    // costs far less than building and styling one, and a work opens with all
+    // its rows at once.
+    const QList<SingerHeadItem*> heads = Heads();
+    int shown = 0;
     const std::shared_ptr<Work> work = TrackState::CurrentWork();
     if (work != nullptr) {
         for (const std::shared_ptr<Track>& track : work->tracks()) {
-            if (SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, viewport())) {
-                head->setFixedHeight(RowHeight());
-                AddRowWidget(count(), head);
+            if (!SingerHeadItem::HasHead(track)) {
+                continue;
             }
+            if (shown < heads.size()) {
+                heads[shown]->SetTrack(track);
+                FitRowHeight(shown + 1);
+            } else {
+                SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, viewport());
+                head->setFixedHeight(RowHeight());
+                AddRowWidget(shown + 1, head);
+            }
+            ++shown;
         }
     }
-    auto* spare_row = new QWidget(viewport());
-    spare_row->setFixedSize(SingerHeadItem::kWidth, RowHeight());
-    spare_row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    AddRowWidget(count(), spare_row);
+    for (int extra = static_cast<int>(heads.size()) - 1; extra >= shown; --extra) {
+        RemoveRow(extra + 1);
+    }
+    if (count() == shown + 1) {
+        auto* spare_row = new QWidget(viewport());
+        spare_row->setFixedSize(SingerHeadItem::kWidth, RowHeight());
+        spare_row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        AddRowWidget(count(), spare_row);
+    } else {
+        FitRowHeight(count() - 1);
+    }
     UpdateHeight();
+}
+
+void TrackSingerList::FitRowHeight(int row) {
+    QWidget* widget = itemWidget(item(row));
+    widget->setFixedHeight(RowHeight());
+    item(row)->setSizeHint(widget->size());
+}
+
+void TrackSingerList::ReplaceControlArea() {
+    // Rows are made on the viewport, where the list puts its row widgets: made
+    // elsewhere, each would be moved and styled a second time.
+    auto* control_area = new ControlArea(state_, viewport());
+    control_area->resize(SingerHeadItem::kWidth, static_cast<int>(y_axis_->offset_y()));
+    if (count() == 0) {
+        AddRowWidget(0, control_area);
+    } else {
+        // The old one is deleted later; until then it must not show.
+        control_area_->hide();
+        setItemWidget(item(0), control_area);
+        PlaceRowWidget(item(0));
+    }
+    control_area_ = control_area;
 }
 
 void TrackSingerList::UpdateHeight() {
@@ -115,16 +146,19 @@ void TrackSingerList::AddItem(int index, std::shared_ptr<Track> track) {
     }
 }
 
-void TrackSingerList::RemoveItem(int index, std::shared_ptr<Track> /*track*/) {
-    QListWidgetItem* row = item(index + 1);
-    if (row == nullptr) {
+void TrackSingerList::RemoveItem(int index, std::shared_ptr<Track> /*track*/) { RemoveRow(index + 1); }
+
+void TrackSingerList::RemoveRow(int row) {
+    QListWidgetItem* item = this->item(row);
+    if (item == nullptr) {
         return;
     }
-    if (QWidget* widget = itemWidget(row)) {
+    // The widget goes with its row, later; until then it must not show.
+    if (QWidget* widget = itemWidget(item)) {
         widget->hide();
         widget->deleteLater();
     }
-    delete takeItem(index + 1);
+    delete takeItem(row);
 }
 
 void TrackSingerList::ChangedItemIndex(int before, int after) {

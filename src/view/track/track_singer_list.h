@@ -55,6 +55,10 @@ private:
     int RowHeight() const;
     void AddRowWidget(int row, QWidget* widget);
     void PlaceRowWidget(QListWidgetItem* row);
+    void ReplaceControlArea();
+    // A kept row takes the current row height, as a row made now would.
+    void FitRowHeight(int row);
+    void RemoveRow(int row);
     QList<SingerHeadItem*> Heads() const;
     bool IsOwnHead(const QObject* source) const;
     void ShowNewTrackMenu();

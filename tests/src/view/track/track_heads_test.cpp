@@ -270,6 +270,76 @@ TEST_F(TrackHeadTest, SingerDropChecksTheSingerAndReplacesSingerAndNameInOneStep
     EXPECT_FALSE(SendDrag(Head(0), text.get(), QPoint(100, 30), false));
 }
 
+// Opening another work refills the heads the column has: each must look and act
+// as a head made for its new track, whatever its old track showed.
+TEST_F(TrackHeadTest, HeadsRefilledByAnotherWorkLookAndActAsHeadsMadeForIt) {
+    // Kinds of the tracks of the works opened one after the other: a work with
+    // fewer heads, then one with more.
+    const QList<QStringList> works = {{"rap", "audio", "sing", "sing"},
+                                      {"audio", "sing", "rap"},
+                                      {"sing", "audio", "rap", "sing", "audio"}};
+    int made = 0;
+    for (int w = 0; w < works.size(); ++w) {
+        if (w > 0) {
+            work = std::make_shared<Work>();
+            work->AddTempo(0, 120.0f);
+            work->AddBeat(0, 4, 4);
+            Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_work_id++, work);
+        }
+        for (const QString& kind : works[w]) {
+            std::shared_ptr<Track> track;
+            if (kind == QLatin1String("audio")) {
+                track = AddAudioTrack();
+            } else {
+                auto sing = AddSingTrack();
+                sing->set_is_rap_track(kind == QLatin1String("rap"));
+                sing->set_is_reverb_open(made % 2 == 0);
+                track = sing;
+            }
+            track->set_name(QStringLiteral("%1 %2").arg(kind).arg(made));
+            track->set_color(made % 2 == 0 ? QStringLiteral("#4E7985") : QStringLiteral("#C06A3B"));
+            track->set_pan(static_cast<float>(made % 3) * 20.0f - 20.0f);
+            track->set_mute(made % 3 == 0);
+            bridge->AddTrack(track, true);
+            ++made;
+        }
+        OpenWork();
+        if (w == 0) {
+            // States of the old tracks the refilled heads must not keep.
+            Head(0)->SetDropHint(SingerHeadLabel::kInsertAbove);
+            state()->selected_track_indexes() = {1};
+            emit state()->SnSelectedTrackIndexChanged();
+            control->SetRecordTrack(work->GetTrack(2));
+            emit control->MidiRecordStatus(AudioControl::kRecordingStarted);
+            continue;
+        }
+        ASSERT_EQ(list()->count(), work->track_count() + 2) << w;
+        EXPECT_EQ(Head(work->track_count()), nullptr) << w;
+        for (int i = 0; i < work->track_count(); ++i) {
+            SingerHeadItem* head = Head(i);
+            ASSERT_NE(head, nullptr) << w << i;
+            EXPECT_EQ(head->track(), work->GetTrack(i)) << w << i;
+            EXPECT_EQ(head->y(), RowRect(i).y()) << w << i;
+            EXPECT_EQ(head->height(), RowRect(i).height()) << w << i;
+            std::unique_ptr<SingerHeadItem> fresh(
+                SingerHeadItem::CreateForTrack(work->GetTrack(i), state(), list()->viewport()));
+            fresh->setFixedHeight(head->height());
+            fresh->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(head->reverb_switch()->isHidden(), fresh->reverb_switch()->isHidden()) << w << i;
+            EXPECT_EQ(head->grab().toImage(), fresh->grab().toImage()) << w << i;
+        }
+    }
+    // The controls reach the new tracks: the first head showed an audio track
+    // before, and now its mute and reverb switch belong to a singing track.
+    auto sing = std::static_pointer_cast<SingTrack>(work->GetTrack(0));
+    Head(0)->mute_btn()->click();
+    EXPECT_TRUE(sing->mute());
+    const bool reverb_was = sing->is_reverb_open();
+    Head(0)->reverb_switch()->click();
+    EXPECT_NE(sing->is_reverb_open(), reverb_was);
+}
+
 TEST_F(TrackHeadTest, PressesSelectAndRecordingMarksTheTargetHead) {
     OpenSingTracks(3);
     QTest::mousePress(Head(1), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
