@@ -6,8 +6,10 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
@@ -64,28 +66,75 @@ const QFont& LyricFont() {
     return font;
 }
 
+// Lyrics repeat across a roll ("啦" thousands of times): each text is laid out
+// once for every note that shows it. GUI thread only.
+const QStaticText& LaidOutLyric(const QString& lyric) {
+    static QHash<QString, QStaticText> layouts;
+    constexpr qsizetype kMostLayouts = 4096;
+    auto found = layouts.constFind(lyric);
+    if (found != layouts.constEnd()) {
+        return *found;
+    }
+    if (layouts.size() >= kMostLayouts) {
+        layouts.clear();
+    }
+    QStaticText text(lyric);
+    text.setTextFormat(Qt::PlainText);
+    text.prepare(QTransform(), LyricFont());
+    return *layouts.insert(lyric, text);
+}
+
 }  // namespace
 
 SingNoteItem::SingNoteItem(PianoState* controller, std::shared_ptr<Note> note)
     : controller_(controller), note_(std::move(note)), mover_(controller), resizer_(controller) {
     setFlag(QGraphicsItem::ItemIsSelectable, true);
     setAcceptHoverEvents(true);
-    lyric_label_ = new TextEditItem(true, this);
+    if (LyricEntry()->IsEditMode()) {
+        MakeLabels();
+    }
+}
+
+SingNoteItem::~SingNoteItem() = default;
+
+void SingNoteItem::MakeLabels() const {
+    if (lyric_label_ != nullptr) {
+        return;
+    }
+    // The labels are the item's children, part of what it is even to a const user.
+    auto* self = const_cast<SingNoteItem*>(this);
+    lyric_label_ = new TextEditItem(true, self);
     lyric_label_->setText(EditLyric());
-    pinyin_label_ = new TextEditItem(false, this);
+    lyric_label_->setVisible(lyric_shown_);
+    lyric_label_->setPos(0, RowHeight() * 0.5 - EditWordManager::kEditorHeight * 0.5);
+    pinyin_label_ = new TextEditItem(false, self);
     pinyin_label_->setText(EditPinyin());
     const bool entry = LyricEntry()->IsEditMode();
     pinyin_label_->setVisible(entry);
     const std::shared_ptr<SingTrack> track = controller_->CurrentTrack();
     const std::shared_ptr<SingPattern> pattern = controller_->CurrentPattern();
     if (track && track->is_rap_track() && pattern && pattern->rap_type() != SingPattern::kNotRap) {
-        tone_picker_ = new ToneEditItem(this);
+        tone_picker_ = new ToneEditItem(self);
         tone_picker_->SetTone(EditTone());
         tone_picker_->setVisible(entry);
     }
+    self->PlaceEntryLabels();
 }
 
-SingNoteItem::~SingNoteItem() = default;
+TextEditItem* SingNoteItem::lyric_label() const {
+    MakeLabels();
+    return lyric_label_;
+}
+
+TextEditItem* SingNoteItem::pinyin_label() const {
+    MakeLabels();
+    return pinyin_label_;
+}
+
+ToneEditItem* SingNoteItem::tone_picker() const {
+    MakeLabels();
+    return tone_picker_;
+}
 
 NoteEditHost* SingNoteItem::host() const { return controller_; }
 
@@ -132,23 +181,23 @@ void SingNoteItem::CommitEdit(bool set_text, QUndoCommand* parent) {
     UpdateTexts();
 }
 
-bool SingNoteItem::IsLyricShown() const { return lyric_label_->isVisible(); }
-
 void SingNoteItem::UpdatePosition() {
     const double w = TickPixels();
     const double h = RowHeight();
     setPos((EditStart() + RealPos()) * w, (127 - EditPitch()) * h);
-    const double box = EditWordManager::kEditorHeight;
-    lyric_label_->setPos(0, h * 0.5 - box * 0.5);
-    const bool show = EditLength() * w >= kLyricMinWidth || LyricEntry()->IsEditMode();
-    if (lyric_label_->isVisible() != show) {
-        lyric_label_->setVisible(show);
+    lyric_shown_ = EditLength() * w >= kLyricMinWidth || LyricEntry()->IsEditMode();
+    if (lyric_label_ == nullptr) {
+        return;
+    }
+    lyric_label_->setPos(0, h * 0.5 - EditWordManager::kEditorHeight * 0.5);
+    if (lyric_label_->isVisible() != lyric_shown_) {
+        lyric_label_->setVisible(lyric_shown_);
     }
     PlaceEntryLabels();
 }
 
 void SingNoteItem::PlaceEntryLabels() {
-    if (!pinyin_label_->isVisible()) {
+    if (pinyin_label_ == nullptr || !pinyin_label_->isVisible()) {
         return;  // placed when lyric entry shows it
     }
     const double above = -(EditWordManager::kEditorHeight + kPinyinGap);
@@ -169,8 +218,10 @@ void SingNoteItem::RefreshGeometry() {
 }
 
 void SingNoteItem::UpdateTexts() {
-    lyric_label_->setText(EditLyric());
-    pinyin_label_->setText(EditPinyin());
+    if (lyric_label_ != nullptr) {
+        lyric_label_->setText(EditLyric());
+        pinyin_label_->setText(EditPinyin());
+    }
     if (tone_picker_ != nullptr) {
         tone_picker_->SetTone(EditTone());
         tone_picker_->update();
@@ -179,7 +230,12 @@ void SingNoteItem::UpdateTexts() {
 }
 
 void SingNoteItem::ShowEntryLabels(bool on) {
-    pinyin_label_->setVisible(on);
+    if (on) {
+        MakeLabels();
+    }
+    if (pinyin_label_ != nullptr) {
+        pinyin_label_->setVisible(on);
+    }
     if (tone_picker_ != nullptr) {
         tone_picker_->setVisible(on);
     }
@@ -343,25 +399,19 @@ void SingNoteItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     }
 }
 
-void SingNoteItem::PaintLyric(QPainter* painter) {
+void SingNoteItem::PaintLyric(QPainter* painter) const {
     // While lyric entry is on the label draws itself as an input box.
-    if (!lyric_label_->isVisible() || LyricEntry()->IsEditMode()) {
+    if (!lyric_shown_ || LyricEntry()->IsEditMode()) {
         return;
     }
-    const QString lyric = EditLyric();
-    if (lyric != laid_out_lyric_) {
-        laid_out_lyric_ = lyric;
-        lyric_text_.setText(lyric);
-        lyric_text_.setTextFormat(Qt::PlainText);
-        lyric_text_.prepare(QTransform(), LyricFont());
-    }
+    const QStaticText& lyric_text = LaidOutLyric(EditLyric());
     const QRectF body = BodyRect();
-    const double text_height = lyric_text_.size().height();
+    const double text_height = lyric_text.size().height();
     painter->save();
     painter->setClipRect(body);
     painter->setFont(LyricFont());
     painter->setPen(Qt::white);
-    painter->drawStaticText(QPointF(3, (body.height() - text_height) * 0.5), lyric_text_);
+    painter->drawStaticText(QPointF(3, (body.height() - text_height) * 0.5), lyric_text);
     painter->restore();
 }
 
@@ -616,7 +666,7 @@ void SingNoteItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
     }
     EditWordManager* entry = LyricEntry();
     entry->SetEditMode(true);
-    entry->SetEditItem(lyric_label_);
+    entry->SetEditItem(lyric_label());
     UpdatePosition();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QGraphicsItem>
 #include <QPointF>
-#include <QStaticText>
 #include <QString>
 #include <memory>
 
@@ -52,9 +51,10 @@ public:
     void CommitEdit(bool set_text, QUndoCommand* parent) override;
     void UpdatePosition() override;
     void UpdateTexts() override;
-    TextEditItem* lyric_label() const override { return lyric_label_; }
-    TextEditItem* pinyin_label() const override { return pinyin_label_; }
-    ToneEditItem* tone_picker() const override { return tone_picker_; }
+    // The labels are made at the first ask (or when lyric entry shows them).
+    TextEditItem* lyric_label() const override;
+    TextEditItem* pinyin_label() const override;
+    ToneEditItem* tone_picker() const override;
 
     // NoteEditInterface (the clipboard's split)
     void set_edit_length(int length) override { copy_.length = length; }
@@ -79,7 +79,7 @@ public:
 
     int drag_mode() const { return drag_mode_; }
     const QString& hover_text() const { return hover_text_; }
-    bool IsLyricShown() const;
+    bool IsLyricShown() const { return lyric_shown_; }
 
     // Zones in item coordinates; an empty rectangle where a zone does not apply.
     QRectF BodyRect() const;
@@ -116,7 +116,11 @@ private:
     int DecideDrag(const QGraphicsSceneMouseEvent* event) const;
     void PaintBreathMark(QPainter* painter) const;
     void PaintActiveHandles(QPainter* painter) const;
-    void PaintLyric(QPainter* painter);
+    void PaintLyric(QPainter* painter) const;
+    // Outside lyric entry the labels draw and catch nothing: a note gets its
+    // child items only once entry or an editor needs them, so a paste of
+    // thousands of notes makes one item per note.
+    void MakeLabels() const;
 
     int drag_mode_ = kDragNone;
     bool editing_ = false;
@@ -128,12 +132,10 @@ private:
     std::shared_ptr<Note> note_;
     NoteMoveOp mover_;
     NoteResizeOp resizer_;
-    TextEditItem* lyric_label_ = nullptr;
-    TextEditItem* pinyin_label_ = nullptr;
-    ToneEditItem* tone_picker_ = nullptr;
-    // Laid out once per lyric change, not per paint.
-    QStaticText lyric_text_;
-    QString laid_out_lyric_;
+    bool lyric_shown_ = false;
+    mutable TextEditItem* lyric_label_ = nullptr;
+    mutable TextEditItem* pinyin_label_ = nullptr;
+    mutable ToneEditItem* tone_picker_ = nullptr;
 };
 
 }  // namespace quorvel

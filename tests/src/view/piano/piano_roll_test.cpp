@@ -172,8 +172,12 @@ TEST_F(PianoRollTest, LyricShowsFromEighteenPixelsOrDuringLyricEntry) {
     controller()->UpdateNoteItem(pattern->notes().at(0));
     EXPECT_FALSE(ItemAt(0)->IsLyricShown());
     EXPECT_TRUE(ItemAt(1)->IsLyricShown());  // 18 px
+    // Outside lyric entry a note is one item: a paste of thousands makes no labels.
+    EXPECT_TRUE(ItemAt(1)->childItems().isEmpty());
     Singleton<EditWordManager>::Instance()->SetEditMode(true);
+    EXPECT_EQ(ItemAt(0)->childItems().size(), 2);
     EXPECT_TRUE(ItemAt(0)->IsLyricShown());
+    EXPECT_TRUE(ItemAt(0)->lyric_label()->isVisible());
     EXPECT_TRUE(ItemAt(0)->pinyin_label()->isVisible());
 }
 

@@ -37,16 +37,14 @@ NoteBatch::~NoteBatch() {
     }
 }
 
-bool NoteBatch::Defer(const void* key, std::function<void()> work) {
+bool NoteBatch::InScope() { return Pending().depth > 0; }
+
+bool NoteBatch::IsKept(const void* key) { return Pending().keys.contains(key); }
+
+void NoteBatch::Keep(const void* key, std::function<void()> work) {
     PendingWork& pending = Pending();
-    if (pending.depth == 0) {
-        return false;
-    }
-    if (!pending.keys.contains(key)) {
-        pending.keys.insert(key);
-        pending.works.append(std::move(work));
-    }
-    return true;
+    pending.keys.insert(key);
+    pending.works.append(std::move(work));
 }
 
 void NoteBatchCmd::redo() {

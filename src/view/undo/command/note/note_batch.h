@@ -4,6 +4,7 @@
 #include <QUndoCommand>
 
 #include <functional>
+#include <utility>
 
 namespace quorvel {
 
@@ -21,8 +22,24 @@ public:
 
     // Inside a scope: keeps the first work given for key and answers true; it
     // runs when the outermost scope ends, in the order the keys came. Outside
-    // any scope: answers false and keeps nothing, the caller works now.
-    static bool Defer(const void* key, std::function<void()> work);
+    // any scope: answers false and keeps nothing, the caller works now. A work
+    // for a key already kept is not even wrapped: a paste of thousands of notes
+    // asks once per note and allocates once.
+    template <typename Work>
+    static bool Defer(const void* key, Work&& work) {
+        if (!InScope()) {
+            return false;
+        }
+        if (!IsKept(key)) {
+            Keep(key, std::function<void()>(std::forward<Work>(work)));
+        }
+        return true;
+    }
+
+private:
+    static bool InScope();
+    static bool IsKept(const void* key);
+    static void Keep(const void* key, std::function<void()> work);
 };
 
 // The parent of the commands of one many-note edit: its redo and undo run
