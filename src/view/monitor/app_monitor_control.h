@@ -21,7 +21,7 @@ public:
     AppMonitorControl();
     ~AppMonitorControl() override;
 
-    AppLogMonitorWidget* Window(MONITOR_TYPE type) const { return windows_.value(type, nullptr); }
+    AppLogMonitorWidget* Window(MONITOR_TYPE type);
 
 signals:
     void notifyWidgetMsg(quorvel::AppMonitorControl::MONITOR_TYPE type, QString msg);
@@ -31,6 +31,8 @@ private slots:
 
 private:
     QMap<MONITOR_TYPE, AppLogMonitorWidget*> windows_;
+    // From the application's last moment on no window is made again.
+    bool quitting_ = false;
 };
 
 }  // namespace quorvel
