@@ -21,6 +21,7 @@ protected:
 private:
     AfterFirstPaint(QWidget* widget, std::function<void()> task);
 
+    QWidget* widget_;
     std::function<void()> task_;
 };
 

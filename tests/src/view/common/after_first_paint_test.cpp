@@ -39,6 +39,18 @@ TEST(AfterFirstPaintTest, RunsOnceAfterTheFirstPaintAndNeverWithoutOne) {
     test::WaitUntil([] { return false; }, 50);
     EXPECT_EQ(runs, 1);
 
+    // A child that covers its window paints in its place.
+    QWidget window;
+    window.resize(200, 100);
+    auto* cover = new PaintCounter();
+    cover->setParent(&window);
+    cover->setAttribute(Qt::WA_OpaquePaintEvent);
+    cover->setGeometry(window.rect());
+    bool covered_ran = false;
+    AfterFirstPaint::Run(&window, [&covered_ran] { covered_ran = true; });
+    window.show();
+    EXPECT_TRUE(test::WaitUntil([&] { return covered_ran; }));
+
     // A widget gone before its paint takes its task along.
     auto other = std::make_unique<QWidget>();
     bool ran = false;
