@@ -26,14 +26,28 @@ QProcessEnvironment EditorEnvironment(const QString& root) {
 // Set when a start failed, so the program's exit status says so too.
 bool g_failed = false;
 
+constexpr const char* kNoDevice = "the editor found no audio device: run the benchmark under scripts/with-jack";
+constexpr const char* kEngineFailed = "quorvel: audio engine failed\n";
+
 struct Start {
     double shown_ms = -1;  // from spawn to "first window shown"; negative when it never came
     const char* failure = nullptr;
 };
 
-// One start of the editor. Without an audio device the editor shows its error box,
-// which nobody closes offscreen, and its probe keeps writing: the start ends at
-// the engine's failure or after 30 s, and the editor is killed.
+// Ends a start that failed: the editor is killed, and the program's status says so.
+Start Failed(QProcess& editor, const char* why) {
+    editor.kill();
+    editor.waitForFinished(5000);
+    g_failed = true;
+    Start start;
+    start.failure = why;
+    return start;
+}
+
+// One start of the editor, timed to its first window. The engine opens after the
+// page's first paint; without an audio device the editor then shows its error box,
+// which nobody closes offscreen: the start counts as failed at the engine's
+// failure or after 30 s, and the editor is killed.
 Start StartOnce(const QString& root) {
     QProcess editor;
     editor.setProcessEnvironment(EditorEnvironment(root));
@@ -42,23 +56,28 @@ Start StartOnce(const QString& root) {
     editor.start(QStringLiteral(QUORVEL_BINARY), {});
     const QDeadlineTimer deadline(30000);
     QByteArray output;
-    Start start;
     while (!output.contains("quorvel: first window shown\n")) {
-        if (output.contains("quorvel: audio engine failed\n")) {
-            start.failure = "the editor found no audio device: run the benchmark under scripts/with-jack";
-        } else if (deadline.hasExpired() || !editor.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            start.failure = "the editor did not show its window within 30 s";
+        if (output.contains(kEngineFailed)) {
+            return Failed(editor, kNoDevice);
         }
-        if (start.failure != nullptr) {
-            editor.kill();
-            editor.waitForFinished(5000);
-            g_failed = true;
-            return start;
+        if (deadline.hasExpired() || !editor.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            return Failed(editor, "the editor did not show its window within 30 s");
         }
         output += editor.readAllStandardOutput();
     }
+    Start start;
     start.shown_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    editor.waitForFinished(10000);
+    // The probe quits once the engine is on too; a failed engine leaves its box up.
+    while (editor.state() != QProcess::NotRunning && !output.contains(kEngineFailed) && !deadline.hasExpired()) {
+        editor.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        output += editor.readAllStandardOutput();
+    }
+    if (output.contains(kEngineFailed)) {
+        return Failed(editor, kNoDevice);
+    }
+    if (editor.state() != QProcess::NotRunning) {
+        return Failed(editor, "the editor did not quit within 30 s");
+    }
     return start;
 }
 

@@ -329,9 +329,8 @@ void StartupProbe::ConnectStartup() {
     if (HomeWidget* home = ModuleRegistry::Get<HomeManager>()->Widget()) {
         connect(home, &HomeWidget::SnFirstShown, this, [this] {
             Report("first window shown");
-            if (exit_when_shown_) {
-                QTimer::singleShot(0, [] { QuorvelApplication::QuitApplication(); });
-            }
+            window_shown_ = true;
+            QuitOnceStartedIfAsked();
         });
     }
     connect(Singleton<CreateModuleService>::Instance(), &CreateModuleService::SnEditorShown, this, [this] {
@@ -344,12 +343,22 @@ void StartupProbe::ConnectStartup() {
             [](const QString& path) { Report("open " + path.toUtf8()); });
     StartupSeams& seams = StartupSeams::Get();
     std::function<bool()> start_engine = seams.start_audio_engine;
-    seams.start_audio_engine = [start_engine] {
+    seams.start_audio_engine = [this, start_engine] {
         const bool started = start_engine();
         Report(started ? "audio engine on " + QByteArray::fromStdString(audio::getCurrentOutputDeviceName())
                        : QByteArray("audio engine failed"));
+        // A failed engine ends the program by itself, after its error box.
+        engine_on_ = started;
+        QuitOnceStartedIfAsked();
         return started;
     };
+}
+
+void StartupProbe::QuitOnceStartedIfAsked() {
+    // The engine opens after the page's first paint: the quit waits for both.
+    if (exit_when_shown_ && window_shown_ && engine_on_) {
+        QTimer::singleShot(0, [] { QuorvelApplication::QuitApplication(); });
+    }
 }
 
 void StartupProbe::ConnectServices() {

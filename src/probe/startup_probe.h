@@ -38,7 +38,7 @@ struct WorkRenderingResponseEvent;
 //   roll TICK KEY      the cell of (song tick, key) in the piano roll, as a
 //                      1×1 rectangle followed by "in", "above" or "below"
 // No token or key ever reaches these lines. "=exit" also quits once the start
-// page shows (the start-up benchmark).
+// page shows and the audio engine is on (the start-up benchmark).
 class StartupProbe : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +59,7 @@ private:
     explicit StartupProbe(bool exit_when_shown, QObject* parent);
 
     void ConnectStartup();
+    void QuitOnceStartedIfAsked();
     void ConnectServices();
     void WatchDialog(QWidget* window);
     void WatchRoll(QWidget* window);
@@ -72,6 +73,8 @@ private:
     void ReportLateness();
 
     bool exit_when_shown_;
+    bool window_shown_ = false;
+    bool engine_on_ = false;
     QSocketNotifier* input_ = nullptr;
     QByteArray pending_input_;
     // Every 10 ms: follows the engine's transport and measures how late the

@@ -22,9 +22,7 @@ QFont MeasuringFont() {
 
 }  // namespace
 
-QvToast::QvToast() : ui_(std::make_unique<Ui_QvToast>()), measuring_metrics_(MeasuringFont()) {
-    InitImageResources();
-    ui_->setupUi(this);
+QvToast::QvToast() {
     display_timer_ = new QTimer(this);
     display_timer_->setObjectName(QStringLiteral("display_timer"));
     display_timer_->setSingleShot(true);
@@ -32,7 +30,18 @@ QvToast::QvToast() : ui_(std::make_unique<Ui_QvToast>()), measuring_metrics_(Mea
 
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+}
 
+// The form, the icons and the measuring font cost tens of ms and most starts show
+// no message for a while: they are made for the first one.
+void QvToast::BuildOnce() {
+    if (ui_ != nullptr) {
+        return;
+    }
+    InitImageResources();
+    ui_ = std::make_unique<Ui_QvToast>();
+    ui_->setupUi(this);
+    measuring_metrics_ = std::make_unique<QFontMetrics>(MeasuringFont());
     const QSize icon_size = ui_->tips_img->size();
     const qreal ratio = devicePixelRatioF();
     info_icon_ = QIcon(QStringLiteral(":img/tips/info")).pixmap(icon_size, ratio);
@@ -81,13 +90,14 @@ void QvToast::Release() {
 }
 
 void QvToast::Display(int level, const QString& text) {
+    BuildOnce();
     showing_ = true;
     QString cleaned = text;
     cleaned.remove(QStringLiteral("grpc"), Qt::CaseSensitive);
     ui_->content_text->setText(cleaned);
     ui_->tips_img->setPixmap(IconOf(level));
 
-    const int width = measuring_metrics_.boundingRect(cleaned).width();
+    const int width = measuring_metrics_->boundingRect(cleaned).width();
     ui_->content_text->setFixedWidth(width > max_text_width_ ? max_text_width_ : width + 5);
     ui_->frame->adjustSize();
     setFixedSize(ui_->frame->size());

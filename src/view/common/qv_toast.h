@@ -56,6 +56,7 @@ private slots:
     void dismiss();
 
 private:
+    void BuildOnce();
     void Display(int level, const QString& text);
     // A 200 ms opacity fade that releaseAnim stops; deleted when it ends.
     QPropertyAnimation* StartFade(double from, double to);
@@ -70,7 +71,7 @@ private:
     QPixmap info_icon_;
     QPixmap success_icon_;
     QPixmap error_icon_;
-    QFontMetrics measuring_metrics_;
+    std::unique_ptr<QFontMetrics> measuring_metrics_;
     bool showing_ = false;
     int max_text_width_ = kMaxTextWidth;
     AppExitRelease exit_release_{[this] { Release(); }};

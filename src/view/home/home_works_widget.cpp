@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "util/style_constants.h"
+#include "view/common/after_first_paint.h"
 #include "view/common/quorvel_search.h"
 #include "view/home/template_work_widget.h"
 #include "view/home/user_work_widget.h"
@@ -82,22 +83,36 @@ void HomeWorksWidget::InitView() {
     recent_view_->InitView();
     recent_view_->InitData();
 
+    // The templates sit behind their tab: their list is built once the start page
+    // is on the screen, or when it is first needed.
+    AfterFirstPaint::Run(this, [this] { BuildTemplateView(); });
+
+    recent_rb_->setChecked(true);
+}
+
+void HomeWorksWidget::BuildTemplateView() {
+    if (template_view_ != nullptr) {
+        return;
+    }
     template_view_ = new TemplateWorkWidget(content_parent_layout_);
     content_parent_layout_->layout()->addWidget(template_view_);
-    template_view_->hide();
+    template_view_->setVisible(switch_bt_group_->checkedId() == kTemplateTabId);
     connect(template_view_, &TemplateWorkWidget::SlNotifyTemplateWorksCountChange, this,
             &HomeWorksWidget::OnTemplateProjCountChange);
     connect(template_view_, &TemplateWorkWidget::SlJumpCreation, this,
             [this](const QString& path) { emit SlJumpCreation(WorkOpenType::Template, -1, path); });
     template_view_->InitView();
     template_view_->InitData();
-
-    recent_rb_->setChecked(true);
 }
 
 void HomeWorksWidget::OnSwitchButtonToggled(QAbstractButton*, bool) {
     const bool recent = switch_bt_group_->checkedId() == kRecentTabId;
-    template_view_->setVisible(!recent);
+    if (!recent) {
+        BuildTemplateView();
+    }
+    if (template_view_ != nullptr) {
+        template_view_->setVisible(!recent);
+    }
     recent_view_->setVisible(recent);
     recent_rb_->setStyleSheet(TabStyle(recent));
     template_rb_->setStyleSheet(TabStyle(!recent));
@@ -106,6 +121,7 @@ void HomeWorksWidget::OnSwitchButtonToggled(QAbstractButton*, bool) {
 void HomeWorksWidget::OnSearchTextChanged() {
     const QString text = search_proj_widget_->LineEdit()->text();
     recent_view_->FilterWorks(text);
+    BuildTemplateView();
     template_view_->FilterWorks(text);
 }
 

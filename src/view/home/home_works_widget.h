@@ -30,6 +30,7 @@ public:
     void InitData() override {}
 
     UserWorkWidget* recent_view() const { return recent_view_; }
+    // Null until the panel is first painted or the templates are first needed.
     TemplateWorkWidget* template_view() const { return template_view_; }
     QRadioButton* recent_tab() const { return recent_rb_; }
     QRadioButton* template_tab() const { return template_rb_; }
@@ -45,6 +46,8 @@ public slots:
     void OnTemplateProjCountChange(int count);
 
 private:
+    void BuildTemplateView();
+
     QRadioButton* recent_rb_ = nullptr;
     QRadioButton* template_rb_ = nullptr;
     QButtonGroup* switch_bt_group_ = nullptr;

@@ -19,8 +19,8 @@ TEST(WholeChainStartupTest, StartsThroughItsStagesOpensTheEngineAndQuitsCleanly)
     const QByteArray output = editor.Output();
     const qsizetype engine_line = output.indexOf("quorvel: audio engine on ");
     ASSERT_GE(engine_line, 0) << output.constData() << editor.Process().readAllStandardError().right(4000).constData();
-    // The engine comes first, with a device name: it opened a real output.
-    EXPECT_LT(engine_line, output.indexOf("quorvel: first window shown"));
+    // The page comes first, then the engine with a device name: it opened a real output.
+    EXPECT_GT(engine_line, output.indexOf("quorvel: first window shown"));
     EXPECT_FALSE(output.contains("quorvel: editor shown"));
     EXPECT_NE(output.mid(engine_line).indexOf('\n'), qsizetype(sizeof("quorvel: audio engine on ") - 1));
     EXPECT_EQ(editor.Process().exitStatus(), QProcess::NormalExit);

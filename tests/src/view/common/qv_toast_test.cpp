@@ -16,14 +16,14 @@ namespace {
 
 class QvToastTest : public ::testing::Test {
 protected:
-    QString Shown() const { return text->text(); }
+    // The form exists from the first message on.
+    QString Shown() const { return Text()->text(); }
+    QLabel* Text() const { return toast.findChild<QLabel*>("content_text"); }
+    QPushButton* CloseButton() const { return toast.findChild<QPushButton*>("close_bt"); }
     int TimerMs() const { return timer->isActive() ? timer->interval() : -1; }
     static QImage IconImage(const char* path) { return QIcon(path).pixmap(QSize(20, 20)).toImage(); }
 
     QvToast toast;
-    QLabel* text = toast.findChild<QLabel*>("content_text");
-    QLabel* icon = toast.findChild<QLabel*>("tips_img");
-    QPushButton* close_bt = toast.findChild<QPushButton*>("close_bt");
     QTimer* timer = toast.findChild<QTimer*>("display_timer");
 };
 
@@ -82,7 +82,7 @@ TEST_F(QvToastTest, QueueDropsRepeatsAndTheCloseButtonShowsTheNextAtOnce) {
     EXPECT_EQ(toast.QueuedCount(), 2);
     EXPECT_EQ(Shown(), "A");
 
-    QTest::mouseClick(close_bt, Qt::LeftButton);
+    QTest::mouseClick(CloseButton(), Qt::LeftButton);
     EXPECT_EQ(Shown(), "B");
     EXPECT_TRUE(toast.isVisible());
     EXPECT_EQ(toast.QueuedCount(), 1);
@@ -95,7 +95,7 @@ TEST_F(QvToastTest, CloseDuringTheFadeOutKeepsTheNextMessageOnScreen) {
     toast.Show(0, "B");
     ASSERT_TRUE(test::WaitUntil([&] { return !timer->isActive(); }, 3000));
     ASSERT_EQ(Shown(), "A");
-    QTest::mouseClick(close_bt, Qt::LeftButton);
+    QTest::mouseClick(CloseButton(), Qt::LeftButton);
     EXPECT_EQ(Shown(), "B");
     QTest::qWait(QvToast::kFadeMs + 150);
     EXPECT_TRUE(toast.isVisible());
@@ -119,6 +119,8 @@ TEST_F(QvToastTest, EachMessageFadesOutAfterItsTimeAndTheNextFollows) {
 TEST_F(QvToastTest, EmptyTextLeavesTheToastIdle) {
     toast.Show(0, QString());
     toast.Show(0, "");
+    // Nothing shown, nothing built: start-up makes the toast and seldom needs it.
+    EXPECT_EQ(Text(), nullptr);
     EXPECT_FALSE(toast.IsShowing());
     EXPECT_FALSE(toast.isVisible());
     EXPECT_EQ(TimerMs(), -1);
@@ -133,7 +135,7 @@ TEST_F(QvToastTest, SizesTheLabelFromTheMeasuringFont) {
     const QFontMetrics metrics(font);
     const QString short_text = QStringLiteral("工程已保存");
     toast.Show(0, short_text);
-    EXPECT_EQ(text->width(), metrics.boundingRect(short_text).width() + 5);
+    EXPECT_EQ(Text()->width(), metrics.boundingRect(short_text).width() + 5);
     EXPECT_EQ(toast.size(), toast.findChild<QWidget*>("frame")->size());
 
     QvToast wide;

@@ -121,7 +121,8 @@ protected:
         account->set_union_id(logged_in ? QStringLiteral("u") : QString());
         account->set_is_refreshing(false);
     }
-    // Sets up and shows the page; waits until the silent refresh has answered.
+    // Sets up and shows the page; waits until the silent refresh has answered and
+    // the engine, which opens once the page is painted, is on.
     void ShowPage() {
         const qsizetype before = network_.Requests().size();
         page_ = new HomeWidget();
@@ -129,6 +130,7 @@ protected:
         emit Singleton<HomeModuleService>::Instance()->SnShowHomePageByHomeService();
         ASSERT_TRUE(WaitUntil([&] { return network_.Requests().size() >= before + 2; }));
         ASSERT_TRUE(WaitUntil([] { return !Singleton<QvLoading>::Instance()->isVisible(); }));
+        ASSERT_TRUE(WaitUntil([&] { return steps_.contains(QStringLiteral("engine on")); }));
     }
     // The page deletes itself later, from the event loop the tests do not run.
     bool PageGone() {
@@ -160,8 +162,14 @@ protected:
     QStringList opened_;
 };
 
-TEST_F(StartPageTest, FirstShowStartsTheEngineThenThePageAndStoresTheDeviceIdOnce) {
-    ShowPage();
+TEST_F(StartPageTest, FirstShowShowsThePageThenStartsTheEngineAndStoresTheDeviceIdOnce) {
+    page_ = new HomeWidget();
+    manager_.SetWidget(page_);
+    emit Singleton<HomeModuleService>::Instance()->SnShowHomePageByHomeService();
+    // The page is on the screen before the sound device opens.
+    EXPECT_TRUE(page_->isVisible());
+    EXPECT_TRUE(steps_.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !steps_.isEmpty(); }));
     EXPECT_EQ(steps_, QStringList{"engine on"});
     EXPECT_TRUE(page_->isVisible());
     EXPECT_EQ(page_->size(), QSize(890, 532));
@@ -195,6 +203,7 @@ TEST_F(StartPageTest, WithoutSoundOutputTheErrorBoxShowsAndTheProgramQuitsWithou
     page_ = new HomeWidget();
     manager_.SetWidget(page_);
     emit Singleton<HomeModuleService>::Instance()->SnShowHomePageByHomeService();
+    ASSERT_TRUE(WaitUntil([&] { return !title.isEmpty(); }));
     EXPECT_EQ(title, "错误信息");
     EXPECT_EQ(text, "AudioSDK加载失败！请检查是否接入音频输出设备");
     EXPECT_EQ(steps_, (QStringList{"engine on", "release", "engine off"}));

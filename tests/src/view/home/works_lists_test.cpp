@@ -73,6 +73,8 @@ protected:
         panel_->InitView();
         panel_->InitData();
         panel_->show();
+        // The template list comes once the panel is painted.
+        EXPECT_TRUE(test::WaitUntil([this] { return panel_->template_view() != nullptr; }));
         connect_jump_ = QObject::connect(panel_.get(), &HomeWorksWidget::SlJumpCreation,
                                          [this](WorkOpenType type, int id, const QString& path) {
                                              jumps_.append({QString::number(type), QString::number(id), path});
