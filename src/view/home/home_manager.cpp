@@ -13,6 +13,11 @@
 
 namespace quorvel {
 
+// A work named at start opens from the page after this delay; the engine must be
+// on by then even when the page is never painted.
+static_assert(HomeWidget::kPendingPathDelayMs > HomeManager::kEngineStartBoundMs,
+              "the engine's start bound must end before a pending work opens");
+
 HomeManager::HomeManager() {
     connect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnShowHomePageByHomeService, this,
             &HomeManager::SlShowHomePage);
