@@ -21,6 +21,9 @@ AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
 QString ToastText() {
     QvToast* toast = Singleton<QvToast>::Instance();
     auto* close = toast->findChild<QPushButton*>(QStringLiteral("close_bt"));
+    if (close == nullptr) {
+        return QString();  // the toast builds its form for its first message
+    }
     while (toast->QueuedCount() > 0) {
         close->click();
     }
