@@ -6,7 +6,7 @@ namespace quorvel {
 
 namespace {
 
-std::unique_ptr<PlatformIntegration>& Current() {
+std::unique_ptr<PlatformIntegration>& InstalledIntegration() {
     static std::unique_ptr<PlatformIntegration> current = std::make_unique<LinuxPlatformIntegration>();
     return current;
 }
@@ -14,12 +14,12 @@ std::unique_ptr<PlatformIntegration>& Current() {
 }  // namespace
 
 PlatformIntegration& PlatformIntegration::Instance() {
-    return *Current();
+    return *InstalledIntegration();
 }
 
 void PlatformIntegration::SetInstance(std::unique_ptr<PlatformIntegration> integration) {
     if (integration != nullptr) {
-        Current() = std::move(integration);
+        InstalledIntegration() = std::move(integration);
     }
 }
 

@@ -64,8 +64,6 @@ namespace quorvel {
 namespace {
 
 constexpr int kTickMs = 10;
-constexpr int kSingingDoneResponse = 6;
-constexpr int kFailedResponse = 8;
 
 void Report(const QByteArray& line) {
     std::fprintf(stdout, "quorvel: %s\n", line.constData());

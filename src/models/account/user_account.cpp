@@ -28,10 +28,6 @@ QString StoreKey(const char* key) {
     return QLatin1String(UserAccount::kSettingsGroup) + QLatin1Char('/') + QLatin1String(key);
 }
 
-ModelProvider* Bus() {
-    return Singleton<ModelProvider>::Instance();
-}
-
 }  // namespace
 
 UserAccount::UserAccount(std::unique_ptr<TokenStore> store) : clock_([] { return QDateTime::currentDateTime(); }) {

@@ -107,8 +107,6 @@ bool JStr2ProductUserInfo(const QString& reply, ProductUserInfo& info) {
     return true;
 }
 
-namespace {
-
 QStringList TextList(const QJsonValue& value) {
     QStringList texts;
     for (const QJsonValue& element : value.toArray()) {
@@ -116,6 +114,8 @@ QStringList TextList(const QJsonValue& value) {
     }
     return texts;
 }
+
+namespace {
 
 template <typename Endpoint>
 std::shared_ptr<Endpoint> EndpointIn(const QJsonObject& server, const char* key) {

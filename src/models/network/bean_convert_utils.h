@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -66,5 +68,8 @@ std::map<std::string, std::string> JStr2AiTagInfo(const QString& reply);
 
 // A chat reply: false (out-parameter untouched) without `message`.
 bool JStr2ChatInfo(const QString& reply, std::shared_ptr<ChatInfo>& info);
+
+// The texts of a JSON array; an element that is no text reads as an empty one.
+QStringList TextList(const QJsonValue& value);
 
 }  // namespace quorvel::BeanConvertUtils

@@ -51,10 +51,6 @@ QString& TraceIdValue() {
     return value;
 }
 
-ModelProvider* Bus() {
-    return Singleton<ModelProvider>::Instance();
-}
-
 UserAccount* Account() {
     return Singleton<UserAccount>::Instance();
 }

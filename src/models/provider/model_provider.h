@@ -20,6 +20,7 @@
 #include "models/rendering/work_rendering_request_event.h"
 #include "models/rendering/work_rendering_response_event.h"
 #include "models/resource/template_work_info.h"
+#include "util/singleton.h"
 
 namespace quorvel {
 
@@ -161,5 +162,8 @@ private:
     mutable QReadWriteLock map_lock_;
     QMap<int, ModelProviderInterface*> providers_;
 };
+
+// The process's request bus and settings entry.
+inline ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
 
 }  // namespace quorvel

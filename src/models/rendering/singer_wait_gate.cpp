@@ -4,6 +4,7 @@
 
 #include "models/log/log_line.h"
 #include "models/rendering/rendering_request_sender.h"
+#include "models/rendering/work_rendering_request_event.h"
 #include "models/singer/singer_handle.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
@@ -12,13 +13,6 @@
 #include "works/singer/singer_registry.h"
 
 namespace quorvel {
-
-namespace {
-
-constexpr int kSingingRequest = 0;
-constexpr int kParametersRequest = 1;
-
-}  // namespace
 
 SingerWaitGate::SingerWaitGate() {
     // The list is loaded on the thread that handles the account reply.

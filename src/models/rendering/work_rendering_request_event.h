@@ -5,8 +5,14 @@
 
 namespace quorvel {
 
-// A request to the rendering pipeline: its type (0 singing, 1 parameters, 2 seek,
-// 3 service addresses, 4 interrupt, 5 release) and its parameters by key.
+// The request types (3 carries the service addresses).
+inline constexpr int kSingingRequest = 0;
+inline constexpr int kParametersRequest = 1;
+inline constexpr int kSeekRequest = 2;
+inline constexpr int kInterruptRequest = 4;
+inline constexpr int kReleaseRequest = 5;
+
+// A request to the rendering pipeline: its type and its parameters by key.
 struct WorkRenderingRequestEvent {
     int type = 0;
     QVariantMap params;

@@ -9,6 +9,15 @@
 
 namespace quorvel {
 
+// The answer types.
+inline constexpr int kHandlerEndResponse = 1;
+inline constexpr int kReleasedResponse = 3;
+inline constexpr int kFragmentSungResponse = 4;
+inline constexpr int kFragmentParametersResponse = 5;
+inline constexpr int kSingingDoneResponse = 6;
+inline constexpr int kParametersDoneResponse = 7;
+inline constexpr int kFailedResponse = 8;
+
 // An answer of the rendering pipeline; `pattern` and `fragment_id` name the
 // fragment for the per-fragment answers, `message` carries a failure text.
 struct WorkRenderingResponseEvent {

@@ -2,13 +2,9 @@
 
 #include "models/log/log_line.h"
 #include "models/rendering/plugins/wr_delivery_task_plugin.h"
+#include "models/rendering/work_rendering_response_event.h"
 
 namespace quorvel {
-
-namespace {
-constexpr int kFragmentParametersResponse = 5;
-constexpr int kParametersDoneResponse = 7;
-}  // namespace
 
 WRParameterTask::WRParameterTask(RenderingState& state, FragmentPtr fragment)
     : WRRenderingTask(state, kTaskType, std::move(fragment)) {}

@@ -4,13 +4,9 @@
 #include "models/rendering/plugins/wr_delivery_task_plugin.h"
 #include "models/rendering/plugins/wr_request_wave_data_plugin.h"
 #include "models/rendering/plugins/wr_statistics_plugin.h"
+#include "models/rendering/work_rendering_response_event.h"
 
 namespace quorvel {
-
-namespace {
-constexpr int kFragmentSungResponse = 4;
-constexpr int kSingingDoneResponse = 6;
-}  // namespace
 
 WRSingingTask::WRSingingTask(RenderingState& state, FragmentPtr fragment)
     : WRRenderingTask(state, kTaskType, std::move(fragment)) {}

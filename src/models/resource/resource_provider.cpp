@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "models/log/log_line.h"
+#include "models/network/bean_convert_utils.h"
 #include "models/provider/model_provider.h"
 #include "models/resource/zip_extractor.h"
 #include "util/data_paths.h"
@@ -27,14 +28,6 @@ const QDir::Filters kEntries = QDir::Dirs | QDir::Files | QDir::Hidden | QDir::N
 
 // The archive holds a few template projects with their accompaniments.
 constexpr qint64 kMaxTemplateBytes = 512LL * 1024 * 1024;
-
-QStringList TextList(const QJsonValue& value) {
-    QStringList list;
-    for (const QJsonValue& item : value.toArray()) {
-        list.append(item.toString());
-    }
-    return list;
-}
 
 }  // namespace
 
@@ -128,8 +121,8 @@ QList<std::shared_ptr<TemplateWorkInfo>> ResourceProvider::ParseCatalogue(const 
         work->path = project;
         work->duration = entry.value(QLatin1String("duration")).toInt();
         work->sort = entry.value(QLatin1String("sort")).toInt();
-        work->singers = TextList(entry.value(QLatin1String("singers")));
-        work->styles = TextList(entry.value(QLatin1String("styles")));
+        work->singers = BeanConvertUtils::TextList(entry.value(QLatin1String("singers")));
+        work->styles = BeanConvertUtils::TextList(entry.value(QLatin1String("styles")));
         works.append(work);
     }
     *ok = true;

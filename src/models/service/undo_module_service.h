@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "models/service/model_types.h"
+#include "util/singleton.h"
 
 class QUndoCommand;
 
@@ -23,5 +24,10 @@ signals:
     void ClearUndoStack();
     void TrackSingerChanged(std::shared_ptr<quorvel::Track> track);
 };
+
+// Hands an edit to the undo stack, which runs it and owns it from then on.
+inline void PushUndoCommand(QUndoCommand* command) {
+    emit Singleton<UndoModuleService>::Instance()->PushCommand(command);
+}
 
 }  // namespace quorvel

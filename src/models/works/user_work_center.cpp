@@ -32,10 +32,6 @@
 namespace quorvel {
 namespace {
 
-ModelProvider* Bus() {
-    return Singleton<ModelProvider>::Instance();
-}
-
 // The older project format: the same suffix test as the file loader, so such a
 // file is always imported as a new work and never overwritten in the new format.
 bool IsOlderProjectPath(const QString& path) {

@@ -11,8 +11,6 @@
 namespace quorvel {
 namespace {
 
-ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
-
 QString FirstChatterId() {
     const QList<std::shared_ptr<Chatter>> chatters = Singleton<UserAccount>::Instance()->chatters();
     return chatters.isEmpty() ? QString() : chatters.first()->id();

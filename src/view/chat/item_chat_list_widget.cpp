@@ -16,7 +16,7 @@ namespace {
 
 // What of a bubble's width is not text: the row's side margins, the avatar and
 // the space after it.
-constexpr int kTextInset = 40 + 30 + 10 + 40;
+constexpr int kChatTextInset = 40 + 30 + 10 + 40;
 
 }  // namespace
 
@@ -56,7 +56,7 @@ void ItemChatListWidget::SetChatInfo() {
     label->setText(ContentHtml(chat_info_->message));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Wrapped at the bubble's text width, so the height fits what shows.
-    const int text_width = qMax(1, width() - kTextInset);
+    const int text_width = qMax(1, width() - kChatTextInset);
     label->setFixedSize(text_width, label->heightForWidth(text_width));
 
     const int line_breaks = label->text().count(QLatin1Char('\n'));

@@ -31,9 +31,7 @@ namespace quorvel {
 
 namespace {
 
-void Push(QUndoCommand* command) { emit Singleton<UndoModuleService>::Instance()->PushCommand(command); }
-
-bool IsRapPattern(const Pattern& pattern) {
+bool IsRapSingPattern(const Pattern& pattern) {
     return pattern.type() == Pattern::kSing && static_cast<const SingPattern&>(pattern).rap_type() != -1;
 }
 
@@ -44,7 +42,7 @@ bool FitsTrack(const Pattern& pattern, const Track& track) {
         return false;
     }
     if (track.type() == Track::kSing && static_cast<const SingTrack&>(track).is_rap_track()) {
-        return IsRapPattern(pattern);
+        return IsRapSingPattern(pattern);
     }
     return true;
 }
@@ -243,7 +241,7 @@ bool QvClipBoard::PasteTracks(TrackStateInterface* controller) {
         command->SetValues(false, index);
         selected.append(index++);
     }
-    Push(parent);
+    PushUndoCommand(parent);
     emit controller->SnSelectedTrackIndexChanged();
     work->UpdateAllRapPitches();
     return true;
@@ -302,7 +300,7 @@ bool QvClipBoard::PastePatterns(TrackStateInterface* controller, bool is_clone) 
         if (row < track_count) {
             target = work->GetTrack(row);
         } else if (copy->type() == Pattern::kSing) {
-            target = controller->CreateNewSingTrack(IsRapPattern(*copy), QString(), parent, next_index++);
+            target = controller->CreateNewSingTrack(IsRapSingPattern(*copy), QString(), parent, next_index++);
         } else {
             target = controller->CreateNewAudioTrack(parent, next_index++);
         }
@@ -317,7 +315,7 @@ bool QvClipBoard::PastePatterns(TrackStateInterface* controller, bool is_clone) 
         new PatternChangedCmd(controller, target, copy, parent);
         controller->ExpandWorksDurationWhenNeed(copy->real_pos() + copy->real_dur());
     }
-    Push(parent);
+    PushUndoCommand(parent);
     return true;
 }
 
@@ -380,7 +378,7 @@ bool QvClipBoard::PasteNotes(NoteClipTarget* target, bool is_clone) {
                            parent);
     }
     parent->setText(is_clone ? QStringLiteral("克隆音符") : QStringLiteral("粘贴音符"));
-    Push(parent);
+    PushUndoCommand(parent);
     return true;
 }
 
@@ -416,7 +414,7 @@ bool QvClipBoard::SplitNotes(NoteClipTarget* target) {
     new NoteChangedCmd(piano, right, parent);
     parent->setText(QStringLiteral("分割音符"));
     target->CommitNoteEdits(parent);
-    Push(parent);
+    PushUndoCommand(parent);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <variant>
 
+#include "util/singleton.h"
+
 namespace quorvel {
 
 class CurveContainer;
@@ -112,5 +114,8 @@ private:
     Probe pattern_probe_;
     Probe note_probe_;
 };
+
+// The process's clipboard of notes and patterns.
+inline QvClipBoard* ClipBoard() { return Singleton<QvClipBoard>::Instance(); }
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "util/singleton.h"
 #include "view/common/app_exit_release.h"
 #include "view/common/piano_tool_type.h"
 
@@ -56,5 +57,8 @@ private:
     int object_type_ = kGeneralObject;
     AppExitRelease exit_release_{[this] { close(); }};
 };
+
+// The process's tool strip, shared by the editors that open it.
+inline MenuEditObj* ToolStrip() { return Singleton<MenuEditObj>::Instance(); }
 
 }  // namespace quorvel

@@ -14,7 +14,7 @@
 namespace quorvel {
 namespace {
 
-constexpr int kIndicatorOffset = 25;
+constexpr int kPanIndicatorOffset = 25;
 // 100 px of travel move the pan by 1, half its range.
 constexpr double kPixelsPerRange = 200.0;
 // Degrees the pointer turns from the top at either end.
@@ -53,7 +53,7 @@ void PanSetWidget::mousePressEvent(QMouseEvent* event) {
     press_value_ = value_;
     press_x_ = event->position().x();
     // The bubble shows the pan it grabs, not what the last drag left in it.
-    value_indicator_.Show(ValueText(), event->globalPosition(), kIndicatorOffset);
+    value_indicator_.Show(ValueText(), event->globalPosition(), kPanIndicatorOffset);
     pressed_ = true;
 }
 
@@ -63,7 +63,7 @@ void PanSetWidget::mouseMoveEvent(QMouseEvent* event) {
     }
     value_ = ClampPan(press_value_ + (event->position().x() - press_x_) / kPixelsPerRange * 2);
     update();
-    value_indicator_.MoveTo(event->globalPosition(), kIndicatorOffset);
+    value_indicator_.MoveTo(event->globalPosition(), kPanIndicatorOffset);
     EmitValue(false);
 }
 

@@ -14,7 +14,7 @@ namespace quorvel {
 
 namespace {
 
-QFont MeasuringFont() {
+QFont ToastMeasuringFont() {
     QFont font(QStringLiteral("Microsoft YaHei"));
     font.setPointSize(14);
     return font;
@@ -41,7 +41,7 @@ void QvToast::BuildOnce() {
     InitImageResources();
     ui_ = std::make_unique<Ui_QvToast>();
     ui_->setupUi(this);
-    measuring_metrics_ = std::make_unique<QFontMetrics>(MeasuringFont());
+    measuring_metrics_ = std::make_unique<QFontMetrics>(ToastMeasuringFont());
     const QSize icon_size = ui_->tips_img->size();
     const qreal ratio = devicePixelRatioF();
     info_icon_ = QIcon(QStringLiteral(":img/tips/info")).pixmap(icon_size, ratio);

@@ -10,7 +10,7 @@
 namespace quorvel {
 namespace {
 
-constexpr int kIndicatorOffset = 20;
+constexpr int kReverbIndicatorOffset = 20;
 const QColor kReverbFill{0xFF, 0x3A, 0x3A};
 
 }  // namespace
@@ -49,7 +49,7 @@ float ReverbSetWidget::LevelAt(const QMouseEvent* event) const {
 }
 
 void ReverbSetWidget::ShowIndicator(const QString& text, const QPointF& global_mouse) {
-    value_indicator_.Show(text, global_mouse, kIndicatorOffset);
+    value_indicator_.Show(text, global_mouse, kReverbIndicatorOffset);
 }
 
 void ReverbSetWidget::mousePressEvent(QMouseEvent* event) {

@@ -25,7 +25,7 @@ namespace {
 const QColor kGrooveLine{0x5B, 0x5D, 0x60};
 const QColor kHandleRim{0x25, 0x28, 0x2B};
 const QColor kHandleFace{0xE9, 0xE9, 0xE9};
-constexpr int kIndicatorOffset = 20;
+constexpr int kVolumeIndicatorOffset = 20;
 constexpr int kHandleHalf = 7;
 
 // The meter's reading of a linear level; silence gives -100 dB, an empty bar.
@@ -157,7 +157,7 @@ int VolumeSetWidget::HandleCentre() const {
 }
 
 void VolumeSetWidget::ShowIndicator(const QString& text, const QPointF& global_mouse) {
-    value_indicator_.Show(text, global_mouse, kIndicatorOffset);
+    value_indicator_.Show(text, global_mouse, kVolumeIndicatorOffset);
 }
 
 void VolumeSetWidget::mousePressEvent(QMouseEvent* event) {

@@ -30,8 +30,6 @@ namespace {
 
 const QByteArray kEmptyGeometry = QByteArrayLiteral("empty");
 
-ModelProvider* Settings() { return Singleton<ModelProvider>::Instance(); }
-
 }  // namespace
 
 CreateMainWindow::CreateMainWindow() : QMainWindow(nullptr) {
@@ -122,7 +120,7 @@ void CreateMainWindow::InitDocks() {
     singer_dock_->hide();
     connect(singer_dock_, &QDockWidget::visibilityChanged, this, [this] {
         const bool visible = singer_dock_->isVisible();
-        Settings()->SetSetting("preferences", "singer_list_visibility", visible);
+        Bus()->SetSetting("preferences", "singer_list_visibility", visible);
         emit Singleton<TopBarModuleService>::Instance()->SingerDockShowOrHide(visible);
     });
     connect(Singleton<CreateModuleService>::Instance(), &CreateModuleService::SnShowOrHideSingerDock, singer_dock_,
@@ -147,8 +145,8 @@ void CreateMainWindow::InitDocks() {
                         return;
                     }
                     // The greeting comes once per installation.
-                    if (Settings()->GetBoolSetting("app_setting", "chat_first_show1", true)) {
-                        Settings()->SetSetting("app_setting", "chat_first_show1", false);
+                    if (Bus()->GetBoolSetting("app_setting", "chat_first_show1", true)) {
+                        Bus()->SetSetting("app_setting", "chat_first_show1", false);
                         emit Singleton<ChatModuleService>::Instance()->SnInsertFirstShowChatMessage();
                     }
                     chat_dock_->show();
@@ -205,12 +203,12 @@ void CreateMainWindow::ResizePianoDock() {
 }
 
 void CreateMainWindow::ShowWindow() {
-    const QByteArray geometry = Settings()->GetWindowGeometry(kEmptyGeometry);
+    const QByteArray geometry = Bus()->GetWindowGeometry(kEmptyGeometry);
     if (geometry != kEmptyGeometry) {
         restoreGeometry(geometry);
         show();
         ResizePianoDock();
-        singer_dock_->setVisible(Settings()->GetBoolSetting("preferences", "singer_list_visibility", false));
+        singer_dock_->setVisible(Bus()->GetBoolSetting("preferences", "singer_list_visibility", false));
     } else {
         // The screen's size first, for desktops whose window manager ignores maximising.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -24,9 +24,8 @@ constexpr char kMidiFlag[] = "midi_guide_is_show_2";
 constexpr int kSingerDockSettleMs = 250;
 constexpr int kGuideDelayMs = 100;
 
-ModelProvider* Settings() { return Singleton<ModelProvider>::Instance(); }
-bool Seen(const char* flag) { return Settings()->GetBoolSetting(kGuideGroup, flag, false); }
-void MarkSeen(const char* flag) { Settings()->SetSetting(kGuideGroup, flag, true); }
+bool Seen(const char* flag) { return Bus()->GetBoolSetting(kGuideGroup, flag, false); }
+void MarkSeen(const char* flag) { Bus()->SetSetting(kGuideGroup, flag, true); }
 
 }  // namespace
 

@@ -28,10 +28,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kReleaseRequest = 5;
-constexpr int kReleasedResponse = 3;
-constexpr int kErrorLevel = 3;
-
 UserWorkCenter* WorkCenter() { return Singleton<UserWorkCenter>::Instance(); }
 
 void ForcePause() { emit Singleton<AudioControl>::Instance()->ForcePause(); }
@@ -262,7 +258,7 @@ void CreateMainWindow::SaveWorkFail(const QString&, const QString& tips) {
     // replace them, so it is dropped and the work stays open.
     QV_DEBUG(LOG_CAT_CREATE) << "save failed, dropping pending action " << pending_action_;
     pending_action_ = kNone;
-    ShowToast(tips, kErrorLevel);
+    ShowToast(tips, kToastError);
 }
 
 // --- Recent and example menus ---

@@ -1,8 +1,10 @@
 #include "view/create/top_bar_presenter.h"
 
 #include "models/provider/model_provider.h"
+#include "models/rendering/work_rendering_response_event.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/edit/audio/audio_control.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/work.h"
@@ -10,10 +12,6 @@
 namespace quorvel {
 
 namespace {
-constexpr int kFragmentSungResponse = 4;
-constexpr int kFragmentParamsResponse = 5;
-constexpr int kFailedResponse = 8;
-constexpr int kErrorToast = 3;
 
 // Copies the consonant lengths and note values the pipeline cached for the
 // event's pattern into its notes; a pattern deleted meanwhile is left alone.
@@ -55,12 +53,12 @@ void TopBarPresenter::InitSn() {
 void TopBarPresenter::OnRenderingResponse(const WorkRenderingResponseEvent& event) {
     switch (event.type) {
     case kFragmentSungResponse:
-    case kFragmentParamsResponse:
+    case kFragmentParametersResponse:
         ApplyCachedValues(event.pattern);
         break;
     case kFailedResponse:
         view_->ForcePause();
-        view_->ShowToast(event.message, kErrorToast);
+        view_->ShowToast(event.message, kToastError);
         break;
     default:
         break;

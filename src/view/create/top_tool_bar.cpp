@@ -13,6 +13,7 @@
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/common/qv_tool_tiper.h"
 #include "view/create/top_bar_presenter.h"
 #include "view/create/top_bar_seams.h"
@@ -26,7 +27,6 @@
 namespace quorvel {
 
 namespace {
-constexpr int kWarningToast = 1;
 constexpr int kLastHour = 23;
 
 // MIDI machine control commands of a connected device.
@@ -247,7 +247,7 @@ void TopToolBar::ForcePause() {
 void TopToolBar::ToggleRecording() {
     AudioControl* control = Control();
     if (!control->IsRecordingActive() && !control->ChooseRecordTrack()) {
-        ShowToast(tr("未选择有效录制轨道"), kWarningToast);
+        ShowToast(tr("未选择有效录制轨道"), kToastInfo);
         ui_->record_midi_btn_->setChecked(false);
         return;
     }

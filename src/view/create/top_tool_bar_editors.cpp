@@ -20,13 +20,12 @@
 #include "view/undo/command/song/song_tempo_edit_command.h"
 #include "view/undo/command/song/song_tone_edit_command.h"
 #include "works/bean/work.h"
+#include "works/project/load_limits.h"
 
 namespace quorvel {
 
 namespace {
 constexpr int kEditorToast = 0;
-constexpr double kMinBpm = 30.0;
-constexpr double kMaxBpm = 400.0;
 
 // One edit of a song-wide list as its undo command: the list before, the edit,
 // the list after, then the push.
@@ -79,7 +78,7 @@ void TopToolBar::CommitTempo() {
     const double typed = ui_->bpm_edit->text().toDouble(&ok);
     // A cleared field keeps the tempo rather than dropping it to the minimum.
     if (first != nullptr && ok) {
-        const double v = std::clamp(typed, kMinBpm, kMaxBpm);
+        const double v = std::clamp<double>(typed, LoadLimits::kMinBpm, LoadLimits::kMaxBpm);
         if (!qFuzzyCompare(static_cast<float>(v), first->bpm())) {
             PushSongListEdit<SongTempoEditCommand>(&SongTempoEditCommand::CaptureTempos,
                                                    [&] { work->ModifyTempo(0, static_cast<float>(v)); });

@@ -4,6 +4,7 @@
 #include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/create/top_bar_seams.h"
 #include "view/create/top_tool_bar.h"
 #include "ui_top_tool_bar.h"
@@ -15,9 +16,7 @@
 namespace quorvel {
 
 namespace {
-constexpr int kWarningToast = 1;
 constexpr int kSuccessToast = 2;
-constexpr int kErrorToast = 3;
 }  // namespace
 
 void TopToolBar::ConnectExports() {
@@ -46,7 +45,7 @@ void TopToolBar::ExportMidi() {
     ForcePause();
     Control()->RequestRenderingShutdown();
     if (!HasExportableNotes()) {
-        ShowToast(tr("未找到有效数据"), kWarningToast);
+        ShowToast(tr("未找到有效数据"), kToastInfo);
         return;
     }
     // Without the file-name dialog there is nowhere to write to: ask for no label.
@@ -78,7 +77,7 @@ void TopToolBar::GetAiTagInfoSuccess(QString id, QString result) {
 void TopToolBar::GetAiTagInfoFail(QString error) {
     HideLoading();
     QV_DEBUG(LOG_CAT_CREATE) << "export get ai tag info fail: " << error;
-    ShowToast(tr("获取导出ID失败，导出功能需要请求网络，请检查网络连接"), kErrorToast);
+    ShowToast(tr("获取导出ID失败，导出功能需要请求网络，请检查网络连接"), kToastError);
 }
 
 void TopToolBar::SlSubmitTagInfoSuccess(QString result, bool is_export_audio) {
@@ -97,7 +96,7 @@ void TopToolBar::SlSubmitTagInfoFailByNet(QString error, bool is_export_audio) {
         return;
     }
     QV_DEBUG(LOG_CAT_CREATE) << "export mid submit ai tag info fail: " << error;
-    ShowToast(tr("出信息提交失败，请检查网络情况"), kErrorToast);
+    ShowToast(tr("出信息提交失败，请检查网络情况"), kToastError);
 }
 
 void TopToolBar::WriteMidiFile(const QString& file_name, const QString& save_path) {
@@ -107,7 +106,7 @@ void TopToolBar::WriteMidiFile(const QString& file_name, const QString& save_pat
     if (ExportMidiFile(path, ai_tag_result_)) {
         ShowToast(tr("导出成功"), kSuccessToast);
     } else {
-        ShowToast(tr("导出失败"), kErrorToast);
+        ShowToast(tr("导出失败"), kToastError);
     }
 }
 

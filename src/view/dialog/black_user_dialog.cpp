@@ -8,9 +8,8 @@
 
 namespace quorvel {
 
-using namespace dialog_form;
-
 BlackUserDialog::BlackUserDialog(QWidget* parent) : QDialog(parent) {
+    using namespace dialog_form;
     InitImageResources();
     setObjectName(QStringLiteral("quorvel__BlackUserDialog"));
     setWindowTitle(QStringLiteral("BlackUserDialog"));

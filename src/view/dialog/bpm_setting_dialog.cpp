@@ -10,7 +10,7 @@
 namespace quorvel {
 
 namespace {
-constexpr int kMaxBpmChars = 5;
+constexpr int kMaxBpmFieldChars = 5;
 }  // namespace
 
 BPMSettingDialog::BPMSettingDialog() : QDialog(nullptr), ui_(std::make_unique<Ui_BPMSettingDialog>()) {
@@ -22,7 +22,7 @@ BPMSettingDialog::BPMSettingDialog() : QDialog(nullptr), ui_(std::make_unique<Ui
 
     // No decimals: the validator refuses any digit after the point.
     ui_->bpm_et_->setValidator(NewBpmValidator(0, ui_->bpm_et_));
-    ui_->bpm_et_->setMaxLength(kMaxBpmChars);
+    ui_->bpm_et_->setMaxLength(kMaxBpmFieldChars);
     DropFocusOnEnter(ui_->bpm_et_);
     ui_->bpm_et_->installEventFilter(this);
 

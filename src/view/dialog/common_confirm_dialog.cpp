@@ -6,9 +6,8 @@
 
 namespace quorvel {
 
-using namespace dialog_form;
-
 CommonConfirmDialog::CommonConfirmDialog() : QDialog(nullptr) {
+    using namespace dialog_form;
     setObjectName(QStringLiteral("quorvel__CommonConfirmDialog"));
     setFixedSize(340, 146);
     setStyleSheet(QStringLiteral("background-color:#1C1F22;"));

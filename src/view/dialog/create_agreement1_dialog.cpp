@@ -8,9 +8,8 @@
 
 namespace quorvel {
 
-using namespace dialog_form;
-
 CreateAgreement1Dialog::CreateAgreement1Dialog(QWidget* parent) : QDialog(parent) {
+    using namespace dialog_form;
     InitImageResources();
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("quorvel__CreateAgreement1Dialog"));

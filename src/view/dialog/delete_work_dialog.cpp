@@ -8,9 +8,8 @@
 
 namespace quorvel {
 
-using namespace dialog_form;
-
 DeleteWorkDialog::DeleteWorkDialog(QWidget* parent) : QDialog(parent) {
+    using namespace dialog_form;
     InitImageResources();
     setObjectName(QStringLiteral("quorvel__DeleteWorkDialog"));
     setFixedSize(360, 180);

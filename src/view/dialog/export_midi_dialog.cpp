@@ -17,7 +17,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr char kFolderKey[] = "preferences_export_midi_path";
+constexpr char kMidiFolderKey[] = "preferences_export_midi_path";
 
 }  // namespace
 
@@ -45,7 +45,7 @@ ExportMidiDialog::ExportMidiDialog() : QDialog(nullptr), ui_(std::make_unique<Ui
     ui_->post_bt->setShortcut(QKeySequence(Qt::Key_Return));
 
     const QString desktop = PlatformIntegration::Instance().DesktopFolder();
-    QString folder = Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kFolderKey, desktop);
+    QString folder = Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kMidiFolderKey, desktop);
     if (!QFileInfo(folder).isDir()) {
         folder = desktop;
     }
@@ -78,7 +78,7 @@ void ExportMidiDialog::onPost() {
         return;
     }
     accept();
-    Singleton<ModelProvider>::Instance()->SetSetting("preferences", kFolderKey, folder);
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", kMidiFolderKey, folder);
     emit postSettingResult(name, folder);
 }
 

@@ -17,7 +17,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMenuMinWidth = 90;
+constexpr int kTrackMenuMinWidth = 90;
 constexpr int kChooseKindContentHeight = 400;
 constexpr int kChooseKindDialogHeight = 490;
 constexpr int kRowWidth = 260;
@@ -123,7 +123,7 @@ void ImportMidiDialog::SetTrackKind(bool is_sing) {
 }
 
 void ImportMidiDialog::ShowRapTypeMenu() {
-    auto* menu = new MenuCommon(kMenuMinWidth, this);
+    auto* menu = new MenuCommon(kTrackMenuMinWidth, this);
     const QStringList items{RhythmText(), FreeText()};
     menu->SetItems(items, items.indexOf(ui_->tone_text_label_5->text()));
     connect(menu, &QMenu::triggered, this, &ImportMidiDialog::TakeRapType);

@@ -7,12 +7,11 @@
 
 #include "resources/img/image_resources.h"
 #include "ui_manual_speed_ing_dialog.h"
+#include "works/project/load_limits.h"
 
 namespace quorvel {
 
 namespace {
-constexpr float kMinBpm = 30.0f;
-constexpr float kMaxBpm = 400.0f;
 
 const QString kTapButtonStyle = QStringLiteral(
     "font-size:14px;\ncolor:#ccffffff;\nbackground-color:#35383D;\nborder-radius:4px;");
@@ -58,9 +57,9 @@ void ManualSpeedIngDialog::Tap() {
     if (taps_ > 0) {
         // Two taps in one millisecond divide by zero: an unbounded tempo, shown as the top.
         tempo_ = static_cast<float>(taps_) / (static_cast<float>(elapsed_ms) / 1000.0f) * 60.0f;
-        if (tempo_ > kMaxBpm) {
+        if (tempo_ > LoadLimits::kMaxBpm) {
             ui_->speed_text->setText(QStringLiteral("400"));
-        } else if (tempo_ < kMinBpm) {
+        } else if (tempo_ < LoadLimits::kMinBpm) {
             ui_->speed_text->setText(QStringLiteral("30"));
         } else {
             ui_->speed_text->setText(QString::number(tempo_, 'f', 1));
@@ -71,7 +70,7 @@ void ManualSpeedIngDialog::Tap() {
 }
 
 void ManualSpeedIngDialog::Confirm() {
-    tempo_ = std::clamp(tempo_, kMinBpm, kMaxBpm);
+    tempo_ = std::clamp(tempo_, LoadLimits::kMinBpm, LoadLimits::kMaxBpm);
     emit SpeedChange(QString::number(tempo_, 'f', 1).toFloat());
     reject();
 }

@@ -13,12 +13,11 @@
 #include "view/undo/command/song/song_tempo_edit_command.h"
 #include "works/bean/tempo.h"
 #include "works/bean/work.h"
+#include "works/project/load_limits.h"
 
 namespace quorvel {
 
 namespace {
-constexpr float kMinBpm = 30.0f;
-constexpr float kMaxBpm = 400.0f;
 
 QString SelectStartStyle(bool offered) {
     return QStringLiteral(
@@ -100,7 +99,7 @@ void ManualSpeedTestDialog::StartMeasuring() {
 }
 
 void ManualSpeedTestDialog::Apply() {
-    const float bpm = std::clamp(tempo_, kMinBpm, kMaxBpm);
+    const float bpm = std::clamp(tempo_, LoadLimits::kMinBpm, LoadLimits::kMaxBpm);
     if (const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork()) {
         auto* command = new SongTempoEditCommand();
         SongTempoEditCommand::CaptureTempos(command, true);

@@ -11,7 +11,7 @@
 namespace quorvel {
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("quorvel::OpEditDialog", text); }
+QString OpEditText(const char* text) { return QCoreApplication::translate("quorvel::OpEditDialog", text); }
 
 QVBoxLayout* BareColumn(QWidget* owner, const char* name) {
     auto* layout = new QVBoxLayout(owner);
@@ -47,7 +47,7 @@ void OpEditDialog::BuildForm() {
     setObjectName(QStringLiteral("quorvel__OpEditDialog"));
     setFixedSize(500, 250);
     setStyleSheet(QStringLiteral("background-color:#1C1F22;border-radius:4px;"));
-    setWindowTitle(Tr("OpEditDialog"));
+    setWindowTitle(OpEditText("OpEditDialog"));
 
     auto* widget = new QWidget(this);
     widget->setObjectName(QStringLiteral("widget"));
@@ -61,7 +61,7 @@ void OpEditDialog::BuildForm() {
     title_layout->setObjectName(QStringLiteral("horizontalLayout"));
     title_layout->setSpacing(0);
     title_layout->setContentsMargins(16, 0, 0, 0);
-    op_title_ = new QLabel(Tr("询问弹窗"), title_row);
+    op_title_ = new QLabel(OpEditText("询问弹窗"), title_row);
     op_title_->setObjectName(QStringLiteral("op_title"));
     op_title_->setMinimumWidth(360);
     op_title_->setMaximumWidth(500);
@@ -91,10 +91,10 @@ void OpEditDialog::BuildForm() {
     hint_label_->setStyleSheet(QStringLiteral("font-size:10px;color:#e9e9e9;"));
     bottom_layout->addWidget(hint_label_);
     bottom_layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    cancel_bt_ = DialogButton(bottom, "cancel_bt", Tr("取消"), "#282C30");
+    cancel_bt_ = DialogButton(bottom, "cancel_bt", OpEditText("取消"), "#282C30");
     cancel_bt_->setAutoDefault(true);
     cancel_bt_->setDefault(false);
-    confirm_bt_ = DialogButton(bottom, "confirm_bt", Tr("确定"), "#FF3A3A");
+    confirm_bt_ = DialogButton(bottom, "confirm_bt", OpEditText("确定"), "#FF3A3A");
     bottom_layout->addWidget(cancel_bt_);
     bottom_layout->addWidget(confirm_bt_);
     column->addWidget(bottom);

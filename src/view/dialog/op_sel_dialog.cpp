@@ -6,10 +6,9 @@
 
 namespace quorvel {
 
-using namespace dialog_form;
-
 OpSelDialog::OpSelDialog(const QString& title, const QString& text, QWidget* parent)
     : QDialog(parent), title_(title), text_(text) {
+    using namespace dialog_form;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("quorvel__OpSelDialog"));
     resize(360, 180);

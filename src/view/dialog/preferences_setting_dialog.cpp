@@ -28,13 +28,11 @@
 namespace quorvel {
 
 namespace {
-constexpr char kGroup[] = "preferences";
-constexpr int kMaxBpmChars = 5;
+constexpr char kPreferencesGroup[] = "preferences";
+constexpr int kMaxTempoChars = 5;
 constexpr int kDeviceMenuWidth = 200;
 
-ModelProvider* Settings() { return Singleton<ModelProvider>::Instance(); }
-
-void Store(const char* key, const QVariant& value) { Settings()->SetSetting(kGroup, key, value); }
+void Store(const char* key, const QVariant& value) { Bus()->SetSetting(kPreferencesGroup, key, value); }
 }  // namespace
 
 PreferencesSettingDialog::PreferencesSettingDialog(QWidget* parent, bool mode)
@@ -57,25 +55,25 @@ PreferencesSettingDialog::PreferencesSettingDialog(QWidget* parent, bool mode)
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    ui_->auto_breath_cb_->setChecked(Settings()->GetBoolSetting(kGroup, "preferences_auto_breath", true));
-    ui_->play_restore->setChecked(Settings()->GetBoolSetting(kGroup, "preferences_last_play", false));
+    ui_->auto_breath_cb_->setChecked(Bus()->GetBoolSetting(kPreferencesGroup, "preferences_auto_breath", true));
+    ui_->play_restore->setChecked(Bus()->GetBoolSetting(kPreferencesGroup, "preferences_last_play", false));
 
     ui_->bpm_line_edit->setValidator(NewBpmValidator(1, ui_->bpm_line_edit));
-    ui_->bpm_line_edit->setMaxLength(kMaxBpmChars);
+    ui_->bpm_line_edit->setMaxLength(kMaxTempoChars);
     DropFocusOnEnter(ui_->bpm_line_edit);
-    tempo_ = Settings()->GetDoubleSetting(kGroup, "preferences_bpm", 120);
+    tempo_ = Bus()->GetDoubleSetting(kPreferencesGroup, "preferences_bpm", 120);
     ui_->bpm_line_edit->setText(QString::number(tempo_, 'f', 1));
 
     ui_->beat_line_edit->setInputMask(QStringLiteral("##/##"));
     DropFocusOnEnter(ui_->beat_line_edit);
     SetBeatEditable(false);
-    numerator_ = Settings()->GetIntSetting(kGroup, "preferences_beat_x", 4);
-    denominator_ = Settings()->GetIntSetting(kGroup, "preferences_beat_y", 4);
+    numerator_ = Bus()->GetIntSetting(kPreferencesGroup, "preferences_beat_x", 4);
+    denominator_ = Bus()->GetIntSetting(kPreferencesGroup, "preferences_beat_y", 4);
     ui_->beat_line_edit->setText(BeatText(numerator_, denominator_));
 
-    key_ = Settings()->GetStringSetting(kGroup, "preferences_tone", QStringLiteral("-"));
+    key_ = Bus()->GetStringSetting(kPreferencesGroup, "preferences_tone", QStringLiteral("-"));
     ui_->tone_text_label->setText(key_);
-    format_ = Settings()->GetStringSetting(kGroup, "preferences_export_audio_fmt", QStringLiteral("WAV"));
+    format_ = Bus()->GetStringSetting(kPreferencesGroup, "preferences_export_audio_fmt", QStringLiteral("WAV"));
     ui_->audio_fmt_label->setText(format_);
 
     const SoundDevices& devices = SoundDevices::Get();

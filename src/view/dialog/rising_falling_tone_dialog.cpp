@@ -13,7 +13,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMenuMinWidth = 60;
+constexpr int kToneMenuMinWidth = 60;
 constexpr int kMenuLift = 222;
 constexpr int kMaxToneLength = 2;
 
@@ -51,7 +51,7 @@ void RisingFallingToneDialog::toneSelClick() {
     for (int tone = kMaxTone; tone >= kMinTone; --tone) {
         entries.append(QString::number(tone));
     }
-    auto* menu = new MenuCommon(kMenuMinWidth, this);
+    auto* menu = new MenuCommon(kToneMenuMinWidth, this);
     menu->SetItems(entries, std::max(0, static_cast<int>(entries.indexOf(QString::number(ShownTone())))));
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { ui_->tone_edit->setText(action->text()); });
     menu->popup(QCursor::pos() - QPoint(0, kMenuLift));

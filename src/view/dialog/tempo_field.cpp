@@ -7,15 +7,16 @@
 
 #include <algorithm>
 
+#include "works/project/load_limits.h"
+
 namespace quorvel {
 
 namespace {
-constexpr double kMinBpm = 30.0;
-constexpr double kMaxBpm = 400.0;
 
 class BpmValidator : public QDoubleValidator {
 public:
-    BpmValidator(int decimals, QObject* parent) : QDoubleValidator(kMinBpm, kMaxBpm, decimals, parent) {
+    BpmValidator(int decimals, QObject* parent)
+        : QDoubleValidator(LoadLimits::kMinBpm, LoadLimits::kMaxBpm, decimals, parent) {
         setNotation(QDoubleValidator::StandardNotation);
     }
     void fixup(QString&) const override {}
@@ -23,7 +24,7 @@ public:
 }  // namespace
 
 QString ClampedBpmText(const QString& text) {
-    const double bpm = std::clamp(text.toDouble(), kMinBpm, kMaxBpm);
+    const double bpm = std::clamp<double>(text.toDouble(), LoadLimits::kMinBpm, LoadLimits::kMaxBpm);
     return QString::number(bpm, 'f', 1);
 }
 

@@ -19,7 +19,7 @@ namespace quorvel {
 
 namespace {
 constexpr int kMaxChars = 2;
-constexpr int kMenuMinWidth = 80;
+constexpr int kMeterMenuMinWidth = 80;
 }  // namespace
 
 TimeSignatureSettingDialog::TimeSignatureSettingDialog(QWidget* parent)
@@ -98,7 +98,7 @@ void TimeSignatureSettingDialog::ShowDenominatorMenu() {
     for (const int allowed : allowed_values_) {
         items.append(QString::number(allowed));
     }
-    auto* menu = new MenuCommon(kMenuMinWidth, this);
+    auto* menu = new MenuCommon(kMeterMenuMinWidth, this);
     menu->SetItems(items, static_cast<int>(items.indexOf(ui_->ts2_et_->text())));
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { ui_->ts2_et_->setText(action->data().toString()); });
     menu->popup(QCursor::pos());

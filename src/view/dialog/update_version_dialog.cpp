@@ -11,17 +11,15 @@
 #include "util/contained_path.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/dialog_seams.h"
 #include "view/dialog/installer_check.h"
 
 namespace quorvel {
 
 namespace {
-constexpr int kErrorLevel = 3;
 const char kDownloadFailed[] = "更新包下载失败，请稍后重试～";
 const char kDigestFailed[] = "更新包校验失败，请稍后重试～";
-
-ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
 
 QString Megabytes(qint64 bytes) {
     return QString::number(double(bytes) / UpdateVersionDialog::kBytesPerMb, 'f', 1);
@@ -125,7 +123,7 @@ void UpdateVersionDialog::VerifyThen(const QString& path, bool downloaded) {
 
 void UpdateVersionDialog::Refuse(const QString& text) {
     if (const auto& toast = DialogSeams::Get().toast) {
-        toast(kErrorLevel, text);
+        toast(kToastError, text);
     }
     SetDownloading(false);
 }

@@ -14,11 +14,9 @@
 
 namespace quorvel {
 
-using namespace dialog_form;
-
 namespace {
 
-constexpr char kGroup[] = "crash_with_log";
+constexpr char kCrashGroup[] = "crash_with_log";
 
 QString ButtonStyle(const char* background) {
     return QStringLiteral("color:white;\nfont-size:10px;\nbackground-color:%1;\nborder: 0.2px solid #1FFFFFFF;\n"
@@ -30,6 +28,7 @@ QString ButtonStyle(const char* background) {
 
 UploadCrashDialog::UploadCrashDialog(const QString& dump_id, int work_id, QWidget* parent)
     : QDialog(parent), dump_id_(dump_id), work_id_(work_id) {
+    using namespace dialog_form;
     InitImageResources();
     setObjectName(QStringLiteral("quorvel__UploadCrashDialog"));
     setWindowTitle(QStringLiteral("UploadCrashDialog"));
@@ -94,13 +93,13 @@ void UploadCrashDialog::onOpenLog() {
 
 void UploadCrashDialog::onPost() {
     ModelProvider* bus = Singleton<ModelProvider>::Instance();
-    bus->SetSetting(kGroup, "cl_is_nr_show_upload_crash_tips", no_rem_cb_->isChecked());
-    bus->SetSetting(kGroup, "cl_is_upload_crash_pro_file", upload_project_cb_->isChecked());
+    bus->SetSetting(kCrashGroup, "cl_is_nr_show_upload_crash_tips", no_rem_cb_->isChecked());
+    bus->SetSetting(kCrashGroup, "cl_is_upload_crash_pro_file", upload_project_cb_->isChecked());
     accept();
 }
 
 void UploadCrashDialog::onCancel() {
-    Singleton<ModelProvider>::Instance()->SetSetting(kGroup, "cl_latest_crash_dump_id", QString());
+    Singleton<ModelProvider>::Instance()->SetSetting(kCrashGroup, "cl_latest_crash_dump_id", QString());
     reject();
 }
 

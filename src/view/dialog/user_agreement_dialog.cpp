@@ -10,8 +10,6 @@
 
 namespace quorvel {
 
-using namespace dialog_form;
-
 namespace {
 
 QString PostStyle(bool active) {
@@ -25,6 +23,7 @@ const QString kLinkStyle = QStringLiteral("QPushButton{color:#468BF7;font-size:1
 }  // namespace
 
 UserAgreementDialog::UserAgreementDialog(QWidget* parent) : QDialog(parent) {
+    using namespace dialog_form;
     InitImageResources();
     setObjectName(QStringLiteral("quorvel__UserAgreementDialog"));
     setWindowTitle(QStringLiteral("UserAgreementDialog"));

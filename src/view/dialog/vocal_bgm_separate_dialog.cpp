@@ -13,7 +13,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr char kFolderKey[] = "preferences_export_bgm_split_path";
+constexpr char kSeparateFolderKey[] = "preferences_export_bgm_split_path";
 
 }  // namespace
 
@@ -36,7 +36,7 @@ VocalBgmSeparateDialog::VocalBgmSeparateDialog(QWidget* parent)
     ui_->cancel_bt->setAutoDefault(false);
 
     const QString desktop = PlatformIntegration::Instance().DesktopFolder();
-    const QString stored = Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kFolderKey, desktop);
+    const QString stored = Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kSeparateFolderKey, desktop);
     ui_->file_path_label->setText(QFileInfo(stored).isDir() ? stored : desktop);
 }
 
@@ -60,7 +60,7 @@ void VocalBgmSeparateDialog::onPost() {
         }
         return;
     }
-    Singleton<ModelProvider>::Instance()->SetSetting("preferences", kFolderKey, path);
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", kSeparateFolderKey, path);
     emit postSettingResult(path, ui_->radioButton_2->isChecked() ? QStringLiteral("mp3") : QStringLiteral("wav"));
     accept();
 }

@@ -4,17 +4,17 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kHighestRow = 128.0;
-constexpr double kLowestRow = 8.0;
+constexpr double kPianoHighestRow = 128.0;
+constexpr double kPianoLowestRow = 8.0;
 constexpr int kKeyRows = 128;
 
 }  // namespace
 
 PianoScaleYAxis::PianoScaleYAxis(double scale_factor, QObject* parent) : BaseScale(kBase, scale_factor, parent) {}
 
-double PianoScaleYAxis::MaxScale() const { return kHighestRow / base(); }
+double PianoScaleYAxis::MaxScale() const { return kPianoHighestRow / base(); }
 
-double PianoScaleYAxis::MinScale() const { return kLowestRow / base(); }
+double PianoScaleYAxis::MinScale() const { return kPianoLowestRow / base(); }
 
 double PianoScaleYAxis::SceneYToPitch(double y) const { return kKeyRows - y / UnitPixels(); }
 

@@ -20,10 +20,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kWheelNotch = 120.0;
+constexpr double kViewWheelNotch = 120.0;
 constexpr double kZoomPerNotch = 0.2;
-
-AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
 
 }  // namespace
 
@@ -67,7 +65,7 @@ QvGraphicsWidget::QvGraphicsWidget(QWidget* parent) : BaseGraphicsWidget(parent)
 bool QvGraphicsWidget::ZoomXAtViewX(double angle, QPointF pos) {
     const double x = std::round(pos.x());
     const int tick = static_cast<int>(MapViewXToScene(this, x) / x_axis_->UnitPixels());
-    x_axis_->set_scale_factor((angle / kWheelNotch * kZoomPerNotch + 1.0) * x_axis_->scale_factor());
+    x_axis_->set_scale_factor((angle / kViewWheelNotch * kZoomPerNotch + 1.0) * x_axis_->scale_factor());
     ScrollTickToViewX(tick, static_cast<int>(pos.x()));
     RefreshTimeLine();
     return true;

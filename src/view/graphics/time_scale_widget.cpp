@@ -33,8 +33,6 @@ constexpr double kHandleWidth = 12.0;
 constexpr double kHandleHitHalfWidth = 2.0;
 constexpr double kHandleHitHeight = 30.0;
 
-AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
-
 }  // namespace
 
 TimeScaleWidget::TimeScaleWidget(ScaledXAxis* x_axis, QWidget* parent) : QWidget(parent), x_axis_(x_axis) {

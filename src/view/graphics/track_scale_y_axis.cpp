@@ -4,15 +4,15 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kHighestRow = 160.0;
-constexpr double kLowestRow = 76.0;
+constexpr double kTrackHighestRow = 160.0;
+constexpr double kTrackLowestRow = 76.0;
 
 }  // namespace
 
 TrackScaleYAxis::TrackScaleYAxis(double scale_factor, QObject* parent) : BaseScale(kBase, scale_factor, parent) {}
 
-double TrackScaleYAxis::MaxScale() const { return kHighestRow / base(); }
+double TrackScaleYAxis::MaxScale() const { return kTrackHighestRow / base(); }
 
-double TrackScaleYAxis::MinScale() const { return kLowestRow / base(); }
+double TrackScaleYAxis::MinScale() const { return kTrackLowestRow / base(); }
 
 }  // namespace quorvel

@@ -14,10 +14,10 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kCardHeight = 200;
+constexpr int kBeginnerCardHeight = 200;
 constexpr int kNoteCardHeight = 460;
-constexpr int kLastCardStep = 5;
-constexpr int kFinalStep = 6;
+constexpr int kBeginnerLastCardStep = 5;
+constexpr int kBeginnerFinalStep = 6;
 constexpr int kPointerTop = 3;
 constexpr int kPointerLeft = 2;
 constexpr int kPointerBottom = 1;
@@ -50,9 +50,9 @@ QPoint StepCardOffset(int step, const QRect& h) {
         return QPoint(h.right() + 1, h.top() + h.height() / 3);
     case 4:
         return QPoint(h.left() + h.width() / 3, h.bottom() + 1);
-    case kLastCardStep:
-        return QPoint(h.left() + h.width() / 3, h.top() - kCardHeight);
-    case kFinalStep:
+    case kBeginnerLastCardStep:
+        return QPoint(h.left() + h.width() / 3, h.top() - kBeginnerCardHeight);
+    case kBeginnerFinalStep:
         return QPoint(h.left() - 110, h.bottom() + 6);
     default:
         return QPoint(h.left() + h.width() / 3, h.bottom() + 6);
@@ -91,7 +91,7 @@ void BeginnerGuideWidget::ShowStep(int step) {
     auto* card = new GuideDialog(QString::fromUtf8(text.title), QString::fromUtf8(text.body), text.pointer, this);
     card->set_step(step);
     PlaceCard(card, StepCardOffset(step, highlight_));
-    if (step == kFinalStep) {
+    if (step == kBeginnerFinalStep) {
         connect(card, &GuideDialog::NextGuide, this, &BeginnerGuideWidget::Finish);
     } else {
         connect(card, &GuideDialog::NextGuide, this, &BeginnerGuideWidget::OnNext);
@@ -104,7 +104,7 @@ void BeginnerGuideWidget::ShowStep(int step) {
 
 void BeginnerGuideWidget::OnNext(int next_step) {
     card_->close();
-    if (next_step > kLastCardStep) {
+    if (next_step > kBeginnerLastCardStep) {
         WaitForNoteRect();
         return;
     }
@@ -167,7 +167,7 @@ void BeginnerGuideWidget::mousePressEvent(QMouseEvent* event) {
             lyric_card_->close();
         }
         is_final_phase_ = true;
-        ShowStep(kFinalStep);
+        ShowStep(kBeginnerFinalStep);
         press_count_ = 0;
         is_lyric_phase_ = false;
     } else if (is_final_phase_ && highlight_.contains(point)) {

@@ -10,7 +10,7 @@ namespace quorvel {
 
 namespace {
 constexpr int kNoPointer = -1;
-const QColor kRed(0xFF, 0x3A, 0x3A);
+const QColor kCloseButtonRed(0xFF, 0x3A, 0x3A);
 }  // namespace
 
 FunctionGuideDialog::FunctionGuideDialog(QWidget* parent) : QDialog(parent) {
@@ -51,7 +51,7 @@ void FunctionFigureGuideDialog::paintEvent(QPaintEvent*) {
     painter.setFont(guide_card::PixelFont(14));
     painter.drawText(guide_card::Corners(20, 250, 289, 309), Qt::TextWordWrap,
                      QStringLiteral("  - 入口1：右键音频轨 - 工具\n  - 入口2：菜单栏 - 工具"));
-    guide_card::PaintButton(painter, CloseArea(), kRed, QStringLiteral("知道了"), 14, Qt::white, 0.8);
+    guide_card::PaintButton(painter, CloseArea(), kCloseButtonRed, QStringLiteral("知道了"), 14, Qt::white, 0.8);
 }
 
 void FunctionFigureGuideDialog::mousePressEvent(QMouseEvent* event) {

@@ -8,7 +8,7 @@ namespace guide_card {
 
 namespace {
 
-const QColor kRed(0xFF, 0x3A, 0x3A);
+const QColor kNextButtonRed(0xFF, 0x3A, 0x3A);
 constexpr int kRadius = 4;
 
 }  // namespace
@@ -90,12 +90,12 @@ void PaintSkipAndNext(QPainter& painter) {
     // The skip button keeps the opacity the body text left.
     PaintButton(painter, SkipArea(), Qt::white, QStringLiteral("跳过介绍"), 14, Qt::black, painter.opacity());
     painter.setOpacity(1.0);
-    PaintButton(painter, NextArea(), kRed, QStringLiteral("下一个"), 14, Qt::white, 0.8);
+    PaintButton(painter, NextArea(), kNextButtonRed, QStringLiteral("下一个"), 14, Qt::white, 0.8);
 }
 
 void PaintNextOnly(QPainter& painter, const QString& text, int pixels) {
     painter.setOpacity(1.0);
-    PaintButton(painter, NextArea(), kRed, text, pixels, Qt::white, 0.8);
+    PaintButton(painter, NextArea(), kNextButtonRed, text, pixels, Qt::white, 0.8);
 }
 
 }  // namespace guide_card

@@ -8,8 +8,8 @@
 namespace quorvel {
 
 namespace {
-constexpr int kLastCardStep = 5;
-constexpr int kFinalStep = 6;
+constexpr int kGuideLastCardStep = 5;
+constexpr int kGuideFinalStep = 6;
 }  // namespace
 
 GuideDialog::GuideDialog(const QString& title, const QString& body, int pointer_direction, QWidget* parent)
@@ -21,7 +21,7 @@ void GuideDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     guide_card::PaintCardBody(painter, pointer_direction_);
-    if (step_ == kFinalStep) {
+    if (step_ == kGuideFinalStep) {
         // The last card's title holds a line break.
         painter.setPen(Qt::black);
         painter.setFont(guide_card::PixelFont(20, true));
@@ -32,13 +32,13 @@ void GuideDialog::paintEvent(QPaintEvent*) {
     } else {
         guide_card::PaintTitleAndBody(painter, title_, body_);
     }
-    if (step_ == kLastCardStep) {
+    if (step_ == kGuideLastCardStep) {
         painter.setOpacity(1.0);
         painter.setPen(QColor(0xFF, 0x3A, 0x3A));
         painter.setFont(guide_card::PixelFont(10));
         painter.drawText(QPoint(20, 150), QStringLiteral("可点击菜单中「新手引导」反复观看"));
     }
-    if (step_ == kLastCardStep || step_ == kFinalStep) {
+    if (step_ == kGuideLastCardStep || step_ == kGuideFinalStep) {
         guide_card::PaintNextOnly(painter, QStringLiteral("开始创作"), 14);
     } else {
         guide_card::PaintSkipAndNext(painter);

@@ -10,7 +10,7 @@ namespace quorvel {
 
 namespace {
 // A third of a card's width.
-constexpr int kCardThird = 350 / 3;
+constexpr int kMarkCardThird = 350 / 3;
 }  // namespace
 
 MarkGuideWidget::MarkGuideWidget(QWidget* parent) : GuideOverlay(parent) {}
@@ -23,7 +23,7 @@ void MarkGuideWidget::ShowMarkGuide(QRect rect) {
     auto* card = new MarkGuideDialog(this, false);
     card->set_title(QStringLiteral("新增【标记轨道】"));
     card->set_body(QStringLiteral("- 点击【轨道设置】按钮"));
-    PlaceCard(card, QPoint(highlight_.left() - kCardThird, highlight_.bottom() + 6));
+    PlaceCard(card, QPoint(highlight_.left() - kMarkCardThird, highlight_.bottom() + 6));
     connect(card, &MarkGuideDialog::SlNextGuide, this, [this, card] {
         card->close();
         ShowAddMarkGuide();
@@ -42,7 +42,7 @@ void MarkGuideWidget::ShowAddMarkGuide() {
     auto* card = new MarkGuideDialog(this, true);
     card->set_title(QStringLiteral("添加标记"));
     card->set_body(QStringLiteral("- 在标记轨上双击添加"));
-    PlaceCard(card, QPoint(highlight_.left() - kCardThird + 45, highlight_.bottom() + 41));
+    PlaceCard(card, QPoint(highlight_.left() - kMarkCardThird + 45, highlight_.bottom() + 41));
     connect(card, &MarkGuideDialog::SlNextGuide, this, [this, card] {
         card->close();
         close();

@@ -18,7 +18,7 @@ struct NotePage {
     const char* text;
 };
 
-const NotePage kPages[] = {
+const NotePage kNotePages[] = {
     {":/img/guide/note_guide_1", ":/img/guide/note_number_1",
      "现在，按照这段简谱，我们一起完成【小星星】的第二小节吧，先来画第一个八分音符 4",
      "对照钢琴键盘的唱名，在第二小节第一拍处，单击进行绘制"},
@@ -35,7 +35,7 @@ NoteGuideDialog::NoteGuideDialog(int page, QWidget* parent) : QDialog(parent), p
 QRect NoteGuideDialog::ExitArea() { return guide_card::Corners(220, 400, 299, 439); }
 
 void NoteGuideDialog::paintEvent(QPaintEvent*) {
-    const NotePage& page = kPages[page_];
+    const NotePage& page = kNotePages[page_];
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

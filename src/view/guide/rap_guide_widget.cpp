@@ -11,9 +11,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kCardWidth = 350;
-constexpr int kCardHeight = 200;
-constexpr int kCardThird = kCardWidth / 3;
+constexpr int kRapCardWidth = 350;
+constexpr int kRapCardHeight = 200;
+constexpr int kRapCardThird = kRapCardWidth / 3;
 constexpr int kStandardPointer = -1;
 constexpr int kMaterialPointer = 300;
 
@@ -23,7 +23,7 @@ struct RapPage {
     int pointer;
 };
 
-const RapPage kPages[] = {
+const RapPage kRapPages[] = {
     {"新增说唱歌手", "双击选择，或拖拽头像进入已创建的说唱轨", 2},
     {"新增【说唱轨】",
      "· 点击「+」可选择新增说唱轨，或通过双击说唱歌手头像创建说唱轨\n· 说唱歌手仅可拖入说唱轨", 3},
@@ -45,7 +45,7 @@ void RapGuideWidget::StartGuide() {
 }
 
 void RapGuideWidget::ShowPage(int page) {
-    const RapPage& text = kPages[page - 1];
+    const RapPage& text = kRapPages[page - 1];
     highlight_ = GuideRect(page - 1);
     const QRect& h = highlight_;
     const int first_width = GuideRect(0).width();
@@ -57,17 +57,17 @@ void RapGuideWidget::ShowPage(int page) {
         offset = QPoint(h.right() + 6, h.top() - h.height() / 2);
         break;
     case 2:
-        offset = QPoint(h.left() - kCardThird, h.bottom() + 6);
+        offset = QPoint(h.left() - kRapCardThird, h.bottom() + 6);
         break;
     case 3:
-        offset = QPoint(h.width() / 2 - kCardThird + first_width - 1 - 124, h.top() - kCardHeight);
+        offset = QPoint(h.width() / 2 - kRapCardThird + first_width - 1 - 124, h.top() - kRapCardHeight);
         break;
     case 4:
-        offset = QPoint(h.width() / 2 - kCardThird + first_width - 1 + 101, h.top() + 35);
+        offset = QPoint(h.width() / 2 - kRapCardThird + first_width - 1 + 101, h.top() + 35);
         break;
     default:
         is_material_page_ = true;
-        offset = QPoint(h.left() + 2 * h.width() - kCardWidth, h.height() + 10);
+        offset = QPoint(h.left() + 2 * h.width() - kRapCardWidth, h.height() + 10);
         break;
     }
     const int pointer_position = page == RapGuideDialog::kPages ? kMaterialPointer : kStandardPointer;

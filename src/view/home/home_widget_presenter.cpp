@@ -22,8 +22,6 @@ constexpr char kAccountGroup[] = "account_1";
 constexpr char kCreateAgreementKey[] = "account_is_have_show_create_agreement1";
 constexpr char kUserAgreementKey[] = "account_is_agree_user_agreement_and_privacy_policy";
 
-ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
-
 }  // namespace
 
 HomeWidgetPresenter::HomeWidgetPresenter(HomeWidgetContract::ViewInterface* view) : view_(view) {}

@@ -15,11 +15,9 @@
 
 namespace quorvel {
 
-using namespace dialog_form;
-
 namespace {
 
-QLabel* Text(QWidget* parent, const QString& text, const char* color = "#BCBEBF") {
+QLabel* HintText(QWidget* parent, const QString& text, const char* color = "#BCBEBF") {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color:%1;font-size:12px;background:transparent;").arg(QLatin1String(color)));
     return label;
@@ -45,6 +43,7 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
 LoginDialog::~LoginDialog() = default;
 
 void LoginDialog::BuildForm() {
+    using namespace dialog_form;
     setObjectName(QStringLiteral("quorvel__LoginDialog"));
     setFixedSize(360, 256);
     QVBoxLayout* outer = Column(this, "verticalLayout", 0, {});
@@ -70,13 +69,13 @@ void LoginDialog::BuildForm() {
     auto* hint = new QWidget(body);
     QHBoxLayout* hint_layout = Row(hint, "horizontalLayout_2", 4, {});
     hint_layout->addStretch();
-    hint_layout->addWidget(Text(hint, QStringLiteral("请使用")));
+    hint_layout->addWidget(HintText(hint, QStringLiteral("请使用")));
     auto* icon = new QLabel(hint);
     icon->setFixedSize(12, 12);
     icon->setPixmap(QIcon(QStringLiteral(":/img/tips/corvane_icon")).pixmap(12, 12));
     hint_layout->addWidget(icon);
-    hint_layout->addWidget(Text(hint, QStringLiteral("Corvane VireonAPP"), "#FF3A3A"));
-    hint_layout->addWidget(Text(hint, QStringLiteral("扫码登录")));
+    hint_layout->addWidget(HintText(hint, QStringLiteral("Corvane VireonAPP"), "#FF3A3A"));
+    hint_layout->addWidget(HintText(hint, QStringLiteral("扫码登录")));
     hint_layout->addStretch();
     body_layout->addWidget(hint);
     qr_layout_ = new QWidget(body);

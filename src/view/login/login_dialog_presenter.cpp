@@ -7,8 +7,6 @@ namespace quorvel {
 
 namespace {
 
-ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
-
 constexpr int kExpired = 800;
 constexpr int kConfirmed = 803;
 constexpr int kRefused = 804;

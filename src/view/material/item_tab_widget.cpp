@@ -6,14 +6,14 @@ namespace quorvel {
 
 namespace {
 
-struct Column {
+struct TabColumn {
     const char* beat_text;
     int beat_width;
     const char* flow_text;  // nullptr: hidden in the rhythm-pattern layout
     int flow_width;
 };
 
-constexpr Column kColumns[] = {
+constexpr TabColumn kColumns[] = {
     {"名称", 124, "名称", 124}, {"风格", 70, nullptr, 0}, {"速度", 52, "小节", 52}, {"节拍", 52, "字数", 102},
     {"调", 52, "速度", 52},     {"时长", 52, nullptr, 0}, {"作者", 94, "", 200},
 };
@@ -27,7 +27,7 @@ ItemTabWidget::ItemTabWidget(bool is_beat_layout, QWidget* parent)
     QLabel* labels[] = {ui_->name_label_, ui_->style_label_,    ui_->tempo_label_, ui_->beat_label_,
                         ui_->tone_label_, ui_->duration_label_, ui_->author_label_};
     for (int i = 0; i < 7; ++i) {
-        const Column& column = kColumns[i];
+        const TabColumn& column = kColumns[i];
         const char* text = is_beat_layout ? column.beat_text : column.flow_text;
         labels[i]->setText(text != nullptr ? tr(text) : QString());
         labels[i]->setFixedWidth(is_beat_layout ? column.beat_width : column.flow_width);

@@ -13,10 +13,8 @@ namespace quorvel {
 
 namespace {
 
-const QColor kRed(QStringLiteral("#FF3A3A"));
+const QColor kPlayingRed(QStringLiteral("#FF3A3A"));
 const QColor kGrey(QStringLiteral("#666666"));
-
-ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
 
 void DownloadFailed() { Singleton<QvToast>::Instance()->Show(kToastInfo, QObject::tr("下载资源失败")); }
 
@@ -169,13 +167,13 @@ void MaterialItemBtn::paintEvent(QPaintEvent*) {
     if (state_ == kDownloading) {
         painter.setPen(QPen(kGrey, 2));
         painter.drawEllipse(QRect(QPoint(1, 1), QPoint(14, 14)));
-        painter.setPen(QPen(kRed, 1.5));
+        painter.setPen(QPen(kPlayingRed, 1.5));
         painter.setBrush(Qt::NoBrush);
         // Qt's angles run counter-clockwise in sixteenths of a degree.
         painter.drawArc(QRectF(1.5, 1.5, 14, 14), 90 * 16, -ring_angle_ * 16);
         return;
     }
-    const QColor colour = state_ == kNotDownloaded && !highlight_ ? kGrey : kRed;
+    const QColor colour = state_ == kNotDownloaded && !highlight_ ? kGrey : kPlayingRed;
     painter.setPen(QPen(colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawEllipse(QPointF(8, 8), 7, 7);
     if (state_ == kReady) {

@@ -10,6 +10,7 @@
 
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
+#include "view/undo/command/current_work.h"
 #include "works/bean/pattern_track.h"
 #include "works/bean/work.h"
 
@@ -30,8 +31,6 @@ QByteArray Bytes(std::initializer_list<int> values) {
     }
     return bytes;
 }
-
-std::shared_ptr<Work> Current() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
 
 QList<std::shared_ptr<SingPattern>> SingPatternsWithNotes(const Work& work) {
     QList<std::shared_ptr<SingPattern>> result;
@@ -106,13 +105,13 @@ void AppendTempoMap(const Work& work, int track, SmfSequence* file) {
 }  // namespace
 
 bool HasExportableNotes() {
-    const std::shared_ptr<Work> work = Current();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     return work != nullptr && !SingPatternsWithNotes(*work).isEmpty();
 }
 
 QString JoinAllLyrics() {
     QString text;
-    if (const std::shared_ptr<Work> work = Current()) {
+    if (const std::shared_ptr<Work> work = CurrentEditedWork()) {
         for (const std::shared_ptr<SingPattern>& pattern : SingPatternsWithNotes(*work)) {
             text += pattern->Describe();
         }
@@ -149,7 +148,7 @@ SmfSequence BuildMidiExport(const Work& work, const QString& tag_text) {
 
 bool ExportMidiFile(const QString& path, const QString& tag_text) {
     try {
-        const std::shared_ptr<Work> work = Current();
+        const std::shared_ptr<Work> work = CurrentEditedWork();
         const Work no_work;
         SmfSequence file = BuildMidiExport(work != nullptr ? *work : no_work, tag_text);
         // Written beside the target and renamed over it, so a failed export never

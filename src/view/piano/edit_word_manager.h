@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "util/singleton.h"
+
 class QEvent;
 class QGraphicsScene;
 class QLineEdit;
@@ -79,5 +81,8 @@ private:
     // Re-hosting the editor drops its focus for a moment: that is no focus loss.
     bool moving_editor_ = false;
 };
+
+// The process's lyric entry, shared by the roll, its notes and its state.
+inline EditWordManager* LyricEntry() { return Singleton<EditWordManager>::Instance(); }
 
 }  // namespace quorvel

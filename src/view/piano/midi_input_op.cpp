@@ -8,9 +8,11 @@
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
+#include "view/edit/audio/audio_control.h"
 #include "view/piano/piano_scene.h"
 #include "view/piano/piano_state.h"
 #include "view/piano/sing_note_item.h"
+#include "view/undo/command/current_work.h"
 #include "view/undo/command/note/note_changed_cmd.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
@@ -22,9 +24,6 @@ namespace quorvel {
 namespace {
 
 constexpr int kRhythmRap = 1;
-
-AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
-std::shared_ptr<Work> OpenWork() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
 
 }  // namespace
 
@@ -62,7 +61,7 @@ void MidiInputOp::OnRecordStatus(AudioControl::MidiRecordType type) {
 }
 
 int MidiInputOp::PlayheadTick() const {
-    const std::shared_ptr<Work> work = OpenWork();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     return work == nullptr ? 0 : work->TimeToTick(Transport()->play_pos());
 }
 
@@ -143,7 +142,7 @@ void MidiInputOp::CommitNote() {
     delete current_item_;
     current_item_ = nullptr;
     const std::shared_ptr<SingPattern> pattern = state_->CurrentPattern();
-    const std::shared_ptr<Work> work = OpenWork();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (pattern == nullptr || work == nullptr) {
         return;
     }
@@ -223,7 +222,7 @@ void MidiInputOp::RecordFinish() {
 void MidiInputOp::BuildGuide() {
     guide_.clear();
     guide_built_ = true;
-    const std::shared_ptr<Work> work = OpenWork();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr) {
         return;
     }

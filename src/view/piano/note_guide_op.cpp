@@ -14,6 +14,7 @@
 #include "view/piano/piano_state.h"
 #include "view/piano/piano_widget.h"
 #include "view/track/track_state.h"
+#include "view/undo/command/current_work.h"
 #include "view/undo/command/note/note_changed_cmd.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
@@ -50,8 +51,6 @@ std::shared_ptr<Note> MakeNote(const DemoNote& demo) {
     return note;
 }
 
-std::shared_ptr<Work> OpenWork() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
-
 // The tutorial's own voice when the catalogue has it. Otherwise a voice the
 // catalogue does have (the track's own, or the first singing one), so playing
 // the tutorial does not end in "歌手不存在".
@@ -77,7 +76,7 @@ void AppendDemo(const QList<std::shared_ptr<Note>>& demo, const std::shared_ptr<
     for (const std::shared_ptr<Note>& note : demo) {
         pattern->AddNote(note->Clone());
     }
-    OpenWork()->ValidateNotes(pattern);
+    CurrentEditedWork()->ValidateNotes(pattern);
 }
 
 // The singing track with exactly one pattern, or null.
@@ -96,7 +95,7 @@ NoteGuideOp::NoteGuideOp(PianoState* state) : QObject(state), state_(state), gui
 }
 
 void NoteGuideOp::StartGuide() {
-    if (OpenWork() == nullptr) {
+    if (CurrentEditedWork() == nullptr) {
         return;
     }
     if (!FillUntouchedWork()) {
@@ -106,7 +105,7 @@ void NoteGuideOp::StartGuide() {
 }
 
 bool NoteGuideOp::FillUntouchedWork() {
-    const std::shared_ptr<Work> work = OpenWork();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     const auto track = work->track_count() == 1 ? SingleSingingTrack(work->GetTrack(0)) : nullptr;
     const auto pattern = track == nullptr ? nullptr : std::static_pointer_cast<SingPattern>(track->GetPattern(0));
     if (pattern == nullptr || !pattern->notes().isEmpty() || pattern->play_pos() != 0) {
@@ -128,7 +127,7 @@ bool NoteGuideOp::FillUntouchedWork() {
 }
 
 void NoteGuideOp::FillNewTrack() {
-    const std::shared_ptr<Work> work = OpenWork();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     const int count_before = work->track_count();
     emit Singleton<TrackModuleService>::Instance()->SnCreateNewSingerTrackByMenu(
         false, GuideSingerId(QString()));

@@ -32,14 +32,12 @@
 namespace quorvel {
 namespace {
 
-constexpr int kKeyCount = 128;
+constexpr int kSceneKeyCount = 128;
 constexpr int kRapCentrePitch = 60;
 // Guide bars closer than this (px) merge.
 constexpr double kMergeGap = 0.5;
 const QColor kBlackRow("#16181A");
 const QColor kWhiteRow("#1C1F22");
-
-EditWordManager* LyricEntry() { return Singleton<EditWordManager>::Instance(); }
 
 }  // namespace
 
@@ -51,7 +49,7 @@ PianoScene::PianoScene(PianoState* controller, QObject* parent)
     connect(LyricEntry(), &EditWordManager::EditModeChanged, this, [this] { update(); });
 }
 
-double PianoScene::SceneHeight() const { return kKeyCount * RowHeight(); }
+double PianoScene::SceneHeight() const { return kSceneKeyCount * RowHeight(); }
 
 double PianoScene::RowHeight() const { return y_axis_->UnitPixels(); }
 
@@ -125,7 +123,7 @@ void PianoScene::StartDrawing(QGraphicsSceneMouseEvent* event) {
     const int tick = x_axis()->PixelToTick(event->scenePos().x());
     // A pattern off the grid would snap the first cell before its start.
     const int start = std::max(controller_->ToPatternTick(tick), 0);
-    int pitch = std::clamp(static_cast<int>(128 - event->scenePos().y() / RowHeight()), 0, kKeyCount - 1);
+    int pitch = std::clamp(static_cast<int>(128 - event->scenePos().y() / RowHeight()), 0, kSceneKeyCount - 1);
     if (controller_->IsRhythmRap()) {
         const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
         const std::shared_ptr<Tone> tone = work ? work->ToneAt(tick) : nullptr;
@@ -235,7 +233,7 @@ void PianoScene::drawBackground(QPainter* painter, const QRectF& rect) {
     }
     painter->setOpacity(0.36);
     const double width = sceneRect().width();
-    for (int p = 0; p < kKeyCount; p += 12) {
+    for (int p = 0; p < kSceneKeyCount; p += 12) {
         for (const int border : {p, p + 5}) {
             painter->fillRect(QRectF(0, (128 - border) * h - 0.5, width, 1), Qt::black);
         }
@@ -275,12 +273,12 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
             }
             // Zoomed out, thousands of bars fall on a few pixels of each row: bars
             // of one row that touch are painted as one.
-            std::array<QRectF, kKeyCount> pending{};
+            std::array<QRectF, kSceneKeyCount> pending{};
             for (const std::shared_ptr<Note>& note : sing->notes()) {
                 const int s = note->start() + real_pos;
                 const int e = s + note->width();
                 const int key = note->key_index();
-                if (!note->IsValid() || key < 0 || key >= kKeyCount || std::max(range_start, s) > std::min(range_end, e)) {
+                if (!note->IsValid() || key < 0 || key >= kSceneKeyCount || std::max(range_start, s) > std::min(range_end, e)) {
                     continue;
                 }
                 const QRectF bar(s * w, (128 - (key + 0.5)) * h - 1.5, note->width() * w, 3);

@@ -36,13 +36,9 @@
 namespace quorvel {
 namespace {
 
-constexpr int kPitchCurve = 0;
 // A fragment's predicted parameters reached the work's caches.
 constexpr int kParametersDelivered = 5;
 constexpr double kCentrePitchWithoutNotes = 63.5;
-
-EditWordManager* LyricEntry() { return Singleton<EditWordManager>::Instance(); }
-AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
 
 }  // namespace
 
@@ -251,7 +247,7 @@ void PianoState::CommitMoveParams(int from_start, int from_end, int to_start, in
         return;
     }
     auto shifted = std::make_shared<CurveContainer>(source);
-    for (float& value : *shifted->GetCurve(kPitchCurve)) {
+    for (float& value : *shifted->GetCurve(CurveContainer::kPitchCurve)) {
         if (value >= 0.0f && value <= 127.0f) {
             value += static_cast<float>(key_delta);
         }

@@ -29,6 +29,7 @@
 #include "view/piano/piano_state.h"
 #include "view/piano/piano_widget.h"
 #include "view/piano/sing_note_item.h"
+#include "view/undo/command/current_work.h"
 #include "view/undo/command/note/note_batch.h"
 #include "view/undo/command/note/note_changed_cmd.h"
 #include "works/bean/note.h"
@@ -44,13 +45,8 @@ constexpr double kShortestNoteSeconds = 0.06;
 constexpr double kShortestBreathSeconds = 0.15;
 constexpr double kLongestBreathSeconds = 0.3;
 
-AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
-QvClipBoard* ClipBoard() { return Singleton<QvClipBoard>::Instance(); }
-EditWordManager* LyricEntry() { return Singleton<EditWordManager>::Instance(); }
-std::shared_ptr<Work> CurrentWork() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
-
-QString Tr(const char* text) { return QCoreApplication::translate("quorvel::PianoState", text); }
-void Toast(int level, const char* text) { Singleton<QvToast>::Instance()->Show(level, Tr(text)); }
+QString PianoStateText(const char* text) { return QCoreApplication::translate("quorvel::PianoState", text); }
+void Toast(int level, const char* text) { Singleton<QvToast>::Instance()->Show(level, PianoStateText(text)); }
 
 // Seconds of a song tick; before 0 at the first tempo.
 double SecondsOf(const Work& work, int tick) {
@@ -182,7 +178,7 @@ void PianoState::SelectAllNotes() {
 // --- Quantize ---
 
 void PianoState::SnapPlayhead() {
-    const std::shared_ptr<Work> work = CurrentWork();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr || x_axis_ == nullptr) {
         return;
     }
@@ -198,12 +194,12 @@ void PianoState::QuanTizeSelectedNotes() {
         Toast(kToastInfo, "不存在选中音符");
         return;
     }
-    const std::shared_ptr<Work> work = CurrentWork();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr || pattern_ == nullptr) {
         return;
     }
     const int real_pos = pattern_->real_pos();
-    auto* parent = new NoteBatchCmd(Tr("量化音符"));
+    auto* parent = new NoteBatchCmd(PianoStateText("量化音符"));
     QList<CurveMove> moves;
     for (NoteEditTarget* item : selected) {
         const std::shared_ptr<Note>& note = item->note();
@@ -255,7 +251,7 @@ void PianoState::QuanTizeSelectedNotes() {
 // --- Breath, steps, lyric entry ---
 
 void PianoState::ToggleBreath(SingNoteItem* item) {
-    const std::shared_ptr<Work> work = CurrentWork();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (item == nullptr || work == nullptr || pattern_ == nullptr) {
         return;
     }
@@ -339,7 +335,7 @@ void PianoState::OpenLyricDialog(const QString& title, int index) {
     auto* dialog = new OpEditDialog(view_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->SetTitle(title);
-    dialog->SetHint(Tr("注：“-”表示延音"));
+    dialog->SetHint(PianoStateText("注：“-”表示延音"));
     dialog->SetContent(pattern_->LyricsText(index, true));
     connect(dialog, &OpEditDialog::ConfirmContent, dialog,
             [this, index](const QString& content) { ApplyDialogLyrics(index, content); }, Qt::DirectConnection);
@@ -425,33 +421,33 @@ void PianoState::ShowNoteMenu(SingNoteItem* item) {
     // Without a parent: frameless, translucent, styled and deleted on close.
     auto* menu = new QvMenu;
     QvClipBoard* clipboard = ClipBoard();
-    connect(menu->addAction(Tr("剪切")), &QAction::triggered, clipboard, &QvClipBoard::Cut);
-    connect(menu->addAction(Tr("复制")), &QAction::triggered, clipboard, &QvClipBoard::Copy);
-    QAction* paste = menu->addAction(Tr("粘贴"));
+    connect(menu->addAction(PianoStateText("剪切")), &QAction::triggered, clipboard, &QvClipBoard::Cut);
+    connect(menu->addAction(PianoStateText("复制")), &QAction::triggered, clipboard, &QvClipBoard::Copy);
+    QAction* paste = menu->addAction(PianoStateText("粘贴"));
     paste->setEnabled(clipboard->content_type() == kClipNotes);
     connect(paste, &QAction::triggered, clipboard, &QvClipBoard::Paste);
-    connect(menu->addAction(Tr("克隆")), &QAction::triggered, clipboard, &QvClipBoard::Clone);
-    connect(menu->addAction(Tr("删除")), &QAction::triggered, clipboard, &QvClipBoard::Delete);
-    connect(menu->addAction(Tr("分割")), &QAction::triggered, clipboard, &QvClipBoard::Split);
-    connect(menu->addAction(Tr("量化")), &QAction::triggered, this, &PianoState::QuanTizeSelectedNotes);
+    connect(menu->addAction(PianoStateText("克隆")), &QAction::triggered, clipboard, &QvClipBoard::Clone);
+    connect(menu->addAction(PianoStateText("删除")), &QAction::triggered, clipboard, &QvClipBoard::Delete);
+    connect(menu->addAction(PianoStateText("分割")), &QAction::triggered, clipboard, &QvClipBoard::Split);
+    connect(menu->addAction(PianoStateText("量化")), &QAction::triggered, this, &PianoState::QuanTizeSelectedNotes);
     const std::shared_ptr<Note> note = item->note();
     if (SelectedNoteItems().size() == 1) {
         menu->addSeparator();
-        QAction* breath = menu->addAction(note->SpLen() > 0 ? Tr("删除呼吸") : Tr("添加呼吸"));
+        QAction* breath = menu->addAction(note->SpLen() > 0 ? PianoStateText("删除呼吸") : PianoStateText("添加呼吸"));
         connect(breath, &QAction::triggered, this, [this, note] { ToggleBreath(ItemOf(note.get())); });
     }
     menu->addSeparator();
-    QAction* all = menu->addAction(Tr("编辑全部歌词"));
+    QAction* all = menu->addAction(PianoStateText("编辑全部歌词"));
     connect(all, &QAction::triggered, this, [this, all] { OpenLyricDialog(all->text(), 0); });
-    QAction* from_here = menu->addAction(Tr("由此编辑歌词"));
+    QAction* from_here = menu->addAction(PianoStateText("由此编辑歌词"));
     connect(from_here, &QAction::triggered, this, [this, from_here, note] {
         if (pattern_ != nullptr) {
             OpenLyricDialog(from_here->text(), std::max(0, static_cast<int>(pattern_->IndexOfNote(note))));
         }
     });
     menu->addSeparator();
-    connect(menu->addAction(Tr("升八度")), &QAction::triggered, this, [this] { NudgeSelectedNotes(0, 12, true); });
-    connect(menu->addAction(Tr("降八度")), &QAction::triggered, this, [this] { NudgeSelectedNotes(0, -12, true); });
+    connect(menu->addAction(PianoStateText("升八度")), &QAction::triggered, this, [this] { NudgeSelectedNotes(0, 12, true); });
+    connect(menu->addAction(PianoStateText("降八度")), &QAction::triggered, this, [this] { NudgeSelectedNotes(0, -12, true); });
     menu->popup(QCursor::pos());
 }
 

@@ -26,6 +26,7 @@
 #include "view/piano/loading_widget.h"
 #include "view/piano/piano_state.h"
 #include "ui_piano_tool_bar.h"
+#include "view/undo/command/current_work.h"
 #include "view/undo/command/song/piano_cell_command.h"
 #include "works/bean/model_clone.h"
 #include "works/bean/sing_pattern.h"
@@ -39,11 +40,7 @@ namespace quorvel {
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("quorvel::PianoToolBar", text); }
-
-AudioControl* Audio() { return Singleton<AudioControl>::Instance(); }
-
-std::shared_ptr<Work> CurrentWork() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
+QString ToolBarText(const char* text) { return QCoreApplication::translate("quorvel::PianoToolBar", text); }
 
 QString PenImages(const QString& suffix) {
     return QStringLiteral("QPushButton{border:none;image:url(:/img/piano/tool_pen_default%1);}"
@@ -78,7 +75,7 @@ PianoToolBar::PianoToolBar(PianoState* controller, QWidget* parent)
     InitGridAndSnap();
     InitTools();
     InitRapPair();
-    connect(Audio(), &AudioControl::SetRenderStatus, this, [this](bool is_render_ing) {
+    connect(Transport(), &AudioControl::SetRenderStatus, this, [this](bool is_render_ing) {
         if (is_render_ing) {
             ui_->render_loading->Start();
         } else {
@@ -105,7 +102,7 @@ PianoToolBar::~PianoToolBar() {
 }
 
 void PianoToolBar::InitSoloAndMaximise() {
-    new QvToolTiper(ui_->solo_btn_, Tr("独奏"), QString());
+    new QvToolTiper(ui_->solo_btn_, ToolBarText("独奏"), QString());
     connect(controller_, &PianoState::TrackSoloChanged, this, [this](std::shared_ptr<Track> track) {
         if (track != nullptr && track == controller_->CurrentTrack()) {
             ui_->solo_btn_->setChecked(track->solo());
@@ -114,31 +111,31 @@ void PianoToolBar::InitSoloAndMaximise() {
     connect(ui_->solo_btn_, &QPushButton::clicked, this, [this] {
         emit Singleton<TrackModuleService>::Instance()->SnPianoSoloChanged(controller_->CurrentTrack());
     });
-    new QvToolTiper(ui_->expend_btn_, Tr("最大化"), QString());
+    new QvToolTiper(ui_->expend_btn_, ToolBarText("最大化"), QString());
     connect(ui_->expend_btn_, &QPushButton::clicked, this,
             [] { emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea(); });
 }
 
 void PianoToolBar::InitPanelSwitches() {
-    new QvToolTiper(ui_->pitch_btn_, Tr("音高调节"), QStringLiteral("Q"));
+    new QvToolTiper(ui_->pitch_btn_, ToolBarText("音高调节"), QStringLiteral("Q"));
     connect(ui_->pitch_btn_, &QPushButton::clicked, this, [this](bool checked) {
         controller_->SetPitchMode(checked);
         if (checked) {
-            Audio()->RequestParameters(true);
+            Transport()->RequestParameters(true);
         }
         UpdateToolButtons();
     });
-    new QvToolTiper(ui_->phone_btn_, Tr("音素调节"), QStringLiteral("W"));
+    new QvToolTiper(ui_->phone_btn_, ToolBarText("音素调节"), QStringLiteral("W"));
     connect(ui_->phone_btn_, &QPushButton::clicked, this, [this](bool checked) {
         controller_->SetPhonemeMode(checked);
         if (checked) {
-            Audio()->RequestParameters(true);
+            Transport()->RequestParameters(true);
         }
     });
-    new QvToolTiper(ui_->params_btn_, Tr("参数调节"), QStringLiteral("E"));
+    new QvToolTiper(ui_->params_btn_, ToolBarText("参数调节"), QStringLiteral("E"));
     connect(ui_->params_btn_, &QPushButton::clicked, this, [](bool checked) {
         if (checked) {
-            Audio()->RequestParameters(true);
+            Transport()->RequestParameters(true);
         }
     });
     connect(ui_->params_btn_, &QPushButton::clicked, controller_, &PianoState::OpenParamsArea);
@@ -157,14 +154,14 @@ void PianoToolBar::InitPanelSwitches() {
 }
 
 void PianoToolBar::InitGridAndSnap() {
-    new QvToolTiper(ui_->adsorb_btn, Tr("吸附开关"), QStringLiteral("~"));
-    connect(Audio(), &AudioControl::StateChanged, this, [this] {
+    new QvToolTiper(ui_->adsorb_btn, ToolBarText("吸附开关"), QStringLiteral("~"));
+    connect(Transport(), &AudioControl::StateChanged, this, [this] {
         UpdateGridLabel();
         UpdateTripletLook();
     });
     UpdateGridLabel();
     connect(ui_->adsorb_btn, &QPushButton::clicked, this, [this](bool checked) {
-        if (const std::shared_ptr<Work> work = CurrentWork()) {
+        if (const std::shared_ptr<Work> work = CurrentEditedWork()) {
             work->set_is_open_adsorb(checked);
         }
         UpdateGridLabel();
@@ -178,19 +175,19 @@ void PianoToolBar::InitGridAndSnap() {
         connect(shortcut, &QShortcut::activated, this, [this, grid] { SetGrid(grid); });
     }
 
-    new QvToolTiper(ui_->triplets_btn, Tr("三连音"), QStringLiteral("T"));
+    new QvToolTiper(ui_->triplets_btn, ToolBarText("三连音"), QStringLiteral("T"));
     UpdateTripletLook();
     connect(ui_->triplets_btn, &QPushButton::clicked, this, [this](bool checked) {
-        if (const std::shared_ptr<Work> work = CurrentWork()) {
+        if (const std::shared_ptr<Work> work = CurrentEditedWork()) {
             work->set_is_triplets(checked);
         }
         UpdateTripletLook();
-        emit Audio()->StateChanged();
+        emit Transport()->StateChanged();
     });
 }
 
 void PianoToolBar::InitTools() {
-    connect(Audio(), &AudioControl::MidiRecordStatus, this, [this](AudioControl::MidiRecordType type) {
+    connect(Transport(), &AudioControl::MidiRecordStatus, this, [this](AudioControl::MidiRecordType type) {
         if (type != AudioControl::kCountInStarted && type != AudioControl::kRecordingStarted) {
             return;
         }
@@ -210,13 +207,13 @@ void PianoToolBar::InitTools() {
         Singleton<ModelProvider>::Instance()->SetSetting(kPreferences, kOverlyVibrato, checked);
     });
 
-    AddToolButton(ui_->tool_mouse, Qt::Key_F1, Tr("选中"), QStringLiteral("F1"), kSelectTool);
-    AddToolButton(ui_->tool_pen, Qt::Key_F2, Tr("画笔"), QStringLiteral("F2"), kPenTool);
-    AddToolButton(ui_->tool_eraser, Qt::Key_F3, Tr("橡皮"), QStringLiteral("F3"), kEraserTool);
-    AddToolButton(ui_->tool_cut, Qt::Key_F4, Tr("分割"), QStringLiteral("F4"), kCutTool);
-    AddToolButton(ui_->tool_anchor, Qt::Key_F5, Tr("锚点"), QStringLiteral("F5"), kAnchorTool);
-    AddToolButton(ui_->tool_vibrato, Qt::Key_F6, Tr("颤音"), QStringLiteral("F6"), kVibratoTool);
-    AddToolButton(ui_->tool_brush, Qt::Key_F7, Tr("固定画笔"), QStringLiteral("F7"), kFixedBrushTool);
+    AddToolButton(ui_->tool_mouse, Qt::Key_F1, ToolBarText("选中"), QStringLiteral("F1"), kSelectTool);
+    AddToolButton(ui_->tool_pen, Qt::Key_F2, ToolBarText("画笔"), QStringLiteral("F2"), kPenTool);
+    AddToolButton(ui_->tool_eraser, Qt::Key_F3, ToolBarText("橡皮"), QStringLiteral("F3"), kEraserTool);
+    AddToolButton(ui_->tool_cut, Qt::Key_F4, ToolBarText("分割"), QStringLiteral("F4"), kCutTool);
+    AddToolButton(ui_->tool_anchor, Qt::Key_F5, ToolBarText("锚点"), QStringLiteral("F5"), kAnchorTool);
+    AddToolButton(ui_->tool_vibrato, Qt::Key_F6, ToolBarText("颤音"), QStringLiteral("F6"), kVibratoTool);
+    AddToolButton(ui_->tool_brush, Qt::Key_F7, ToolBarText("固定画笔"), QStringLiteral("F7"), kFixedBrushTool);
     ui_->tool_pen->click();
     connect(controller_, &PianoState::SnPianoToolChanged, this, &PianoToolBar::UpdateToolButtons);
     UpdateToolButtons();
@@ -307,7 +304,7 @@ void PianoToolBar::UpdateToolButtons() {
 }
 
 void PianoToolBar::UpdateGridLabel() {
-    const std::shared_ptr<Work> work = CurrentWork();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr) {
         return;
     }
@@ -317,7 +314,7 @@ void PianoToolBar::UpdateGridLabel() {
 }
 
 void PianoToolBar::UpdateTripletLook() {
-    const std::shared_ptr<Work> work = CurrentWork();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr) {
         return;
     }
@@ -333,7 +330,7 @@ void PianoToolBar::UpdateTripletLook() {
 }
 
 void PianoToolBar::SetGrid(int cells) {
-    const std::shared_ptr<Work> work = CurrentWork();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr || work->piano_cells() == cells) {
         return;
     }
@@ -371,13 +368,13 @@ void PianoToolBar::InitGuardedShortcuts() {
     connect(snap, &QShortcut::activated, ui_->adsorb_btn, &QPushButton::click);
     guarded_shortcuts_.append(snap);
     auto enable = [this] {
-        const bool idle = Audio()->IsMidiIdle();
+        const bool idle = Transport()->IsMidiIdle();
         for (QShortcut* shortcut : guarded_shortcuts_) {
             shortcut->setEnabled(idle);
         }
     };
     enable();
-    connect(Audio(), &AudioControl::MidiRecordStatus, this, enable);
+    connect(Transport(), &AudioControl::MidiRecordStatus, this, enable);
 }
 
 // Rap mode and singing method
@@ -387,8 +384,8 @@ void PianoToolBar::InitRapPair() {
         RapButtonStyle(QStringLiteral("border-top-left-radius:4px;border-bottom-left-radius:4px;")));
     ui_->tool_rap_freedom->setStyleSheet(
         RapButtonStyle(QStringLiteral("border-top-right-radius:4px;border-bottom-right-radius:4px;")));
-    new QvToolTiper(ui_->tool_rap_beat, Tr("根据音符的节奏进行演唱"), QString());
-    new QvToolTiper(ui_->tool_rap_freedom, Tr("根据音符的节奏和音高进行演唱"), QString());
+    new QvToolTiper(ui_->tool_rap_beat, ToolBarText("根据音符的节奏进行演唱"), QString());
+    new QvToolTiper(ui_->tool_rap_freedom, ToolBarText("根据音符的节奏和音高进行演唱"), QString());
     ui_->tool_rap_type_container->hide();
     rap_type_group_ = new QButtonGroup(this);
     rap_type_group_->setExclusive(true);
@@ -401,7 +398,7 @@ void PianoToolBar::InitRapPair() {
         }
         pattern->set_rap_type(id);
         pattern->is_dirty = true;
-        emit Audio()->StateChanged();
+        emit Transport()->StateChanged();
     });
 }
 
@@ -534,7 +531,7 @@ void PianoToolBar::CreateSingMethodDialog(QAction* action) {
     }
     pattern->is_dirty = true;
     pattern->ResetPitchCurve();
-    if (const std::shared_ptr<Work> work = CurrentWork()) {
+    if (const std::shared_ptr<Work> work = CurrentEditedWork()) {
         work->ResetPitchCache(pattern->id);
     }
     controller_->RepaintScene();
@@ -558,7 +555,7 @@ void PianoToolBar::KeepCopyOnNewTrack(const QString& method_before) {
     if (kept_sing != nullptr) {
         // The copy keeps what it sang before the switch; the deep copy drops the method.
         kept_sing->set_sing_method_id(method_before);
-        if (const std::shared_ptr<Work> work = CurrentWork()) {
+        if (const std::shared_ptr<Work> work = CurrentEditedWork()) {
             work->ValidateNotes(kept_sing);
             work->UpdateRapPitches(kept_sing, false);
         }

@@ -29,12 +29,8 @@
 namespace quorvel {
 namespace {
 
-constexpr double kWheelNotch = 120.0;
+constexpr double kRollWheelNotch = 120.0;
 constexpr double kRowZoomPerNotch = 0.2;
-
-AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
-MenuEditObj* ToolStrip() { return Singleton<MenuEditObj>::Instance(); }
-QvClipBoard* ClipBoard() { return Singleton<QvClipBoard>::Instance(); }
 
 }  // namespace
 
@@ -174,7 +170,7 @@ bool PianoWidget::ZoomYByWheel(double angle, QPointF pos) {
     const double old_factor = y_axis_->scale_factor();
     const QPointF rounded(std::round(pos.x()), std::round(pos.y()));
     const double pitch = 128 - MapViewYToScene(this, rounded.y()) / y_axis_->UnitPixels();
-    y_axis_->set_scale_factor((angle / kWheelNotch * kRowZoomPerNotch + 1.0) * old_factor);
+    y_axis_->set_scale_factor((angle / kRollWheelNotch * kRowZoomPerNotch + 1.0) * old_factor);
     AlignPitchToY(pitch, std::trunc(pos.y()));
     return true;
 }

@@ -38,9 +38,6 @@ constexpr double kToneAbovePinyin = 25.0;
 constexpr double kHoverTextRise = 10.0;
 const QColor kBreathRed("#FF3A3A");
 
-AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
-EditWordManager* LyricEntry() { return Singleton<EditWordManager>::Instance(); }
-
 // Track colours are strings in the model; a roll paints thousands of notes of
 // one track, so the last parse is kept.
 QColor TrackColour(const std::shared_ptr<SingTrack>& track) {

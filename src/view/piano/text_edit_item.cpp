@@ -11,9 +11,9 @@
 namespace quorvel {
 namespace {
 
-constexpr double kTextInset = 2.0;
+constexpr double kLyricTextInset = 2.0;
 
-const QFont& MeasuringFont() {
+const QFont& LyricMeasuringFont() {
     static const QFont font = [] {
         QFont f;
         f.setPixelSize(12);
@@ -60,7 +60,7 @@ void TextEditItem::SetWidget(QWidget* widget) {
 }
 
 int TextEditItem::TextWidth(const QString& text) {
-    return QFontMetrics(MeasuringFont()).horizontalAdvance(text);
+    return QFontMetrics(LyricMeasuringFont()).horizontalAdvance(text);
 }
 
 QRectF TextEditItem::boundingRect() const {
@@ -100,7 +100,7 @@ void TextEditItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     painter->setPen(is_lyric_ ? QColor("#101216") : QColor(Qt::white));
     // The box keeps its width: a longer syllable ("zhuang") is elided inside it
     // rather than written across the next note.
-    const QRectF room = box.adjusted(kTextInset, 0, -kTextInset, 0);
+    const QRectF room = box.adjusted(kLyricTextInset, 0, -kLyricTextInset, 0);
     painter->drawText(room, Qt::AlignCenter,
                       QFontMetrics(font).elidedText(text_, Qt::ElideRight, static_cast<int>(room.width())));
     painter->restore();

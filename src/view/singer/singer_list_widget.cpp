@@ -25,8 +25,8 @@ namespace quorvel {
 namespace {
 
 constexpr int kButtonsPerRow = 6;
-constexpr int kCardWidth = 228;
-constexpr int kCardHeight = 64;
+constexpr int kSingerCardWidth = 228;
+constexpr int kSingerCardHeight = 64;
 
 // Set on each button: the rows' own style would otherwise override a shared one.
 const char kCategoryButtonStyle[] =
@@ -59,7 +59,7 @@ SingerListWidget::SingerListWidget(QWidget* parent)
     // The cards' look, parsed once here instead of once per card.
     QListWidget* list = ui_->singer_list_widget_;
     list->setStyleSheet(list->styleSheet() + ItemSingerListWidget::CardStyleSheet());
-    cards_ = new LazyRowWidgets(list, kCardHeight, [this](QListWidgetItem* item) { return MakeCard(item); });
+    cards_ = new LazyRowWidgets(list, kSingerCardHeight, [this](QListWidgetItem* item) { return MakeCard(item); });
     setAttribute(Qt::WA_StyledBackground);
     ui_->widget_4->setAttribute(Qt::WA_StyledBackground);
     presenter_ = std::make_unique<SingerListWidgetPresenter>(this);
@@ -113,7 +113,7 @@ void SingerListWidget::SetSingerList(const QList<std::shared_ptr<AISinger>>& sin
     const QString rap_singer_id = QString::fromLatin1(TrackState::kDefaultRapSingerId);
     for (const auto& singer : singers) {
         auto* row = new SingerRow(singer);
-        row->setSizeHint(QSize(kCardWidth, kCardHeight));
+        row->setSizeHint(QSize(kSingerCardWidth, kSingerCardHeight));
         list->addItem(row);
         if (singer->id() == rap_singer_id) {
             rap_singer_row_ = row;

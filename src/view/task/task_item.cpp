@@ -26,8 +26,6 @@ namespace {
 
 std::atomic<int> check_wait_ms{TaskItem::kCheckWaitMs};
 
-ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
-
 const float* DataOrNull(const std::vector<float>& values) { return values.empty() ? nullptr : values.data(); }
 
 }  // namespace

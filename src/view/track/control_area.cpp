@@ -21,7 +21,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kLaneHeight = 32;
 constexpr int kMenuWidth = 85;
 const char* const kLaneKeys[] = {"preferences_mark_track", "preferences_tempo_track", "preferences_beat_track",
                                  "preferences_tone_track"};
@@ -106,7 +105,7 @@ void ControlArea::ToggleLane(int lane, const QList<bool>& shown) {
     strips_[lane]->AnimateOpen(!own);
     const int height = static_cast<int>(y_axis_->offset_y());
     emit state_->SnControlAreaTypeChanged();
-    AnimateHeight(height, own ? height - kLaneHeight : height + kLaneHeight);
+    AnimateHeight(height, own ? height - kControlLaneHeight : height + kControlLaneHeight);
 }
 
 }  // namespace quorvel

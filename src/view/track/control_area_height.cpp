@@ -5,13 +5,6 @@
 
 namespace quorvel {
 
-namespace {
-
-constexpr int kLaneHeight = 32;
-constexpr int kTopMargin = 2;
-
-}  // namespace
-
 int ControlAreaHeight(bool force) {
     const ModelProvider* settings = Singleton<ModelProvider>::Instance();
     if (!force && !settings->GetBoolSetting("preferences", "preferences_control_area", false)) {
@@ -22,7 +15,7 @@ int ControlAreaHeight(bool force) {
                             "preferences_tone_track"}) {
         lanes += settings->GetBoolSetting("preferences", key, true) ? 1 : 0;
     }
-    return kLaneHeight * lanes + kTopMargin;
+    return kControlLaneHeight * lanes + kControlLaneTopMargin;
 }
 
 }  // namespace quorvel

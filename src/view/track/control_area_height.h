@@ -2,8 +2,12 @@
 
 namespace quorvel {
 
-// Height of the control lanes above the track rows: 32 px per shown lane plus a
-// 2 px top margin. Without force a closed area is 0 high. The settings are read
+// One control lane's height, and the margin above the first lane.
+inline constexpr int kControlLaneHeight = 32;
+inline constexpr int kControlLaneTopMargin = 2;
+
+// Height of the control lanes above the track rows: a lane height per shown lane
+// plus the top margin. Without force a closed area is 0 high. The settings are read
 // afresh at every call.
 int ControlAreaHeight(bool force);
 

@@ -6,6 +6,7 @@
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/track/beat_area_op.h"
+#include "view/track/control_area_height.h"
 #include "view/track/mark_area_op.h"
 #include "view/track/tempo_area_op.h"
 #include "view/track/tone_area_op.h"
@@ -15,9 +16,6 @@
 namespace quorvel {
 
 namespace {
-
-constexpr int kLaneHeight = 32;
-constexpr int kTopMargin = 2;
 
 bool Setting(const char* key, bool default_value) {
     return Singleton<ModelProvider>::Instance()->GetBoolSetting("preferences", key, default_value);
@@ -55,13 +53,13 @@ void ControlAreaOp::Relayout() {
     tempo_shown_ = Setting("preferences_tempo_track", true);
     beat_shown_ = Setting("preferences_beat_track", true);
     tone_shown_ = Setting("preferences_tone_track", true);
-    int y = kTopMargin;
+    int y = kControlLaneTopMargin;
     const std::pair<ControlOp*, bool> stacked[] = {
         {mark_op_, mark_shown_}, {tempo_op_, tempo_shown_}, {beat_op_, beat_shown_}, {tone_op_, tone_shown_}};
     for (const auto& [lane, shown] : stacked) {
         if (shown) {
-            lane->set_band(y, y + kLaneHeight);
-            y += kLaneHeight;
+            lane->set_band(y, y + kControlLaneHeight);
+            y += kControlLaneHeight;
         }
     }
 }

@@ -41,8 +41,6 @@ namespace quorvel {
 
 namespace {
 
-void Push(QUndoCommand* command) { emit Singleton<UndoModuleService>::Instance()->PushCommand(command); }
-
 QColor RunColourDialog(QWidget* parent, const QColor& initial, const std::function<void(const QColor&)>& preview) {
     QColorDialog dialog(initial, parent);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
@@ -70,7 +68,7 @@ void SingerHeadItem::CommitName(const QString& name) {
     auto* command = new TrackNameCmd(owner_, track_);
     command->SetOldValues(track_->name());
     command->SetNewValues(name);
-    Push(command);
+    PushUndoCommand(command);
 }
 
 void SingerHeadItem::EditPan(bool is_commit, double current, double down) {
@@ -82,7 +80,7 @@ void SingerHeadItem::EditPan(bool is_commit, double current, double down) {
     auto* command = new TrackPanCmd(owner_, track_);
     command->SetOldValues(static_cast<float>(down));
     command->SetNewValues(static_cast<float>(current));
-    Push(command);
+    PushUndoCommand(command);
 }
 
 void SingerHeadItem::ToggleMute() {
@@ -113,7 +111,7 @@ void SingerHeadItem::PushSoloMute(bool old_solo, bool old_mute) {
     auto* command = new TrackSoloMuteCmd(owner_, track_);
     command->SetOldValues(old_solo, old_mute);
     command->SetNewValues(track_->solo(), track_->mute());
-    Push(command);
+    PushUndoCommand(command);
 }
 
 // --- Reverb ---
@@ -124,7 +122,7 @@ void SingerHeadItem::SwitchReverb(bool on) {
     auto* command = new TrackReverbCmd(owner_, track_);
     command->SetOldValues(!on, sing->reverb_type(), sing->reverb_db());
     command->SetNewValues(on, sing->reverb_type(), sing->reverb_db());
-    Push(command);
+    PushUndoCommand(command);
 }
 
 void SingerHeadItem::PreviewReverbLevel(float gain) {
@@ -136,7 +134,7 @@ void SingerHeadItem::CommitReverbLevel(float gain) {
     auto* command = new TrackReverbCmd(owner_, track_);
     command->SetOldValues(true, sing->reverb_type(), sing->reverb_db());
     command->SetNewValues(true, sing->reverb_type(), gain);
-    Push(command);
+    PushUndoCommand(command);
 }
 
 void SingerHeadItem::OpenReverbMenu(bool checked) {
@@ -160,7 +158,7 @@ void SingerHeadItem::ChooseReverbType(int type) {
     auto* command = new TrackReverbCmd(owner_, track_);
     command->SetOldValues(sing->is_reverb_open(), sing->reverb_type(), sing->reverb_db());
     command->SetNewValues(sing->is_reverb_open(), type, sing->reverb_db());
-    Push(command);
+    PushUndoCommand(command);
 }
 
 // --- Track menu and colours ---
@@ -225,7 +223,7 @@ void SingerHeadItem::CommitColour(const QString& colour) {
         delete parent;
         return;
     }
-    Push(parent);
+    PushUndoCommand(parent);
 }
 
 void SingerHeadItem::PreviewColourOfSelected(const QList<std::shared_ptr<Track>>& tracks,
@@ -316,7 +314,7 @@ void SingerHeadItem::DropSinger(QDropEvent* event) {
     auto* name_command = new TrackNameCmd(owner_, track_, parent);
     name_command->SetOldValues(track_->name());
     name_command->SetNewValues(new_name);
-    Push(parent);
+    PushUndoCommand(parent);
     owner_->RepaintScene();
 }
 

@@ -38,7 +38,7 @@ QHBoxLayout* Row(QWidget* widget, int spacing = 0) {
     return layout;
 }
 
-QVBoxLayout* Column(QWidget* widget) {
+QVBoxLayout* HeadColumn(QWidget* widget) {
     auto* layout = new QVBoxLayout(widget);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -94,7 +94,7 @@ void SingerHeadItem::BuildForm() {
     }
     setWindowTitle(QStringLiteral("SingerHeadItem"));
     setFixedSize(kWidth, kHeight);
-    QVBoxLayout* head_layout = Column(this);
+    QVBoxLayout* head_layout = HeadColumn(this);
 
     item_container_ = Named(new QWidget(this), "item_container");
     item_container_->setMaximumWidth(kWidth);
@@ -120,7 +120,7 @@ void SingerHeadItem::BuildForm() {
     widget_3->setFixedWidth(284);
     bg_layout->addWidget(widget_3);
 
-    QVBoxLayout* column = Column(widget_3);
+    QVBoxLayout* column = HeadColumn(widget_3);
     QWidget* widget_2 = Named(new QWidget(widget_3), "widget_2");
     widget_2->setFixedWidth(284);
     QHBoxLayout* title_row = Row(widget_2);
@@ -131,7 +131,7 @@ void SingerHeadItem::BuildForm() {
     title_row->addWidget(title_edit_);
     title_row->addItem(Spring(20, 20));
     QWidget* widget_8 = Named(new QWidget(widget_2), "widget_8");
-    QVBoxLayout* pan_column = Column(widget_8);
+    QVBoxLayout* pan_column = HeadColumn(widget_8);
     pan_set_ = new PanSetWidget(widget_8);
     pan_set_->setObjectName(QStringLiteral("pan_set"));
     pan_set_->setFixedSize(22, 22);

@@ -66,6 +66,11 @@ TrackState::~TrackState() { ResetProbes(); }
 
 std::shared_ptr<Work> TrackState::CurrentWork() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
 
+int TrackState::CurrentTrackCount() {
+    const std::shared_ptr<Work> work = CurrentWork();
+    return work == nullptr ? 0 : work->track_count();
+}
+
 void TrackState::ShowToast(int level, const QString& text) {
     if (const auto& toast = DialogSeams::Get().toast) {
         toast(level, text);

@@ -91,6 +91,8 @@ public:
     // The row a track occupies in the current work, -1 when it has none.
     static int TrackIndexOf(const std::shared_ptr<Track>& track);
     static std::shared_ptr<Work> CurrentWork();
+    // The current work's track count, 0 without a work.
+    static int CurrentTrackCount();
 
 signals:
     void SnSyncTracksToSingerList();

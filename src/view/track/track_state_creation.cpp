@@ -26,21 +26,14 @@ constexpr int kRapType = 1;
 // The palette cycle new singing tracks take their colour from.
 constexpr int kTrackColorKey = -1;
 
-void Push(QUndoCommand* command) { emit Singleton<UndoModuleService>::Instance()->PushCommand(command); }
-
 QString DefaultSinger(bool is_rap) {
     return is_rap ? QString::fromLatin1(TrackState::kDefaultRapSingerId)
                   : QString::fromLatin1(UserWorkCenter::kDefaultSingerId);
 }
 
-int TrackCount() {
-    const std::shared_ptr<Work> work = TrackState::CurrentWork();
-    return work == nullptr ? 0 : work->track_count();
-}
-
 // The add menus' check; the user hears why nothing was added.
 bool HasRoomForTrack() {
-    if (TrackCount() < TrackState::kMaxTrackCount) {
+    if (TrackState::CurrentTrackCount() < TrackState::kMaxTrackCount) {
         return true;
     }
     Singleton<QvToast>::Instance()->Show(kToastInfo, QStringLiteral("达到轨道上限，无法继续添加"));
@@ -96,9 +89,9 @@ std::shared_ptr<Track> TrackState::CreateNewSingTrack(bool is_rap, QString singe
         track->AddPattern(pattern);
     }
     auto* command = new TrackChangedCmd(this, track, cmd);
-    command->SetValues(false, index == -1 ? TrackCount() : index);
+    command->SetValues(false, index == -1 ? TrackState::CurrentTrackCount() : index);
     if (cmd == nullptr) {
-        Push(command);
+        PushUndoCommand(command);
     }
     return track;
 }
@@ -107,9 +100,9 @@ std::shared_ptr<Track> TrackState::CreateNewAudioTrack(QUndoCommand* cmd, int in
     auto track = std::make_shared<AudioTrack>();
     track->set_name(QStringLiteral("音频轨"));
     auto* command = new TrackChangedCmd(this, track, cmd);
-    command->SetValues(false, index == -1 ? TrackCount() : index);
+    command->SetValues(false, index == -1 ? TrackState::CurrentTrackCount() : index);
     if (cmd == nullptr) {
-        Push(command);
+        PushUndoCommand(command);
     }
     return track;
 }
@@ -125,14 +118,14 @@ void TrackState::CreateNewSingPattern(std::shared_ptr<SingTrack> track, int tick
     auto* command = new PatternChangedCmd(this, track, pattern);
     command->setText(QStringLiteral("添加分片"));
     ExpandWorksDurationWhenNeed(pattern->real_pos() + pattern->real_dur());
-    Push(command);
+    PushUndoCommand(command);
 }
 
 void TrackState::CreatePatternByMidiRecord(std::shared_ptr<SingTrack> track, std::shared_ptr<SingPattern> pattern) {
     if (track == nullptr || pattern == nullptr) {
         return;
     }
-    Push(new PatternChangedCmd(this, track, pattern));
+    PushUndoCommand(new PatternChangedCmd(this, track, pattern));
     ExpandWorksDurationWhenNeed(pattern->real_pos() + pattern->real_dur());
 }
 

@@ -32,6 +32,7 @@
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
 #include "works/bean/work.h"
+#include "works/project/load_limits.h"
 #include "works/singer/ai_singer.h"
 #include "works/singer/singer_registry.h"
 
@@ -39,20 +40,12 @@ namespace quorvel {
 
 namespace {
 
-constexpr float kMinBpm = 30.0f;
-constexpr float kMaxBpm = 400.0f;
-constexpr int kPitchCurve = 0;
 // The voice-to-MIDI pitch list holds one frequency per 10 ms.
 constexpr double kPitchSamplesPerSecond = 100.0;
 // The kinds the MIDI track choice offers.
 constexpr int kOfferSinging = 0;
 constexpr int kOfferRap = 1;
 constexpr int kOfferChoice = 2;
-
-int TrackCount() {
-    const std::shared_ptr<Work> work = TrackState::CurrentWork();
-    return work == nullptr ? 0 : work->track_count();
-}
 
 // Asks for one file, starting in the folder last used for this kind of import.
 QString ChooseImportFile(QWidget* parent, const QByteArray& key, const QString& caption, const QString& filter) {
@@ -95,7 +88,7 @@ void SingLa(SingPattern& pattern, bool only_dashes) {
 // --- File choosers ---
 
 void TrackState::ImportMidiForFileSelectDialog(std::shared_ptr<SingTrack> track, int tick) {
-    if (TrackCount() >= kMaxTrackCount) {
+    if (TrackState::CurrentTrackCount() >= kMaxTrackCount) {
         ShowToast(kToastInfo, tr("超出最大轨道限制"));
         return;
     }
@@ -181,7 +174,7 @@ void TrackState::ImportSelectedMidiTracks(const MidiImportState& import, bool is
                 work->AddTempo(0, first_bpm);
             }
             for (const std::shared_ptr<Tempo>& tempo : tempos) {
-                work->AddTempo(tempo->pos(), std::clamp(tempo->bpm(), kMinBpm, kMaxBpm));
+                work->AddTempo(tempo->pos(), std::clamp(tempo->bpm(), LoadLimits::kMinBpm, LoadLimits::kMaxBpm));
             }
         });
     }
@@ -284,7 +277,7 @@ void TrackState::AddAudioPattern(const AudioImportState& import, bool adopt_bpm)
     auto* parent = new QUndoCommand;
     if (adopt_bpm) {
         // A material's tempo is taken within the allowed range, as a typed one would be.
-        const float bpm = std::clamp(import.material_bpm, kMinBpm, kMaxBpm);
+        const float bpm = std::clamp(import.material_bpm, LoadLimits::kMinBpm, LoadLimits::kMaxBpm);
         ReplaceTempos(parent, [&] {
             work->ClearTempos();
             work->AddTempo(0, bpm);
@@ -353,7 +346,7 @@ void TrackState::HandleA2MMid(QString midi_path, const float* pitch_list, int si
 
 void TrackState::WriteA2MPitchCurve(const Work& work, SingPattern& pattern, int content_start,
                                     const float* pitch_list, int size) {
-    QList<float>* curve = pattern.GetCurve(kPitchCurve);
+    QList<float>* curve = pattern.GetCurve(CurveContainer::kPitchCurve);
     if (curve == nullptr) {
         return;
     }

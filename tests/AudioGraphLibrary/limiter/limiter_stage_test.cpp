@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "audio/limiter/limiter_stage.h"
+#include "look_ahead.h"
 
 namespace {
 
 using audio::LimiterStage;
 
 constexpr int kRate = 44100;
-constexpr int kLookAhead = 882;  // 20 ms at 44.1 kHz
 
 std::vector<float> Sine(float amplitude, size_t frames, double hz = 997.0) {
   std::vector<float> out(frames);

@@ -11,13 +11,13 @@
 #include "audio/engine_hooks.h"
 #include "audio/limiter/peak_limiter_node.h"
 #include "audio/limiter/plugin_state.h"
+#include "look_ahead.h"
 
 namespace {
 
 using audio::PeakLimiterNode;
 
 constexpr int kBlock = 512;
-constexpr int kLookAhead = 882;
 
 class PeakLimiterNodeTest : public testing::Test {
  protected:

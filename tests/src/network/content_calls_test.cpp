@@ -25,8 +25,6 @@ namespace {
 using test::Script;
 using test::StandinScope;
 
-using test::Bus;
-
 class ContentCallsTest : public ::testing::Test {
 protected:
     bool AwaitReplies(int count) { return test::AwaitReplies(replies_, count); }

@@ -26,7 +26,6 @@
 namespace quorvel {
 namespace {
 
-using test::Bus;
 using test::Script;
 using test::StandinScope;
 

@@ -17,8 +17,6 @@ namespace {
 using test::Script;
 using test::StandinScope;
 
-using test::Bus;
-
 class JobsTest : public ::testing::Test {
 protected:
     ~JobsTest() override { Singleton<LogCenter>::Instance()->set_job_address(QString()); }

@@ -21,11 +21,7 @@ const char kAnonymousPath[] = "/openapi/music/basic/oauth2/login/anonymous";
 const char kQrKeyPath[] = "/openapi/music/basic/user/oauth2/qrcodekey/get/v2";
 const char kQrResultPath[] = "/openapi/music/basic/oauth2/device/login/qrcode/get";
 
-using test::Bus;
-
-UserAccount* Account() {
-    return Singleton<UserAccount>::Instance();
-}
+using test::Account;
 
 QJsonObject Reply(const QJsonValue& body, int status = 200) {
     return QJsonObject{{"status", status}, {"body", body}};

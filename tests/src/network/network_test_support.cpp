@@ -7,6 +7,7 @@
 #include <QSslCertificate>
 
 #include "../core/support/core_test_support.h"
+#include "models/account/user_account.h"
 #include "models/log/log_center.h"
 #include "models/network/http/download_handle.h"
 #include "models/network/http/tls_policy.h"
@@ -58,8 +59,8 @@ private:
 
 }  // namespace
 
-ModelProvider* Bus() {
-    return Singleton<ModelProvider>::Instance();
+UserAccount* Account() {
+    return Singleton<UserAccount>::Instance();
 }
 
 bool AwaitReplies(const ReplyRecorder& recorder, int count, int timeout_ms) {

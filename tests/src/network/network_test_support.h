@@ -12,12 +12,13 @@
 #include "web_standin.h"
 
 namespace quorvel {
-class ModelProvider;
+class UserAccount;
 }
 
 namespace quorvel::test {
 
-ModelProvider* Bus();
+// The process's account, which the login calls fill.
+UserAccount* Account();
 
 // Made once per test program: its authority is trusted for 127.0.0.1 and its
 // signing key is the open-API key the editor is pointed at.

@@ -21,11 +21,7 @@ using test::StandinScope;
 const QString kOldAccess = QStringLiteral("old-corvane-access-token-aa11");
 const QString kOldRefresh = QStringLiteral("old-corvane-refresh-token-bb22");
 
-using test::Bus;
-
-UserAccount* Account() {
-    return Singleton<UserAccount>::Instance();
-}
+using test::Account;
 
 QStringList Paths(const QList<QJsonObject>& requests) {
     QStringList paths;

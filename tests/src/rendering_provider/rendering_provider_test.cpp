@@ -9,17 +9,13 @@
 #include "models/rendering/plugins/wr_request_rap_meta_data_plugin.h"
 #include "models/rendering/plugins/wr_request_wave_data_plugin.h"
 #include "models/rendering/rendering_url_table.h"
+#include "models/rendering/work_rendering_response_event.h"
 #include "models/rendering/work_rendering_scheduler.h"
 #include "provider_fixture.h"
 #include "rendering_plugins/log_capture.h"
 
 namespace quorvel::testing {
 namespace {
-
-constexpr int kSungResponse = 4;
-constexpr int kSingingDoneResponse = 6;
-constexpr int kParametersResponse = 5;
-constexpr int kParametersDoneResponse = 7;
 
 TEST(WorkRenderingProviderTest, StartsOnItsThreadAnnouncesReadyOnceAndEndsOnRelease) {
     standin::SynthesisStandin standin;
@@ -110,7 +106,7 @@ TEST(WorkRenderingProviderTest, SevenSingingFragmentsRunAtMostSixAtOnce) {
     harness.Seed(0, fragments);
 
     ASSERT_TRUE(WaitFor([&] { return recorder.CountResponses(kSingingDoneResponse) == 1; }));
-    EXPECT_EQ(recorder.CountResponses(kSungResponse), 7);
+    EXPECT_EQ(recorder.CountResponses(kFragmentSungResponse), 7);
     int peak = 0;
     for (const QJsonObject& call : standin.Calls()) {
         peak = std::max(peak, call.value(QStringLiteral("in_flight")).toInt());
@@ -165,8 +161,8 @@ TEST(WorkRenderingProviderTest, LongerQueueIsServedFirstSingingWinsTies) {
     }
     first_six.sort();
     EXPECT_EQ(first_six, (QStringList{"P0", "P1", "P2", "P3", "S0", "S1"}));
-    EXPECT_EQ(recorder.CountResponses(kSungResponse), 3);
-    EXPECT_EQ(recorder.CountResponses(kParametersResponse), 5);
+    EXPECT_EQ(recorder.CountResponses(kFragmentSungResponse), 3);
+    EXPECT_EQ(recorder.CountResponses(kFragmentParametersResponse), 5);
     EXPECT_EQ(standin.CallsTo(QStringLiteral("FetchWave")).size(), 3);
 
     // The stages of the run as the rendering log tells them, ending with the
@@ -248,7 +244,7 @@ TEST(WorkRenderingProviderTest, FailedBaseCallIsReportedOnceAndStopsTheFragment)
     EXPECT_EQ(fragment.HashId(), 500u);
     EXPECT_EQ(standin.CallsTo(QStringLiteral("FetchAdditionMetadata")).size(), 0);
     EXPECT_EQ(standin.CallsTo(QStringLiteral("FetchWave")).size(), 0);
-    EXPECT_EQ(recorder.CountResponses(kSungResponse), 0);
+    EXPECT_EQ(recorder.CountResponses(kFragmentSungResponse), 0);
 
     const QString text = log.Text();
     const qsizetype failed = text.indexOf(QStringLiteral("[NET] gRPC FetchBaseMetadataInput → FAILED: code=9 msg="));
@@ -284,7 +280,7 @@ TEST(WorkRenderingProviderTest, FragmentReSplitAwayDuringItsAdditionCallEndsQuie
     // The call under way still had its inputs, so no failure reaches the user.
     EXPECT_TRUE(recorder.requests.isEmpty());
     EXPECT_EQ(standin.CallsTo(QStringLiteral("FetchWave")).size(), 1);
-    EXPECT_EQ(recorder.CountResponses(kSungResponse), 0);
+    EXPECT_EQ(recorder.CountResponses(kFragmentSungResponse), 0);
     EXPECT_TRUE(harness.engine_->added.empty());
 }
 
@@ -331,10 +327,10 @@ TEST(WorkRenderingProviderTest, ReleaseCancelsHangingCallsAndLaterWorkIsServed) 
                         2000));
     EXPECT_LT(clock.elapsed(), 2000);
 
-    ASSERT_TRUE(WaitFor([&] { return recorder.CountResponses(kSungResponse) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return recorder.CountResponses(kFragmentSungResponse) == 1; }));
     EXPECT_EQ(recorder.responses.first().type, 3);
     for (const WorkRenderingResponseEvent& response : recorder.responses) {
-        if (response.type == kSungResponse) {
+        if (response.type == kFragmentSungResponse) {
             EXPECT_EQ(response.fragment_id, 611);
         }
     }

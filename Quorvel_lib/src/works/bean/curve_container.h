@@ -11,6 +11,9 @@ namespace quorvel {
 // the user set nothing there. All three always have the same length.
 class CurveContainer {
 public:
+    static constexpr int kPitchCurve = 0;
+    static constexpr int kStrengthCurve = 1;
+    static constexpr int kVolumeCurve = 2;
     static constexpr int kCurveCount = 3;
     static constexpr float kUnset = -1.0f;
 

@@ -10,30 +10,30 @@ namespace quorvel {
 
 namespace {
 
-std::shared_ptr<Work> Current() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
+std::shared_ptr<Work> LinkedWork() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
 
 }  // namespace
 
 void CurrentWorkModelLink::ApplyBaseReply(const FragmentFeature& fragment) {
-    if (const std::shared_ptr<Work> work = Current()) {
+    if (const std::shared_ptr<Work> work = LinkedWork()) {
         work->MergeFragmentPitch(fragment);
     }
 }
 
 void CurrentWorkModelLink::ApplyAdditionReply(const FragmentFeature& fragment) {
-    if (const std::shared_ptr<Work> work = Current()) {
+    if (const std::shared_ptr<Work> work = LinkedWork()) {
         work->MergeFragmentEnergy(fragment);
     }
 }
 
 void CurrentWorkModelLink::ClearFragmentPitchTail(const FragmentFeature& fragment) {
-    if (const std::shared_ptr<Work> work = Current()) {
+    if (const std::shared_ptr<Work> work = LinkedWork()) {
         work->ClearFragmentPitchTail(fragment);
     }
 }
 
 void CurrentWorkModelLink::ClearFragmentEnergyTail(const FragmentFeature& fragment) {
-    if (const std::shared_ptr<Work> work = Current()) {
+    if (const std::shared_ptr<Work> work = LinkedWork()) {
         work->ClearFragmentEnergyTail(fragment);
     }
 }

@@ -18,6 +18,8 @@
 #include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
 #include "models/rendering/rendering_request_sender.h"
+#include "models/rendering/work_rendering_request_event.h"
+#include "models/rendering/work_rendering_response_event.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
 #include "resources/piano/piano_resources.h"
@@ -25,7 +27,9 @@
 #include "view/edit/audio/audio_control.h"
 #include "view/edit/audio/engine_message_pump.h"
 #include "view/edit/audio/volume_curve_update.h"
+#include "view/undo/command/current_work.h"
 #include "works/bean/audio_pattern.h"
+#include "works/bean/curve_container.h"
 #include "works/bean/pattern_track.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
@@ -36,15 +40,10 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kReleaseRequest = 5;
-constexpr int kReleasedResponse = 3;
 constexpr int kFirstPianoKey = 24;
 constexpr int kLastPianoKey = 95;
-constexpr int kVolumeCurve = 2;
 constexpr int kEngineSingerTrack = 0;
 constexpr int kEngineAudioTrack = 1;
-
-std::shared_ptr<Work> Current() { return Singleton<UserWorkCenter>::Instance()->CurrentWork(); }
 
 }  // namespace
 
@@ -124,7 +123,7 @@ void AudioBridge::LoadPianoSamples() {
 }
 
 void AudioBridge::MarkSingPatternsChanged() {
-    const std::shared_ptr<Work> work = Current();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr) {
         return;
     }
@@ -144,7 +143,7 @@ int AudioBridge::MasterNodeId() const { return audio::getMasterNodeId(); }
 // --- Loading a work ---
 
 void AudioBridge::InitWorks() {
-    const std::shared_ptr<Work> work = Current();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr) {
         return;
     }
@@ -179,7 +178,7 @@ void AudioBridge::StartInitWorks(WorkRenderingResponseEvent event) {
     QV_DEBUG(LOG_CAT_CREATE) << "bridge start init works";
     emit Singleton<UndoModuleService>::Instance()->ClearUndoStack();
     audio::removeAllTracks();
-    const std::shared_ptr<Work> work = Current();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr) {
         return;
     }
@@ -294,7 +293,7 @@ void AudioBridge::SetTrackReverb(int engine_track_id, int preset, float level_db
 }
 
 void AudioBridge::ModifySoloOrMute() {
-    const std::shared_ptr<Work> work = Current();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr) {
         return;
     }
@@ -310,7 +309,7 @@ void AudioBridge::ModifySoloOrMute() {
 }
 
 void AudioBridge::ModifyMasterVolume() {
-    const std::shared_ptr<Work> work = Current();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr) {
         return;
     }
@@ -337,7 +336,7 @@ void AudioBridge::StorePlacement(AudioPattern& pattern, const PatternTimes& time
 }
 
 void AudioBridge::AddPattern(const std::shared_ptr<Pattern>& pattern) {
-    const std::shared_ptr<Work> work = Current();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr || pattern == nullptr || !EngineStarted("add pattern")) {
         return;
     }
@@ -363,7 +362,7 @@ void AudioBridge::AddSingPattern(const std::shared_ptr<Work>& work, const std::s
         return;
     }
     work->ValidateNotes(pattern);
-    const std::shared_ptr<AudioFragment> runs = pattern->CurveRunsToFragments(*work, kVolumeCurve);
+    const std::shared_ptr<AudioFragment> runs = pattern->CurveRunsToFragments(*work, CurveContainer::kVolumeCurve);
     LOG(INFO) << "Volume size " << runs->volumes.size();
     for (size_t i = 0; i < runs->volumes.size(); ++i) {
         audio::SetVolumeCurve(engine_track_id, key, runs->start_offsets[i], runs->volumes[i]);
@@ -439,7 +438,7 @@ void AudioBridge::LoadAudioPatternWaveform(const std::shared_ptr<AudioPattern>& 
 }
 
 void AudioBridge::ModifyPattern(const std::shared_ptr<Pattern>& pattern) {
-    const std::shared_ptr<Work> work = Current();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr || pattern == nullptr) {
         return;
     }
@@ -484,7 +483,7 @@ void AudioBridge::RemovePattern(const std::shared_ptr<Pattern>& pattern) {
 }
 
 void AudioBridge::RefreshAllPatterns() {
-    const std::shared_ptr<Work> work = Current();
+    const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr) {
         return;
     }

@@ -11,6 +11,8 @@
 #include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
 #include "models/rendering/rendering_request_sender.h"
+#include "models/rendering/work_rendering_request_event.h"
+#include "models/rendering/work_rendering_response_event.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/edit/audio/audio_bridge.h"
@@ -22,12 +24,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kSingingRequest = 0;
-constexpr int kParametersRequest = 1;
-constexpr int kSeekRequest = 2;
-constexpr int kInterruptRequest = 4;
-constexpr int kHandlerEndResponse = 1;
-constexpr int kFailedResponse = 8;
 constexpr int kRmsOffDelayMs = 4000;
 constexpr int kCountInTickMs = 350;
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "models/rendering/work_rendering_response_event.h"
+#include "util/singleton.h"
 #include "view/edit/audio/level_meter_board.h"
 
 namespace quorvel {
@@ -211,5 +212,8 @@ private:
     LevelMeterBoard levels_;
     QTimer* engine_poll_timer_ = nullptr;
 };
+
+// The process's transport, for the views that start, stop and locate playback.
+inline AudioControl* Transport() { return Singleton<AudioControl>::Instance(); }
 
 }  // namespace quorvel

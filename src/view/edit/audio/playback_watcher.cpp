@@ -1,6 +1,7 @@
 #include "view/edit/audio/playback_watcher.h"
 
 #include "models/provider/model_provider.h"
+#include "models/rendering/work_rendering_response_event.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
@@ -8,11 +9,6 @@
 #include "works/bean/work.h"
 
 namespace quorvel {
-
-namespace {
-constexpr int kHandlerEndResponse = 1;
-constexpr int kFragmentSungResponse = 4;
-}  // namespace
 
 PlaybackWatcher::PlaybackWatcher(AudioControl* control, QObject* parent) : QObject(parent), control_(control) {
     connect(control_, &AudioControl::PosChanged, this, &PlaybackWatcher::Follow);

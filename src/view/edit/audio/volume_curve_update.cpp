@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "works/bean/curve_container.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/work.h"
 
 namespace quorvel {
 
 namespace {
-constexpr int kVolumeCurve = 2;
 constexpr double kStepSeconds = 0.01;
 }  // namespace
 
@@ -21,7 +21,7 @@ VolumeCurveUpdate VolumeCurveUpdate::ForRange(const Work& work, const SingPatter
     const double t0 = work.TickToTime(content_start + start_index);
     const double t1 = work.TickToTime(content_start + start_index + count);
     LOG(INFO) << "start time " << t0 << ", end time " << t1;
-    const QList<float>* curve = pattern.GetCurve(kVolumeCurve);
+    const QList<float>* curve = pattern.GetCurve(CurveContainer::kVolumeCurve);
     if (curve == nullptr || curve->isEmpty()) {
         return update;
     }

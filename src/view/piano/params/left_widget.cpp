@@ -11,7 +11,7 @@
 namespace quorvel {
 namespace {
 
-const QSize kIconSize(34, 16);
+const QSize kTabIconSize(34, 16);
 
 QLabel* AxisLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
@@ -54,7 +54,7 @@ void LeftWidget::SetType(int type) {
     }
     const qreal ratio = devicePixelRatioF();
     for (auto [label, path] : {std::pair{up_label_, top}, std::pair{down_label_, bottom}}) {
-        QPixmap pixmap = QIcon(path).pixmap(kIconSize, ratio);
+        QPixmap pixmap = QIcon(path).pixmap(kTabIconSize, ratio);
         label->setPixmap(pixmap);
     }
 }

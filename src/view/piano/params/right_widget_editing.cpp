@@ -26,11 +26,7 @@ namespace {
 // How far inside a rap segment's end a press grabs that end.
 constexpr int kRapEndGrab = 10;
 
-MenuEditObj* ToolStrip() { return Singleton<MenuEditObj>::Instance(); }
-
-void Push(QUndoCommand* command) { emit Singleton<UndoModuleService>::Instance()->PushCommand(command); }
-
-bool IsRapPattern(const SingPattern& pattern) {
+bool IsRapRhythmOrFree(const SingPattern& pattern) {
     return pattern.rap_type() == SingPattern::kRapRhythm || pattern.rap_type() == SingPattern::kRapFree;
 }
 
@@ -50,7 +46,7 @@ void RightWidget::mousePressEvent(QMouseEvent* event) {
     if (edit_type_ == curve_types::kPitch || !WorkGateOpen()) {
         return;
     }
-    if (rap_edit_ && IsRapPattern(*pattern) && tool_type_ >= kPen && tool_type_ <= kFader) {
+    if (rap_edit_ && IsRapRhythmOrFree(*pattern) && tool_type_ >= kPen && tool_type_ <= kFader) {
         LOG(INFO) << "quorvel::RightWidget::mousePressEvent";
         PressRap(event, *pattern);
     } else if (event->button() == Qt::LeftButton) {
@@ -309,8 +305,8 @@ void RightWidget::mouseReleaseEvent(QMouseEvent* event) {
 void RightWidget::ReleaseRap(QMouseEvent* event, const SingPattern& pattern) {
     if (tool_type_ == kPen || tool_type_ == kFader) {
         if (rap_note_ != nullptr) {
-            Push(new RapCtrlCommand(controller_, rap_note_, rap_left_at_press_, rap_right_at_press_,
-                                    rap_note_->left_pitch, rap_note_->right_pitch));
+            PushUndoCommand(new RapCtrlCommand(controller_, rap_note_, rap_left_at_press_, rap_right_at_press_,
+                                               rap_note_->left_pitch, rap_note_->right_pitch));
         }
         return;
     }
@@ -327,7 +323,7 @@ void RightWidget::ReleaseRap(QMouseEvent* event, const SingPattern& pattern) {
             new RapCtrlCommand(controller_, note, note->left_pitch, note->right_pitch, -1, -1, group);
         }
     }
-    Push(group);
+    PushUndoCommand(group);
 }
 
 void RightWidget::ReleaseCurve(const std::shared_ptr<SingPattern>& pattern) {
@@ -342,13 +338,13 @@ void RightWidget::ReleaseCurve(const std::shared_ptr<SingPattern>& pattern) {
         const int count = std::abs(stroke_end_ - stroke_start_) + 1;
         old_values_ = snapshot_.mid(s, count);
         new_values_ = curve->mid(s, count);
-        Push(new CurveEditCommand(controller_, pattern, s, e, old_values_, new_values_));
+        PushUndoCommand(new CurveEditCommand(controller_, pattern, s, e, old_values_, new_values_));
     } else if (tool_type_ == kFader) {
         const int count = fader_end_ - fader_start_ + 1;
         if (!snapshot_.isEmpty()) {
             old_values_ = snapshot_.mid(fader_start_, count);
             new_values_ = curve->mid(fader_start_, count);
-            Push(new CurveEditCommand(controller_, pattern, fader_start_, e, old_values_, new_values_));
+            PushUndoCommand(new CurveEditCommand(controller_, pattern, fader_start_, e, old_values_, new_values_));
         }
         fader_start_ = fader_end_ = 0;
     }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kLowestOctave = 1;
 constexpr int kHighestOctave = 4;
-constexpr std::array<int, KeyboardPiano::kWhiteKeys> kWhiteOffsets = {17, 19, 21, 23, 24, 26, 28,
+constexpr std::array<int, KeyboardPiano::kWhiteKeys> kWhiteKeyOffsets = {17, 19, 21, 23, 24, 26, 28,
                                                                      29, 31, 33, 35, 36, 38};
 constexpr std::array<int, KeyboardPiano::kBlackKeys> kBlackOffsets = {18, 20, 22, 25, 27, 30, 32, 34, 37};
 constexpr std::array<int, KeyboardPiano::kBlackKeys> kBlackSlots = {1, 2, 3, 5, 6, 8, 9, 10, 12};
@@ -108,7 +108,7 @@ bool KeyboardPiano::IsPlayableFlag(int flag) {
 }
 
 int KeyboardPiano::OffsetOfFlag(int flag) {
-    return flag < kWhiteKeys ? kWhiteOffsets[flag] : kBlackOffsets[flag - kWhiteKeys];
+    return flag < kWhiteKeys ? kWhiteKeyOffsets[flag] : kBlackOffsets[flag - kWhiteKeys];
 }
 
 bool KeyboardPiano::AnyKeyFlag() const {

@@ -23,11 +23,11 @@
 namespace quorvel {
 namespace {
 
-constexpr int kKeyCount = 128;
+constexpr int kRollKeyCount = 128;
 constexpr int kWhiteKeyCount = 75;
 const QColor kDarkKey("#101216");
 
-const std::array<int, 7> kWhiteOffsets = {0, 2, 4, 5, 7, 9, 11};
+const std::array<int, 7> kWhiteSemitones = {0, 2, 4, 5, 7, 9, 11};
 const std::array<int, 7> kMajorScale = {0, 2, 4, 5, 7, 9, 11};
 const std::array<int, 7> kMinorScale = {0, 2, 3, 5, 7, 8, 10};
 
@@ -58,7 +58,7 @@ PianoRollWidget::PianoRollWidget(PianoState* controller, QWidget* parent) : QWid
 
 double PianoRollWidget::RowHeight() const { return controller_->y_axis()->UnitPixels(); }
 
-QSize PianoRollWidget::sizeHint() const { return QSize(kWidth, static_cast<int>(kKeyCount * RowHeight())); }
+QSize PianoRollWidget::sizeHint() const { return QSize(kWidth, static_cast<int>(kRollKeyCount * RowHeight())); }
 
 bool PianoRollWidget::IsBlackKey(int pitch) {
     switch (pitch % 12) {
@@ -73,7 +73,7 @@ bool PianoRollWidget::IsBlackKey(int pitch) {
     }
 }
 
-int PianoRollWidget::WhiteKeyPitch(int index) { return kWhiteOffsets[index % 7] + 12 * (index / 7); }
+int PianoRollWidget::WhiteKeyPitch(int index) { return kWhiteSemitones[index % 7] + 12 * (index / 7); }
 
 QString PianoRollWidget::PitchName(int pitch) {
     static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
@@ -109,7 +109,7 @@ int PianoRollWidget::KeyDegree(int pitch, int tonic, const QString& key_text) {
 QRectF PianoRollWidget::WhiteKeyRect(int index) const {
     const double h = RowHeight();
     const double wk = h * 12 / 7;
-    const int total = static_cast<int>(kKeyCount * h);
+    const int total = static_cast<int>(kRollKeyCount * h);
     return QRectF(0, total - (index + 1) * wk, kWhiteKeyWidth, wk);
 }
 
@@ -160,7 +160,7 @@ void PianoRollWidget::PaintWhiteKeys(QPainter& painter, const KeyLabel& label) c
 
 void PianoRollWidget::PaintBlackKeys(QPainter& painter, const KeyLabel& label) const {
     painter.setBrush(kDarkKey);
-    for (int k = 0; k < kKeyCount; ++k) {
+    for (int k = 0; k < kRollKeyCount; ++k) {
         if (!IsBlackKey(k)) {
             continue;
         }
@@ -192,7 +192,7 @@ void PianoRollWidget::PaintNoteNames(QPainter& painter) {
     });
     painter.setPen(Qt::black);
     painter.setOpacity(1.0);
-    for (int j = 0; j < kKeyCount; j += 12) {
+    for (int j = 0; j < kRollKeyCount; j += 12) {
         painter.drawText(QRectF(0, (128 - j) * h - 2 * h, 78, 2 * h - 4), Qt::AlignRight | Qt::AlignBottom,
                          PitchName(j));
     }
@@ -230,7 +230,7 @@ void PianoRollWidget::PaintSolfege(QPainter& painter) {
     });
     painter.setPen(Qt::black);
     painter.setOpacity(1.0);
-    for (int j = 0; j < kKeyCount; j += 12) {
+    for (int j = 0; j < kRollKeyCount; j += 12) {
         painter.drawText(QRectF(0, (127 - j) * h, 50, h), Qt::AlignCenter, PitchName(j));
     }
     PaintBlackKeys(painter, [&](int pitch, const QRectF& r, bool) {

@@ -31,7 +31,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kIconSize = 24;
+constexpr int kPatternIconSize = 24;
 constexpr double kMinTitlePixels = 6.0;
 
 // Rendered once from its SVG, then shared by every muted item.
@@ -39,7 +39,7 @@ QPixmap MuteIcon() {
     static const QString kKey = QStringLiteral("quorvel_pattern_mute_icon");
     QPixmap icon;
     if (!QPixmapCache::find(kKey, &icon)) {
-        icon = QIcon(QStringLiteral(":/img/menu/mute")).pixmap(kIconSize, kIconSize);
+        icon = QIcon(QStringLiteral(":/img/menu/mute")).pixmap(kPatternIconSize, kPatternIconSize);
         QPixmapCache::insert(kKey, icon);
     }
     return icon;
@@ -178,7 +178,7 @@ void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
         painter->setOpacity(0.5);
         const QPixmap icon = MuteIcon();
         painter->drawPixmap(
-            QRectF(body.center() - QPointF(kIconSize / 2.0, kIconSize / 2.0), QSizeF(kIconSize, kIconSize)), icon,
+            QRectF(body.center() - QPointF(kPatternIconSize / 2.0, kPatternIconSize / 2.0), QSizeF(kPatternIconSize, kPatternIconSize)), icon,
             QRectF(icon.rect()));
     }
     painter->restore();

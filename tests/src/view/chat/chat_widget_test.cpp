@@ -35,7 +35,6 @@ namespace {
 const char kChatterId[] = "c-lin";
 const char kChatterImage[] = "https://img.example/chatters/lin.png";
 
-ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
 
 // The account's one chatter, "Lin", once per program (the account appends
 // chatters at every reply).

@@ -22,7 +22,6 @@
 namespace quorvel {
 namespace {
 
-ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
 
 // The text zbarimg reads from the image, or empty (also when it is missing).
 QString Decoded(const QImage& image) {

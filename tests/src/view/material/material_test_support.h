@@ -81,6 +81,4 @@ inline void SettleDownloadChecks() {
     QCoreApplication::processEvents();
 }
 
-inline ModelProvider* Bus() { return Singleton<ModelProvider>::Instance(); }
-
 }  // namespace quorvel::test

@@ -8,13 +8,10 @@
 #include "view/edit/audio/audio_bridge.h"
 #include "view/undo/command/current_work.h"
 #include "view/undo/command/piano_state_interface.h"
+#include "works/bean/curve_container.h"
 #include "works/bean/sing_pattern.h"
 
 namespace quorvel {
-
-namespace {
-constexpr int kVolumeCurve = 2;
-}  // namespace
 
 CurveEditCommand::CurveEditCommand(PianoStateInterface* controller, std::shared_ptr<SingPattern> pattern,
                                    int start_index, int curve_type, QList<float> old_values, QList<float> new_values,
@@ -60,7 +57,7 @@ void CurveEditCommand::WriteAndPublish(const QList<float>& values, int count) {
     }
     std::copy_n(values.cbegin(), count, curve->begin() + start_index_);
     const std::shared_ptr<Work> work = CurrentEditedWork();
-    if (curve_type_ == kVolumeCurve && work != nullptr) {
+    if (curve_type_ == CurveContainer::kVolumeCurve && work != nullptr) {
         Singleton<AudioBridge>::Instance()->ModifyPatternVolume(*work, *pattern_, start_index_, count);
     }
     if (controller_ != nullptr) {
