@@ -14,7 +14,7 @@
 
 namespace {
 
-juce::AudioBuffer<float> Constant(int channels, int samples, float value) {
+juce::AudioBuffer<float> ConstantBuffer(int channels, int samples, float value) {
     juce::AudioBuffer<float> buffer(channels, samples);
     for (int c = 0; c < channels; ++c) {
         juce::FloatVectorOperations::fill(buffer.getWritePointer(c), value, samples);
@@ -47,7 +47,7 @@ TEST(GainNodeTest, GainIsClampedAndApplied) {
         audio::GainNode node;
         node.setGain(c.set);
         EXPECT_FLOAT_EQ(node.getGain(), c.stored);
-        auto buffer = Constant(2, 64, 0.25f);
+        auto buffer = ConstantBuffer(2, 64, 0.25f);
         juce::MidiBuffer midi;
         node.processBlock(buffer, midi);
         EXPECT_FLOAT_EQ(buffer.getSample(1, 63), 0.25f * c.stored);
@@ -83,7 +83,7 @@ TEST(PanoramaNodeTest, BalanceLaw) {
         audio::PanoramaNode node;
         node.setPan(c.pan);
         node.setGain(0.5f);
-        auto buffer = Constant(2, 16, 1.0f);
+        auto buffer = ConstantBuffer(2, 16, 1.0f);
         juce::MidiBuffer midi;
         node.processBlock(buffer, midi);
         EXPECT_FLOAT_EQ(buffer.getSample(0, 15), 0.5f * c.left) << c.pan;
@@ -118,7 +118,7 @@ TEST_F(PanoramaMeterTest, MutedTrackReportsItsLevelAndOutputsSilence) {
     node.setMute(true);
     juce::MidiBuffer midi;
     for (int block = 0; block < 60; ++block) {
-        auto buffer = Constant(2, 256, 0.5f);
+        auto buffer = ConstantBuffer(2, 256, 0.5f);
         buffer.setSample(1, 0, 0.25f);
         node.processBlock(buffer, midi);
         EXPECT_EQ(buffer.getMagnitude(0, 256), 0.0f);
@@ -133,10 +133,10 @@ TEST_F(PanoramaMeterTest, WindowHoldsTheLast51BlockStarts) {
     audio::PanoramaNode node;
     juce::MidiBuffer midi;
     for (int block = 0; block < 51; ++block) {
-        auto buffer = Constant(2, 8, 1.0f);
+        auto buffer = ConstantBuffer(2, 8, 1.0f);
         node.processBlock(buffer, midi);
     }
-    auto quiet = Constant(2, 8, 0.0f);
+    auto quiet = ConstantBuffer(2, 8, 0.0f);
     node.processBlock(quiet, midi);
     // One of 51 values has left the window.
     EXPECT_FLOAT_EQ(reading.left, std::sqrt(50.0f / 51.0f));
@@ -145,7 +145,7 @@ TEST_F(PanoramaMeterTest, WindowHoldsTheLast51BlockStarts) {
 TEST_F(PanoramaMeterTest, NegativeMeterIdReportsNothing) {
     audio::PanoramaNode node;
     node.setMeterId(-1);
-    auto buffer = Constant(2, 8, 1.0f);
+    auto buffer = ConstantBuffer(2, 8, 1.0f);
     juce::MidiBuffer midi;
     node.processBlock(buffer, midi);
     EXPECT_EQ(reading.count, 0);
@@ -159,7 +159,7 @@ TEST(PanoramaEncoderTest, RefusedFormatsFailAndTheNodeKeepsRendering) {
     EXPECT_FALSE(node.openTrackEncoder(flac, {}, 2, 44100, 16));
     EXPECT_TRUE(log.Contains("Open " + flac + " failed", google::GLOG_ERROR));
     EXPECT_FALSE(node.openTrackEncoder(dir.File("track.wav"), {}, 2, 44100, 8));
-    auto buffer = Constant(2, 64, 0.5f);
+    auto buffer = ConstantBuffer(2, 64, 0.5f);
     juce::MidiBuffer midi;
     node.processBlock(buffer, midi);
     EXPECT_FLOAT_EQ(buffer.getSample(0, 10), 0.5f);
@@ -174,12 +174,12 @@ TEST(PanoramaEncoderTest, MutedTrackExportsSilence) {
         ASSERT_TRUE(node.openTrackEncoder(path, {{"title", "x"}}, 2, 44100, 24));
         juce::MidiBuffer midi;
         // A device block before the writer takes over goes to the device only.
-        auto device_block = Constant(2, 512, 0.5f);
+        auto device_block = ConstantBuffer(2, 512, 0.5f);
         node.processBlock(device_block, midi);
         const audio::FileWriterNode::WriterThreadScope writer_thread;
         for (int block = 0; block < 100; ++block) {
             node.setMute(block >= 50);
-            auto buffer = Constant(2, 256, 0.5f);
+            auto buffer = ConstantBuffer(2, 256, 0.5f);
             node.processBlock(buffer, midi);
         }
         node.closeTrackEncoder();

@@ -19,7 +19,7 @@ struct SyllableRow {
     int consonant_frames = 0;
 };
 
-std::shared_ptr<FragmentFeature> FragmentOf(const std::vector<SyllableRow>& rows) {
+std::shared_ptr<FragmentFeature> FeatureOfRows(const std::vector<SyllableRow>& rows) {
     auto fragment = std::make_shared<FragmentFeature>();
     for (const SyllableRow& row : rows) {
         auto syllable = MakeSyllableFeature();
@@ -46,7 +46,7 @@ void AddPhones(google::protobuf::RepeatedPtrField<QV::Singing::PredictedPhone>* 
 
 // Head silence at 100, "a" at 150, tail silence at 300: 261 frames, 264 sent.
 std::shared_ptr<FragmentFeature> ReadyFragment() {
-    auto fragment = FragmentOf({{100, {3}}, {150, {73, 17, 17}}, {300, {3}}});
+    auto fragment = FeatureOfRows({{100, {3}}, {150, {73, 17, 17}}, {300, {3}}});
     fragment->base_reply = std::make_shared<QV::Singing::MetadataReply>();
     AddPhones(fragment->base_reply->mutable_predictedphones(), {{"3", 0}, {"73", 45}, {"17", 55}, {"17", 150}, {"3", 200}});
     for (int i = 0; i < 200; ++i) {
@@ -144,7 +144,7 @@ TEST(ConsonantMergeTest, ConsonantMovesBeforeTheVowelAndSplitsThePreviousTail) {
     };
     for (const Case& c : cases) {
         const bool sung_before = c.first_phones.size() == 3;
-        auto fragment = FragmentOf({{0, {3}}, {40, c.first_phones}, {150, {73, 17, 17}, 12}, {300, {3}}});
+        auto fragment = FeatureOfRows({{0, {3}}, {40, c.first_phones}, {150, {73, 17, 17}, 12}, {300, {3}}});
         fragment->base_reply = std::make_shared<QV::Singing::MetadataReply>();
         auto* phones = fragment->base_reply->mutable_predictedphones();
         AddPhones(phones, {{"3", 0}});
@@ -168,7 +168,7 @@ TEST(ConsonantMergeTest, ConsonantMovesBeforeTheVowelAndSplitsThePreviousTail) {
 }
 
 TEST(ConsonantMergeTest, RapBreathIsASilenceOnlyForTheAdditionStep) {
-    auto fragment = FragmentOf({{0, {3}}, {40, {4}}, {100, {73, 17, 17}}, {300, {3}}});
+    auto fragment = FeatureOfRows({{0, {3}}, {40, {4}}, {100, {73, 17, 17}}, {300, {3}}});
     fragment->is_rap = true;
     fragment->rap_reply = std::make_shared<QV::Singing::RapMetadataReply>();
     AddPhones(fragment->rap_reply->mutable_predictedphones(),
@@ -184,7 +184,7 @@ TEST(ConsonantMergeTest, RapBreathIsASilenceOnlyForTheAdditionStep) {
 TEST(MergePitchTest, FillsRepeatsAndTakesTheUserCurveWithinBounds) {
     GlogCapture log;
     // The tail silence starts 0.25 s before the head silence: 11 frames, 14 sent.
-    auto fragment = FragmentOf({{50, {3}}, {0, {3}}});
+    auto fragment = FeatureOfRows({{50, {3}}, {0, {3}}});
     ASSERT_EQ(SentFrameCount(*fragment), 14);
     fragment->base_reply = std::make_shared<QV::Singing::MetadataReply>();
     for (int i = 0; i < 10; ++i) {
@@ -239,7 +239,7 @@ TEST(MergeEnergyValueTest, UserEnergyWithinZeroToOne) {
 
 TEST(FillScoreFragmentTest, NotesBeforeFrameZeroAreShifted) {
     for (int first : {-3, 0, 5}) {
-        auto fragment = FragmentOf({{first, {3}}, {first + 40, {73, 17, 17}}, {first + 100, {3}}});
+        auto fragment = FeatureOfRows({{first, {3}}, {first + 40, {73, 17, 17}}, {first + 100, {3}}});
         QV::Singing::Fragment out;
         ASSERT_EQ(FillScoreFragment(fragment, out), kSynthOk);
         const int shift = first < 0 ? -first : 0;
@@ -250,7 +250,7 @@ TEST(FillScoreFragmentTest, NotesBeforeFrameZeroAreShifted) {
 }
 
 TEST(RapRequestTest, OneRapNotePerSyllableThatIsNoSilence) {
-    auto fragment = FragmentOf({{0, {3}}, {40, {4}}, {100, {73, 17, 17}}, {300, {3}}});
+    auto fragment = FeatureOfRows({{0, {3}}, {40, {4}}, {100, {73, 17, 17}}, {300, {3}}});
     fragment->is_rap = true;
     fragment->using_note_pitch = true;
     auto& note = *fragment->syllables[2]->notes[0];
@@ -277,7 +277,7 @@ TEST(RapRequestTest, OneRapNotePerSyllableThatIsNoSilence) {
     EXPECT_FALSE(request.text().empty());
 
     QV::Singing::RapMetadataRequest silent;
-    CreateRapBaseMetadataRequest(silent, FragmentOf({{0, {3}}, {100, {3}}}));
+    CreateRapBaseMetadataRequest(silent, FeatureOfRows({{0, {3}}, {100, {3}}}));
     EXPECT_EQ(silent.rapnotes_size(), 0);
 }
 

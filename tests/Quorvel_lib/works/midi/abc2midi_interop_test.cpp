@@ -17,7 +17,7 @@
 namespace quorvel {
 namespace {
 
-using NoteRow = std::tuple<int, int, int, QString>;  // start, length, key, lyric
+using AbcNoteRow = std::tuple<int, int, int, QString>;  // start, length, key, lyric
 
 QByteArray Abc2Midi(const QByteArray& abc) {
     QTemporaryDir dir;
@@ -54,11 +54,11 @@ TEST(Abc2MidiInteropTest, TuneWithTempoNotesAndChordImports) {
     // ticks apart; all of a chord's notes end together. The chord thus sings its
     // root, then slurs up through its other notes, and the releases at one tick
     // leave nothing behind.
-    std::vector<NoteRow> rows;
+    std::vector<AbcNoteRow> rows;
     for (const auto& note : project->patterns[0]->notes()) {
         rows.emplace_back(note->start(), note->width(), note->key_index(), note->GetLyric());
     }
-    EXPECT_EQ(rows, (std::vector<NoteRow>{
+    EXPECT_EQ(rows, (std::vector<AbcNoteRow>{
                         {1, 479, 60, "啦"},
                         {481, 479, 62, "啦"},
                         {961, 479, 64, "啦"},
