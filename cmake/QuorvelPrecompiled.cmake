@@ -2,8 +2,8 @@
 # (Qt, JUCE, gRPC, protobuf, glog, GoogleTest), parsed once per area instead of
 # once per source. The test programs and benchmarks of one area share one header
 # through REUSE_FROM: a small donor program per area carries it, built with the
-# same flags as the programs that reuse it (GCC rejects a header made with other
-# PIC, debug or macro settings; -Winvalid-pch, which CMake adds, says so).
+# same flags as the programs that reuse it (the compiler rejects a header made
+# with other PIC, debug or macro settings).
 # The clang fuzz tree builds only the song-model library and its fuzz targets:
 # it goes without.
 if(QUORVEL_FUZZ)
@@ -95,7 +95,6 @@ function(quorvel_share_precompiled target kind area)
     add_executable(${donor} ${donor_source})
     target_link_libraries(${donor} PRIVATE ${ARGN})
     quorvel_warnings(${donor})
-    quorvel_light_debug_info(${donor})
     set(headers ${QUORVEL_PCH_${area}})
     if(kind STREQUAL "test")
       list(APPEND headers <gtest/gtest.h>)
@@ -103,10 +102,4 @@ function(quorvel_share_precompiled target kind area)
     target_precompile_headers(${donor} PRIVATE ${headers})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${donor})
-endfunction()
-
-# Line tables and function names only: enough for a failing test's stack and a
-# profile of a benchmark, at a fraction of the compile and link cost.
-function(quorvel_light_debug_info target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 endfunction()

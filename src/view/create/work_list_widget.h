@@ -18,11 +18,8 @@ public:
 // The presenter of the empty work-list panel: it has nothing to listen to.
 class WorkListPresenter : public WorkListContract::PresenterInterface {
 public:
-    explicit WorkListPresenter(WorkListContract::ViewInterface* view) : view_(view) {}
+    explicit WorkListPresenter(WorkListContract::ViewInterface* /*view*/) {}
     void InitSn() override {}
-
-private:
-    WorkListContract::ViewInterface* view_;
 };
 
 // An empty work-list panel, kept as a registered type; nothing in the editor shows it.

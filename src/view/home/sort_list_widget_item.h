@@ -12,7 +12,7 @@ public:
     using QListWidgetItem::QListWidgetItem;
 
     bool operator<(const QListWidgetItem& other) const override {
-        return data(Qt::UserRole).value<T>() < other.data(Qt::UserRole).value<T>();
+        return qvariant_cast<T>(data(Qt::UserRole)) < qvariant_cast<T>(other.data(Qt::UserRole));
     }
 };
 

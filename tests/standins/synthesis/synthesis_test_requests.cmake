@@ -8,4 +8,3 @@ add_library(synthesis_test_requests STATIC
 target_include_directories(synthesis_test_requests PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(synthesis_test_requests PUBLIC quorvel_lib Qt6::Core)
 quorvel_warnings(synthesis_test_requests)
-quorvel_light_debug_info(synthesis_test_requests)

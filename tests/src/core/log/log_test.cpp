@@ -70,8 +70,9 @@ TEST(LogLineTest, FormatAndHandler) {
     const QtMessageHandler original = qInstallMessageHandler(Capture);
     QV_DEBUG(LOG_CAT_WORK) << "open " << QStringLiteral("a.qvp3") << 3;
     const QString line = g_captured.trimmed();
-    EXPECT_TRUE(line.startsWith(QStringLiteral("[LOG_CAT_WORK][quorvel::{anonymous}::LogLineTest_FormatAndHandler_Test::TestBody:")))
-        << line.toStdString();
+    // Compilers spell the anonymous namespace differently ("{anonymous}", "(anonymous namespace)").
+    EXPECT_TRUE(line.startsWith(QStringLiteral("[LOG_CAT_WORK][quorvel::"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("::LogLineTest_FormatAndHandler_Test::TestBody:"))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("][ThreadId0x"))) << line.toStdString();
     EXPECT_TRUE(line.endsWith(QStringLiteral("]open \"a.qvp3\"3"))) << line.toStdString();
 
