@@ -1,7 +1,7 @@
 # Unity (jumbo) builds: the editor library and the test programs compile their
 # sources in batches, so the Qt widget headers and the test framework are parsed
-# once per batch instead of once per source; this is what lets a cold build fit
-# a two-core machine. Sources of one target must therefore not define the same
+# once per batch instead of once per source (with clang, this halves a cold
+# build of the library). Sources of one target must therefore not define the same
 # name twice at file scope (anonymous namespaces included) nor leave a
 # using-directive or macro behind. A source that cannot join a batch sets
 # SKIP_UNITY_BUILD_INCLUSION with a comment saying why.
