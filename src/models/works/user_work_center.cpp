@@ -570,7 +570,25 @@ bool UserWorkCenter::HasNewerAutoBackup(int id) const {
     return !project.exists() || backup.lastModified() > project.lastModified();
 }
 
+void UserWorkCenter::SetEditorOpen(bool open) {
+    if (open == editor_open_) {
+        return;
+    }
+    editor_open_ = open;
+    if (!open) {
+        backup_timers_.clear();
+        return;
+    }
+    const int id = current_work_id();
+    if (const std::shared_ptr<Work> work = OpenWorkById(id); work != nullptr && !backup_timers_.contains(id)) {
+        SlStartWorkAutoBackup(id, work);
+    }
+}
+
 void UserWorkCenter::SlStartWorkAutoBackup(int work_id, std::shared_ptr<Work> work_ptr) {
+    if (!editor_open_) {
+        return;
+    }
     auto timer = std::make_shared<QTimer>();
     timer->setInterval(auto_backup_interval_ * 1000);
     // One backup of a work at a time: a slow disk must not stack up writers.

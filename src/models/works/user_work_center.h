@@ -85,6 +85,10 @@ public:
     // Seconds; applies to timers started afterwards.
     void set_auto_backup_interval(int seconds) { auto_backup_interval_ = seconds; }
     bool HasBackupTimer(int id) const { return backup_timers_.contains(id); }
+    // Backups are for works someone has in the editor: the new work start-up
+    // prepares while only the start page shows is nobody's and is not written.
+    // Opening starts the current work's timer; closing stops every timer.
+    void SetEditorOpen(bool open);
 
     // Blocks until every task this centre has started on the pool has ended.
     void WaitForTasks();
@@ -126,6 +130,7 @@ private:
     QMap<int, std::shared_ptr<Work>> open_works_;
     QMap<int, std::shared_ptr<QTimer>> backup_timers_;
     int auto_backup_interval_ = 16;
+    bool editor_open_ = false;
     int current_work_id_ = -1;
     mutable QMutex mutex_;
 

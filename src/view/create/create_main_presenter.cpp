@@ -13,6 +13,9 @@ namespace quorvel {
 
 CreateMainPresenter::CreateMainPresenter(CreateMainContract::ViewInterface* view) : view_(view) {}
 
+// The editor's works are backed up while it is shown, and no longer once it is gone.
+CreateMainPresenter::~CreateMainPresenter() { Singleton<UserWorkCenter>::Instance()->SetEditorOpen(false); }
+
 QString CreateMainPresenter::CurrentWorkPath() const {
     const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
     return work != nullptr ? work->project_file_path() : QString();
@@ -29,7 +32,9 @@ void CreateMainPresenter::InitSn() {
     connect(create, &CreateModuleService::SnOpenProjectByCreateService, this,
             [view](WorkOpenType type, int work_id, const QString& path) {
                 view->ShowWindow();
-                Singleton<UserWorkCenter>::Instance()->OpenWork(type, work_id, path);
+                UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
+                works->SetEditorOpen(true);
+                works->OpenWork(type, work_id, path);
             });
     connect(center, &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, this,
             [view](int, const std::shared_ptr<Work>&, bool is_opened) {

@@ -15,6 +15,7 @@ class CreateMainPresenter : public CreateMainContract::PresenterInterface {
     Q_OBJECT
 public:
     explicit CreateMainPresenter(CreateMainContract::ViewInterface* view);
+    ~CreateMainPresenter() override;
 
     void LoadData() override;
     void InitSn() override;

@@ -63,7 +63,10 @@ QString NoticeCheckBoxStyle() {
     return QStringLiteral(
         "QCheckBox {\n    spacing:17px;\n    color: #dbffffff;\n    font-size:10px;\n}\n"
         "QCheckBox:indicator{\n    width:16px;\n    height:16px;\n}\n"
-        "QCheckBox::indicator:checked{\n    image: url(:img/tips/cb_checked_corvane);\n}");
+        "QCheckBox::indicator:checked{\n    image: url(:img/tips/cb_checked_corvane);\n}\n"
+        // Left to the style, the clear box is drawn dark on the dark body and
+        // cannot be seen.
+        "QCheckBox::indicator:unchecked{\n    image: url(:img/tips/cb_unchecked);\n}");
 }
 
 }  // namespace quorvel::dialog_form

@@ -23,7 +23,7 @@ QWidget* Body(QWidget* dialog, const char* name);
 QLabel* TitleLabel(QWidget* strip, const char* name, const QString& text, int padding);
 
 // The check-box look of the notices: 10 px text, 16 px indicator, the ticked
-// image when checked.
+// image when checked and a light outlined square when not.
 QString NoticeCheckBoxStyle();
 
 }  // namespace quorvel::dialog_form

@@ -61,6 +61,8 @@ class WorkCenterTest : public ::testing::Test {
 protected:
     using Info = std::shared_ptr<UserWorkInfo>;
 
+    // The works these tests open are in the editor, unless a test closes it.
+    WorkCenterTest() { center_.SetEditorOpen(true); }
     ~WorkCenterTest() override { center_.WaitForTasks(); }
 
     // Opens and waits for the outcome; the work on success, else null.

@@ -224,6 +224,33 @@ TEST_F(WorkFilesTest, AnOpenWorkIsBackedUpAtEveryInterval) {
     EXPECT_FALSE(QFileInfo::exists(backup));
 }
 
+// Only the timers write backups, so a work without one is never written.
+TEST_F(WorkFilesTest, OnlyAWorkInTheEditorIsBackedUp) {
+    center_.set_auto_backup_interval(1);
+    center_.SetEditorOpen(false);
+    // What start-up prepares while only the start page shows.
+    const std::shared_ptr<Work> prepared = Open(OpenType::New);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_FALSE(center_.HasBackupTimer(prepared->work_id()));
+
+    // The editor opens on it, then on another work, and closes.
+    center_.SetEditorOpen(true);
+    EXPECT_TRUE(center_.HasBackupTimer(prepared->work_id()));
+    const std::shared_ptr<Work> edited = Open(OpenType::New);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_FALSE(center_.HasBackupTimer(prepared->work_id()));
+    EXPECT_TRUE(center_.HasBackupTimer(edited->work_id()));
+    const QString backup = center_.GetAutoBackupPath(edited->work_id());
+    EXPECT_TRUE(test::WaitUntil([&] { return QFileInfo::exists(backup); }, 10000));
+    center_.SetEditorOpen(false);
+    EXPECT_FALSE(center_.HasBackupTimer(edited->work_id()));
+
+    // A work opened while no editor is open waits for one.
+    const std::shared_ptr<Work> later = Open(OpenType::New);
+    ASSERT_NE(later, nullptr);
+    EXPECT_FALSE(center_.HasBackupTimer(later->work_id()));
+}
+
 TEST_F(WorkFilesTest, RestoringWithoutAListEntryOpensAnUnsavedWork) {
     const QString source = WriteProject(QStringLiteral("source.qvp3"), QStringLiteral("restored"));
     ASSERT_TRUE(QFile::copy(source, center_.GetAutoBackupPath(31337)));

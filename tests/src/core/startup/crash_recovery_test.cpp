@@ -32,7 +32,7 @@ int LoopEndOf(const QString& path) {
 }
 
 // What the editor does up to a crash: the work centre follows its current work in
-// the crash record, a new work is opened and edited, its backup is written.
+// the crash record, the editor opens on a new work, which is edited and backed up.
 void EditBackUpAndCrash() {
     ModelProvider* bus = Singleton<ModelProvider>::Instance();
     bus->CreateLocalProvider();
@@ -43,6 +43,7 @@ void EditBackUpAndCrash() {
     UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
     FollowCurrentWorkForCrashes(*works, platform);
     works->set_auto_backup_interval(1);
+    works->SetEditorOpen(true);
     works->OpenWork(WorkOpenType::New, -1, QString());
     if (!test::WaitUntil([works] { return works->CurrentWork() != nullptr; })) {
         std::exit(1);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "../../services/services_test_support.h"
@@ -65,6 +67,43 @@ TEST(NoticeDialogsTest, CreationNoticeRecordsOnlyWhenTickedAndEscapeRefuses) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(recorded.count(), c.recorded);
     }
+}
+
+// The box must show on the dark body whether ticked or not: clear, a light outline
+// around the body's colour; ticked, the red mark.
+TEST(NoticeDialogsTest, CreationNoticeBoxShowsOnTheDarkBodyTickedOrNot) {
+    auto* dialog = new CreateAgreement1Dialog();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto* box = dialog->findChild<QCheckBox*>("not_show_cb");
+    const QColor body(0x24, 0x28, 0x2C);
+    for (const bool ticked : {false, true}) {
+        box->setChecked(ticked);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        EXPECT_EQ(indicator.size(), QSize(16, 16));
+        const QImage look = dialog->grab(QRect(box->mapTo(dialog, indicator.topLeft()), indicator.size())).toImage();
+        if (qEnvironmentVariableIsSet("QUORVEL_GRAB_DIR")) {
+            look.save(qEnvironmentVariable("QUORVEL_GRAB_DIR") + QStringLiteral("/notice_box_%1.png").arg(ticked));
+        }
+        int lightest = 0;
+        int reddest = 0;
+        for (int y = 0; y < look.height(); ++y) {
+            for (int x = 0; x < look.width(); ++x) {
+                const QColor pixel = look.pixelColor(x, y);
+                lightest = std::max(lightest, pixel.lightness());
+                reddest = std::max(reddest, pixel.red() - pixel.green());
+            }
+        }
+        EXPECT_EQ(look.pixelColor(0, 0), body) << ticked;
+        if (ticked) {
+            EXPECT_GT(reddest, 150);
+        } else {
+            EXPECT_GT(lightest, body.lightness() + 80);
+        }
+    }
+    delete dialog;
 }
 
 class CrashDialogTest : public ::testing::Test {

@@ -402,7 +402,13 @@ TEST_F(StartPageTest, BannerClicksOpenOnlyWebLinksOrTheProjectTheEventBrought) {
 
 TEST_F(StartPageTest, CreatingNeedsALoginAndTheNoticeThenOpensANewWorkInTheEditor) {
     network_.refresh_succeeds = true;
+    // The new work start-up prepares is not backed up while only the page shows.
+    UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
+    works->OpenWork(WorkOpenType::New, -1, QString());
+    ASSERT_TRUE(WaitUntil([works] { return works->CurrentWork() != nullptr; }));
+    const int prepared = works->current_work_id();
     ShowPage();
+    EXPECT_FALSE(works->HasBackupTimer(prepared));
     Singleton<UserAccount>::Instance()->set_is_refreshing(true);
     ClickStart();
     EXPECT_EQ(toasts_.toasts.value(0), qMakePair(1, QStringLiteral("正在登录中，请稍等～")));
@@ -427,6 +433,11 @@ TEST_F(StartPageTest, CreatingNeedsALoginAndTheNoticeThenOpensANewWorkInTheEdito
     EXPECT_TRUE(WaitUntil([&] { return editor_shown.count() == 1; }, 10000));
     EXPECT_TRUE(PageGone());
     EXPECT_FALSE(steps_.contains("release"));
+    // The editor's own new work is.
+    EXPECT_TRUE(WaitUntil([works, prepared] {
+        const int id = works->current_work_id();
+        return id != prepared && works->HasBackupTimer(id);
+    }));
 }
 
 // At the page's fixed size the right column keeps its 550 px: the works panel,
