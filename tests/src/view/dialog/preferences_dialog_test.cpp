@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "../../core/support/check_box_look.h"
 #include "dialog_test_support.h"
 #include "models/export/app_config_center.h"
 #include "models/provider/model_provider.h"
@@ -156,6 +157,24 @@ TEST_F(PreferencesDialogTest, FormShowsTheStoredDefaultsOnTheModesTab) {
     EXPECT_EQ(PreferencesSettingDialog::BeatText(4, 4), QStringLiteral(" 4/4 "));
     EXPECT_EQ(PreferencesSettingDialog::BeatText(12, 8), QStringLiteral("12/8 "));
     EXPECT_EQ(PreferencesSettingDialog::BeatText(3, 16), QStringLiteral(" 3/16"));
+}
+
+// The dialog is dark: a clear box left to the platform style would not show.
+TEST_F(PreferencesDialogTest, ClearBoxesShowOnTheDarkBody) {
+    Open();
+    auto* tabs = Child<QTabWidget>("tab_widget");
+    for (const char* name : {"auto_breath_cb_", "play_restore"}) {
+        auto* box = Child<QCheckBox>(name);
+        for (int page = 0; page < tabs->count(); ++page) {
+            if (tabs->widget(page)->isAncestorOf(box)) {
+                tabs->setCurrentIndex(page);
+            }
+        }
+        box->setChecked(false);
+        const test::CheckBoxLook look = test::LookOf(box);
+        EXPECT_EQ(look.size, QSize(16, 16)) << name;
+        EXPECT_GT(look.lightest, look.corner.lightness() + 80) << name;
+    }
 }
 
 TEST_F(PreferencesDialogTest, LeavingTheFieldsPutsTheirValuesInRange) {

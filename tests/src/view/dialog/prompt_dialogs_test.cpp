@@ -19,6 +19,7 @@
 
 #include <functional>
 
+#include "../../core/support/check_box_look.h"
 #include "../../services/services_test_support.h"
 #include "models/provider/model_provider.h"
 #include "resources/img/image_resources.h"
@@ -174,6 +175,16 @@ TEST_F(PromptDialogsTest, ExportHintAsksForTheUnlabelledVersionUnlessExportedDir
         EXPECT_EQ(Run(&dialog, c.act), c.result) << c.name;
         EXPECT_FALSE(dialog.testAttribute(Qt::WA_DeleteOnClose));
     }
+}
+
+TEST_F(PromptDialogsTest, StatementBoxShowsOnTheDarkBodyBeforeItIsTicked) {
+    InitImageResources();  // the editor loads its images at start
+    ExportNoTagDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const test::CheckBoxLook look = test::LookOf(Child<QCheckBox>(&dialog, "checkBox"));
+    EXPECT_EQ(look.size, QSize(16, 16));
+    EXPECT_GT(look.lightest, look.corner.lightness() + 80);
 }
 
 TEST_F(PromptDialogsTest, StatementExportsOnlyWhenTickedAtThePress) {

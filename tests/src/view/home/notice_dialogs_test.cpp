@@ -4,10 +4,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTest>
 
+#include "../../core/support/check_box_look.h"
 #include "../../services/services_test_support.h"
 #include "home_test_support.h"
 #include "models/provider/model_provider.h"
@@ -79,28 +78,13 @@ TEST(NoticeDialogsTest, CreationNoticeBoxShowsOnTheDarkBodyTickedOrNot) {
     const QColor body(0x24, 0x28, 0x2C);
     for (const bool ticked : {false, true}) {
         box->setChecked(ticked);
-        QStyleOptionButton option;
-        option.initFrom(box);
-        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-        EXPECT_EQ(indicator.size(), QSize(16, 16));
-        const QImage look = dialog->grab(QRect(box->mapTo(dialog, indicator.topLeft()), indicator.size())).toImage();
-        if (qEnvironmentVariableIsSet("QUORVEL_GRAB_DIR")) {
-            look.save(qEnvironmentVariable("QUORVEL_GRAB_DIR") + QStringLiteral("/notice_box_%1.png").arg(ticked));
-        }
-        int lightest = 0;
-        int reddest = 0;
-        for (int y = 0; y < look.height(); ++y) {
-            for (int x = 0; x < look.width(); ++x) {
-                const QColor pixel = look.pixelColor(x, y);
-                lightest = std::max(lightest, pixel.lightness());
-                reddest = std::max(reddest, pixel.red() - pixel.green());
-            }
-        }
-        EXPECT_EQ(look.pixelColor(0, 0), body) << ticked;
+        const test::CheckBoxLook look = test::LookOf(box);
+        EXPECT_EQ(look.size, QSize(16, 16));
+        EXPECT_EQ(look.corner, body) << ticked;
         if (ticked) {
-            EXPECT_GT(reddest, 150);
+            EXPECT_GT(look.reddest, 150);
         } else {
-            EXPECT_GT(lightest, body.lightness() + 80);
+            EXPECT_GT(look.lightest, body.lightness() + 80);
         }
     }
     delete dialog;
