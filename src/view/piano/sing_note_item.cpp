@@ -81,6 +81,9 @@ const QStaticText& LaidOutLyric(const QString& lyric) {
     return *layouts.insert(lyric, text);
 }
 
+// The lyric sits centred on the note's row, at the height of its editor.
+double LyricLabelTop(double row_height) { return row_height * 0.5 - EditWordManager::kEditorHeight * 0.5; }
+
 }  // namespace
 
 SingNoteItem::SingNoteItem(PianoState* controller, std::shared_ptr<Note> note)
@@ -103,7 +106,7 @@ void SingNoteItem::MakeLabels() const {
     lyric_label_ = new TextEditItem(true, self);
     lyric_label_->setText(EditLyric());
     lyric_label_->setVisible(lyric_shown_);
-    lyric_label_->setPos(0, RowHeight() * 0.5 - EditWordManager::kEditorHeight * 0.5);
+    lyric_label_->setPos(0, LyricLabelTop(RowHeight()));
     pinyin_label_ = new TextEditItem(false, self);
     pinyin_label_->setText(EditPinyin());
     const bool entry = LyricEntry()->IsEditMode();
@@ -186,7 +189,7 @@ void SingNoteItem::UpdatePosition() {
     if (lyric_label_ == nullptr) {
         return;
     }
-    lyric_label_->setPos(0, h * 0.5 - EditWordManager::kEditorHeight * 0.5);
+    lyric_label_->setPos(0, LyricLabelTop(h));
     if (lyric_label_->isVisible() != lyric_shown_) {
         lyric_label_->setVisible(lyric_shown_);
     }
