@@ -136,8 +136,8 @@ void AheadChain::PlayPart(float* const* out, int frames) {
         }
         if (ahead.load(std::memory_order_acquire)) {
             played.store(from + frames, std::memory_order_release);
+            silent.fetch_add(1, std::memory_order_relaxed);
         }
-        silent.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     if (retired.load(std::memory_order_relaxed) || !ahead.load(std::memory_order_relaxed)) {
@@ -192,7 +192,7 @@ bool AheadChain::RenderBesideHold(float* const* out, int frames) {
     return serial;
 }
 
-void AheadChain::Hold() {
+void AheadChain::Hold(bool device_may_render) {
     int tries = 0;
     while (!TryClaim()) {
         // A worker's chunk takes some tens of microseconds.
@@ -202,7 +202,7 @@ void AheadChain::Hold() {
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     }
-    heldByMessageThread.store(true, std::memory_order_seq_cst);
+    heldByMessageThread.store(device_may_render, std::memory_order_seq_cst);
 }
 
 void AheadChain::WaitForDeviceBesideHold() const {

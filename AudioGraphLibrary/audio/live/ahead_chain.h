@@ -50,7 +50,9 @@ public:
     // Message thread. Hold waits for the chain's renderer to finish its
     // chunk and keeps everyone else off; Resume drops what was rendered
     // ahead, so the device plays the nodes' new state from its next block.
-    void Hold();
+    // Unless told otherwise, a chain that renders nothing ahead goes on
+    // sounding on the device meanwhile (a reverb's tail, the keyboard).
+    void Hold(bool device_may_render = true);
     // Puts the singer back to the frames the device has played.
     void RewindToPlayed();
     // Renders ahead from here if allowed and the head plays (playsAhead).
@@ -66,7 +68,7 @@ public:
     int64_t framesAhead() const;
     // Someone renders the chain or holds it this moment.
     bool isClaimed() const { return claimed.load(std::memory_order_acquire); }
-    // Blocks the device rendered itself, or played silent, in ahead mode.
+    // Blocks the device rendered itself, or played silent, while rendering ahead.
     int64_t deviceRenderedBlocks() const { return deviceRendered.load(std::memory_order_relaxed); }
     int64_t silentBlocks() const { return silent.load(std::memory_order_relaxed); }
 

@@ -128,7 +128,8 @@ void AheadRenderer::HoldAll(bool prime) {
         return;
     }
     for (const std::shared_ptr<AheadChain>& chain : chains) {
-        chain->Hold();
+        // A song about to start is silent until it starts, all tracks at once.
+        chain->Hold(!prime);
     }
     for (const std::shared_ptr<AheadChain>& chain : chains) {
         chain->RewindToPlayed();
