@@ -4,10 +4,15 @@
 // call to the end of the engine's graph) are taken against the block's
 // deadline, 512 frames at 44.1 kHz = 11.6 ms; the counters give the median and,
 // per 8-second phase, the largest share. Target: largest share under 50 %.
+// The singing tracks render ahead on worker threads: the counters also give
+// the blocks the device rendered itself for a track whose ring lacked them,
+// and the tracks' blocks played silent because a worker was stuck in them.
+// QUORVEL_BENCH_AHEAD_BLOCKS sets the look-ahead in device blocks.
 // Needs the output device: run it under scripts/with-jack.
 #include "audio/ai/fragment.h"
 #include "audio/context/audio_context.h"
 #include "audio/context/message_dispatch.h"
+#include "audio/live/ahead_renderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,8 +146,14 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
     devices->addAudioCallback(&end);
     engine->start();
     const double deadline = 512.0 / 44100.0;
+    audio::AheadRenderer& ahead = *engine->getAheadRenderer();
+    if (const char* blocks = std::getenv("QUORVEL_BENCH_AHEAD_BLOCKS")) {
+        ahead.setAheadBlocks(std::atoi(blocks));
+    }
 
     for (auto _ : state) {
+        const int64_t renderedBefore = ahead.deviceRenderedBlocks();
+        const int64_t silentBefore = ahead.silentBlocks();
         engine->seek(0.0);
         engine->startBeat();
         times.count.store(0);
@@ -168,6 +179,9 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
         state.counters["blocks"] = count;
         state.counters["cpu_median_pct"] = 100.0 * Quantile(cpu, 0.5) / deadline;
         state.counters["wall_median_pct"] = 100.0 * Quantile(wall, 0.5) / deadline;
+        state.counters["wall_p99_pct"] = 100.0 * Quantile(wall, 0.99) / deadline;
+        state.counters["track_blocks_device_rendered"] = static_cast<double>(ahead.deviceRenderedBlocks() - renderedBefore);
+        state.counters["track_blocks_silent"] = static_cast<double>(ahead.silentBlocks() - silentBefore);
         for (int phase = 0; phase < kPhases; ++phase) {
             state.counters["cpu_max_pct_phase" + std::to_string(phase + 1)] = 100.0 * phaseMaxCpu[phase] / deadline;
             state.counters["wall_max_pct_phase" + std::to_string(phase + 1)] = 100.0 * phaseMaxWall[phase] / deadline;

@@ -2,6 +2,8 @@
 
 #include "audio/engine_hooks.h"
 #include "audio/limiter/peak_limiter_node.h"
+#include "audio/live/ahead_player.h"
+#include "audio/live/ahead_renderer.h"
 #include "audio/loopback/plugin_loopback.h"
 #include "audio/node/ai_singer_node.h"
 #include "audio/node/gain_node.h"
@@ -78,7 +80,8 @@ AudioContext::AudioContext() {
     juce::MessageManager::getInstance();
     LOG(INFO) << "Construct " << "audio::AudioContext::AudioContext";
     graph = std::make_unique<Graph>();
-    player = std::make_unique<juce::AudioProcessorPlayer>();
+    aheadRenderer = std::make_unique<AheadRenderer>();
+    player = std::make_unique<AheadPlayer>(*aheadRenderer);
     deviceManager = std::make_unique<CachedScanDeviceManager>();
     exportWriter = std::make_unique<FileWriterNode>();
     engineFormat = {2, 44100, 3};
@@ -373,6 +376,7 @@ void AudioContext::destroy() {
     exportWriter->setGraph(nullptr);
     deviceManager.reset();
     player.reset();
+    aheadRenderer.reset();
     graph.reset();
     {
         std::lock_guard<std::mutex> lock(instanceMutex);
@@ -463,6 +467,7 @@ void AudioContext::ApplyDeviceChange(const std::string& name, int rate) {
     if (SampleRateResetCallback) SampleRateResetCallback();
     engineFormat.sampleRate = rate;
     outputSampleRate.store(rate);
+    AheadRenderer::Hold hold(aheadRenderer.get());
     for (auto& [id, entry] : aiSingerTracks) {
         ProcessorOf<AISingerNode>(entry.chain[0])->rescaleSampleRate(rate);
         ProcessorOf<PresetReverbNode>(entry.chain[1])->setSampleRate(rate);

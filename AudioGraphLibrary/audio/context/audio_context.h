@@ -23,6 +23,8 @@
 
 namespace audio {
 
+class AheadChain;
+class AheadRenderer;
 class AISingerNode;
 class Fragment;
 class GainNode;
@@ -51,6 +53,8 @@ public:
     struct TrackEntry {
         std::vector<NodePtr> chain;  // head node first, panorama last
         std::vector<Connection> connections;
+        // A singing track's singer and reverb, rendered ahead while it plays.
+        std::shared_ptr<AheadChain> ahead;
         int left = -1;
         int right = -1;
     };
@@ -174,6 +178,7 @@ public:
     const ChannelTable& getChannelTable() const { return channelTable; }
     CachedScanDeviceManager* getDeviceManager() { return deviceManager.get(); }
     bool isStarted() const { return started; }
+    AheadRenderer* getAheadRenderer() { return aheadRenderer.get(); }
 
 private:
     AudioContext();
@@ -196,9 +201,12 @@ private:
     // at the batch's end.
     juce::AudioProcessorGraph::UpdateKind TrackChangeUpdate();
     void ForEachHead(const std::function<void(juce::AudioProcessor&)>& action);
+    void ForEachHeadOf(const std::map<int, TrackEntry>& tracks,
+                       const std::function<void(juce::AudioProcessor&)>& action);
     // Every play and every export starts from silence: the reverbs' and the
     // limiter's state of what sounded before is cleared at their next block.
     void clearTails();
+    void ForEachReverb(const std::function<void(PresetReverbNode&)>& action);
 
     const TrackEntry* FindTrack(const std::map<int, TrackEntry>& tracks, int track_id) const;
     PanoramaNode* FindPanorama(const std::map<int, TrackEntry>& tracks, int track_id) const;
@@ -212,9 +220,12 @@ private:
     void StoreSingerTrack(int track_id, TrackEntry entry);
     void EraseSingerTrack(int track_id);
     void ClearSingerTracks();
+    void RetireAheadChain(const TrackEntry& entry);
     RawAudioNode* FindRawAudioNode(int track_id) const;
 
     std::unique_ptr<juce::AudioProcessorGraph> graph;
+    // Before the player, which tells it of each device block.
+    std::unique_ptr<AheadRenderer> aheadRenderer;
     std::unique_ptr<juce::AudioProcessorPlayer> player;
     std::unique_ptr<CachedScanDeviceManager> deviceManager;
     std::unique_ptr<FileWriterNode> exportWriter;

@@ -4,6 +4,7 @@
 #include "audio/engine_hooks.h"
 #include "audio/export/chain_prerender.h"
 #include "audio/limiter/peak_limiter_node.h"
+#include "audio/live/ahead_renderer.h"
 #include "audio/node/export_format.h"
 #include "audio/node/panorama_node.h"
 
@@ -72,6 +73,8 @@ bool AudioContext::exportAudio(const std::string& path, const std::map<std::stri
     }
     exporting = true;
     ++exportGeneration;
+    // The writer renders the chains itself, from the play position on.
+    aheadRenderer->SetEnabled(false);
     playingBeforeExport = playing;
     positionBeforeExport = getPlayPosition();
     metronomeOnBeforeExport = getMetronome()->isEnabled();
@@ -161,6 +164,7 @@ void AudioContext::exportEnd() {
         }
     }
     getLimiter()->resetLimiterStages();
+    aheadRenderer->SetEnabled(true);
     if (!started) {
         attachToDevice();
     }

@@ -3,6 +3,8 @@
 
 #include "audio/ai/fragment.h"
 #include "audio/limiter/peak_limiter_node.h"
+#include "audio/live/ahead_chain.h"
+#include "audio/live/ahead_renderer.h"
 #include "audio/node/ai_singer_node.h"
 #include "audio/node/gain_node.h"
 #include "audio/node/panorama_node.h"
@@ -51,8 +53,15 @@ int AudioContext::addTrack(int type) {
     entry.left = left;
     entry.right = right;
     if (type == 0) {
-        entry.chain.push_back(graph->addNode(std::make_unique<AISingerNode>(), {}, kDeferred));
-        entry.chain.push_back(graph->addNode(std::make_unique<PresetReverbNode>(static_cast<float>(rate)), {}, kDeferred));
+        // The singer and its reverb are rendered ahead while they play; the
+        // panorama (fader, pan, mute) stays on the device's pass.
+        auto singer = std::make_unique<AISingerNode>();
+        auto reverb = std::make_unique<PresetReverbNode>(static_cast<float>(rate));
+        entry.ahead = std::make_shared<AheadChain>(*singer, *reverb);
+        singer->setAheadChain(entry.ahead, false);
+        reverb->setAheadChain(entry.ahead, true);
+        entry.chain.push_back(graph->addNode(std::move(singer), {}, kDeferred));
+        entry.chain.push_back(graph->addNode(std::move(reverb), {}, kDeferred));
         entry.chain.push_back(graph->addNode(std::make_unique<PanoramaNode>(), {}, kDeferred));
     } else {
         entry.chain.push_back(graph->addNode(std::make_unique<RawAudioNode>(), {}, kDeferred));
@@ -186,6 +195,9 @@ AudioContext::NodePtr AudioContext::SingerNodeHandle(int track_id) const {
 }
 
 void AudioContext::StoreSingerTrack(int track_id, TrackEntry entry) {
+    if (aheadRenderer != nullptr && entry.ahead != nullptr) {
+        aheadRenderer->Add(entry.ahead);
+    }
     std::lock_guard<std::mutex> lock(singerTracksMutex);
     aiSingerTracks[track_id] = std::move(entry);
 }
@@ -201,6 +213,7 @@ void AudioContext::EraseSingerTrack(int track_id) {
         gone = std::move(found->second);
         aiSingerTracks.erase(found);
     }
+    RetireAheadChain(gone);
     // The nodes are released outside the lock; a rendering thread may still hold one.
 }
 
@@ -209,6 +222,16 @@ void AudioContext::ClearSingerTracks() {
     {
         std::lock_guard<std::mutex> lock(singerTracksMutex);
         gone.swap(aiSingerTracks);
+    }
+    for (auto& [id, entry] : gone) {
+        RetireAheadChain(entry);
+    }
+}
+
+void AudioContext::RetireAheadChain(const TrackEntry& entry) {
+    // Before the nodes go: no worker renders them from here on.
+    if (aheadRenderer != nullptr && entry.ahead != nullptr) {
+        aheadRenderer->Remove(entry.ahead);
     }
 }
 

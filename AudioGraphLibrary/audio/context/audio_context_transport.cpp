@@ -3,6 +3,7 @@
 
 #include "audio/engine_hooks.h"
 #include "audio/limiter/peak_limiter_node.h"
+#include "audio/live/ahead_renderer.h"
 #include "audio/node/ai_singer_node.h"
 #include "audio/node/piano_node.h"
 #include "audio/reverb/preset_reverb_node.h"
@@ -30,21 +31,29 @@ bool Decodes(const std::vector<uint8_t>& bytes, int rate) {
 }  // namespace
 
 void AudioContext::ForEachHead(const std::function<void(juce::AudioProcessor&)>& action) {
-    for (std::map<int, TrackEntry>* tracks : {&aiSingerTracks, &rawAudioTracks}) {
-        for (auto& [id, entry] : *tracks) {
-            if (graph->getNodeForId(entry.chain[0]->nodeID) != nullptr) {
-                action(*entry.chain[0]->getProcessor());
-            }
+    ForEachHeadOf(aiSingerTracks, action);
+    ForEachHeadOf(rawAudioTracks, action);
+}
+
+void AudioContext::ForEachHeadOf(const std::map<int, TrackEntry>& tracks,
+                                 const std::function<void(juce::AudioProcessor&)>& action) {
+    for (const auto& [id, entry] : tracks) {
+        if (graph->getNodeForId(entry.chain[0]->nodeID) != nullptr) {
+            action(*entry.chain[0]->getProcessor());
+        }
+    }
+}
+
+void AudioContext::ForEachReverb(const std::function<void(PresetReverbNode&)>& action) {
+    for (auto& [id, entry] : aiSingerTracks) {
+        if (auto* reverb = dynamic_cast<PresetReverbNode*>(entry.chain[1]->getProcessor())) {
+            action(*reverb);
         }
     }
 }
 
 void AudioContext::clearTails() {
-    for (auto& [id, entry] : aiSingerTracks) {
-        if (auto* reverb = dynamic_cast<PresetReverbNode*>(entry.chain[1]->getProcessor())) {
-            reverb->requestReset();
-        }
-    }
+    ForEachReverb([](PresetReverbNode& reverb) { reverb.requestReset(); });
     if (getLimiter() != nullptr) {
         getLimiter()->resetLimiterStages();
     }
@@ -55,8 +64,19 @@ void AudioContext::startBeat() {
     if (graph == nullptr) {
         return;
     }
-    clearTails();
-    ForEachHead([](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).start(); });
+    const auto start = [](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).start(); };
+    // Built before the chains are held, so the device does not play them
+    // silent while the reverbs' fresh state is cleared.
+    ForEachReverb([](PresetReverbNode& reverb) { reverb.prepareReset(); });
+    {
+        AheadRenderer::Hold hold(aheadRenderer.get(), true);
+        clearTails();
+        ForEachHeadOf(aiSingerTracks, start);
+    }
+    // The singing tracks' first blocks are rendered ahead before the rest
+    // starts with them, so the device need not render them itself.
+    aheadRenderer->OpenWhenPrimed();
+    ForEachHeadOf(rawAudioTracks, start);
     if (!exporting && getLimiter() != nullptr) {
         // While exporting the writer drives the graph and the clock stays put.
         getLimiter()->start();
@@ -72,6 +92,7 @@ void AudioContext::stopBeat() {
     if (graph == nullptr) {
         return;
     }
+    AheadRenderer::Hold hold(aheadRenderer.get());
     ForEachHead([](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).stop(); });
     if (getLimiter() != nullptr) {
         getLimiter()->stop();
@@ -87,6 +108,7 @@ void AudioContext::seek(double seconds) {
     if (graph == nullptr) {
         return;
     }
+    AheadRenderer::Hold hold(aheadRenderer.get());
     ForEachHead([seconds](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).seek(seconds); });
     if (exporting) {
         exportWriter->seek(seconds);
@@ -249,6 +271,7 @@ void AudioContext::LiveNoteOff(int track_id, int note) {
 }
 
 void AudioContext::SetMidiRecordMode(int mode) {
+    AheadRenderer::Hold hold(aheadRenderer.get());
     for (auto& [id, entry] : aiSingerTracks) {
         dynamic_cast<AISingerNode*>(entry.chain[0]->getProcessor())->setMidiRecordMode(mode);
     }

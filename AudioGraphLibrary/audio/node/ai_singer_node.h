@@ -39,6 +39,10 @@ public:
     void allNotesOff() { voices.AllNotesOff(); }
     // 1 plays the keyboard, anything else the patterns.
     void setMidiRecordMode(int mode) { midiRecordMode.store(mode, std::memory_order_relaxed); }
+    // The keyboard is heard at once, so only the patterns are rendered ahead.
+    bool playsAhead() const override {
+        return isPlaying() && midiRecordMode.load(std::memory_order_relaxed) != 1;
+    }
 
     // The device changed its rate: the position and every pattern's windows follow.
     void rescaleSampleRate(int new_rate);

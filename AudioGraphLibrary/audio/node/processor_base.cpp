@@ -2,6 +2,7 @@
 
 #include "audio/export/chain_prerender.h"
 #include "audio/export/file_writer_node.h"
+#include "audio/live/ahead_chain.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -52,15 +53,31 @@ void ProcessorBase::setPrerender(ChainPrerender* chain, bool last) {
     prerender.store(chain);
 }
 
+void ProcessorBase::setAheadChain(std::shared_ptr<AheadChain> chain, bool last) {
+    aheadChain = std::move(chain);
+    aheadLast = last;
+}
+
 bool ProcessorBase::replayPrerendered(juce::AudioBuffer<float>& buffer) {
     ChainPrerender* chain = prerender.load();
-    if (chain == nullptr || !FileWriterNode::OnWriterThread()) {
-        return false;
-    }
-    if (prerenderLast.load()) {
-        chain->Take(buffer);
+    if (chain != nullptr) {
+        // The export's helpers render the chain through the nodes themselves.
+        if (!FileWriterNode::OnWriterThread()) {
+            return false;
+        }
+        if (prerenderLast.load()) {
+            chain->Take(buffer);
+        } else {
+            buffer.clear();
+        }
+    } else if (aheadChain != nullptr && !AheadChain::RenderingHere() && !aheadChain->isRetired()) {
+        if (aheadLast) {
+            aheadChain->Play(buffer);
+        } else {
+            buffer.clear();
+        }
     } else {
-        buffer.clear();
+        return false;
     }
     buffer.setNotClear();
     return true;

@@ -3,9 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
 
 namespace audio {
 
+class AheadChain;
 class ChainPrerender;
 
 // Base of every node of the engine's graph: a JUCE processor with a small transport
@@ -54,8 +56,15 @@ public:
     // writer thread take the node's blocks from the chain rendered ahead, the
     // last node's rendered output and silence for the others.
     void setPrerender(ChainPrerender* chain, bool last);
-    // True when the block came from the chain (writer thread only).
+    // True when the block came from the chain (writer thread), or, in the
+    // graph's other passes, from the live chain rendered ahead (AheadChain).
     bool replayPrerendered(juce::AudioBuffer<float>& buffer);
+    // Before the node joins the graph: its blocks come from the chain, the
+    // last node's output and silence for the others.
+    void setAheadChain(std::shared_ptr<AheadChain> chain, bool last);
+    // A head whose chain may be rendered ahead: what it renders follows only
+    // from its state, not from the moment of the block (a live keyboard does not).
+    virtual bool playsAhead() const { return isPlaying(); }
 
 protected:
     static BusesProperties StereoBuses();
@@ -71,6 +80,8 @@ protected:
 private:
     std::atomic<ChainPrerender*> prerender{nullptr};
     std::atomic<bool> prerenderLast{false};
+    std::shared_ptr<AheadChain> aheadChain;
+    bool aheadLast = false;
 };
 
 }  // namespace audio

@@ -7,7 +7,8 @@
 
 namespace audio {
 
-PresetReverbNode::Processors::Processors(double rate, unsigned families) {
+PresetReverbNode::Processors::Processors(double sampleRate, unsigned familySet)
+    : rate(static_cast<int>(sampleRate)), families(familySet) {
   if (families & 1u) hall = std::make_shared<hall::HallDSP>(rate);
   if (families & 2u) plate = std::make_shared<plate::PlateDSP>(rate);
   if (families & 4u) room = std::make_shared<room::RoomDSP>(rate);
@@ -88,12 +89,29 @@ void PresetReverbNode::setSampleRate(int sampleRate) {
 
 // The processors' own reset() leaves part of their state behind; new ones
 // start exactly as the node's first did.
-void PresetReverbNode::requestReset() { PublishFreshProcessors(getSampleRate()); }
+void PresetReverbNode::requestReset() {
+  std::unique_ptr<Processors> prepared = std::move(prepared_);
+  if (prepared != nullptr && prepared->rate == getSampleRate() && prepared->families == WantedFamilies()) {
+    builtFamilies_ = prepared->families;
+    Publish(std::move(prepared));
+  } else {
+    PublishFreshProcessors(getSampleRate());
+  }
+}
+
+void PresetReverbNode::prepareReset() {
+  prepared_ = std::make_unique<Processors>(getSampleRate(), WantedFamilies());
+  prepared_->Load(appliedType_.load());
+}
 
 void PresetReverbNode::PublishFreshProcessors(int sampleRate) {
   builtFamilies_ = WantedFamilies();
   auto fresh = std::make_unique<Processors>(sampleRate, builtFamilies_);
   fresh->Load(appliedType_.load());
+  Publish(std::move(fresh));
+}
+
+void PresetReverbNode::Publish(std::unique_ptr<Processors> fresh) {
   // Free what the audio thread left behind before and after publishing, so
   // at most one retired set waits and the audio thread always finds room.
   FreeRetiredProcessors();

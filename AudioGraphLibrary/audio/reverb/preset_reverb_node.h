@@ -28,6 +28,10 @@ class PresetReverbNode : public ProcessorBase {
   // with no tail, delay line, filter or modulation state of what it rendered
   // before. Fresh processors are built here and taken over at that block.
   void requestReset();
+  // Off the audio thread, ahead of requestReset: builds the fresh processors
+  // now (their delay lines are most of a megabyte to clear), so that
+  // requestReset only hands them over while the transport waits for it.
+  void prepareReset();
   void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
   void setOn(int on);
@@ -48,6 +52,8 @@ class PresetReverbNode : public ProcessorBase {
   // delay lines' memory, so only the families the presets need are built.
   struct Processors {
     Processors(double rate, unsigned families);
+    const int rate;
+    const unsigned families;
     std::shared_ptr<hall::HallDSP> hall;
     std::shared_ptr<plate::PlateDSP> plate;
     std::shared_ptr<room::RoomDSP> room;
@@ -62,6 +68,7 @@ class PresetReverbNode : public ProcessorBase {
   // The families of the applied and the requested preset.
   unsigned WantedFamilies() const;
   void PublishFreshProcessors(int sampleRate);
+  void Publish(std::unique_ptr<Processors> fresh);
   void AdoptPendingProcessors();
   void FreeRetiredProcessors();
   void Render(float* left, float* right, int frames);
@@ -76,6 +83,7 @@ class PresetReverbNode : public ProcessorBase {
   // The families of the set built last; off the audio thread only.
   unsigned builtFamilies_ = 0;
   std::unique_ptr<Processors> active_;  // touched by the audio thread only
+  std::unique_ptr<Processors> prepared_;  // off the audio thread only
   std::atomic<Processors*> pending_{nullptr};
   std::atomic<Processors*> retired_{nullptr};
   std::array<float, 2 * kDryFrames> dry_{};
