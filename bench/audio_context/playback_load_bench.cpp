@@ -18,6 +18,7 @@
 
 #include "tone_files.h"
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -47,6 +48,21 @@ double ThreadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The device thread's page faults and context switches so far: what a block
+// that took long spent its time on, besides the engine's work.
+struct ThreadEvents {
+    long minorFaults = 0;
+    long majorFaults = 0;
+    long forcedSwitches = 0;
+    long waits = 0;
+};
+
+ThreadEvents ThreadEventsNow() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_minflt, usage.ru_majflt, usage.ru_nivcsw, usage.ru_nvcsw};
+}
+
 double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -56,10 +72,12 @@ double WallSeconds() {
 struct BlockTimes {
     std::vector<double> cpu = std::vector<double>(kMaxBlocks);
     std::vector<double> wall = std::vector<double>(kMaxBlocks);
+    std::vector<ThreadEvents> events = std::vector<ThreadEvents>(kMaxBlocks);
     std::atomic<int> count{0};
     std::atomic<bool> recording{false};
     double startCpu = 0.0;
     double startWall = 0.0;
+    ThreadEvents startEvents;
 };
 
 class BlockStart : public juce::AudioIODeviceCallback {
@@ -67,6 +85,7 @@ public:
     explicit BlockStart(BlockTimes& times) : times_(times) {}
     void audioDeviceIOCallbackWithContext(const float* const*, int, float* const*, int, int,
                                           const juce::AudioIODeviceCallbackContext&) override {
+        times_.startEvents = ThreadEventsNow();
         times_.startCpu = ThreadCpuSeconds();
         times_.startWall = WallSeconds();
     }
@@ -87,6 +106,10 @@ public:
         if (at >= kMaxBlocks) return;
         times_.cpu[at] = ThreadCpuSeconds() - times_.startCpu;
         times_.wall[at] = WallSeconds() - times_.startWall;
+        const ThreadEvents now = ThreadEventsNow();
+        const ThreadEvents& before = times_.startEvents;
+        times_.events[at] = {now.minorFaults - before.minorFaults, now.majorFaults - before.majorFaults,
+                             now.forcedSwitches - before.forcedSwitches, now.waits - before.waits};
         times_.count.store(at + 1, std::memory_order_release);
     }
     void audioDeviceAboutToStart(juce::AudioIODevice*) override {}
@@ -182,6 +205,12 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
         state.counters["wall_p99_pct"] = 100.0 * Quantile(wall, 0.99) / deadline;
         state.counters["track_blocks_device_rendered"] = static_cast<double>(ahead.deviceRenderedBlocks() - renderedBefore);
         state.counters["track_blocks_silent"] = static_cast<double>(ahead.silentBlocks() - silentBefore);
+        // The longest block's page faults and context switches.
+        const int worst = static_cast<int>(std::max_element(wall.begin(), wall.end()) - wall.begin());
+        state.counters["worst_block_minor_faults"] = static_cast<double>(times.events[worst].minorFaults);
+        state.counters["worst_block_major_faults"] = static_cast<double>(times.events[worst].majorFaults);
+        state.counters["worst_block_forced_switches"] = static_cast<double>(times.events[worst].forcedSwitches);
+        state.counters["worst_block_waits"] = static_cast<double>(times.events[worst].waits);
         for (int phase = 0; phase < kPhases; ++phase) {
             state.counters["cpu_max_pct_phase" + std::to_string(phase + 1)] = 100.0 * phaseMaxCpu[phase] / deadline;
             state.counters["wall_max_pct_phase" + std::to_string(phase + 1)] = 100.0 * phaseMaxWall[phase] / deadline;
