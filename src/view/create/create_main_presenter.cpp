@@ -14,7 +14,11 @@ namespace quorvel {
 CreateMainPresenter::CreateMainPresenter(CreateMainContract::ViewInterface* view) : view_(view) {}
 
 // The editor's works are backed up while it is shown, and no longer once it is gone.
-CreateMainPresenter::~CreateMainPresenter() { Singleton<UserWorkCenter>::Instance()->SetEditorOpen(false); }
+CreateMainPresenter::~CreateMainPresenter() {
+    if (UserWorkCenter* works = Singleton<UserWorkCenter>::Instance()) {
+        works->SetEditorOpen(false);
+    }
+}
 
 QString CreateMainPresenter::CurrentWorkPath() const {
     const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
