@@ -90,28 +90,25 @@ void PresetReverbNode::setSampleRate(int sampleRate) {
 // The processors' own reset() leaves part of their state behind; new ones
 // start exactly as the node's first did.
 void PresetReverbNode::requestReset() {
-  std::unique_ptr<Processors> prepared = std::move(prepared_);
-  if (prepared != nullptr && prepared->rate == getSampleRate() && prepared->families == WantedFamilies()) {
-    builtFamilies_ = prepared->families;
-    Publish(std::move(prepared));
-  } else {
-    PublishFreshProcessors(getSampleRate());
+  std::unique_ptr<Processors> fresh = std::move(prepared_);
+  if (fresh == nullptr || fresh->rate != getSampleRate() || fresh->families != WantedFamilies()) {
+    fresh = BuildProcessors(getSampleRate());
   }
-}
-
-void PresetReverbNode::prepareReset() {
-  prepared_ = std::make_unique<Processors>(getSampleRate(), WantedFamilies());
-  prepared_->Load(appliedType_.load());
-}
-
-void PresetReverbNode::PublishFreshProcessors(int sampleRate) {
-  builtFamilies_ = WantedFamilies();
-  auto fresh = std::make_unique<Processors>(sampleRate, builtFamilies_);
-  fresh->Load(appliedType_.load());
   Publish(std::move(fresh));
 }
 
+void PresetReverbNode::prepareReset() { prepared_ = BuildProcessors(getSampleRate()); }
+
+void PresetReverbNode::PublishFreshProcessors(int sampleRate) { Publish(BuildProcessors(sampleRate)); }
+
+std::unique_ptr<PresetReverbNode::Processors> PresetReverbNode::BuildProcessors(int sampleRate) const {
+  auto fresh = std::make_unique<Processors>(sampleRate, WantedFamilies());
+  fresh->Load(appliedType_.load());
+  return fresh;
+}
+
 void PresetReverbNode::Publish(std::unique_ptr<Processors> fresh) {
+  builtFamilies_ = fresh->families;
   // Free what the audio thread left behind before and after publishing, so
   // at most one retired set waits and the audio thread always finds room.
   FreeRetiredProcessors();

@@ -68,6 +68,8 @@ class PresetReverbNode : public ProcessorBase {
   // The families of the applied and the requested preset.
   unsigned WantedFamilies() const;
   void PublishFreshProcessors(int sampleRate);
+  // A set for the applied preset at the rate, with nothing rendered yet.
+  std::unique_ptr<Processors> BuildProcessors(int sampleRate) const;
   void Publish(std::unique_ptr<Processors> fresh);
   void AdoptPendingProcessors();
   void FreeRetiredProcessors();

@@ -145,7 +145,8 @@ public:
 private:
     void WaitForWorkers(int frames) {
         const int wanted = std::min(frames, renderer->aheadFrames());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // The bound only ends a failing wait; a loaded machine may starve the workers for seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (const Track& track : tracks) {
             while (track.chain->rendersAhead() && (track.chain->framesAhead() < wanted || track.chain->isClaimed()) &&
                    std::chrono::steady_clock::now() < deadline) {
