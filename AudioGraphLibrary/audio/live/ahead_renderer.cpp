@@ -60,9 +60,13 @@ int AheadRenderer::DefaultWorkerCount() {
     return std::clamp(cores - 1, 0, kDefaultWorkers);
 }
 
-AheadRenderer::AheadRenderer(int workers, int ahead_blocks) : aheadBlocks(std::max(ahead_blocks, 1)) {
-    for (int i = 0; i < std::clamp(workers, 0, kMaxWorkers); ++i) {
-        threads.emplace_back([this] { Work(); });
+AheadRenderer::AheadRenderer(int workers, int ahead_blocks)
+    : aheadBlocks(std::max(ahead_blocks, 1)), parkedOn(static_cast<size_t>(std::clamp(workers, 0, kMaxWorkers))) {
+    for (std::atomic<int64_t>& parked : parkedOn) {
+        parked.store(kAwake, std::memory_order_relaxed);
+    }
+    for (size_t i = 0; i < parkedOn.size(); ++i) {
+        threads.emplace_back([this, i] { Work(i); });
     }
 }
 
@@ -193,6 +197,13 @@ int64_t AheadRenderer::silentBlocks() const {
     return sum;
 }
 
+bool AheadRenderer::workersAsleep() const {
+    const int64_t now = bell.Value();
+    return std::all_of(parkedOn.begin(), parkedOn.end(), [now](const std::atomic<int64_t>& parked) {
+        return parked.load(std::memory_order_seq_cst) == now;
+    });
+}
+
 void AheadRenderer::BeginBlock(int frames) {
     if (frames > 0) {
         blockFrames.store(std::min(frames, AheadChain::kMaxChunk), std::memory_order_relaxed);
@@ -237,7 +248,7 @@ void AheadRenderer::FollowDevicePriority(int& applied) const {
 #endif
 }
 
-void AheadRenderer::Work() {
+void AheadRenderer::Work(size_t index) {
 #if defined(__linux__)
     pthread_setname_np(pthread_self(), "ahead render");
 #endif
@@ -253,17 +264,22 @@ void AheadRenderer::Work() {
             SetFpModes(fpModes.load(std::memory_order_relaxed));
         }
         const std::shared_ptr<const ChainList> list = std::atomic_load(&published);
-        const int chunk = blockFrames.load(std::memory_order_relaxed);
-        const int target = aheadFrames();
-        // One chunk per chain a round, so the rings fill evenly.
+        // One chunk per chain a pass, so the rings fill evenly. Each pass
+        // takes the device's block length afresh: a round begun before the
+        // blocks grew shorter would otherwise go on topping rings up to the
+        // longer blocks' look-ahead, inside chains the device may need.
         for (bool rendered = true; rendered && !quit.load(std::memory_order_relaxed);) {
             rendered = false;
+            const int chunk = blockFrames.load(std::memory_order_relaxed);
+            const int target = aheadFrames();
             for (const std::shared_ptr<AheadChain>& chain : *list) {
                 rendered = chain->RenderAhead(chunk, target) || rendered;
             }
         }
         sleeping.fetch_add(1, std::memory_order_seq_cst);
+        parkedOn[index].store(seen, std::memory_order_seq_cst);
         bell.WaitWhile(seen);
+        parkedOn[index].store(kAwake, std::memory_order_seq_cst);
         sleeping.fetch_sub(1, std::memory_order_seq_cst);
     }
 }

@@ -76,11 +76,16 @@ public:
     // because a ring lacked them, and blocks a track played silent.
     int64_t deviceRenderedBlocks() const;
     int64_t silentBlocks() const;
+    // Every worker sleeps on the bell as it is now, its rings topped up for
+    // the last block: none takes a chain before the device's next block or a
+    // transport change rings it again. Lets a test play a block no worker
+    // can be inside.
+    bool workersAsleep() const;
 
 private:
     using ChainList = std::vector<std::shared_ptr<AheadChain>>;
 
-    void Work();
+    void Work(size_t index);
     void Publish();
     void HoldAll(bool prime);
     void ResumeAll();
@@ -102,6 +107,9 @@ private:
     std::atomic<int> devicePriority{-1};
     std::thread::id deviceThread;
     std::atomic<int> sleeping{0};
+    // Per worker: the bell's value it sleeps on, or kAwake.
+    static constexpr int64_t kAwake = -1;
+    std::vector<std::atomic<int64_t>> parkedOn;
     // Some chain renders ahead: only then do the device's blocks wake the workers.
     std::atomic<bool> anyAhead{false};
     WakeBell bell;

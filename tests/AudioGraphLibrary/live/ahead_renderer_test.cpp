@@ -125,10 +125,11 @@ public:
     }
 
     // Appends the block's output to `out`. Unless told otherwise, first lets
-    // the workers get the block ahead (as far as the look-ahead reaches) and
-    // finish their chunk, so none is late for it.
+    // the workers top every ring up and go to sleep, so none is late for the
+    // block or inside a chain whose ring lacks it (a block longer than the
+    // look-ahead, which the device renders itself).
     void Play(int frames, std::vector<float>& out, bool wait_for_workers = true) {
-        if (renderer != nullptr && wait_for_workers) WaitForWorkers(frames);
+        if (renderer != nullptr && wait_for_workers) WaitForWorkers();
         juce::AudioBuffer<float> buffer(2, frames);
         juce::MidiBuffer midi;
         if (renderer != nullptr) renderer->BeginBlock(frames);
@@ -143,15 +144,11 @@ public:
     std::vector<Track> tracks;
 
 private:
-    void WaitForWorkers(int frames) {
-        const int wanted = std::min(frames, renderer->aheadFrames());
+    void WaitForWorkers() {
         // The bound only ends a failing wait; a loaded machine may starve the workers for seconds.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (const Track& track : tracks) {
-            while (track.chain->rendersAhead() && (track.chain->framesAhead() < wanted || track.chain->isClaimed()) &&
-                   std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
+        while (!renderer->workersAsleep() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     }
 
@@ -190,6 +187,9 @@ TEST(AheadRendererTest, ChainsRenderedAheadMixAsTheGraphAlone) {
                 ahead.Play(frames, actual);
             }
             ASSERT_EQ(ahead.renderer->silentBlocks(), 0);
+            // A block longer than the look-ahead after a short one finds its
+            // ring short: the device renders the rest itself, no worker inside.
+            if (lengths.size() > 1) EXPECT_GT(ahead.renderer->deviceRenderedBlocks(), 0);
             ASSERT_TRUE(SameBits(expected, actual));
             // Stopped, the singers are where the device played them to.
             for (Session* session : {&alone, &ahead}) {
