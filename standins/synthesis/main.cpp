@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "call_recorder.h"
 #include "fastspeech_singing_service.h"
@@ -22,6 +23,20 @@ namespace {
 // Replies carry a whole fragment's wave; allow long fragments at high rates.
 constexpr int kMaxMessageBytes = 64 * 1024 * 1024;
 constexpr auto kShutdownGrace = std::chrono::seconds(2);
+constexpr int kPortDraws = 10;
+
+std::unique_ptr<grpc::Server> Listen(int port, grpc::Service* service, int* bound_port) {
+    grpc::ServerBuilder builder;
+    builder.AddListeningPort("127.0.0.1:" + std::to_string(port), grpc::InsecureServerCredentials(), bound_port);
+    builder.SetMaxSendMessageSize(kMaxMessageBytes);
+    builder.SetMaxReceiveMessageSize(kMaxMessageBytes);
+    builder.RegisterService(service);
+    return builder.BuildAndStart();
+}
+
+// The editor secures every address whose text holds ":443" with TLS, which this
+// plaintext server cannot speak, so a free port drawn as 443… is drawn again.
+bool EditorTakesForTls(int port) { return std::to_string(port).rfind("443", 0) == 0; }
 
 }  // namespace
 
@@ -56,13 +71,22 @@ int main(int argc, char** argv) {
                                      options.reveal_authorization);
 
     int bound_port = 0;
-    grpc::ServerBuilder builder;
-    builder.AddListeningPort("127.0.0.1:" + std::to_string(options.port), grpc::InsecureServerCredentials(),
-                             &bound_port);
-    builder.SetMaxSendMessageSize(kMaxMessageBytes);
-    builder.SetMaxReceiveMessageSize(kMaxMessageBytes);
-    builder.RegisterService(&service);
-    std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
+    std::unique_ptr<grpc::Server> server = Listen(options.port, &service, &bound_port);
+    {
+        // Drawn ports are kept until one fits, so the system cannot hand one out again.
+        std::vector<std::unique_ptr<grpc::Server>> passed_over;
+        for (int draw = 1; options.port == 0 && server && EditorTakesForTls(bound_port) && draw < kPortDraws; ++draw) {
+            passed_over.push_back(std::move(server));
+            server = Listen(0, &service, &bound_port);
+        }
+        for (const std::unique_ptr<grpc::Server>& unused : passed_over) {
+            unused->Shutdown();
+        }
+    }
+    if (server && options.port == 0 && EditorTakesForTls(bound_port)) {
+        std::fprintf(stderr, "synthesis-standin: only ports beginning with 443 were free\n");
+        return 1;
+    }
     if (!server || bound_port == 0) {
         std::fprintf(stderr, "synthesis-standin: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;

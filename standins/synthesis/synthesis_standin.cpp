@@ -23,23 +23,6 @@ SynthesisStandin::~SynthesisStandin() { Stop(); }
 QString SynthesisStandin::ProgramPath() { return QStringLiteral(QUORVEL_SYNTHESIS_STANDIN_PATH); }
 
 bool SynthesisStandin::Start(const QStringList& extra_arguments) {
-    // The editor secures every address containing ":443" with TLS, which this
-    // plaintext server cannot speak, so a port drawn as 443… is drawn again.
-    constexpr int kAttempts = 10;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (!StartOnce(extra_arguments)) {
-            return false;
-        }
-        if (!QByteArray::number(port_).startsWith("443")) {
-            return true;
-        }
-    }
-    std::fprintf(stderr, "SynthesisStandin: only ports beginning with 443 were free\n");
-    Stop();
-    return false;
-}
-
-bool SynthesisStandin::StartOnce(const QStringList& extra_arguments) {
     Stop();
     folder_ = std::make_unique<QTemporaryDir>();
     if (!folder_->isValid()) {

@@ -37,7 +37,6 @@ public:
     // Starts the stand-in with these further flags (fault injection and the like,
     // see standins/synthesis/README.md). False, with the reason on stderr, when it
     // did not print its port within 10 s. A running stand-in is stopped first.
-    // Never listens on a port whose text begins with "443" (see Start).
     bool Start(const QStringList& extra_arguments = {});
     // SIGTERM, then waits for the exit. Recorded calls stay readable.
     void Stop();
@@ -61,8 +60,6 @@ public:
     static QString ProgramPath();
 
 private:
-    bool StartOnce(const QStringList& extra_arguments);
-
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<QProcess> process_;
     int port_ = 0;

@@ -403,3 +403,61 @@ TEST(SynthesisStandinCommandLine, RefusesBadFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stand-in on --port 0 inside a network namespace of its own whose free
+// ports are only `first`..`last`. Empty when no such namespace can be made here
+// (it takes root).
+struct NarrowedStart {
+    bool made = false;
+    QString port;
+    int exit_code = -1;
+    QByteArray errors;
+};
+
+NarrowedStart StartWithFreePorts(int first, int last) {
+    NarrowedStart result;
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("true")});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        return result;
+    }
+    result.made = true;
+    const QString script = QStringLiteral(
+                               "ip link set lo up && echo '%1 %2' > /proc/sys/net/ipv4/ip_local_port_range && "
+                               "exec \"$0\" --port 0 --idle-timeout 5")
+                               .arg(first)
+                               .arg(last);
+    QProcess standin;
+    standin.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                              SynthesisStandin::ProgramPath()});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!standin.canReadLine() && standin.state() != QProcess::NotRunning &&
+           std::chrono::steady_clock::now() < deadline) {
+        standin.waitForReadyRead(100);
+    }
+    result.port = QString::fromLatin1(standin.readLine()).trimmed();
+    standin.terminate();
+    standin.waitForFinished(5000);
+    result.exit_code = standin.exitCode();
+    result.errors = standin.readAllStandardError();
+    return result;
+}
+
+}  // namespace
+
+// The editor secures any address holding ":443" with TLS, which the stand-in
+// cannot speak: a free port drawn as 443… is drawn again, and where nothing
+// else is free the stand-in says so instead of listening where the editor
+// cannot reach it.
+TEST(SynthesisStandinPort, NeverListensWhereTheEditorWouldSpeakTls) {
+    const NarrowedStart mixed = StartWithFreePorts(44397, 44401);
+    if (!mixed.made) GTEST_SKIP() << "no network namespace of our own here";
+    EXPECT_TRUE(mixed.port == "44400" || mixed.port == "44401") << mixed.port.toStdString() << mixed.errors.toStdString();
+
+    const NarrowedStart only_443 = StartWithFreePorts(44390, 44399);
+    EXPECT_TRUE(only_443.port.isEmpty()) << only_443.port.toStdString();
+    EXPECT_EQ(only_443.exit_code, 1);
+    EXPECT_TRUE(only_443.errors.contains("only ports beginning with 443 were free")) << only_443.errors.toStdString();
+}
