@@ -66,8 +66,6 @@ public:
     bool isRetired() const { return retired.load(std::memory_order_acquire); }
     bool rendersAhead() const { return ahead.load(std::memory_order_acquire); }
     int64_t framesAhead() const;
-    // Someone renders the chain or holds it this moment.
-    bool isClaimed() const { return claimed.load(std::memory_order_acquire); }
     // Blocks the device rendered itself, or played silent, while rendering ahead.
     int64_t deviceRenderedBlocks() const { return deviceRendered.load(std::memory_order_relaxed); }
     int64_t silentBlocks() const { return silent.load(std::memory_order_relaxed); }

@@ -76,10 +76,10 @@ public:
     // because a ring lacked them, and blocks a track played silent.
     int64_t deviceRenderedBlocks() const;
     int64_t silentBlocks() const;
-    // Every worker sleeps on the bell as it is now, its rings topped up for
+    // Every worker sleeps on the bell as it is now, the rings topped up for
     // the last block: none takes a chain before the device's next block or a
-    // transport change rings it again. Lets a test play a block no worker
-    // can be inside.
+    // transport change rings the bell again. Lets a test play a block that no
+    // worker can be inside.
     bool workersAsleep() const;
 
 private:
