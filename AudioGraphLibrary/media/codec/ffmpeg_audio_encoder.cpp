@@ -309,8 +309,9 @@ void FFmpegAudioEncoder::stop() {
   stream = nullptr;
   codec = nullptr;
   if (!temporaryPath.empty()) {
-    // Only a complete file replaces the target; anything else is removed.
-    if (!complete || std::rename(temporaryPath.c_str(), targetPath.c_str()) != 0) {
+    // Only a complete file replaces the target, once on the disk; anything
+    // else is removed.
+    if (!complete || !ReplaceDurably(temporaryPath, targetPath)) {
       if (complete) LOG(ERROR) << "Could not move " << temporaryPath << " to " << targetPath;
       std::remove(temporaryPath.c_str());
     }
