@@ -229,7 +229,10 @@ void AheadRenderer::EndBlock() {
     }
     // Seen by a worker before it sleeps, or the worker is seen sleeping.
     bell.Advance();
-    if (sleeping.load(std::memory_order_seq_cst) > 0) {
+    const bool any_parked = std::any_of(parkedOn.begin(), parkedOn.end(), [](const std::atomic<int64_t>& parked) {
+        return parked.load(std::memory_order_seq_cst) != kAwake;
+    });
+    if (any_parked) {
         bell.WakeAll();
     }
 }
@@ -276,11 +279,9 @@ void AheadRenderer::Work(size_t index) {
                 rendered = chain->RenderAhead(chunk, target) || rendered;
             }
         }
-        sleeping.fetch_add(1, std::memory_order_seq_cst);
         parkedOn[index].store(seen, std::memory_order_seq_cst);
         bell.WaitWhile(seen);
         parkedOn[index].store(kAwake, std::memory_order_seq_cst);
-        sleeping.fetch_sub(1, std::memory_order_seq_cst);
     }
 }
 

@@ -106,7 +106,6 @@ private:
     // policy << 8 | priority of the device thread; -1 until known.
     std::atomic<int> devicePriority{-1};
     std::thread::id deviceThread;
-    std::atomic<int> sleeping{0};
     // Per worker: the bell's value it sleeps on, or kAwake.
     static constexpr int64_t kAwake = -1;
     std::vector<std::atomic<int64_t>> parkedOn;
