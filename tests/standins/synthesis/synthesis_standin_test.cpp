@@ -402,13 +402,9 @@ TEST(SynthesisStandinCommandLine, RefusesBadFlags) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The stand-in on --port 0 inside a network namespace of its own whose free
-// ports are only `first`..`last`. Empty when no such namespace can be made here
-// (it takes root).
+// ports are only `first`..`last`; `made` is false where no such namespace can
+// be made (it takes root).
 struct NarrowedStart {
     bool made = false;
     QString port;
@@ -445,8 +441,6 @@ NarrowedStart StartWithFreePorts(int first, int last) {
     return result;
 }
 
-}  // namespace
-
 // The editor secures any address holding ":443" with TLS, which the stand-in
 // cannot speak: a free port drawn as 443… is drawn again, and where nothing
 // else is free the stand-in says so instead of listening where the editor
@@ -461,3 +455,5 @@ TEST(SynthesisStandinPort, NeverListensWhereTheEditorWouldSpeakTls) {
     EXPECT_EQ(only_443.exit_code, 1);
     EXPECT_TRUE(only_443.errors.contains("only ports beginning with 443 were free")) << only_443.errors.toStdString();
 }
+
+}  // namespace
