@@ -160,13 +160,15 @@ TEST_F(JobRoutesTest, SeparationResultsAreInTheAskedFormatAndAsLongAsTheInput) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(result.body) == result.body.size());
             file.close();
             QProcess probe;
-            probe.start("ffprobe", {"-v", "error", "-show_entries", "format=format_name,duration", "-of",
+            probe.start("ffprobe", {"-v", "error", "-show_entries", "format=format_name", "-of",
                                     "default=noprint_wrappers=1:nokey=1", path});
             ASSERT_TRUE(probe.waitForFinished(30000));
-            const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-            ASSERT_EQ(lines.size(), 2) << key;
-            EXPECT_EQ(lines[0], c.probed) << key;
-            EXPECT_NEAR(lines[1].toDouble(), kSeconds, 0.05) << key;
+            EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), c.probed) << key;
+            // As long as the input, decoded (an MP3's padding is for the decoder to drop).
+            QProcess decode;
+            decode.start("ffmpeg", {"-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", "44100", "-"});
+            ASSERT_TRUE(decode.waitForFinished(30000));
+            EXPECT_NEAR(double(decode.readAllStandardOutput().size()) / 2 / 44100, kSeconds, 0.001) << key;
         }
     }
 }
