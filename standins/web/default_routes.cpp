@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 
 #include "chatter_catalogue.h"
+#include "multipart_parts.h"
 #include "material_catalogue.h"
 #include "open_api_verifier.h"
 #include "singer_catalogue.h"
@@ -109,39 +110,6 @@ QJsonObject Servers(const QString& synthesis_endpoint) {
 }
 
 
-// A Standard MIDI File of one track at 480 ticks a quarter: three notes, C4 D4 E4,
-// a quarter each, the first after a quarter of rest.
-QByteArray ThreeNoteMidi() {
-    QByteArray events;
-    const char notes[] = {60, 62, 64};
-    bool first = true;
-    for (const char note : notes) {
-        // Delta 480 (0x83 0x60) before the first note, 0 before the others.
-        events.append(first ? QByteArray("\x83\x60", 2) : QByteArray(1, '\0'));
-        events.append("\x90", 1).append(note).append(char(100));
-        events.append("\x83\x60\x80", 3).append(note).append(char(0));
-        first = false;
-    }
-    events.append("\x00\xff\x2f\x00", 4);
-    QByteArray smf("MThd\0\0\0\x06\0\0\0\x01\x01\xe0", 14);
-    smf.append("MTrk", 4);
-    const quint32 size = quint32(events.size());
-    smf.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
-    return smf + events;
-}
-
-// A voice-to-MIDI result as the job service delivers it.
-QByteArray VoiceToMidiResult() {
-    QJsonArray pitch;
-    for (int i = 0; i < 8; ++i) {
-        pitch.append(220.0 + i);
-    }
-    const QJsonObject result{{"file_midi", QString::fromLatin1(ThreeNoteMidi().toBase64())},
-                             {"pitch", pitch},
-                             {"consonant_dur", QJsonArray{0.05, 0.04, 0.06}}};
-    return QJsonDocument(result).toJson(QJsonDocument::Compact);
-}
-
 }  // namespace
 
 QByteArray ShortWav(int period, int frames) {
@@ -192,21 +160,39 @@ StandinReply DefaultRoutes::File(const HttpMessage& request, bool ranges, bool s
 StandinReply DefaultRoutes::TaskStatus(const HttpMessage& request) {
     const QUrlQuery query(QString::fromUtf8(request.Query()));
     const QString hash = query.queryItemValue("file_hash");
+    const QString task = query.queryItemValue("task");
+    const QString format = query.queryItemValue("file_format");
     const int poll = ++task_polls_[hash];
     if (poll == 1) {
         return Json(QJsonObject{{"status", 404}});
     }
-    if (poll == 2) {
+    // A file never uploaded still comes to "done", so a test can walk the
+    // statuses alone; its results are then missing.
+    const JobService::Stage stage = jobs_.Progress(hash, task, format);
+    if (poll == 2 || stage == JobService::Stage::kRunning) {
         return Json(QJsonObject{{"status", 202}});
     }
-    const QString files = HostUrl(request) + "/results/" + hash;
+    if (stage == JobService::Stage::kFailed) {
+        return Json(QJsonObject{{"status", 500}, {"message", jobs_.Failure(hash, task, format)}});
+    }
+    const QString files = HostUrl(request) + "/results/";
+    const QStringList names = JobService::ResultNames(hash, task, format);
     QJsonObject message;
-    if (query.queryItemValue("task") == "wavsplit") {
-        message = {{"accompany_url", files + "-accompany.wav"}, {"vocals_url", files + "-vocals.wav"}};
+    if (task == "wavsplit") {
+        message = {{"accompany_url", files + names[0]}, {"vocals_url", files + names[1]}};
     } else {
-        message = {{"file_url", files + "-midi.json"}};
+        message = {{"file_url", files + names[0]}};
     }
     return Json(QJsonObject{{"status", 200}, {"message", message}});
+}
+
+StandinReply DefaultRoutes::Upload(const HttpMessage& request) {
+    for (const MultipartPart& part : MultipartParts(request)) {
+        if (part.name == QLatin1String("file") && part.has_filename) {
+            jobs_.Accept(part.content);
+        }
+    }
+    return Json(QJsonObject{{"code", 200}, {"message", "uploaded"}});
 }
 
 StandinReply DefaultRoutes::QrKey(const HttpMessage& request) {
@@ -259,17 +245,9 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
         return File(request, true, false);
     }
     if (path.startsWith("/results/")) {
-        StandinReply result;
-        if (path.endsWith("-midi.json")) {
-            result.content_type = "application/json";
-            result.body = VoiceToMidiResult();
-        } else if (path.endsWith("-vocals.wav") || path.endsWith("-accompany.wav")) {
-            result.content_type = "audio/wav";
-            result.body = ShortWav(path.endsWith("-vocals.wav") ? 9 : 20);
-        } else {
-            return Status(404);
-        }
-        return result;
+        const std::optional<StandinReply> result =
+            jobs_.Result(QString::fromUtf8(path.mid(int(sizeof("/results/")) - 1)));
+        return result ? *result : Status(404);
     }
     if (path.startsWith("/files-plain/")) {
         return File(request, false, false);
@@ -300,8 +278,7 @@ StandinReply DefaultRoutes::Reply(const HttpMessage& request) {
         return catalogue_file;
     }
     if (path == "/utils/") {
-        return request.method == "POST" ? Json(QJsonObject{{"code", 200}, {"message", "uploaded"}})
-                                        : TaskStatus(request);
+        return request.method == "POST" ? Upload(request) : TaskStatus(request);
     }
     if (path == "/admin/user/singer") {
         return Json(Servers(synthesis_endpoint_));

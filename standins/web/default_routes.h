@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "http_message.h"
+#include "job_service.h"
 #include "standin_reply.h"
 
 namespace quorvel::standin {
@@ -44,7 +45,9 @@ inline QByteArray DownloadBody(qint64 size) {
 //   /banner/<name>          the news events' pictures and project package
 //   /singer-files/<name>    the catalogue singers' pictures and samples
 //   /artist/<key>           a catalogue singer's artist page
-// A job's status (GET /utils/) goes 404, 202, then 200 per file_hash.
+// A job's status (GET /utils/) goes 404, 202, then 200 per file_hash once the
+// job on the uploaded file (POST /utils/, JobService) is done, 500 when it failed;
+// the results lie under /results/.
 // GET /union/login/?redirect=R (the browser login page) answers 302 to
 // R + "?token=<music access>&refresh=<music refresh>" for a loopback http R.
 class DefaultRoutes {
@@ -61,10 +64,12 @@ public:
 private:
     StandinReply File(const HttpMessage& request, bool ranges, bool slow) const;
     StandinReply TaskStatus(const HttpMessage& request);
+    StandinReply Upload(const HttpMessage& request);
     StandinReply QrKey(const HttpMessage& request);
     StandinReply QrResult(const HttpMessage& request);
     StandinReply BrowserLogin(const HttpMessage& request);
 
+    JobService jobs_;
     QHash<QString, int> task_polls_;
     QHash<QString, int> qr_polls_;
     int auto_scan_after_ = -1;

@@ -6,6 +6,7 @@
 
 #include "default_routes.h"
 #include "http_message.h"
+#include "multipart_parts.h"
 #include "zip_package.h"
 
 namespace quorvel::standin {
@@ -29,48 +30,17 @@ QByteArray ReasonPhrase(int status) {
     }
 }
 
-// The parts of a multipart body in order: name, file name, size and the start of
-// the content as text.
-QJsonArray MultipartParts(const HttpMessage& request) {
-    const QByteArray type = request.Header("Content-Type");
-    const qsizetype at = type.indexOf("boundary=");
+// The parts of a multipart body in order, for the record: name, file name, size
+// and the start of the content as text.
+QJsonArray RecordedParts(const HttpMessage& request) {
     QJsonArray parts;
-    if (at < 0) {
-        return parts;
-    }
-    QByteArray boundary = type.mid(at + 9);
-    if (boundary.startsWith('"')) {
-        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
-    }
-    const QByteArray delimiter = "--" + boundary;
-    qsizetype position = request.body.indexOf(delimiter);
-    while (position >= 0) {
-        const qsizetype head_start = position + delimiter.size();
-        if (request.body.mid(head_start, 2) == "--") {
-            break;
+    for (const MultipartPart& part : MultipartParts(request)) {
+        QJsonObject recorded{{"name", part.name}, {"size", part.content.size()},
+                             {"text", QString::fromUtf8(part.content.left(200))}, {"head", QString::fromUtf8(part.head)}};
+        if (part.has_filename) {
+            recorded.insert("filename", part.filename);
         }
-        const qsizetype head_end = request.body.indexOf("\r\n\r\n", head_start);
-        const qsizetype next = request.body.indexOf("\r\n" + delimiter, head_end);
-        if (head_end < 0 || next < 0) {
-            break;
-        }
-        const QByteArray head = request.body.mid(head_start, head_end - head_start);
-        const QByteArray content = request.body.mid(head_end + 4, next - head_end - 4);
-        const auto field = [&head](const QByteArray& key) {
-            const qsizetype start = head.indexOf(key + "=\"");
-            if (start < 0) {
-                return QString();
-            }
-            const qsizetype from = start + key.size() + 2;
-            return QString::fromUtf8(head.mid(from, head.indexOf('"', from) - from));
-        };
-        QJsonObject part{{"name", field("name")}, {"size", content.size()}, {"text", QString::fromUtf8(content.left(200))},
-                         {"head", QString::fromUtf8(head.trimmed())}};
-        if (head.contains("filename=")) {
-            part.insert("filename", field("filename"));
-        }
-        parts.append(part);
-        position = next + 2;
+        parts.append(recorded);
     }
     return parts;
 }
@@ -129,7 +99,7 @@ void WebStandinServer::Answer(QSslSocket* socket, const HttpMessage& request) {
         extra.insert("verified", verifier_.Verify(form));
     }
     if (request.Header("Content-Type").startsWith("multipart/form-data")) {
-        extra.insert("parts", MultipartParts(request));
+        extra.insert("parts", RecordedParts(request));
     }
     const std::optional<StandinReply> scripted =
         scenario_.Next(QString::fromLatin1(request.method), QString::fromUtf8(request.Path()));

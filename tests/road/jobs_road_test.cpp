@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "road_fixture.h"
@@ -28,8 +29,25 @@ namespace {
 constexpr int kSaveMs = 30000;
 // Each job waits twice for the service (15 s each) before its result is there.
 constexpr int kJobsMs = 90000;
-// The stand-in's notes: C4, D4 and E4, a quarter each after a quarter of rest.
-const QList<int> kStandInKeys = {60, 62, 64};
+// The sung take: a second of silence, eight notes of half a second each, a
+// second of silence, which the stand-in's job transcribes.
+const QList<int> kSungKeys = {57, 60, 62, 64, 62, 60, 59, 57};
+constexpr double kFirstNoteSeconds = 1.0;
+constexpr double kNoteSeconds = 0.5;
+
+QString SoxMelody(const QString& path) {
+    QStringList arguments{QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                          QStringLiteral("1"), path, QStringLiteral("synth"), QStringLiteral("1"),
+                          QStringLiteral("sine"), QStringLiteral("100"), QStringLiteral("vol"), QStringLiteral("0")};
+    for (const int key : kSungKeys) {
+        arguments << QStringLiteral(":") << QStringLiteral("synth") << QString::number(kNoteSeconds)
+                  << QStringLiteral("sine") << QString::number(440.0 * std::pow(2.0, (key - 69) / 12.0));
+    }
+    arguments << QStringLiteral(":") << QStringLiteral("synth") << QStringLiteral("1") << QStringLiteral("sine")
+              << QStringLiteral("100") << QStringLiteral("vol") << QStringLiteral("0");
+    RunTool(QStringLiteral("sox"), arguments, 30000);
+    return path;
+}
 
 QString Sox(const QString& path, const QString& frequency) {
     RunTool(QStringLiteral("sox"),
@@ -82,7 +100,7 @@ protected:
 };
 
 TEST_F(JobsRoad, VoiceToMidiAndSeparationFromTheWindow) {
-    const QString vocal = Sox(home_ + QStringLiteral("/vocal.wav"), QStringLiteral("220"));
+    const QString vocal = SoxMelody(home_ + QStringLiteral("/vocal.wav"));
     const QString copy = home_ + QStringLiteral("/vocal copy.wav");
     ASSERT_TRUE(QFile::copy(vocal, copy));
     const QString second = Sox(home_ + QStringLiteral("/duet.wav"), QStringLiteral("330"));
@@ -247,14 +265,20 @@ TEST_F(JobsRoad, VoiceToMidiAndSeparationFromTheWindow) {
     ASSERT_EQ(sung.size(), 1) << "one singing pattern with the job's notes";
     const int from = source->real_pos() + source->play_pos();
     const int to = from + source->play_dur();
+    // The take's keys, each starting on its half second of the take, give or take
+    // the job's grid cell (125 ms).
+    const double take_start = work->TickToTime(source->real_pos());
+    const int cell = work->TimeToTick(take_start + 0.125) - work->TimeToTick(take_start);
     QList<int> keys;
     for (const std::shared_ptr<Note>& note : sung.first()->notes()) {
-        keys << note->key_index();
         const int start = sung.first()->real_pos() + note->start();
         EXPECT_GE(start, from);
         EXPECT_LE(start + note->width(), to);
+        const double seconds = kFirstNoteSeconds + kNoteSeconds * keys.size();
+        EXPECT_NEAR(start, work->TimeToTick(take_start + seconds), cell) << keys.size();
+        keys << note->key_index();
     }
-    EXPECT_EQ(keys, kStandInKeys);
+    EXPECT_EQ(keys, kSungKeys);
 }
 
 }  // namespace

@@ -103,7 +103,9 @@ TEST(BuildFragmentFeaturesTest, CrossFadedFragmentsOfTenSyllables) {
 TEST(BuildFragmentFeaturesTest, PhoneIdsFromPronouncingOrLyric) {
     auto score = MakeQuantifiedScore();
     const PhoneIds la = PinyinToPhoneIds("la");
+    const PhoneIds a = PinyinToPhoneIds("a");
     ASSERT_NE(la[0], 0);
+    ASSERT_NE(a[0], la[0]);
     struct Case {
         const char* lyric;
         const char* pronouncing;
@@ -114,6 +116,9 @@ TEST(BuildFragmentFeaturesTest, PhoneIdsFromPronouncingOrLyric) {
         {"啦", "", {la[0], la[1], la[2]}},
         {"x", "qqq", {la[0], la[1], la[2]}},  // unknown pinyin sings "la"
         {"-", "", {}},                         // a slur adds nothing
+        {"a", "a", {a[0], a[1], a[2]}},        // a syllable without initial is no unknown one
+        {"a", "", {a[0], a[1], a[2]}},
+        {"啊", "", {a[0], a[1], a[2]}},
     };
     auto syllable = std::make_shared<QuantifiedSyllable>();
     for (const Case& c : cases) {
@@ -128,7 +133,7 @@ TEST(BuildFragmentFeaturesTest, PhoneIdsFromPronouncingOrLyric) {
         expected.insert(expected.end(), c.ids.begin(), c.ids.end());
     }
     EXPECT_EQ(sung.phone_ids, expected);
-    EXPECT_EQ(sung.notes.size(), 4u);
+    EXPECT_EQ(sung.notes.size(), cases.size());
     EXPECT_EQ(sung.notes[3]->start_frame, 300);
 }
 

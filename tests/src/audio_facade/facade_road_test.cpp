@@ -60,7 +60,9 @@ protected:
         for (size_t i = 0; i < std::size(kMelody); ++i) {
             const int start = static_cast<int>((kFirstNoteAt + static_cast<double>(i)) * kTicksPerSecond);
             auto note = std::make_shared<Note>(start, kTicksPerSecond, kMelody[i]);
+            // Its own pronunciation too: the constructor's "la" would be sung instead.
             note->set_lyric(QStringLiteral("a"));
+            note->set_pronouncing(QStringLiteral("a"));
             phrase->AddNote(note);
         }
         voice->AddPattern(phrase);

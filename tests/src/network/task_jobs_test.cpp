@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "../core/support/core_test_support.h"
@@ -12,9 +15,24 @@
 #include "view/task/task_item.h"
 #include "view/task/task_layout.h"
 #include "view/task/task_model.h"
+#include "works/bean/note.h"
+#include "works/bean/sing_pattern.h"
+#include "works/midi/midi_project_reader.h"
 
 namespace quorvel {
 namespace {
+
+// Eight notes of 0.5 s after 0.5 s of silence, sine tones made by sox.
+const QList<int> kMelody = {60, 62, 64, 65, 67, 69, 71, 72};
+
+QString SoxMelody(const QString& path, const QString& volume) {
+    QStringList arguments{"-n", "-r", "44100", "-c", "1", path, "synth", "0.5", "sine", "100", "vol", "0"};
+    for (const int key : kMelody) {
+        arguments << ":" << "synth" << "0.5" << "sine" << QString::number(440.0 * std::pow(2.0, (key - 69) / 12.0))
+                  << "vol" << volume;
+    }
+    return QProcess::execute("sox", arguments) == 0 ? path : QString();
+}
 
 // Both jobs through the task list, the network provider and the web stand-in.
 TEST(TaskJobsTest, BothJobsRunToTheirResultsAgainstTheStandin) {
@@ -23,16 +41,12 @@ TEST(TaskJobsTest, BothJobsRunToTheirResultsAgainstTheStandin) {
     ASSERT_TRUE(scope.Started());
     QStringList toasts;
     DialogSeams::Get().toast = [&toasts](int, const QString& text) { toasts.append(text); };
-    TaskItem::SetCheckWaitMs(10);
+    // The stand-in's jobs really run: four checks a second apart give them time.
+    TaskItem::SetCheckWaitMs(1000);
     QTemporaryDir dir;
-    auto write = [&dir](const QString& name, const QByteArray& content) {
-        QFile file(dir.filePath(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(content);
-        return file.fileName();
-    };
-    const QString voice = write("voice.wav", "a sung take");
-    const QString song = write("song.wav", "a whole song");
+    const QString voice = SoxMelody(dir.filePath("voice.wav"), "0.5");
+    const QString song = SoxMelody(dir.filePath("song.wav"), "0.4");  // other bytes: a job of its own
+    ASSERT_FALSE(voice.isEmpty() || song.isEmpty());
 
     QList<QVariantList> a2m;
     QStringList split;
@@ -46,13 +60,21 @@ TEST(TaskJobsTest, BothJobsRunToTheirResultsAgainstTheStandin) {
     TaskLayout list(nullptr);
     list.AddTask(std::make_shared<TaskModel>("wav2midi", voice, "", "", "", true, 6.0F, nullptr));
     list.AddTask(std::make_shared<TaskModel>("wavsplit", song, dir.path(), "wav", "", true, 6.0F, nullptr));
-    ASSERT_TRUE(test::WaitUntil([&] { return !list.adding() && list.rows().isEmpty(); }, 15000)) << qPrintable(toasts.join('\n'));
+    ASSERT_TRUE(test::WaitUntil([&] { return !list.adding() && list.rows().isEmpty(); }, 30000)) << qPrintable(toasts.join('\n'));
 
+    // The sung take comes back as its notes, a pitch value per 10 ms of its 4.5 s.
     ASSERT_EQ(a2m.size(), 1);
-    EXPECT_EQ(a2m[0].mid(1), (QVariantList{8, 3}));
+    EXPECT_EQ(a2m[0].mid(1), (QVariantList{450, int(kMelody.size())}));
     QFile midi(a2m[0][0].toString());
     ASSERT_TRUE(midi.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(midi.readAll().startsWith("MThd"));
+    const auto project = MidiProjectReader::Parse(midi.readAll(), 0, 0, 0, true, nullptr);
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(project->patterns.size(), 1);
+    QList<int> keys;
+    for (const std::shared_ptr<Note>& note : project->patterns[0]->notes()) {
+        keys << note->key_index();
+    }
+    EXPECT_EQ(keys, kMelody);
     ASSERT_EQ(split.size(), 2);
     EXPECT_EQ(QFileInfo(split[0]).fileName(), "song_vocals.wav");
     EXPECT_EQ(QFileInfo(split[1]).fileName(), "song_bgm.wav");
@@ -60,6 +82,8 @@ TEST(TaskJobsTest, BothJobsRunToTheirResultsAgainstTheStandin) {
         QFile wav(path);
         ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
         EXPECT_TRUE(wav.read(4) == "RIFF");
+        // 4.5 s of 16-bit mono at 44.1 kHz after a header of some 44 bytes.
+        EXPECT_NEAR(double(wav.size()), 4.5 * 44100 * 2, 200);
     }
     EXPECT_TRUE(toasts.contains("转换完成： " + voice));
     EXPECT_TRUE(toasts.contains("分离完成： " + song));

@@ -74,6 +74,7 @@ public:
         for (int i = 0; i < notes; ++i) {
             auto note = std::make_shared<Note>(i * kTicksPerSecond, kTicksPerSecond, 60);
             note->set_lyric("a");
+            note->set_pronouncing("a");  // else the constructor's "la" is what sings
             note->set_validate_state(Note::kValid);
             pattern->AddNote(note);
         }

@@ -66,6 +66,16 @@ int PhoneStart(const QV::Singing::SingingRequest& request, int index) {
 
 double Cents(double hz, double reference) { return 1200 * std::log2(hz / reference); }
 
+// The LPC peaks of a window of `seconds` in the middle of the phone `index`
+// (until the next phone starts), sung and heard at 11025 Hz.
+std::vector<double> FormantsOfPhone(const QV::Singing::SingingRequest& request, int index, double seconds) {
+    constexpr int kAnalysisRate = 11025;
+    const Sung sung = Sing(request, kAnalysisRate);
+    const double middle = (PhoneStart(request, index) + PhoneStart(request, index + 1)) / 2.0;
+    const size_t window = static_cast<size_t>(seconds * kAnalysisRate);
+    return LpcPeaks(sung.samples, kAnalysisRate, sung.At(middle) - window / 2, window);
+}
+
 TEST(PhoneSinger, SingsEachNoteAtItsPitch) {
     const int keys[] = {60, 62, 64, 67};
     const double expected[] = {261.63, 293.66, 329.63, 392.00};
@@ -93,16 +103,11 @@ TEST(PhoneSinger, VowelsHaveTheirFormants) {
         {"bi", 0, 400, 1900, 1e9},
         {"bu", 0, 450, 0, 1100},
     };
-    constexpr int kAnalysisRate = 11025;
     for (const Case& c : cases) {
         for (int key : {48, 60}) {
             SCOPED_TRACE(std::string(c.pinyin) + " at " + std::to_string(key));
-            const QV::Singing::SingingRequest request = OneSyllable(c.pinyin, key);
-            const Sung sung = Sing(request, kAnalysisRate);
             // The vowel phone (index 2) lasts until the tail phone (index 3).
-            const double middle = (PhoneStart(request, 2) + PhoneStart(request, 3)) / 2.0;
-            const size_t window = static_cast<size_t>(0.030 * kAnalysisRate);
-            const std::vector<double> peaks = LpcPeaks(sung.samples, kAnalysisRate, sung.At(middle) - window / 2, window);
+            const std::vector<double> peaks = FormantsOfPhone(OneSyllable(c.pinyin, key), 2, 0.030);
             ASSERT_GE(peaks.size(), 2u);
             EXPECT_GT(peaks[0], c.f1_low);
             EXPECT_LT(peaks[0], c.f1_high);
@@ -110,6 +115,26 @@ TEST(PhoneSinger, VowelsHaveTheirFormants) {
             EXPECT_LT(peaks[1], c.f2_high);
         }
     }
+}
+
+// A syllable without initial opens on its own vowel, not on the "l" of "la".
+TEST(PhoneSinger, ASyllableOpensOnItsOwnPhones) {
+    const struct {
+        const char* pinyin;
+        double f1_low, f1_high;
+    } cases[] = {{"a", 600, 1000}, {"la", 0, 500}};
+    std::vector<std::string> waves;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pinyin);
+        const QV::Singing::SingingRequest request = OneSyllable(c.pinyin, 57);
+        waves.push_back(PhoneSinger(kRate).Sing(request.singingparam()));
+        // The opening phone (index 1) lasts until the vowel (index 2).
+        const std::vector<double> peaks = FormantsOfPhone(request, 1, 0.025);
+        ASSERT_GE(peaks.size(), 1u);
+        EXPECT_GT(peaks[0], c.f1_low);
+        EXPECT_LT(peaks[0], c.f1_high);
+    }
+    EXPECT_NE(waves[0], waves[1]);
 }
 
 TEST(PhoneSinger, HissOfSLiesAboveThreeKilohertz) {

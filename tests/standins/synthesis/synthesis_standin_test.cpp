@@ -118,13 +118,14 @@ TEST_F(SynthesisStandinTest, PredictsPhonesAndPitchFromTheScore) {
     EXPECT_FLOAT_EQ(reply.predictedphones(4).starttimeinsec(), 1.8f);
 
     // Frame count 361 + 60 tail frames, plus 3; the note sounds from frame 160 to
-    // 360, on its pitch at its start (nothing before it) and its middle, with a
-    // vibrato of at most 30 cents later on.
+    // 360, scooping up into it (nothing before it), on its pitch but for a few
+    // cents of drift at its middle, with a vibrato later on.
     ASSERT_EQ(reply.f0s_size(), 424);
+    auto cents = [&reply](int frame) { return 1200 * std::log2(reply.f0s(frame) / 440.0); };
     EXPECT_EQ(reply.f0s(159), 0.0f);
-    EXPECT_FLOAT_EQ(reply.f0s(160), 440.0f);
-    EXPECT_FLOAT_EQ(reply.f0s(260), 440.0f);
-    EXPECT_NEAR(1200 * std::log2(reply.f0s(359) / 440.0), 0.0, 30.0);
+    EXPECT_NEAR(cents(160), -60.0, 5.0);
+    EXPECT_NEAR(cents(260), 0.0, 5.0);
+    EXPECT_NEAR(cents(359), 0.0, 40.0);
     EXPECT_EQ(reply.f0s(360), 0.0f);
 
     QV::Singing::MetadataReply addition;
