@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QUndoStack>
 
+#include <algorithm>
+
 #include "../support/offscreen_bench_main.h"
 #include "models/service/piano_module_service.h"
 #include "models/service/undo_module_service.h"
@@ -42,19 +44,19 @@ std::shared_ptr<SingPattern> MakePattern(int real_pos, int count, int seed) {
     return pattern;
 }
 
-// A 1920 x 1080 frame showing a 2,000-note pattern, with 16,000 notes in
-// eight other patterns on a second track underneath it.
+// A 1920 x 1080 frame showing a pattern of `shown` notes (2,000 unless told),
+// with 16,000 notes in eight other patterns on a second track underneath it.
 struct Roll {
-    Roll() {
+    explicit Roll(int shown = 2000) {
         work = std::make_shared<Work>();
         work->AddTempo(0, 120.0f);
         work->AddBeat(0, 4, 4);
-        work->set_duration(2000 * 240 + 4800);
+        work->set_duration(std::max(shown, 2000) * 240 + 4800);
         static int next_id = 9950;
         Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
         track = std::make_shared<SingTrack>();
         track->set_color(QStringLiteral("#7C6CF2"));
-        pattern = MakePattern(0, 2000, 0);
+        pattern = MakePattern(0, shown, 0);
         track->AddPattern(pattern);
         work->AddTrack(track);
         auto other = std::make_shared<SingTrack>();
@@ -85,8 +87,8 @@ struct Roll {
 
 // A full repaint of the viewport, background cache dropped as on a scroll to
 // new ground.
-void PaintAt(benchmark::State& state, double x_factor) {
-    Roll roll;
+void PaintAt(benchmark::State& state, double x_factor, int shown = 2000) {
+    Roll roll(shown);
     roll.view()->x_axis()->set_scale_factor(x_factor);
     roll.view()->ScrollTickToViewX(120000, 0);
     QWidget* port = roll.view()->viewport();
@@ -97,10 +99,17 @@ void PaintAt(benchmark::State& state, double x_factor) {
         port->render(&painter);
         benchmark::DoNotOptimize(target.bits());
     }
+    int by_scene = 0;
+    for (const SingNoteItem* item : roll.area.controller()->items()) {
+        by_scene += item->painted_by_scene() ? 1 : 0;
+    }
+    state.counters["painted_by_scene"] = by_scene;
 }
 
 void BM_PaintZoomedIn(benchmark::State& state) { PaintAt(state, 1.0); }
 void BM_PaintFullyOut(benchmark::State& state) { PaintAt(state, 0.0001); }
+// 16,000 notes in the shown pattern itself, each about a pixel wide.
+void BM_PaintFullyOutSixteenThousandShown(benchmark::State& state) { PaintAt(state, 0.0001, 16000); }
 
 void BM_GroupDragMoveThousandSelected(benchmark::State& state) {
     Roll roll;
@@ -134,6 +143,7 @@ void BM_GroupDragMoveThousandSelected(benchmark::State& state) {
 
 BENCHMARK(BM_PaintZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullyOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFullyOutSixteenThousandShown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupDragMoveThousandSelected)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -303,6 +303,9 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
 }
 
 void PianoScene::drawForeground(QPainter* painter, const QRectF& rect) {
+    // Over the items, under all the foreground: the bars the notes leave to the
+    // scene (they lie below nothing but another note).
+    SingNoteItem::PaintSceneBars(painter, rect, *controller_);
     QvGraphicsScene::drawForeground(painter, rect);
     painter->save();
     pitch_line_editor_->DrawForeground(painter, rect);

@@ -186,6 +186,7 @@ void SingNoteItem::UpdatePosition() {
     const double h = RowHeight();
     setPos((EditStart() + RealPos()) * w, (127 - EditPitch()) * h);
     lyric_shown_ = EditLength() * w >= kLyricMinWidth || LyricEntry()->IsEditMode();
+    SyncPaintedByScene();
     if (lyric_label_ == nullptr) {
         return;
     }
@@ -226,7 +227,11 @@ void SingNoteItem::UpdateTexts() {
         tone_picker_->SetTone(EditTone());
         tone_picker_->update();
     }
-    update();
+    if (painted_by_scene_ && scene() != nullptr) {
+        scene()->update();
+    } else {
+        update();
+    }
 }
 
 void SingNoteItem::ShowEntryLabels(bool on) {
@@ -338,15 +343,74 @@ QString SingNoteItem::ValidityMessage(int validate_state) {
     }
 }
 
+bool SingNoteItem::IsPlainBar() const {
+    return BodyRect().width() < kSlimWidth && hover_text_.isEmpty() && !IsActive() && !controller_->is_phoneme_mode();
+}
+
+QColor SingNoteItem::PlainBarColour() const {
+    QColor fill = isSelected() ? QColor("#E9E9E9") : TrackColour(controller_->CurrentTrack());
+    if (!note_->IsValid()) {
+        fill.setAlphaF(0.3f);
+    }
+    return fill;
+}
+
+void SingNoteItem::SyncPaintedByScene() {
+    // A selected bar rises above the others (its z value), so it paints itself;
+    // so do labels in lyric entry, which lie over the bar.
+    const bool by_scene = IsPlainBar() && !isSelected() && !LyricEntry()->IsEditMode();
+    const bool changed = by_scene != painted_by_scene_;
+    if (changed) {
+        painted_by_scene_ = by_scene;
+        setFlag(QGraphicsItem::ItemHasNoContents, by_scene);
+    }
+    // An item without contents asks for no repaint of its own place, moved or
+    // not: the scene repaints (once per turn of the event loop however many ask).
+    if ((changed || by_scene) && scene() != nullptr) {
+        scene()->update();
+    } else if (changed) {
+        update();
+    }
+}
+
+void SingNoteItem::PaintSceneBars(QPainter* painter, const QRectF& exposed, const PianoState& controller) {
+    // One fill call per colour; the buffers keep their room from frame to frame.
+    static QVector<QRectF> valid;
+    static QVector<QRectF> invalid;
+    valid.clear();
+    invalid.clear();
+    const std::shared_ptr<SingPattern> pattern = controller.CurrentPattern();
+    if (pattern == nullptr) {
+        return;
+    }
+    // In the notes' order, which is the order their items were made in memory:
+    // the map's own order would visit them at random, a cache miss each.
+    for (const std::shared_ptr<Note>& note : pattern->notes()) {
+        const SingNoteItem* item = controller.ItemOf(note.get());
+        if (item == nullptr || !item->painted_by_scene_) {
+            continue;
+        }
+        const QRectF bar = item->BodyRect().translated(item->pos());
+        if (bar.intersects(exposed)) {
+            (item->note_->IsValid() ? valid : invalid).append(bar);
+        }
+    }
+    QColor colour = TrackColour(controller.CurrentTrack());
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colour);
+    painter->drawRects(valid);
+    colour.setAlphaF(0.3f);
+    painter->setBrush(colour);
+    painter->drawRects(invalid);
+    painter->restore();
+}
+
 void SingNoteItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     const QRectF body = BodyRect();
-    if (body.width() < kSlimWidth && hover_text_.isEmpty() && !IsActive() && !controller_->is_phoneme_mode()) {
+    if (IsPlainBar()) {
         // Zoomed far out an outline would cover the bar: a plain fill is what shows.
-        QColor fill = isSelected() ? QColor("#E9E9E9") : TrackColour(controller_->CurrentTrack());
-        if (!note_->IsValid()) {
-            fill.setAlphaF(0.3f);
-        }
-        painter->fillRect(body, fill);
+        painter->fillRect(body, PlainBarColour());
         return;
     }
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -479,6 +543,7 @@ void SingNoteItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event) {
     }
     prepareGeometryChange();
     hover_text_ = ValidityMessage(note_->validate_state());
+    SyncPaintedByScene();
     controller_->RepaintViewport();
 }
 
@@ -487,6 +552,7 @@ void SingNoteItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event) {
     if (!hover_text_.isEmpty()) {
         prepareGeometryChange();
         hover_text_.clear();
+        SyncPaintedByScene();
     }
     controller_->RepaintViewport();
 }
@@ -679,6 +745,7 @@ QVariant SingNoteItem::itemChange(GraphicsItemChange change, const QVariant& val
         } else {
             setZValue(IsActive() ? 3 : (controller_->is_phoneme_mode() ? 2 : 1));
         }
+        SyncPaintedByScene();
     }
     return QGraphicsItem::itemChange(change, value);
 }

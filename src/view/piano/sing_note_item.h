@@ -77,6 +77,15 @@ public:
     int EditSpLen() const;
     int EditTone() const;
 
+    // Zoomed far out, a plain bar (a slim note, not selected, hovered, active or
+    // in a mode that shows more) draws nothing itself: the scene fills all such
+    // bars in one pass (PaintSceneBars), as an item paint each costs far more
+    // than the fill when thousands of notes lie in view.
+    bool painted_by_scene() const { return painted_by_scene_; }
+    // Fills the bars of the controller's notes that the scene paints, within
+    // `exposed` (scene coordinates, the painter's).
+    static void PaintSceneBars(QPainter* painter, const QRectF& exposed, const PianoState& controller);
+
     int drag_mode() const { return drag_mode_; }
     const QString& hover_text() const { return hover_text_; }
     bool IsLyricShown() const { return lyric_shown_; }
@@ -117,6 +126,12 @@ private:
     void PaintBreathMark(QPainter* painter) const;
     void PaintActiveHandles(QPainter* painter) const;
     void PaintLyric(QPainter* painter) const;
+    // The fill of the note drawn as a plain bar.
+    QColor PlainBarColour() const;
+    bool IsPlainBar() const;
+    // Hands the bar to the scene or takes it back after whatever decides it
+    // changed; either way the view shows the change.
+    void SyncPaintedByScene();
     // Outside lyric entry the labels draw and catch nothing: a note gets its
     // child items only once entry or an editor needs them, so a paste of
     // thousands of notes makes one item per note.
@@ -133,6 +148,7 @@ private:
     NoteMoveOp mover_;
     NoteResizeOp resizer_;
     bool lyric_shown_ = false;
+    bool painted_by_scene_ = false;
     mutable TextEditItem* lyric_label_ = nullptr;
     mutable TextEditItem* pinyin_label_ = nullptr;
     mutable ToneEditItem* tone_picker_ = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "works/bean/dirty_flag.h"
 #include "works/bean/pattern_id.h"
 
 namespace quorvel {
@@ -59,8 +60,8 @@ public:
     bool ExchangeGeometryChanged(bool value) { return geometry_changed_.exchange(value); }
 
     // The rendering pipeline must split the pattern again. Written by the editors
-    // and by the pipeline's threads, hence atomic.
-    std::atomic<bool> is_dirty{true};
+    // and by the pipeline's threads, hence atomic; its version counts the edits.
+    DirtyFlag is_dirty{true};
     PatternID id;
 
 protected:

@@ -247,13 +247,20 @@ void SingPattern::SetVisibleArea(int left, int right, double first_bound, double
 
 void SingPattern::SetFragmentState(quint64 key, double start, double end, bool done) {
     fragment_states_.insert(key, FragmentSpan{start, end, done});
+    fragment_states_version_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SingPattern::FlagFragment(quint64 key) {
     const auto found = fragment_states_.find(key);
     if (found != fragment_states_.end()) {
         found->done = true;
+        fragment_states_version_.fetch_add(1, std::memory_order_relaxed);
     }
+}
+
+void SingPattern::ClearFragmentStates() {
+    fragment_states_.clear();
+    fragment_states_version_.fetch_add(1, std::memory_order_relaxed);
 }
 
 QString SingPattern::LyricsText(int first, bool blank_after_latin) const {

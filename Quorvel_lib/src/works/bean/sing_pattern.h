@@ -3,6 +3,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -89,7 +91,9 @@ public:
     void SetFragmentState(quint64 key, double start, double end, bool done);
     // Marks an existing span done; an absent key creates nothing.
     void FlagFragment(quint64 key);
-    void ClearFragmentStates() { fragment_states_.clear(); }
+    void ClearFragmentStates();
+    // Grows with every change of the fragment states.
+    std::uint64_t fragment_states_version() const { return fragment_states_version_.load(std::memory_order_relaxed); }
 
     // Lyrics from note `first` on; with blank_after_latin a blank follows every
     // lyric that ends in Latin letters.
@@ -113,6 +117,7 @@ private:
     QList<std::shared_ptr<Note>> notes_;
     std::shared_ptr<CurveContainer> curves_;
     QMap<quint64, FragmentSpan> fragment_states_;
+    std::atomic<std::uint64_t> fragment_states_version_{0};
     VisibleArea visible_area_;
     int rap_type_ = kNotRap;
     QString sing_method_id_;

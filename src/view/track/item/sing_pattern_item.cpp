@@ -83,9 +83,10 @@ quint64 SingPatternItem::ContentKey(const QRectF& body, bool muted, bool strip) 
     LayerKey key;
     key.Add(body.width()).Add(body.height()).Add(body.top()).Add(muted).Add(strip).Add(rap);
     key.Add(PixelsPerTick()).Add(GetPlayPos());
-    for (const std::shared_ptr<Note>& note : pattern->notes()) {
-        key.Add(note->start()).Add(note->width()).Add(rap ? note->rap_base_pitch() : note->key_index());
-    }
+    // Every edit of the notes marks the pattern dirty, which counts a version:
+    // reading the version instead of every note keeps a paint of thousands of
+    // notes from hashing them all.
+    key.Add(static_cast<quint64>(pattern->identity())).Add(static_cast<quint64>(pattern->is_dirty.version()));
     if (!strip) {
         return key.value();
     }
@@ -96,9 +97,7 @@ quint64 SingPatternItem::ContentKey(const QRectF& body, bool muted, bool strip) 
             key.Add(tempo->pos()).Add(static_cast<double>(tempo->bpm()));
         }
     }
-    for (const FragmentSpan& span : pattern->fragment_states()) {
-        key.Add(span.start_time).Add(span.end_time).Add(span.done);
-    }
+    key.Add(static_cast<quint64>(pattern->fragment_states_version()));
     return key.value();
 }
 

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -593,6 +594,54 @@ TEST_F(PianoRollTest, KeyStripFollowsVerticalScrolling) {
     Reveal(0, 80);
     EXPECT_NE(view()->key_strip()->y(), before);
     EXPECT_EQ(view()->key_strip()->y(), view()->time_scale()->height() - view()->verticalScrollBar()->value());
+}
+
+// Zoomed far out the plain bars are filled by the scene, not by their items;
+// what shows must still follow every change of a bar: selection, a move, the
+// hover that explains an invalid note.
+TEST_F(PianoRollTest, FarZoomedOutBarsShowWhatTheirNotesAre) {
+    track->set_color(QStringLiteral("#7C6CF2"));
+    const QColor colour(QStringLiteral("#7C6CF2"));
+    ShowPattern(80, 240);
+    controller()->x_axis()->set_scale_factor(0.0001);
+    Reveal(9600, 62);
+    ASSERT_LT(ItemAt(0)->BodyRect().width(), SingNoteItem::kSlimWidth);
+    ASSERT_GE(ItemAt(0)->BodyRect().width(), 1.5);
+    // What the window really shows (its backing store), not a fresh render: a
+    // bar the view forgot to repaint would still be there.
+    const auto pixel = [this](int index, double key) {
+        QApplication::processEvents();
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        return shown.pixelColor(viewport()->mapTo(window.get(), At(index * 240 + 120, key)));
+    };
+    EXPECT_TRUE(ItemAt(5)->painted_by_scene());
+    EXPECT_EQ(pixel(5, 60), colour);
+
+    ItemAt(5)->setSelected(true);
+    EXPECT_FALSE(ItemAt(5)->painted_by_scene());
+    EXPECT_EQ(pixel(5, 60), QColor(QStringLiteral("#E9E9E9")));
+    ItemAt(5)->setSelected(false);
+    EXPECT_TRUE(ItemAt(5)->painted_by_scene());
+    EXPECT_EQ(pixel(5, 60), colour);
+
+    // Moved up a row: gone from the old place, shown at the new one.
+    const QColor empty_62 = pixel(5, 62);
+    pattern->notes().at(5)->set_key_index(62);
+    controller()->UpdateNoteItem(pattern->notes().at(5));
+    EXPECT_EQ(pixel(5, 62), colour);
+    EXPECT_NE(empty_62, colour);
+    EXPECT_NE(pixel(5, 60), colour);
+
+    // An invalid note's bar is faint; hovered, its item paints it with the message.
+    pattern->notes().at(7)->set_validate_state(Note::kOverlap);
+    controller()->UpdateNoteItem(pattern->notes().at(7));
+    const QColor faint = pixel(7, 60);
+    EXPECT_NE(faint, colour);
+    QMouseEvent move(QEvent::MouseMove, At(7 * 240 + 120, 60), viewport()->mapToGlobal(At(7 * 240 + 120, 60)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &move);
+    EXPECT_FALSE(ItemAt(7)->painted_by_scene());
+    EXPECT_EQ(ItemAt(7)->hover_text(), QStringLiteral("存在交叠"));
 }
 
 TEST_F(PianoRollTest, GrabOfARollWithNotes) {

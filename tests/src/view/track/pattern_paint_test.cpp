@@ -343,9 +343,13 @@ TEST_F(PatternPaintTest, CachedNotesLookAsPaintedDirectly) {
         EXPECT_TRUE(DeviceLayerCache::Holds(item)) << step;
     };
     expect_same("as made");
+    // Edits of the notes themselves go through commands, which mark the pattern
+    // dirty; the picture follows that mark, not a reading of every note.
     pattern->notes().first()->set_key_index(70);
+    pattern->is_dirty = true;
     expect_same("a note to another key");
     pattern->notes()[5]->set_width(900);
+    pattern->is_dirty = true;
     expect_same("a note longer");
     pattern->AddNote(std::make_shared<Note>(7000, 480, 40));
     expect_same("a note added");
