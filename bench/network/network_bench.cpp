@@ -4,7 +4,8 @@
 // from the request signal to the success reply on the GUI thread (music-service
 // token refresh, then product login, each with its own TLS set-up). And the two
 // big transfers: a 200 MB upload must stream its file (peak memory), a 100 MB
-// download must not flood the GUI thread with progress signals.
+// download must not flood the GUI thread with progress signals, nor hold its
+// body in memory (peak memory).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -91,6 +92,14 @@ void BM_AutomaticRefresh(benchmark::State& state) {
     test::WaitUntil([] { return false; }, 200);
 }
 BENCHMARK(BM_AutomaticRefresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The peak resident size counts again from the present size.
+void ResetPeakResident() {
+    QFile peak(QStringLiteral("/proc/self/clear_refs"));
+    if (peak.open(QIODevice::WriteOnly)) {
+        peak.write("5");
+    }
+}
 
 // The process's peak resident size so far, in bytes.
 qint64 PeakResidentBytes() {
@@ -192,9 +201,12 @@ void BM_Download100MegabytesGuiTime(benchmark::State& state) {
         QObject::connect(bus, &ModelProvider::SnRepDownloadSuccessByNet, &receiver,
                          [&done, &succeeded] { done = succeeded = true; });
         QObject::connect(bus, &ModelProvider::SnRepDownloadFailByNet, &receiver, [&done] { done = true; });
+        ResetPeakResident();
+        const qint64 before = PeakResidentBytes();
         emit bus->SnReqDownloadFileByNet(rig.web.BaseUrl() + QStringLiteral("/files/big.bin?size=104857600"), target,
                                          NetworkProvider::kDownloadInstaller, QStringLiteral("bench"));
         test::WaitUntil([&done] { return done; }, 120000);
+        state.counters["peak_growth_MB"] = double(PeakResidentBytes() - before) / (1024.0 * 1024.0);
         state.counters["gui_ms"] = double(receiver.nanoseconds) / 1e6;
         state.counters["progress_signals"] = receiver.signals_seen;
         state.counters["complete"] = succeeded && QFile(target).size() == 104857600 ? 1 : 0;

@@ -31,6 +31,8 @@ StandinReply ParseReply(const QJsonObject& object) {
     reply.stall_after = static_cast<qint64>(object.value(QLatin1String("stall_after")).toDouble(-1));
     reply.range_shift = static_cast<qint64>(object.value(QLatin1String("range_shift")).toDouble(0));
     reply.redirect_host = object.value(QLatin1String("redirect_host")).toString().toLatin1();
+    reply.chunk_bytes = object.value(QLatin1String("chunk_bytes")).toInt(0);
+    reply.chunk_delay_ms = object.value(QLatin1String("chunk_delay_ms")).toInt(0);
     reply.zip_entries = object.value(QLatin1String("zip_entries")).toInt(0);
     reply.zip_entry_bytes = static_cast<qint64>(object.value(QLatin1String("zip_entry_bytes")).toDouble(0));
     return reply;

@@ -17,7 +17,8 @@ namespace quorvel::standin {
 //    "/openapi/music/basic/oauth2/login/anonymous": [{"body": "not json"}]}
 // Reply members: status, body (object, array or text), delay_ms, malformed, drop,
 // and those of a hostile server: body_bytes, endless, stall_after, range_shift,
-// redirect_host, zip_entries with zip_entry_bytes (see StandinReply).
+// redirect_host, chunk_bytes with chunk_delay_ms, zip_entries with
+// zip_entry_bytes (see StandinReply).
 // A key may name a method first ("POST /utils/") to script only that method.
 // The longest matching prefix wins.
 class Scenario {

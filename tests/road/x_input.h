@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "road_process.h"
+
 namespace quorvel::road {
 
 // A person's hands on the road's display: real pointer and key events through
@@ -25,7 +27,13 @@ public:
     void Type(const QString& text);
 
 private:
-    void Run(const QStringList& arguments);
+    // xdotool's "mousemove --sync" waits for the pointer to leave where it is,
+    // which it never does when it is already at the target: 15 s lost (and more
+    // on a loaded machine, past the tool's time-out). The moves from `pointer` to
+    // `at` therefore leave out a move onto the spot the pointer is at.
+    static QStringList MoveTo(QPoint& pointer, QPoint at);
+    QPoint Pointer();
+    ToolResult Run(const QStringList& arguments);
 
     QProcessEnvironment environment_;
 };

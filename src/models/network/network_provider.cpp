@@ -575,6 +575,16 @@ qint64 NetworkProvider::DefaultDownloadLimit(DOWNLOAD_TYPE type) {
     }
 }
 
+ExistingFile NetworkProvider::ExistingFileRule(DOWNLOAD_TYPE type) {
+    switch (type) {
+        case kDownloadSplitAccompaniment:
+        case kDownloadSplitVocals:
+            return ExistingFile::kKeep;  // they land in a folder of the user's choosing
+        default:
+            return ExistingFile::kReplace;  // our own data folders
+    }
+}
+
 void NetworkProvider::SlDownloadFile(QString url, QString path, DOWNLOAD_TYPE type, QString hash_id,
                                      qint64 expected_size) {
     const QString head = Head("GET", url);
@@ -583,9 +593,9 @@ void NetworkProvider::SlDownloadFile(QString url, QString path, DOWNLOAD_TYPE ty
     handlers.progress = [url, type, hash_id](qint64 received, qint64 total) {
         emit Bus()->SnRepDownloadProgressChangedByNet(url, received, total, type, hash_id);
     };
-    handlers.success = [head, url, path, type, hash_id] {
-        NetLog(head + QStringLiteral(" → SUCCESS → ") + path);
-        emit Bus()->SnRepDownloadSuccessByNet(url, path, type, hash_id);
+    handlers.success = [head, url, type, hash_id](const QString& file) {
+        NetLog(head + QStringLiteral(" → SUCCESS → ") + file);
+        emit Bus()->SnRepDownloadSuccessByNet(url, file, type, hash_id);
     };
     handlers.failure = [head, url, path, type, hash_id](const QString& error) {
         NetLog(head + QStringLiteral(" → FAILED: ") + url + QStringLiteral(" → ") + path + QStringLiteral(": ") +
@@ -593,8 +603,10 @@ void NetworkProvider::SlDownloadFile(QString url, QString path, DOWNLOAD_TYPE ty
         emit Bus()->SnRepDownloadFailByNet(url, QStringLiteral("下载失败，请稍后重试"), type, hash_id);
     };
     DownloadLimits limits;
-    limits.max_bytes = expected_size > 0 ? expected_size : DefaultDownloadLimit(type);
-    const std::shared_ptr<DownloadHandle> handle = http_client_->Download(url, path, std::move(handlers), limits);
+    // A size the server announces is no promise: it may only narrow the type's bound.
+    limits.max_bytes = expected_size > 0 ? qMin(expected_size, DefaultDownloadLimit(type)) : DefaultDownloadLimit(type);
+    const std::shared_ptr<DownloadHandle> handle =
+        http_client_->Download(url, path, std::move(handlers), limits, ExistingFileRule(type));
     emit Bus()->SnRepDownloadStart(url, type, hash_id, handle);
 }
 

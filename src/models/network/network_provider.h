@@ -11,6 +11,7 @@
 namespace quorvel {
 
 class HttpClient;
+enum class ExistingFile;
 
 // Provider type 1, on its own thread. Its thread start binds the fourteen online
 // requests, creates the HTTP client, sets the run's trace id and reports ready.
@@ -67,6 +68,9 @@ public:
 
     // The largest file a download of the type may bring when the caller knows no size.
     static qint64 DefaultDownloadLimit(DOWNLOAD_TYPE type);
+    // Whether a download of the type may replace a file at its path; the success
+    // reply then names the file it ended at.
+    static ExistingFile ExistingFileRule(DOWNLOAD_TYPE type);
 
     // The login usage event, sent after every product login.
     void ReportDauByNet(bool is_user_request);

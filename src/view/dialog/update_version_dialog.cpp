@@ -134,8 +134,13 @@ bool UpdateVersionDialog::IsOurs(const QString& url, NetworkProvider::DOWNLOAD_T
 
 void UpdateVersionDialog::SlDownloadStart(QString url, NetworkProvider::DOWNLOAD_TYPE type, QString,
                                           std::shared_ptr<DownloadHandle> response) {
-    if (IsOurs(url, type) && downloading_) {
+    if (!IsOurs(url, type) || response == nullptr) {
+        return;
+    }
+    if (downloading_) {
         download_ = std::move(response);
+    } else {
+        response->Cancel();  // "取消" came before the download had started
     }
 }
 

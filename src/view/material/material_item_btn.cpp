@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "models/network/http/download_handle.h"
 #include "models/network/material_data.h"
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
@@ -39,6 +40,13 @@ MaterialItemBtn::MaterialItemBtn(QWidget* parent) : QWidget(parent) {
             [this](const QString&, const QString&, NetworkProvider::DOWNLOAD_TYPE type, const QString& hash_id) {
                 if (IsOurs(type, hash_id)) {
                     OnFail();
+                }
+            });
+    connect(Bus(), &ModelProvider::SnRepDownloadStart, this,
+            [this](const QString&, NetworkProvider::DOWNLOAD_TYPE type, const QString& hash_id,
+                   const std::shared_ptr<DownloadHandle>& handle) {
+                if (IsOurs(type, hash_id)) {
+                    downloads_.push_back(handle);
                 }
             });
 }
@@ -87,6 +95,9 @@ void MaterialItemBtn::mouseReleaseEvent(QMouseEvent* event) {
     case kNotDownloaded:
         StartDownload();
         break;
+    case kDownloading:
+        CancelDownload();
+        break;
     default:
         break;
     }
@@ -114,6 +125,18 @@ void MaterialItemBtn::StartDownload() {
                                            NetworkProvider::kDownloadMaterialAudio, material_->sample_md5);
     }
     SetState(kDownloading);
+}
+
+void MaterialItemBtn::CancelDownload() {
+    // The cancelled downloads' failures find the arrow and stay silent.
+    for (const std::shared_ptr<DownloadHandle>& download : downloads_) {
+        download->Cancel();
+    }
+    downloads_.clear();
+    main_received_ = false;
+    audition_received_ = false;
+    ring_angle_ = 0;
+    SetState(kNotDownloaded);
 }
 
 bool MaterialItemBtn::IsOurs(NetworkProvider::DOWNLOAD_TYPE type, const QString& hash_id) const {
@@ -154,11 +177,9 @@ void MaterialItemBtn::OnSuccess(const QString& hash_id) {
 
 void MaterialItemBtn::OnFail() {
     DownloadFailed();
-    // Back to the arrow, so the material can be fetched again.
-    main_received_ = false;
-    audition_received_ = false;
-    ring_angle_ = 0;
-    SetState(kNotDownloaded);
+    // Back to the arrow, so the material can be fetched again; the other file's
+    // download ends as well.
+    CancelDownload();
 }
 
 void MaterialItemBtn::paintEvent(QPaintEvent*) {

@@ -4,16 +4,19 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "models/network/network_provider.h"
 
 namespace quorvel {
 
+class DownloadHandle;
 struct MaterialData;
 
 // The round button of a material row: a download arrow, the download ring, or
 // the preview's play and pause signs. It downloads the material's files itself
 // and hears every download reply, keeping those that carry one of its digests.
+// A release on the ring cancels the download and shows the arrow again.
 class MaterialItemBtn : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +50,7 @@ private:
     void OnProgress(qlonglong progress, const QString& hash_id);
     void OnSuccess(const QString& hash_id);
     void OnFail();
+    void CancelDownload();
     bool IsOurs(NetworkProvider::DOWNLOAD_TYPE type, const QString& hash_id) const;
 
     std::shared_ptr<MaterialData> material_;
@@ -55,6 +59,7 @@ private:
     bool main_received_ = false;
     bool audition_received_ = false;
     int ring_angle_ = 0;
+    std::vector<std::shared_ptr<DownloadHandle>> downloads_;
 };
 
 }  // namespace quorvel

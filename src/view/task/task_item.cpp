@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "models/network/http/download_handle.h"
 #include "models/network/network_urls.h"
 #include "models/provider/model_provider.h"
 #include "models/service/track_module_service.h"
@@ -57,10 +58,22 @@ void TaskItem::ConnectReplies() {
         connect(bus, &ModelProvider::SnRepTaskServerSuccess, this, &TaskItem::CheckStatusSuccess),
         connect(bus, &ModelProvider::SnRepDownloadFailByNet, this, &TaskItem::DownloadFail),
         connect(bus, &ModelProvider::SnRepDownloadSuccessByNet, this, &TaskItem::DownloadSuccess),
+        connect(bus, &ModelProvider::SnRepDownloadStart, this,
+                [this](const QString&, NetworkProvider::DOWNLOAD_TYPE type, const QString& hash_id,
+                       const std::shared_ptr<DownloadHandle>& handle) {
+                    if (hash_id == hash_ && IsResultType(type)) {
+                        downloads_.push_back(handle);
+                    }
+                }),
     };
 }
 
 bool TaskItem::IsWave2Midi() { return task_->IsWave2Midi(); }
+
+bool TaskItem::IsResultType(NetworkProvider::DOWNLOAD_TYPE type) {
+    return type == NetworkProvider::kDownloadWav2MidiResult || type == NetworkProvider::kDownloadSplitAccompaniment ||
+           type == NetworkProvider::kDownloadSplitVocals;
+}
 
 QString TaskItem::BaseName() const {
     return task_->display_name().isEmpty() ? QFileInfo(task_->source_path()).completeBaseName()
@@ -93,6 +106,7 @@ void TaskItem::Start(const QString& path, const QString& hash) {
     download_failed_ = accompaniment_received_ = vocals_received_ = false;
     accompaniment_path_.clear();
     vocals_path_.clear();
+    downloads_.clear();
     retry_count_ = 0;
     emit Bus()->SnReqCheckTaskStatus(hash_, true, task_->kind(), task_->format());
     if (!first_start_) {
@@ -163,8 +177,9 @@ void TaskItem::CheckStatusSuccess(QString hash, QString file_url, bool is_bgm) {
         emit Bus()->SnReqDownloadFileByNet(file_url, target, NetworkProvider::kDownloadWav2MidiResult, hash_);
         return;
     }
-    const QString target = FreeResultPath(task_->output_folder(), BaseName(),
-                                          is_bgm ? QStringLiteral("bgm") : QStringLiteral("vocals"), task_->format());
+    // The download keeps a file already there and ends at a free name beside it.
+    const QString target = ResultPath(task_->output_folder(), BaseName(),
+                                      is_bgm ? QStringLiteral("bgm") : QStringLiteral("vocals"), task_->format());
     emit Bus()->SnReqDownloadFileByNet(
         file_url, target, is_bgm ? NetworkProvider::kDownloadSplitAccompaniment : NetworkProvider::kDownloadSplitVocals,
         hash_);
@@ -281,6 +296,11 @@ void TaskItem::Cancel() {
         disconnect(connection);
     }
     reply_connections_.clear();
+    // A result still arriving would land after the row is gone; its part goes too.
+    for (const std::shared_ptr<DownloadHandle>& download : downloads_) {
+        download->Cancel();
+    }
+    downloads_.clear();
     ++generation_;  // no further query or analysis result
     emit TaskCancel(this);
 }

@@ -12,6 +12,7 @@
 
 namespace quorvel {
 
+class DownloadHandle;
 class Ui_TaskItem;
 
 // One row of the task list. It runs its job by itself: asks the job service for
@@ -65,6 +66,7 @@ public slots:
 
 private:
     void ConnectReplies();
+    static bool IsResultType(NetworkProvider::DOWNLOAD_TYPE type);
     void OnFail(const QString& msg);
     void OnSuccess();
     void OnCountLimit(const QString& hash);
@@ -91,6 +93,8 @@ private:
     // Counts starts; an analysis or a wait from an earlier start is dropped.
     int generation_ = 0;
     QList<QMetaObject::Connection> reply_connections_;
+    // The row's result downloads, so a cancel ends them; ended ones ignore it.
+    std::vector<std::shared_ptr<DownloadHandle>> downloads_;
 };
 
 }  // namespace quorvel

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,14 +79,9 @@ void FileMd5OffThread(QObject* owner, const QString& path, std::function<void(co
     });
 }
 
-QString FreeResultPath(const QString& folder, const QString& base, const QString& tag, const QString& format) {
-    const QString stem = ExportFileNamePart(base) + QLatin1Char('_') + tag;
-    const QString suffix = QLatin1Char('.') + ExportFileNamePart(format);
-    QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + stem + suffix);
-    for (int n = 2; QFileInfo::exists(path); ++n) {
-        path = QDir::toNativeSeparators(folder + QLatin1Char('/') + stem + QStringLiteral(" (%1)").arg(n) + suffix);
-    }
-    return path;
+QString ResultPath(const QString& folder, const QString& base, const QString& tag, const QString& format) {
+    return QDir::toNativeSeparators(folder + QLatin1Char('/') + ExportFileNamePart(base) + QLatin1Char('_') + tag +
+                                    QLatin1Char('.') + ExportFileNamePart(format));
 }
 
 }  // namespace quorvel

@@ -28,9 +28,10 @@ VoiceToMidiResult ParseVoiceToMidiResult(const QString& json_path, const QString
 // on the GUI thread, unless `owner` is gone by then.
 void FileMd5OffThread(QObject* owner, const QString& path, std::function<void(const QString& md5)> done);
 
-// "<folder>/<base>_<tag>.<format>", or with " (2)", " (3)", ... before the dot
-// when that name is taken, so a result never replaces a user's file. The base
-// goes through ExportFileNamePart first.
-QString FreeResultPath(const QString& folder, const QString& base, const QString& tag, const QString& format);
+// "<folder>/<base>_<tag>.<format>", the name a result would like; the download
+// takes the first free one of it, " (2)", " (3)", ... before the dot, when it
+// ends, so a result never replaces a user's file. The base goes through
+// ExportFileNamePart first.
+QString ResultPath(const QString& folder, const QString& base, const QString& tag, const QString& format);
 
 }  // namespace quorvel

@@ -131,12 +131,13 @@ TEST_F(DownloadsTest, TwoDownloadsOfOneUrlAreToldApartByTheirHash) {
     EXPECT_EQ(hashes, QStringList({"first→one", "second→two"}));
 }
 
-TEST_F(DownloadsTest, ACancelFromTheGuiThreadFailsOnceKeepsThePartAndTheNextDownloadResumesIt) {
+TEST_F(DownloadsTest, ACancelFromTheGuiThreadFailsOnceAndRemovesItsPart) {
     ASSERT_TRUE(scope_.Started());
     const qint64 size = 2 * 1024 * 1024;
     const QString url = Url(QString("/files-slow/big.bin?size=%1").arg(size));
     emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(url, Target(), kType, "slow");
     ASSERT_TRUE(test::WaitUntil([this] { return !replies_.Of("DownloadProgress").isEmpty(); }, 10000));
+    ASSERT_TRUE(QFile::exists(Target() + ".part"));
     const auto handle = replies_.Of("DownloadStart").value(0).value(3).value<std::shared_ptr<DownloadHandle>>();
     ASSERT_NE(handle, nullptr);
     handle->Cancel();
@@ -145,14 +146,13 @@ TEST_F(DownloadsTest, ACancelFromTheGuiThreadFailsOnceKeepsThePartAndTheNextDown
     handle->Cancel();  // after the end: nothing
     EXPECT_EQ(replies_.Of("DownloadFail").size(), 1);
     EXPECT_TRUE(replies_.Of("DownloadSuccess").isEmpty());
-    const qint64 kept = QFile(Target() + ".part").size();
-    EXPECT_GT(kept, 0);
-    EXPECT_LT(kept, size);
+    // A cancel means the file is not wanted: nothing of it stays to be resumed.
+    EXPECT_FALSE(QFile::exists(Target() + ".part"));
     EXPECT_FALSE(QFile::exists(Target()));
 
-    ASSERT_EQ(Download(url, Target(), "resumed"), "DownloadSuccess");
+    ASSERT_EQ(Download(url, Target(), "again"), "DownloadSuccess");
     EXPECT_EQ(test::ReadAll(Target()), standin::DownloadBody(size));
-    EXPECT_TRUE(RangeHeaders(scope_).contains(QString("bytes=%1-").arg(kept)));
+    EXPECT_EQ(RangeHeaders(scope_), QStringList({"", ""}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "../core/support/core_test_support.h"
 #include "default_routes.h"
+#include "models/network/http/download_handle.h"
 #include "models/network/http/http_limits.h"
 #include "models/network/network_provider.h"
 #include "models/provider/model_provider.h"
@@ -111,8 +113,14 @@ QStringList FilesUnder(const QString& folder) {
 
 class HostileServerTest : public ::testing::Test {
 protected:
-    HostileServerTest() { HttpLimits::CapTimeoutsForTests(kTimeoutMs); }
-    ~HostileServerTest() override { HttpLimits::CapTimeoutsForTests(0); }
+    HostileServerTest() {
+        HttpLimits::CapTimeoutsForTests(kTimeoutMs);
+        HttpLimits::SetRateWindowForTests(kTimeoutMs);
+    }
+    ~HostileServerTest() override {
+        HttpLimits::CapTimeoutsForTests(0);
+        HttpLimits::SetRateWindowForTests(0);
+    }
 
     // Waits for the first of the named replies; its name.
     QString AwaitOneOf(const test::ReplyRecorder& replies, const QStringList& names, int timeout_ms = kTimeoutMs) {
@@ -195,8 +203,9 @@ protected:
     QTemporaryDir dir_;
 };
 
-// Downloads: an endless body, a stall and a redirect to another host fail with the
-// user text and leave neither a part file nor a target.
+// Downloads: an endless body, a stall, a trickle, an answer without the file and a
+// redirect to another host fail with the user text and leave neither a part file
+// nor a target.
 TEST_F(HostileDownloadTest, HostileDownloadsFailAndLeaveNothingBehind) {
     const struct {
         const char* name;
@@ -209,7 +218,15 @@ TEST_F(HostileDownloadTest, HostileDownloadsFailAndLeaveNothingBehind) {
          "pass the limit of 16777216"},
         {"endless body, the size the caller was told", {{"endless", true}}, NetworkProvider::kDownloadInstaller,
          1000000, "pass the limit of 1000000"},
+        // A size the server announced may narrow the bound, never widen it.
+        {"endless body, an announced size past a picture's bound", {{"endless", true}},
+         NetworkProvider::kDownloadEventPicture, qint64(1) << 53, "pass the limit of 16777216"},
         {"stalled body", {{"stall_after", 5000}}, NetworkProvider::kDownloadMaterialAudio, 0, "no data for 1000 ms"},
+        // Never silent long enough to stall, far below the least rate.
+        {"trickle of 64 bytes every 200 ms", {{"chunk_bytes", 64}, {"chunk_delay_ms", 200}},
+         NetworkProvider::kDownloadMaterialAudio, 0, "less than 1024 bytes in 1000 ms"},
+        {"300 without the file", {{"status", 300}, {"body", "choose"}}, NetworkProvider::kDownloadEventPicture, 0,
+         "HTTP 300 carries no file"},
         {"redirect to 127.0.0.2", {{"redirect_host", "127.0.0.2"}}, NetworkProvider::kDownloadMaterialAudio, 0,
          "redirect to another host or scheme refused: 127.0.0.2"},
     };
@@ -228,6 +245,114 @@ TEST_F(HostileDownloadTest, HostileDownloadsFailAndLeaveNothingBehind) {
         EXPECT_TRUE(log.Text().contains(QString::fromUtf8(c.logged))) << log.Text().right(600).toStdString();
         EXPECT_EQ(FilesUnder(dir_.path()), QStringList());
         EXPECT_EQ(scope.standin().RequestsTo("/files/").size(), 1);
+    }
+}
+
+// The network thread busy for a moment while the server sends as fast as it can:
+// the reply stops reading the socket instead of holding the body in memory.
+TEST_F(HostileDownloadTest, ABusyNetworkThreadHoldsNoBodyInMemory) {
+    StandinScope scope(Script("/files/", QJsonArray{QJsonObject{{"endless", true}}}));
+    ASSERT_TRUE(scope.Started());
+    QObject* network = Bus()->Provider(kNetworkProvider);
+    ASSERT_NE(network, nullptr);
+    test::ReplyRecorder replies;
+    emit Bus()->SnReqDownloadFileByNet(scope.standin().BaseUrl() + "/files/e.bin", Target("e.bin"),
+                                       NetworkProvider::kDownloadMaterialAudio, "e", 0);
+    // The body flows: from here on only the socket's reader runs.
+    ASSERT_TRUE(test::WaitUntil([&] { return !replies.Of("DownloadProgress").isEmpty(); }, kSlowFetchMs));
+    CostWatch cost;
+    QMetaObject::invokeMethod(network, [] { QThread::msleep(1500); }, Qt::QueuedConnection);
+    replies.Of("DownloadStart").value(0).value(3).value<std::shared_ptr<DownloadHandle>>()->Cancel();
+    ASSERT_EQ(AwaitOneOf(replies, {"DownloadSuccess", "DownloadFail"}), "DownloadFail");
+    EXPECT_LT(cost.GrowthBytes(), kMaxGrowthBytes) << cost.GrowthBytes() / (1024 * 1024) << " MiB";
+    std::printf("[ figures  ] peak growth %lld KiB with the network thread busy 1500 ms\n",
+                static_cast<long long>(cost.GrowthBytes() / 1024));
+    EXPECT_EQ(FilesUnder(dir_.path()), QStringList());
+}
+
+// Same-host https hops are followed up to five; only the final 200 makes the file.
+TEST_F(HostileDownloadTest, RedirectChainsEndInTheFileOrInNothing) {
+    const QJsonObject hop{{"redirect_host", "127.0.0.1"}};
+    const struct {
+        const char* name;
+        int hops;
+        QJsonObject last;  // the answer after the hops; empty: the file
+        bool succeeds;
+        const char* logged;
+    } cases[] = {
+        {"two hops", 2, {}, true, ""},
+        {"five hops", 5, {}, true, ""},
+        {"six hops", 6, {}, false, "more than 5 redirects"},
+        {"a hop, then a 404", 1, {{"status", 404}, {"body", "gone"}}, false, "HTTP 404 carries no file"},
+    };
+    const QByteArray body = standin::DownloadBody(30000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonArray script;
+        for (int i = 0; i < c.hops; ++i) {
+            script.append(hop);
+        }
+        script.append(c.last);
+        StandinScope scope(Script("/files/", script));
+        ASSERT_TRUE(scope.Started());
+        const QString target = Target(QString::fromLatin1(c.name));
+        test::ReplyRecorder replies;
+        test::LogWatch log;
+        ASSERT_EQ(Download(scope.standin().BaseUrl() + "/files/c.bin?size=30000", target,
+                           NetworkProvider::kDownloadEventPicture, replies),
+                  c.succeeds ? "DownloadSuccess" : "DownloadFail");
+        if (c.succeeds) {
+            EXPECT_EQ(test::ReadAll(target), body);
+            EXPECT_EQ(FilesUnder(dir_.path()), QStringList{QString::fromLatin1(c.name)});
+            QFile::remove(target);
+        } else {
+            EXPECT_TRUE(log.Text().contains(QString::fromUtf8(c.logged))) << log.Text().right(600).toStdString();
+            EXPECT_EQ(FilesUnder(dir_.path()), QStringList());
+        }
+        EXPECT_EQ(scope.standin().RequestsTo("/files/").size(), std::min(c.hops, 6) + (c.hops < 6 ? 1 : 0));
+    }
+}
+
+// A result lands beside the user's files: a name taken before or while it
+// downloads is left alone, and the result takes the next free one.
+TEST_F(HostileDownloadTest, AResultNeverReplacesAFileTakenBeforeItsEnd) {
+    const struct {
+        const char* name;
+        QStringList before;  // taken when the download starts
+        QStringList during;  // taken while it runs
+        const char* lands;
+    } cases[] = {
+        {"free", {}, {}, "song_vocals.wav"},
+        {"taken before", {"song_vocals.wav"}, {}, "song_vocals (2).wav"},
+        {"taken while it runs", {"song_vocals.wav"}, {"song_vocals (2).wav"}, "song_vocals (3).wav"},
+    };
+    const QByteArray body = standin::DownloadBody(200000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinScope scope;
+        ASSERT_TRUE(scope.Started());
+        QTemporaryDir folder;
+        const auto take = [&folder](const QStringList& names) {
+            for (const QString& name : names) {
+                QFile file(folder.filePath(name));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("the user's own " + name.toUtf8());
+            }
+        };
+        take(c.before);
+        test::ReplyRecorder replies;
+        emit Bus()->SnReqDownloadFileByNet(scope.standin().BaseUrl() + "/files-slow/v.wav?size=200000",
+                                           folder.filePath("song_vocals.wav"), NetworkProvider::kDownloadSplitVocals,
+                                           "h", 0);
+        ASSERT_TRUE(test::WaitUntil([&] { return !replies.Of("DownloadProgress").isEmpty(); }, kSlowFetchMs));
+        take(c.during);
+        ASSERT_EQ(AwaitOneOf(replies, {"DownloadSuccess", "DownloadFail"}, kSlowFetchMs), "DownloadSuccess");
+        EXPECT_EQ(replies.Of("DownloadSuccess").value(0).value(1).toString(), folder.filePath(c.lands));
+        EXPECT_EQ(test::ReadAll(folder.filePath(c.lands)), body);
+        for (const QString& name : c.before + c.during) {
+            EXPECT_EQ(test::ReadAll(folder.filePath(name)), "the user's own " + name.toUtf8());
+        }
+        EXPECT_EQ(FilesUnder(folder.path()).size(), c.before.size() + c.during.size() + 1);
     }
 }
 

@@ -10,9 +10,15 @@ void DownloadHandle::Cancel() {
     // Posting is safe from any thread; the transfer detaches under this lock
     // before it is deleted, and an event posted to a deleted object is dropped.
     QMutexLocker guard(&mutex_);
+    cancelled_ = true;
     if (transfer_ != nullptr) {
-        QMetaObject::invokeMethod(transfer_, &DownloadTransfer::Abort, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(transfer_, &DownloadTransfer::Cancel, Qt::QueuedConnection);
     }
+}
+
+bool DownloadHandle::cancelled() const {
+    QMutexLocker guard(&mutex_);
+    return cancelled_;
 }
 
 void DownloadHandle::Attach(DownloadTransfer* transfer) {

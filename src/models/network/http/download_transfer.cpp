@@ -5,7 +5,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "models/network/http/download_handle.h"
 #include "models/network/http/tls_policy.h"
@@ -14,7 +18,13 @@ namespace quorvel {
 
 namespace {
 
+constexpr int kOk = 200;
 constexpr int kPartial = 206;
+constexpr int kMaxFreeNames = 1000;
+
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 struct ContentRange {
     bool valid = false;
@@ -54,10 +64,40 @@ bool ReplaceFile(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// Moves `from` onto `to` only while no file is there (errno EEXIST when one is),
+// so a file made at `to` a moment ago is never replaced.
+bool MoveWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system without the flag: a hard link refuses an existing name as well.
+    if (link(source.constData(), target.constData()) != 0) {
+        return false;
+    }
+    unlink(source.constData());
+    return true;
+}
+
+// "<dir>/<name> (n).<suffix>", the n-th name for `path` (the first is `path`).
+QString NumberedPath(const QString& path, int n) {
+    if (n <= 1) {
+        return path;
+    }
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = path.left(path.size() - suffix.size());
+    return stem + QStringLiteral(" (%1)").arg(n) + suffix;
+}
+
 }  // namespace
 
 DownloadTransfer::DownloadTransfer(QNetworkAccessManager* manager, QUrl url, QString path,
-                                   DownloadHandlers handlers, DownloadLimits limits,
+                                   DownloadHandlers handlers, DownloadLimits limits, ExistingFile existing,
                                    std::shared_ptr<DownloadHandle> handle, QObject* parent)
     : QObject(parent),
       manager_(manager),
@@ -66,12 +106,15 @@ DownloadTransfer::DownloadTransfer(QNetworkAccessManager* manager, QUrl url, QSt
       part_path_(path_ + QStringLiteral(".part")),
       handlers_(std::move(handlers)),
       limits_(limits),
+      existing_(existing),
+      current_url_(url_),
       handle_(std::move(handle)) {
     handle_->Attach(this);
     stall_timer_.setSingleShot(true);
     connect(&stall_timer_, &QTimer::timeout, this, [this] {
         Fail(QStringLiteral("no data for %1 ms").arg(stall_timer_.interval()), true);
     });
+    connect(&rate_timer_, &QTimer::timeout, this, &DownloadTransfer::CheckRate);
 }
 
 DownloadTransfer::~DownloadTransfer() {
@@ -85,29 +128,46 @@ void DownloadTransfer::Start() {
     if (part.isFile()) {
         existing_size_ = part.size();
         existing_is_part_ = true;
-    } else if (target.isFile()) {
+    } else if (target.isFile() && existing_ == ExistingFile::kReplace) {
         existing_size_ = target.size();
+    }
+    const int window_ms = HttpLimits::EffectiveRateWindow(limits_.rate_window_ms);
+    if (limits_.min_bytes_per_s > 0 && window_ms > 0) {
+        // Each window on its own: a fast start must not carry a trickle after it.
+        rate_timer_.start(window_ms);
     }
     Get(-1);
 }
 
-void DownloadTransfer::Abort() {
-    if (reply_ != nullptr && !ended_) {
-        reply_->abort();
+void DownloadTransfer::Cancel() {
+    if (!ended_) {
+        Fail(QStringLiteral("cancelled"), true);
     }
 }
 
+void DownloadTransfer::CheckRate() {
+    const qint64 least = limits_.min_bytes_per_s * rate_timer_.interval() / 1000;
+    if (arrived_ - arrived_at_check_ < least) {
+        Fail(QStringLiteral("less than %1 bytes in %2 ms").arg(least).arg(rate_timer_.interval()), true);
+        return;
+    }
+    arrived_at_check_ = arrived_;
+}
+
 void DownloadTransfer::Get(qint64 range_start) {
-    QNetworkRequest request(url_);
-    request.setSslConfiguration(TlsPolicy::ForHost(url_.host()));
-    // Each hop is checked below: the TLS settings were made for this host alone.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(10);
+    QNetworkRequest request(current_url_);
+    request.setSslConfiguration(TlsPolicy::ForHost(current_url_.host()));
+    // Each hop is checked and requested here: the TLS settings were made for this
+    // host alone, and a hop answers with its own status.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     ranged_ = range_start >= 0;
     if (ranged_) {
         request.setRawHeader("Range", QByteArrayLiteral("bytes=") + QByteArray::number(range_start) + '-');
     }
     reply_ = manager_->get(request);
+    // Past this the reply stops reading the socket until the part has taken its
+    // bytes, so a fast server never fills the memory.
+    reply_->setReadBufferSize(HttpLimits::kDownloadBufferBytes);
     const int stall_ms = HttpLimits::Effective(limits_.stall_ms);
     if (stall_ms > 0) {
         // Every sign of life from the server starts the wait again.
@@ -116,9 +176,7 @@ void DownloadTransfer::Get(qint64 range_start) {
         const auto alive = [this] { stall_timer_.start(); };
         connect(reply_, &QNetworkReply::metaDataChanged, &stall_timer_, alive);
         connect(reply_, &QNetworkReply::readyRead, &stall_timer_, alive);
-        connect(reply_, &QNetworkReply::redirected, &stall_timer_, alive);
     }
-    connect(reply_, &QNetworkReply::redirected, this, &DownloadTransfer::OnRedirect);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &DownloadTransfer::OnHeaders);
     connect(reply_, &QNetworkReply::readyRead, this, &DownloadTransfer::OnData);
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
@@ -129,20 +187,42 @@ void DownloadTransfer::Get(qint64 range_start) {
     connect(reply_, &QNetworkReply::finished, this, &DownloadTransfer::OnFinished);
 }
 
-void DownloadTransfer::OnRedirect(const QUrl& target) {
+bool DownloadTransfer::AcceptStatus() {
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (IsRedirect(status)) {
+        FollowRedirect();
+        return false;
+    }
+    if (status != kOk && !(ranged_ && status == kPartial)) {
+        Fail(QStringLiteral("HTTP %1 carries no file").arg(status), true);
+        return false;
+    }
+    return true;
+}
+
+void DownloadTransfer::FollowRedirect() {
+    const QUrl target = reply_->url().resolved(QUrl::fromEncoded(reply_->rawHeader("Location").trimmed()));
     // Only on to https on the same host, so the host's TLS settings still fit.
     if (target.scheme() != QLatin1String("https") || target.host() != url_.host()) {
-        Fail(QStringLiteral("redirect to another host or scheme refused: ") + target.host());
+        Fail(QStringLiteral("redirect to another host or scheme refused: ") + target.host(), true);
         return;
     }
-    emit reply_->redirectAllowed();
+    if (++redirects_ > kMaxRedirects) {
+        Fail(QStringLiteral("more than %1 redirects").arg(kMaxRedirects), true);
+        return;
+    }
+    const qint64 range_start = ranged_ ? existing_size_ : -1;
+    DropReply();
+    current_url_ = target;
+    Get(range_start);
 }
 
 void DownloadTransfer::OnHeaders() {
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (part_.isOpen() || status < 200 || status >= 300) {
-        return;  // a redirect's or an error's headers; the final answer decides
+    if (part_.isOpen() || !reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ||
+        !AcceptStatus()) {
+        return;
     }
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).isValid()
                               ? reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong()
                               : -1;
@@ -178,14 +258,14 @@ void DownloadTransfer::OnHeaders() {
     }
     if (accepts_ranges && length >= 0 && existing_size_ == length) {
         DropReply();
-        if (existing_is_part_ && !ReplaceFile(part_path_, path_)) {
-            Fail(QStringLiteral("cannot rename ") + part_path_);
-            return;
-        }
         if (handlers_.progress) {
             handlers_.progress(length, length);
         }
-        Succeed();
+        if (existing_is_part_) {
+            FinishPart();
+        } else {
+            Succeed(path_);
+        }
         return;
     }
     if (accepts_ranges && length >= 0 && existing_size_ > 0 && existing_size_ < length) {
@@ -240,6 +320,7 @@ void DownloadTransfer::OnData() {
     }
     const QByteArray bytes = reply_->readAll();
     received_ += bytes.size();
+    arrived_ += bytes.size();
     if (!WithinLimit(offset_ + received_)) {
         return;
     }
@@ -252,17 +333,27 @@ void DownloadTransfer::OnFinished() {
     if (ended_ || reply_ == nullptr) {
         return;
     }
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply_->error() != QNetworkReply::NoError || status >= 400) {
-        Fail(reply_->errorString());
+    if (reply_->error() != QNetworkReply::NoError &&
+        !reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        Fail(reply_->errorString());  // the connection broke: the part may be resumed
         return;
     }
-    if (!part_.isOpen() && !OpenPart(false)) {  // an empty body without headers of note
-        Fail(QStringLiteral("cannot write ") + part_path_);
+    if (!part_.isOpen()) {
+        OnHeaders();  // headers that came with the end
+        if (ended_ || reply_ == nullptr) {
+            return;
+        }
+    }
+    if (!part_.isOpen()) {
+        Fail(QStringLiteral("an answer without a status"), true);
         return;
     }
     OnData();
     if (ended_) {
+        return;
+    }
+    if (reply_->error() != QNetworkReply::NoError) {
+        Fail(reply_->errorString());
         return;
     }
     const bool flushed = part_.flush();
@@ -271,11 +362,34 @@ void DownloadTransfer::OnFinished() {
         Fail(QStringLiteral("got %1 bytes of the announced %2").arg(offset_ + received_).arg(total_), true);
         return;
     }
-    if (!flushed || !ReplaceFile(part_path_, path_)) {
-        Fail(QStringLiteral("cannot finish ") + path_);
+    if (!flushed) {
+        Fail(QStringLiteral("cannot finish ") + part_path_);
         return;
     }
-    Succeed();
+    FinishPart();
+}
+
+void DownloadTransfer::FinishPart() {
+    if (existing_ == ExistingFile::kReplace) {
+        if (!ReplaceFile(part_path_, path_)) {
+            Fail(QStringLiteral("cannot finish ") + path_);
+            return;
+        }
+        Succeed(path_);
+        return;
+    }
+    // The free name is taken now: any chosen earlier may have been taken meanwhile.
+    for (int n = 1; n <= kMaxFreeNames; ++n) {
+        const QString file = NumberedPath(path_, n);
+        if (MoveWithoutReplacing(part_path_, file)) {
+            Succeed(file);
+            return;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    Fail(QStringLiteral("no free name for ") + path_, true);
 }
 
 void DownloadTransfer::DropReply() {
@@ -288,13 +402,14 @@ void DownloadTransfer::DropReply() {
     }
 }
 
-void DownloadTransfer::Succeed() {
+void DownloadTransfer::Succeed(const QString& file) {
     ended_ = true;
     stall_timer_.stop();
+    rate_timer_.stop();
     handle_->Detach();
     DropReply();
     if (handlers_.success) {
-        handlers_.success();
+        handlers_.success(file);
     }
     deleteLater();
 }
@@ -302,10 +417,12 @@ void DownloadTransfer::Succeed() {
 void DownloadTransfer::Fail(const QString& error, bool discard_part) {
     ended_ = true;
     stall_timer_.stop();
+    rate_timer_.stop();
     handle_->Detach();
     part_.close();
     DropReply();
-    if (discard_part) {
+    // A part beside a file that may be the user's is no file to resume from.
+    if (discard_part || existing_ == ExistingFile::kKeep) {
         QFile::remove(part_path_);
     }
     if (handlers_.failure) {

@@ -18,47 +18,67 @@ namespace quorvel {
 
 class DownloadHandle;
 
-// The bounds of one download. Passing either fails it and removes its part file.
+// The bounds of one download. Passing any fails it and removes its part file.
 struct DownloadLimits {
     qint64 max_bytes = -1;  // the whole file, resumed part included; -1: none
     int stall_ms = HttpLimits::kStallTimeoutMs;  // no byte for this long; 0: none
+    // Less than this many bytes per second over a window of `rate_window_ms`
+    // (from the request on); 0: no least rate.
+    qint64 min_bytes_per_s = HttpLimits::kMinDownloadBytesPerS;
+    int rate_window_ms = HttpLimits::kDownloadRateWindowMs;
+};
+
+// What the finished file does to a file already at its path.
+enum class ExistingFile {
+    kReplace,  // a file of ours: replaced in one step, or resumed from
+    kKeep,     // perhaps the user's: kept; the download takes the first free
+               // "<name> (N).<suffix>" at the end
 };
 
 struct DownloadHandlers {
     std::function<void(qint64 received, qint64 total)> progress;
-    std::function<void()> success;
+    std::function<void(const QString& file)> success;  // the path the file ended at
     std::function<void(const QString& error)> failure;
 };
 
 // One download into a file, resumed where the server accepts byte ranges. The
-// body goes into "<path>.part" and is renamed onto the path once complete, so a
-// file at the path is never left half written. A part left by a failed or
-// cancelled download is resumed by the next download to that path; without one,
-// an existing file at the path is the starting point:
+// body goes into "<path>.part" and is moved onto the path once complete, so a
+// file at the path is never left half written. A part left by a failed download
+// is resumed by the next download to that path; without one, an existing file
+// at the path is the starting point (only with ExistingFile::kReplace):
 //   its size equals the announced size: finished at once, the file untouched;
 //   it is larger: the whole body is fetched;
 //   it is smaller: the rest is fetched with "Range: bytes=<size>-" and appended,
 //   when the reply's Content-Range starts there (else the whole body, once).
 // The file must end at the announced size.
-// Without "Accept-Ranges: bytes" the whole body is fetched. Redirects are
-// followed only to https on the same host: the TLS settings belong to the host.
-// A download that passes its size limit or stalls fails and leaves no part file
-// behind. Exactly one of success and failure runs, then the transfer deletes
-// itself.
+// Without "Accept-Ranges: bytes" the whole body is fetched. Up to five redirects
+// are followed, only to https on the same host: the TLS settings belong to the
+// host. Only a 200 (or the 206 of a resume) carries the file; any other answer
+// fails the download. The body streams through a small buffer into the part.
+// A download that is cancelled, passes its size limit, stalls or trickles, or
+// gets an answer that carries no file fails and leaves no part file behind (with
+// ExistingFile::kKeep no failure leaves one). Exactly one of success and failure
+// runs, then the transfer deletes itself.
 class DownloadTransfer : public QObject {
     Q_OBJECT
 public:
     DownloadTransfer(QNetworkAccessManager* manager, QUrl url, QString path, DownloadHandlers handlers,
-                     DownloadLimits limits, std::shared_ptr<DownloadHandle> handle, QObject* parent);
+                     DownloadLimits limits, ExistingFile existing, std::shared_ptr<DownloadHandle> handle,
+                     QObject* parent);
     ~DownloadTransfer() override;
 
     void Start();
-    // Ends a running transfer with its failure; the part file stays.
-    void Abort();
+    // Ends a running transfer with its failure and removes its part file.
+    void Cancel();
+
+    static constexpr int kMaxRedirects = 5;
 
 private:
     void Get(qint64 range_start);
-    void OnRedirect(const QUrl& target);
+    // A status that carries no file ends here: a redirect is followed, anything
+    // else fails. True when the reply goes on to the body.
+    bool AcceptStatus();
+    void FollowRedirect();
     void OnHeaders();
     void OnData();
     void OnFinished();
@@ -68,7 +88,10 @@ private:
     // body is fetched, once; a second time the download fails.
     void RestartFromZero(const QString& reason);
     bool WithinLimit(qint64 bytes);
-    void Succeed();
+    void CheckRate();
+    // Moves the complete part onto its path, as the existing-file rule says.
+    void FinishPart();
+    void Succeed(const QString& file);
     // Ends with the failure; a part file that must not be resumed is removed.
     void Fail(const QString& error, bool discard_part = false);
 
@@ -78,7 +101,13 @@ private:
     QString part_path_;
     DownloadHandlers handlers_;
     DownloadLimits limits_;
+    ExistingFile existing_;
+    QUrl current_url_;  // url_ or where its redirects led
+    int redirects_ = 0;
     QTimer stall_timer_;
+    QTimer rate_timer_;
+    qint64 arrived_ = 0;           // body bytes of every reply so far
+    qint64 arrived_at_check_ = 0;  // arrived_ at the last rate check
     std::shared_ptr<DownloadHandle> handle_;
     QNetworkReply* reply_ = nullptr;
     QFile part_;

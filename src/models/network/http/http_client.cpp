@@ -58,7 +58,8 @@ HttpClient::~HttpClient() {
 }
 
 std::shared_ptr<DownloadHandle> HttpClient::Download(const QString& url, const QString& path,
-                                                     DownloadHandlers handlers, DownloadLimits limits) {
+                                                     DownloadHandlers handlers, DownloadLimits limits,
+                                                     ExistingFile existing) {
     auto handle = std::make_shared<DownloadHandle>();
     const QUrl address(url, QUrl::StrictMode);
     if (!IsHttps(address)) {
@@ -69,7 +70,7 @@ std::shared_ptr<DownloadHandle> HttpClient::Download(const QString& url, const Q
         });
         return handle;
     }
-    auto* transfer = new DownloadTransfer(manager_, address, path, std::move(handlers), limits, handle, this);
+    auto* transfer = new DownloadTransfer(manager_, address, path, std::move(handlers), limits, existing, handle, this);
     transfer->Start();
     return handle;
 }

@@ -29,7 +29,8 @@ public:
     // Streams `url` into the file at `path` (see DownloadTransfer). The handle
     // cancels it from any thread.
     std::shared_ptr<DownloadHandle> Download(const QString& url, const QString& path, DownloadHandlers handlers,
-                                             DownloadLimits limits = {});
+                                             DownloadLimits limits = {},
+                                             ExistingFile existing = ExistingFile::kReplace);
 
 private:
     // Why a reply was aborted before its end, if it was.

@@ -9,6 +9,7 @@ namespace quorvel {
 namespace {
 
 std::atomic<int> g_timeout_cap_ms{0};
+std::atomic<int> g_rate_window_ms{0};
 
 }  // namespace
 
@@ -19,6 +20,15 @@ int HttpLimits::Effective(int ms) {
 
 void HttpLimits::CapTimeoutsForTests(int ms) {
     g_timeout_cap_ms.store(qMax(0, ms));
+}
+
+int HttpLimits::EffectiveRateWindow(int ms) {
+    const int window = g_rate_window_ms.load();
+    return window > 0 ? window : ms;
+}
+
+void HttpLimits::SetRateWindowForTests(int ms) {
+    g_rate_window_ms.store(qMax(0, ms));
 }
 
 }  // namespace quorvel

@@ -127,10 +127,19 @@ TEST_F(UpdateVersionDialogTest, ForcedReleaseNeverOffersIgnoreOrClose) {
 TEST_F(UpdateVersionDialogTest, CancelStopsTheDownloadAndItsLaterNoticesAreIgnored) {
     QPointer<UpdateVersionDialog> dialog = Open(Release());
     Click(dialog, "post_bt");
+    const auto download = std::make_shared<DownloadHandle>();
     emit Singleton<ModelProvider>::Instance()->SnRepDownloadStart(kUrl, NetworkProvider::kDownloadInstaller, QString(),
-                                                                   std::make_shared<DownloadHandle>());
+                                                                   download);
     Click(dialog, "cancel_bt");
     EXPECT_FALSE(dialog->IsDownloading());
+    EXPECT_TRUE(download->cancelled());
+    // A cancel quicker than the download's start still ends it.
+    Click(dialog, "post_bt");
+    Click(dialog, "cancel_bt");
+    const auto late = std::make_shared<DownloadHandle>();
+    emit Singleton<ModelProvider>::Instance()->SnRepDownloadStart(kUrl, NetworkProvider::kDownloadInstaller, QString(),
+                                                                   late);
+    EXPECT_TRUE(late->cancelled());
     Fail(QStringLiteral("已取消"));
     ASSERT_TRUE(test::WriteFile(InstallerPath(), kPackage));
     emit Singleton<ModelProvider>::Instance()->SnRepDownloadSuccessByNet(kUrl, InstallerPath(),

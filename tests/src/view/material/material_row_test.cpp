@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "material_test_support.h"
+#include "models/network/http/download_handle.h"
 #include "models/service/track_module_service.h"
 #include "util/data_paths.h"
 #include "view/material/material_data_item.h"
@@ -144,8 +145,6 @@ TEST_F(MaterialRowTest, AnAccompanimentDownloadsOneFileWithItsRing) {
     EXPECT_EQ(traffic_.downloads[0], (QVariantList{beat->url, MaterialFiles::MainFilePath(*beat), 7, beat->md5,
                                                    qint64(8192)}));
     EXPECT_EQ(button->state(), Btn::kDownloading);
-    ClickButton(row);  // a press while downloading asks nothing more
-    EXPECT_EQ(traffic_.downloads.size(), 1);
 
     emit Bus()->SnRepDownloadProgressChangedByNet(beat->url, 2048, 8192, NetworkProvider::kDownloadMaterialAudio,
                                                   beat->md5);
@@ -209,6 +208,33 @@ TEST_F(MaterialRowTest, ARhythmPatternIsReadyOnlyOnceBothFilesArrived) {
                                        half->sample_md5);
     EXPECT_EQ(second->button()->state(), Btn::kNotDownloaded);
     EXPECT_EQ(traffic_.toasts.value(0).second, QStringLiteral("下载资源失败"));
+}
+
+TEST_F(MaterialRowTest, APressOnTheRingCancelsBothDownloadsQuietly) {
+    auto flow = Flow("取消");
+    MaterialDataItem* row = Row(flow, false);
+    ClickButton(row);
+    ASSERT_EQ(traffic_.downloads.size(), 2);
+    const auto start = [](const QString& hash) {
+        auto handle = std::make_shared<DownloadHandle>();
+        emit Bus()->SnRepDownloadStart("u", NetworkProvider::kDownloadMaterialAudio, hash, handle);
+        return handle;
+    };
+    const auto main = start(flow->md5);
+    const auto audition = start(flow->sample_md5);
+    const auto other = start("another row's file");
+    ClickButton(row);
+    EXPECT_TRUE(main->cancelled());
+    EXPECT_TRUE(audition->cancelled());
+    EXPECT_FALSE(other->cancelled());
+    EXPECT_EQ(row->button()->state(), Btn::kNotDownloaded);
+    EXPECT_EQ(traffic_.downloads.size(), 2);
+    // The cancelled downloads' own failures are no news.
+    emit Bus()->SnRepDownloadFailByNet(flow->url, "e", NetworkProvider::kDownloadRhythmPattern, flow->md5);
+    EXPECT_TRUE(traffic_.toasts.isEmpty());
+    ClickButton(row);
+    EXPECT_EQ(traffic_.downloads.size(), 4);
+    EXPECT_EQ(row->button()->state(), Btn::kDownloading);
 }
 
 TEST_F(MaterialRowTest, OnlyIntactFilesCountAsDownloaded) {

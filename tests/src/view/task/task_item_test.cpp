@@ -8,9 +8,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "../../core/support/core_test_support.h"
+#include "models/network/http/download_handle.h"
 #include "models/service/track_module_service.h"
 #include "task_test_support.h"
 #include "util/data_paths.h"
@@ -237,9 +240,11 @@ TEST_F(TaskItemTest, SeparationDownloadsBothFilesBesideTheUsersOwn) {
     emit Bus()->SnRepTaskServerSuccess(hash, "http://h/a", true);
     emit Bus()->SnRepTaskServerSuccess(hash, "http://h/v", false);
     const QString bgm = QDir::toNativeSeparators(dir_.filePath("伴奏_1_bgm.mp3"));
+    // The name is wished for; the download takes a free one when it ends.
+    const QString wished = QDir::toNativeSeparators(dir_.filePath("伴奏_1_vocals.mp3"));
     const QString vocals = QDir::toNativeSeparators(dir_.filePath("伴奏_1_vocals (2).mp3"));
     ASSERT_EQ(requests_.Of("download"),
-              (QList<QVariantList>{{"http://h/a", bgm, 10, hash}, {"http://h/v", vocals, 11, hash}}));
+              (QList<QVariantList>{{"http://h/a", bgm, 10, hash}, {"http://h/v", wished, 11, hash}}));
     emit Bus()->SnRepDownloadSuccessByNet("http://h/a", bgm, NetworkProvider::kDownloadSplitAccompaniment, hash);
     EXPECT_EQ(success.count(), 0);
     emit Bus()->SnRepDownloadSuccessByNet("http://h/v", vocals, NetworkProvider::kDownloadSplitVocals, hash);
@@ -255,6 +260,23 @@ TEST_F(TaskItemTest, SeparationDownloadsBothFilesBesideTheUsersOwn) {
     emit Bus()->SnRepDownloadFailByNet("a", "e", NetworkProvider::kDownloadSplitAccompaniment, Hash());
     emit Bus()->SnRepDownloadFailByNet("v", "e", NetworkProvider::kDownloadSplitVocals, Hash());
     EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务失败： 文件下载失败"});
+}
+
+TEST_F(TaskItemTest, ACancelledJobEndsItsResultDownloads) {
+    TaskItem* row = NewRow("wavsplit", 60);
+    Begin(row);
+    const auto start = [this](NetworkProvider::DOWNLOAD_TYPE type, const QString& hash) {
+        auto handle = std::make_shared<DownloadHandle>();
+        emit Bus()->SnRepDownloadStart("u", type, hash, handle);
+        return handle;
+    };
+    const auto vocals = start(NetworkProvider::kDownloadSplitVocals, Hash());
+    const auto other_job = start(NetworkProvider::kDownloadSplitVocals, "another hash");
+    const auto other_kind = start(NetworkProvider::kDownloadUserAvatar, Hash());
+    QTest::mouseClick(row->findChild<QPushButton*>("close_btn_"), Qt::LeftButton);
+    EXPECT_TRUE(vocals->cancelled());
+    EXPECT_FALSE(other_job->cancelled());
+    EXPECT_FALSE(other_kind->cancelled());
 }
 
 TEST(TaskResultsTest, AResultParsesOnlyWithABase64Midi) {
