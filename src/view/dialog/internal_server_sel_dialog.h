@@ -2,11 +2,15 @@
 
 #include <QDialog>
 
+class QListWidgetItem;
+
 #include <memory>
 
 namespace quorvel {
 
 struct DebugServerInfo;
+class ItemInternalServer;
+class LazyRowWidgets;
 class Ui_InternalServerSelDialog;
 
 // A developer tool, "选择地址": lists the internal rendering servers, one tickable
@@ -20,6 +24,9 @@ public:
     ~InternalServerSelDialog() override;
 
     const std::shared_ptr<DebugServerInfo>& selected() const { return selected_; }
+    // The row widget of a list row, made now when it has none yet: rows are
+    // made as they come into view.
+    ItemInternalServer* RowAt(int row) const;
 
 public slots:
     void OnListItemChecked(std::shared_ptr<quorvel::DebugServerInfo> check_item_ptr);
@@ -29,8 +36,10 @@ public slots:
 private:
     void AddServers(const QList<std::shared_ptr<DebugServerInfo>>& servers);
     void RegisterSingers(const DebugServerInfo& server) const;
+    QWidget* MakeRow(QListWidgetItem* item);
 
     std::unique_ptr<Ui_InternalServerSelDialog> ui_;
+    LazyRowWidgets* rows_ = nullptr;
     std::shared_ptr<DebugServerInfo> selected_;
 };
 
