@@ -87,10 +87,6 @@ QWidget* InternalServerSelDialog::MakeRow(QListWidgetItem* item) {
     return row;
 }
 
-ItemInternalServer* InternalServerSelDialog::RowAt(int row) const {
-    return qobject_cast<ItemInternalServer*>(rows_->RowWidget(ui_->list_view->item(row)));
-}
-
 void InternalServerSelDialog::OnListItemChecked(std::shared_ptr<DebugServerInfo> check_item_ptr) {
     if (selected_ != nullptr && selected_ != check_item_ptr) {
         selected_->is_checked = false;

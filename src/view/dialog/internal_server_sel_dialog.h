@@ -9,7 +9,6 @@ class QListWidgetItem;
 namespace quorvel {
 
 struct DebugServerInfo;
-class ItemInternalServer;
 class LazyRowWidgets;
 class Ui_InternalServerSelDialog;
 
@@ -24,9 +23,6 @@ public:
     ~InternalServerSelDialog() override;
 
     const std::shared_ptr<DebugServerInfo>& selected() const { return selected_; }
-    // The row widget of a list row, made now when it has none yet: rows are
-    // made as they come into view.
-    ItemInternalServer* RowAt(int row) const;
 
 public slots:
     void OnListItemChecked(std::shared_ptr<quorvel::DebugServerInfo> check_item_ptr);
