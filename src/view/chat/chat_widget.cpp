@@ -121,6 +121,8 @@ void ChatWidget::SetSendEnabled(bool enabled) {
 }
 
 ItemChatListWidget* ChatWidget::MakeBubble(const std::shared_ptr<ChatInfo>& info, int width) {
+    // Made inside the viewport that shows it: it is measured in the look it is
+    // shown with, and its text is not laid out again when its row takes it.
     auto* bubble = new ItemChatListWidget(info, ui_->list_widget_->viewport(), width);
     if (!info->isSelf) {
         connect(bubble, &ItemChatListWidget::SnClickLike, presenter_,
