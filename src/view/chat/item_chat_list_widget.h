@@ -22,7 +22,7 @@ public:
     static constexpr int kLineBreakHeight = 25;
     // The most of a message a bubble shows. Laying out a reply of megabytes
     // held the window for half a minute; past this the text is cut with "…".
-    static constexpr int kMaxShownCharacters = 20000;
+    static constexpr int kMaxShownCharacters = 10000;
 
     // `width` is the width the text wraps in (0: the form's width).
     explicit ItemChatListWidget(const std::shared_ptr<ChatInfo>& info, QWidget* parent = nullptr, int width = 0);
