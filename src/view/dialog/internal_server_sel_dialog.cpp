@@ -94,8 +94,8 @@ void InternalServerSelDialog::OnListItemChecked(std::shared_ptr<DebugServerInfo>
             QListWidgetItem* item = ui_->list_view->item(i);
             const ServerRow* data = ServerRow::Of(item);
             if (data != nullptr && data->content() == selected_) {
-                // The ticked row was in view, so its widget is there. It reports
-                // its own change; this call then sets the choice.
+                // A tick comes from a row's widget, so the ticked row has one. It
+                // reports its own change; this call then sets the choice.
                 if (auto* row = qobject_cast<ItemInternalServer*>(ui_->list_view->itemWidget(item))) {
                     row->SetChecked(false);
                 }

@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
-class QListWidgetItem;
-
 #include <memory>
+
+class QListWidgetItem;
 
 namespace quorvel {
 
