@@ -5,7 +5,9 @@
 //   - the browser login's callback server with a peer that connects, says half a
 //     request and then nothing, for 5 s;
 // and the time from a callback request being written until its whole reply is in
-// ("answer_min_ms" / "answer_median_ms" / "answer_max_ms").
+// ("answer_min_ms" / "answer_median_ms" / "answer_max_ms"). And the rendering
+// server choice with 10,000 servers, from the list's reply until it is painted
+// (target: under 200 ms).
 #include <benchmark/benchmark.h>
 
 #include <QCryptographicHash>
@@ -20,10 +22,12 @@
 
 #include "../support/gui_lateness.h"
 #include "../support/offscreen_bench_main.h"
+#include "models/network/debug_server_info.h"
 #include "models/provider/model_provider.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
 #include "view/dialog/dialog_seams.h"
+#include "view/dialog/internal_server_sel_dialog.h"
 #include "view/dialog/login_new_dialog.h"
 #include "view/dialog/update_version_dialog.h"
 
@@ -160,6 +164,46 @@ void BM_SilentPeerFor5s(benchmark::State& state) {
     DialogSeams::Reset();
 }
 BENCHMARK(BM_SilentPeerFor5s)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Servers as the list reply gives them: a description and all three endpoints.
+QList<std::shared_ptr<DebugServerInfo>> Servers(int count) {
+    QList<std::shared_ptr<DebugServerInfo>> servers;
+    for (int i = 0; i < count; ++i) {
+        auto server = std::make_shared<DebugServerInfo>();
+        server->description = QStringLiteral("测试服务器 %1").arg(i);
+        server->source = QStringLiteral("bench%1").arg(i);
+        server->meta0 = std::make_shared<DebugMeta0Info>();
+        server->meta0->endpoint = QStringLiteral("10.0.%1.1:8001").arg(i % 256);
+        server->meta1 = std::make_shared<DebugMeta1Info>();
+        server->meta1->endpoint = QStringLiteral("10.0.%1.1:8002").arg(i % 256);
+        server->wave = std::make_shared<DebugWaveInfo>();
+        server->wave->endpoint = QStringLiteral("10.0.%1.1:8003").arg(i % 256);
+        servers.append(server);
+    }
+    return servers;
+}
+
+void BM_ShowTenThousandServers(benchmark::State& state) {
+    int quits = 0;
+    QuietDesktop(&quits);
+    const QList<std::shared_ptr<DebugServerInfo>> servers = Servers(10000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* dialog = new InternalServerSelDialog();
+        dialog->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        emit Singleton<ModelProvider>::Instance()->SnRepInternalRenderingServerSuccessByNet(servers);
+        dialog->repaint();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        delete dialog;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    DialogSeams::Reset();
+}
+BENCHMARK(BM_ShowTenThousandServers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

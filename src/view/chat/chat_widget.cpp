@@ -16,6 +16,7 @@
 #include "util/style_constants.h"
 #include "view/chat/chat_presenter.h"
 #include "view/chat/item_chat_list_widget.h"
+#include "view/common/lazy_row_widgets.h"
 #include "works/singer/chatter.h"
 
 namespace quorvel {
@@ -25,6 +26,9 @@ const char kIdleEditStyle[] = "color: #8E8D8D;font-size:14px;";
 const char kTypingEditStyle[] = "color: white;font-size:14px;";
 constexpr int kSendIconSize = 20;
 constexpr int kScrollStep = 100;
+
+// A row of the list: the message its bubble is made from.
+using ChatRow = ContentListRow<std::shared_ptr<ChatInfo>>;
 
 QString FirstChatterName() {
     const QList<std::shared_ptr<Chatter>> chatters = Singleton<UserAccount>::Instance()->chatters();
@@ -37,6 +41,15 @@ ChatWidget::ChatWidget(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui_ChatWidget>()), presenter_(nullptr) {
     InitImageResources();
     ui_->setupUi(this);
+    // A bubble per row of a long chat kept every add relaying out hundreds of
+    // widgets: only the rows near the view have theirs.
+    bubbles_ = new LazyRowWidgets(
+        ui_->list_widget_, kBubbleChrome,
+        [this](QListWidgetItem* item) -> QWidget* {
+            const ChatRow* row = ChatRow::Of(item);
+            return row != nullptr ? MakeBubble(row->content(), item->sizeHint().width()) : nullptr;
+        },
+        LazyRowWidgets::Keep::kNearView);
     presenter_ = new ChatPresenter(this, this);
     presenter_->InitSn();
 }
@@ -107,16 +120,23 @@ void ChatWidget::SetSendEnabled(bool enabled) {
     can_send_ = enabled;
 }
 
-void ChatWidget::AddChatInfo(const std::shared_ptr<ChatInfo>& info) {
-    QListWidget* list = ui_->list_widget_;
-    auto* item = new QListWidgetItem();
-    auto* bubble = new ItemChatListWidget(info, this, list->viewport()->width());
-    item->setSizeHint(QSize(bubble->width(), bubble->content_height() + kBubbleChrome));
+ItemChatListWidget* ChatWidget::MakeBubble(const std::shared_ptr<ChatInfo>& info, int width) {
+    // Made inside the viewport that shows it: it is measured in the look it is
+    // shown with, and its text is not laid out again when its row takes it.
+    auto* bubble = new ItemChatListWidget(info, ui_->list_widget_->viewport(), width);
     if (!info->isSelf) {
-        reply_bubbles_.insert(info.get(), bubble);
         connect(bubble, &ItemChatListWidget::SnClickLike, presenter_,
                 [this](bool is_like, const std::shared_ptr<ChatInfo>& liked) { presenter_->ClickLike(liked, is_like); });
     }
+    return bubble;
+}
+
+void ChatWidget::AddChatInfo(const std::shared_ptr<ChatInfo>& info) {
+    QListWidget* list = ui_->list_widget_;
+    auto* item = new ChatRow(info);
+    // Built now: its height is the row's.
+    ItemChatListWidget* bubble = MakeBubble(info, list->viewport()->width());
+    item->setSizeHint(QSize(bubble->width(), bubble->content_height() + kBubbleChrome));
     list->addItem(item);
     list->setItemWidget(item, bubble);
     list->setCurrentRow(list->count() - 1);
@@ -127,23 +147,41 @@ void ChatWidget::ShowReply(const std::shared_ptr<ChatInfo>& info) {
     SetSendEnabled(true);
 }
 
+ItemChatListWidget* ChatWidget::BubbleAt(int row) const {
+    return bubbles_ != nullptr ? qobject_cast<ItemChatListWidget*>(bubbles_->RowWidget(ui_->list_widget_->item(row)))
+                               : nullptr;
+}
+
+template <typename Visit>
+void ChatWidget::ForEachBubble(Visit visit) const {
+    const QListWidget* list = ui_->list_widget_;
+    for (int row = 0; row < list->count(); ++row) {
+        if (auto* bubble = qobject_cast<ItemChatListWidget*>(list->itemWidget(list->item(row)))) {
+            visit(bubble);
+        }
+    }
+}
+
 void ChatWidget::UpdateLikeState(const std::shared_ptr<ChatInfo>& info) {
     if (info == nullptr) {
         return;
     }
-    if (ItemChatListWidget* bubble = reply_bubbles_.value(info.get())) {
-        bubble->ShowLikeState();
-    }
+    // A bubble made later reads the marks from the message itself.
+    ForEachBubble([&info](ItemChatListWidget* bubble) {
+        if (bubble->chat_info() == info) {
+            bubble->ShowLikeState();
+        }
+    });
 }
 
 void ChatWidget::NotifyLikeFail(const QString& text) { ShowToast(text, 1); }
 
 void ChatWidget::SlPreparedChatterAvatarSuccess(QString chatter_id) {
-    for (ItemChatListWidget* bubble : std::as_const(reply_bubbles_)) {
-        if (bubble->chat_info()->id == chatter_id) {
+    ForEachBubble([&chatter_id](ItemChatListWidget* bubble) {
+        if (!bubble->chat_info()->isSelf && bubble->chat_info()->id == chatter_id) {
             bubble->LoadReplyAvatar();
         }
-    }
+    });
 }
 
 }  // namespace quorvel

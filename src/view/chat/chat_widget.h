@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +11,7 @@ namespace quorvel {
 
 class ChatPresenter;
 class ItemChatListWidget;
+class LazyRowWidgets;
 class Ui_ChatWidget;
 
 // The chat dock: the user's lines and the account's first chatter's replies as
@@ -34,6 +34,9 @@ public:
     void UpdateLikeState(const std::shared_ptr<ChatInfo>& info) override;
     void NotifyLikeFail(const QString& text) override;
 
+    // The bubble of a row, made now when it has none: bubbles are made as their
+    // rows come near the view and let go when they are far from it.
+    ItemChatListWidget* BubbleAt(int row) const;
     bool can_send() const { return can_send_; }
     ChatPresenter* presenter() const { return presenter_; }
     Ui_ChatWidget* form() const { return ui_.get(); }
@@ -47,12 +50,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ItemChatListWidget* MakeBubble(const std::shared_ptr<ChatInfo>& info, int width);
+    // The bubble of each row near the view, with its message.
+    template <typename Visit>
+    void ForEachBubble(Visit visit) const;
+
     std::unique_ptr<Ui_ChatWidget> ui_;
     ChatPresenter* presenter_;
     QString chatter_name_;
     QString normal_placeholder_;
     QString waiting_placeholder_;
-    QHash<const ChatInfo*, ItemChatListWidget*> reply_bubbles_;
+    LazyRowWidgets* bubbles_ = nullptr;
     bool can_send_ = true;
 };
 

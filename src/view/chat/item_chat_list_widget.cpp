@@ -9,6 +9,7 @@
 #include "resources/img/image_resources.h"
 #include "ui_item_chat_list_widget.h"
 #include "util/singleton.h"
+#include "view/chat/chat_text_label.h"
 #include "works/singer/chatter.h"
 
 namespace quorvel {
@@ -34,7 +35,19 @@ ItemChatListWidget::~ItemChatListWidget() = default;
 
 QString ItemChatListWidget::ContentHtml(const QString& message) {
     return QStringLiteral("<p style='line-height:25px; width:100% ; white-space: pre-wrap; '>") +
-           message.toHtmlEscaped() + QStringLiteral("</p>");
+           ShownMessage(message).toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+QString ItemChatListWidget::ShownMessage(const QString& message) {
+    if (message.size() <= kMaxShownCharacters) {
+        return message;
+    }
+    qsizetype cut = kMaxShownCharacters;
+    // Never half a character: a surrogate pair stays whole or goes.
+    if (message.at(cut - 1).isHighSurrogate()) {
+        --cut;
+    }
+    return message.left(cut) + QChar(0x2026);
 }
 
 void ItemChatListWidget::SetChatInfo() {
@@ -50,14 +63,14 @@ void ItemChatListWidget::SetChatInfo() {
         LoadReplyAvatar();
     }
 
-    QLabel* label = ui_->content_lb_;
+    ChatTextLabel* label = ui_->content_lb_;
     // Measured in the style sheet's font, before the bubble is shown.
     ensurePolished();
     label->setText(ContentHtml(chat_info_->message));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Wrapped at the bubble's text width, so the height fits what shows.
     const int text_width = qMax(1, width() - kChatTextInset);
-    label->setFixedSize(text_width, label->heightForWidth(text_width));
+    label->FitToWidth(text_width);
 
     const int line_breaks = label->text().count(QLatin1Char('\n'));
     content_height_ = label->height() + kLineBreakHeight * line_breaks;

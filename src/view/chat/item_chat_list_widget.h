@@ -20,14 +20,20 @@ public:
     // The extra height of each line break in a message (the label measures the
     // paragraph's first line height only once).
     static constexpr int kLineBreakHeight = 25;
+    // The most of a message a bubble shows. Laying out a reply of megabytes
+    // held the window for half a minute; past this the text is cut with "…".
+    static constexpr int kMaxShownCharacters = 10000;
 
     // `width` is the width the text wraps in (0: the form's width).
     explicit ItemChatListWidget(const std::shared_ptr<ChatInfo>& info, QWidget* parent = nullptr, int width = 0);
     ~ItemChatListWidget() override;
 
-    // The message as the label's rich text: escaped, so it shows as written,
-    // inside the paragraph that keeps its line breaks.
+    // The message as the label's rich text: at most kMaxShownCharacters of it,
+    // escaped, so it shows as written, inside the paragraph that keeps its line
+    // breaks.
     static QString ContentHtml(const QString& message);
+    // What of the message is shown: all of it, or its start and "…".
+    static QString ShownMessage(const QString& message);
 
     // Looks for the reply's chatter avatar again (it may have arrived since).
     void LoadReplyAvatar();

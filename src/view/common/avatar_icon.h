@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPixmap>
 
 namespace quorvel {
 
@@ -20,6 +21,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture already cut to the circle. Clipping to a round path on every
+    // paint cost more than the rest of a singer card; the cut is made again only
+    // when the picture, the size or the ring changes.
+    const QPixmap& Face();
+
+    QPixmap face_;
+    qint64 face_picture_key_ = 0;
+    QSize face_size_;
+    int face_border_width_ = -1;
     int border_width_ = 1;
     QColor border_color_ = Qt::white;
 };

@@ -2,14 +2,19 @@
 
 #include <QEvent>
 #include <QListWidget>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <algorithm>
 
 namespace quorvel {
 
-LazyRowWidgets::LazyRowWidgets(QListWidget* list, int smallest_row_height, RowMaker maker)
-    : QObject(list), list_(list), probe_step_(std::max(1, smallest_row_height / 2)), maker_(std::move(maker)) {
+LazyRowWidgets::LazyRowWidgets(QListWidget* list, int smallest_row_height, RowMaker maker, Keep keep)
+    : QObject(list),
+      list_(list),
+      probe_step_(std::max(1, smallest_row_height / 2)),
+      maker_(std::move(maker)),
+      keep_(keep) {
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MakeRowsInView(); });
     list_->viewport()->installEventFilter(this);
 }
@@ -46,7 +51,28 @@ void LazyRowWidgets::MakeRowsInView() const {
             break;
         }
     }
+    if (keep_ == Keep::kNearView) {
+        ReleaseRowsFarFromView();
+    }
     making_ = false;
+}
+
+void LazyRowWidgets::ReleaseRowsFarFromView() const {
+    const QRect view = list_->viewport()->rect();
+    const QRect near = view.adjusted(0, -view.height(), 0, view.height());
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        QPointer<QWidget> widget = list_->itemWidget(item);
+        if (widget == nullptr || list_->visualItemRect(item).intersects(near)) {
+            continue;
+        }
+        list_->removeItemWidget(item);
+        // Later, not now: the widget may be the one whose event moved the view.
+        if (widget != nullptr) {
+            widget->hide();
+            widget->deleteLater();
+        }
+    }
 }
 
 void LazyRowWidgets::ProbeView() const {

@@ -5,6 +5,7 @@
 #include "models/rendering/work_rendering_request_event.h"
 #include "ui_internal_server_sel_dialog.h"
 #include "util/singleton.h"
+#include "view/common/lazy_row_widgets.h"
 #include "view/dialog/item_internal_server.h"
 #include "works/singer/singer_registry.h"
 
@@ -13,6 +14,9 @@ namespace quorvel {
 namespace {
 constexpr int kChangeUrlRequest = 3;
 const QSize kRowSize(340, 96);
+
+// A row of the list: the server its widget is made from.
+using ServerRow = ContentListRow<std::shared_ptr<DebugServerInfo>>;
 
 // Sets an alternative font only from a given, non-empty value.
 void SetFont(AISinger& singer, void (AISinger::*setter)(const QString&), const QString& value) {
@@ -49,6 +53,10 @@ InternalServerSelDialog::InternalServerSelDialog() : QDialog(nullptr), ui_(std::
     setAttribute(Qt::WA_TranslucentBackground);
     ui_->list_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ui_->list_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every row is as tall as the next: the list lays out thousands without
+    // asking each one.
+    ui_->list_view->setUniformItemSizes(true);
+    rows_ = new LazyRowWidgets(ui_->list_view, kRowSize.height(), [this](QListWidgetItem* item) { return MakeRow(item); });
     connect(ui_->post_bt, &QPushButton::clicked, this, &InternalServerSelDialog::onPost);
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &InternalServerSelDialog::onCancel);
     ModelProvider* bus = Singleton<ModelProvider>::Instance();
@@ -60,25 +68,37 @@ InternalServerSelDialog::~InternalServerSelDialog() = default;
 
 void InternalServerSelDialog::AddServers(const QList<std::shared_ptr<DebugServerInfo>>& servers) {
     for (const std::shared_ptr<DebugServerInfo>& server : servers) {
-        auto* item = new QListWidgetItem();
-        auto* row = new ItemInternalServer(server, ui_->list_view);
+        auto* item = new ServerRow(server);
         item->setSizeHint(kRowSize);
         // Only the row's own check box takes clicks.
         item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
         ui_->list_view->addItem(item);
-        ui_->list_view->setItemWidget(item, row);
-        connect(row, &ItemInternalServer::SlInternalItemCheck, this, &InternalServerSelDialog::OnListItemChecked);
     }
+    rows_->MakeRowsInView();
+}
+
+QWidget* InternalServerSelDialog::MakeRow(QListWidgetItem* item) {
+    const ServerRow* data = ServerRow::Of(item);
+    if (data == nullptr) {
+        return nullptr;
+    }
+    auto* row = new ItemInternalServer(data->content(), ui_->list_view);
+    connect(row, &ItemInternalServer::SlInternalItemCheck, this, &InternalServerSelDialog::OnListItemChecked);
+    return row;
 }
 
 void InternalServerSelDialog::OnListItemChecked(std::shared_ptr<DebugServerInfo> check_item_ptr) {
     if (selected_ != nullptr && selected_ != check_item_ptr) {
+        selected_->is_checked = false;
         for (int i = 0; i < ui_->list_view->count(); ++i) {
-            auto* row = qobject_cast<ItemInternalServer*>(ui_->list_view->itemWidget(ui_->list_view->item(i)));
-            if (row != nullptr && row->server() == selected_) {
-                selected_->is_checked = false;
-                // The row reports its own change; this call then sets the choice.
-                row->SetChecked(false);
+            QListWidgetItem* item = ui_->list_view->item(i);
+            const ServerRow* data = ServerRow::Of(item);
+            if (data != nullptr && data->content() == selected_) {
+                // A tick comes from a row's widget, so the ticked row has one. It
+                // reports its own change; this call then sets the choice.
+                if (auto* row = qobject_cast<ItemInternalServer*>(ui_->list_view->itemWidget(item))) {
+                    row->SetChecked(false);
+                }
                 break;
             }
         }

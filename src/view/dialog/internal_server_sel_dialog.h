@@ -4,9 +4,12 @@
 
 #include <memory>
 
+class QListWidgetItem;
+
 namespace quorvel {
 
 struct DebugServerInfo;
+class LazyRowWidgets;
 class Ui_InternalServerSelDialog;
 
 // A developer tool, "选择地址": lists the internal rendering servers, one tickable
@@ -29,8 +32,10 @@ public slots:
 private:
     void AddServers(const QList<std::shared_ptr<DebugServerInfo>>& servers);
     void RegisterSingers(const DebugServerInfo& server) const;
+    QWidget* MakeRow(QListWidgetItem* item);
 
     std::unique_ptr<Ui_InternalServerSelDialog> ui_;
+    LazyRowWidgets* rows_ = nullptr;
     std::shared_ptr<DebugServerInfo> selected_;
 };
 

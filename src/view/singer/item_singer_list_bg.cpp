@@ -15,7 +15,18 @@ ItemSingerListBg::ItemSingerListBg(QWidget* parent) : QWidget(parent) { setMouse
 
 void ItemSingerListBg::SetSinger(const std::shared_ptr<AISinger>& singer) {
     singer_ = singer;
+    background_found_ = false;
     update();
+}
+
+const QString& ItemSingerListBg::BackgroundPath() {
+    const QString id = singer_->metadata()->track_background_id();
+    if (!background_found_ || id != background_id_) {
+        background_id_ = id;
+        background_path_ = Singleton<SingerRegistry>::Instance()->BackgroundImagePath(singer_->id());
+        background_found_ = true;
+    }
+    return background_path_;
 }
 
 void ItemSingerListBg::paintEvent(QPaintEvent* event) {
@@ -29,7 +40,7 @@ void ItemSingerListBg::paintEvent(QPaintEvent* event) {
     if (singer_ == nullptr || singer_->metadata() == nullptr) {
         return;
     }
-    const QString background = Singleton<SingerRegistry>::Instance()->BackgroundImagePath(singer_->id());
+    const QString& background = BackgroundPath();
     if (!background.isEmpty()) {
         // Read once, not on every paint of every card, like the avatars. A missing
         // file is not kept, so the finished download shows.

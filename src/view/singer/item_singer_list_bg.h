@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -25,7 +26,14 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The singer's background picture file. Finding it asks the file system
+    // (the data folder), so it is found again only when the picture's id changes.
+    const QString& BackgroundPath();
+
     std::shared_ptr<AISinger> singer_;
+    QString background_id_;
+    QString background_path_;
+    bool background_found_ = false;
     bool hovered_ = false;
 };
 

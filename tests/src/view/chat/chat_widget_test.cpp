@@ -14,6 +14,7 @@
 #include <QTextDocumentFragment>
 
 #include "../../core/support/core_test_support.h"
+#include "chat_test_support.h"
 #include "models/account/user_account.h"
 #include "models/network/chat_info.h"
 #include "models/network/chat_request_info.h"
@@ -31,27 +32,6 @@
 
 namespace quorvel::test {
 namespace {
-
-const char kChatterId[] = "c-lin";
-const char kChatterImage[] = "https://img.example/chatters/lin.png";
-
-
-// The account's one chatter, "Lin", once per program (the account appends
-// chatters at every reply).
-void EnsureChatter() {
-    if (!Singleton<UserAccount>::Instance()->chatters().isEmpty()) {
-        return;
-    }
-    const QJsonObject reply{
-        {"access_token", "a"},
-        {"refresh_token", "r"},
-        {"user", QJsonObject{{"name", "Ann"}, {"avatarImgUrl", ""}, {"unionId", "u"}}},
-        {"chatters", QJsonArray{QJsonObject{{kChatterId, QJsonObject{{"name", "Lin"}, {"image", kChatterImage}}}}}},
-        {"singers", QJsonArray{}},
-    };
-    ASSERT_TRUE(Singleton<UserAccount>::Instance()->ParseUserInfoReply(
-        QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact))));
-}
 
 std::shared_ptr<ChatInfo> Reply(const QString& message, const QString& id = QString::fromLatin1(kChatterId)) {
     auto info = std::make_shared<ChatInfo>();
@@ -88,9 +68,7 @@ protected:
     }
     void Return() { QTest::keyClick(form()->send_et_, Qt::Key_Return); }
     QListWidget* list() const { return form()->list_widget_; }
-    ItemChatListWidget* Bubble(int row) const {
-        return qobject_cast<ItemChatListWidget*>(list()->itemWidget(list()->item(row)));
-    }
+    ItemChatListWidget* Bubble(int row) const { return panel_->BubbleAt(row); }
 
     ScopedDataRoot root_;
     std::unique_ptr<ChatWidget> panel_;
@@ -207,6 +185,71 @@ TEST_F(ChatWidgetTest, MessagesShowAsWrittenAndLineBreaksAddToTheRowHeight) {
     EXPECT_EQ(list()->item(2)->sizeHint().height(), three_lines->height() + 50 + 55);
     // The lines are laid out one under another, not run together.
     EXPECT_GT(three_lines->height(), Bubble(0)->form()->content_lb_->height());
+}
+
+// A long reply shows its start and "…": the whole text would hold the window
+// while it is laid out. A cut never splits a character in two.
+TEST_F(ChatWidgetTest, ALongReplyShowsItsStartAndAnEllipsis) {
+    constexpr int kMax = ItemChatListWidget::kMaxShownCharacters;
+    const QString line = QStringLiteral("今天的副歌从C大调开始。\n");
+    QString long_text;
+    while (long_text.size() < 3 * kMax) {
+        long_text += line;
+    }
+    // A musical note (two UTF-16 units) across the limit.
+    const QString pair_across = QString(kMax - 1, QLatin1Char('a')) + QString::fromUtf8("\U0001D11E") + QStringLiteral("bc");
+    struct Case {
+        QString message;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QString(kMax, QLatin1Char('x')), QString(kMax, QLatin1Char('x'))},
+        {QString(kMax + 1, QLatin1Char('x')), QString(kMax, QLatin1Char('x')) + QChar(0x2026)},
+        {long_text, long_text.left(kMax) + QChar(0x2026)},
+        {pair_across, QString(kMax - 1, QLatin1Char('a')) + QChar(0x2026)},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        emit Bus()->SnRepChatGetReplySuccessByNet(Reply(c.message));
+        ItemChatListWidget* bubble = Bubble(row++);
+        ASSERT_NE(bubble, nullptr);
+        const QLabel* label = bubble->form()->content_lb_;
+        EXPECT_EQ(ShownText(label), c.shown) << c.message.size();
+        // The row is as tall as the text it shows.
+        EXPECT_EQ(bubble->content_height(),
+                  label->height() + ItemChatListWidget::kLineBreakHeight * c.shown.count(QLatin1Char('\n')));
+    }
+    // The reply itself keeps every character.
+    EXPECT_EQ(Bubble(2)->chat_info()->message, long_text);
+}
+
+// A long chat keeps bubbles only near the view; one scrolled back to is made
+// again as it was, with the like marks the service gave meanwhile.
+TEST_F(ChatWidgetTest, BubblesFarFromTheViewGoAndComeBackAsTheyWere) {
+    const std::shared_ptr<ChatInfo> first = Reply(QStringLiteral("第一句\n第二行"));
+    emit Bus()->SnRepChatGetReplySuccessByNet(first);
+    const int first_height = Bubble(0)->content_height();
+    for (int n = 1; n < 60; ++n) {
+        emit Bus()->SnRepChatGetReplySuccessByNet(Reply(QStringLiteral("回复 %1").arg(n)));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(list()->itemWidget(list()->item(0)), nullptr);
+    EXPECT_LT(list()->viewport()->findChildren<ItemChatListWidget*>().size(), 30);
+
+    first->liked = true;
+    emit Bus()->SnRepChatLikeReplySuccessByNet(first);
+    list()->scrollToTop();
+    auto* again = qobject_cast<ItemChatListWidget*>(list()->itemWidget(list()->item(0)));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ShownText(again->form()->content_lb_), first->message);
+    EXPECT_EQ(again->content_height(), first_height);
+    EXPECT_EQ(again->geometry(), list()->visualItemRect(list()->item(0)));
+    EXPECT_TRUE(again->form()->like_btn_->isChecked());
+    QSignalSpy likes(Bus(), &ModelProvider::SnReqChatLikeByNet);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(again, &enter);
+    QTest::mouseClick(again->form()->dis_like_btn_, Qt::LeftButton);
+    EXPECT_EQ(likes.count(), 1);
 }
 
 // Likes: a marked reply is only cleared; an unmarked one asks the service, and

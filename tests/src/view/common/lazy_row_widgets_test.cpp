@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QScrollBar>
 
+#include <map>
 #include <set>
 
 #include "view/common/lazy_row_widgets.h"
@@ -112,6 +114,47 @@ TEST_F(LazyRowWidgetsTest, AWidgetAskedForIsMadeOnceAndOnlyForItsOwnList) {
     auto* plain = new QListWidgetItem(&list_);
     EXPECT_EQ(rows_->RowWidget(plain), nullptr);
     EXPECT_EQ(list_.itemWidget(plain), nullptr);
+}
+
+// Keeping only the rows near the view: a widget far from it goes, whoever made
+// it, and its row gets a new one when it comes back.
+TEST(LazyRowWidgetsNearViewTest, WidgetsFarFromTheViewGoAndAreMadeAgain) {
+    QListWidget list;
+    list.resize(200, 200);
+    for (int i = 0; i < kRows; ++i) {
+        auto* row = new NumberRow(i);
+        row->setSizeHint(QSize(150, kRowHeight));
+        list.addItem(row);
+    }
+    std::map<int, int> made;
+    LazyRowWidgets rows(
+        &list, kRowHeight,
+        [&made](QListWidgetItem* item) -> QWidget* {
+            ++made[NumberRow::Of(item)->content()];
+            return new QLabel(QString::number(NumberRow::Of(item)->content()));
+        },
+        LazyRowWidgets::Keep::kNearView);
+    // One given directly, as a list does for the row it adds.
+    auto* given = new QLabel(QStringLiteral("given"));
+    list.setItemWidget(list.item(1), given);
+    QPointer<QWidget> first_of_0 = rows.RowWidget(list.item(0));
+    QPointer<QWidget> given_widget = given;
+    list.show();
+
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first_of_0.isNull());
+    EXPECT_TRUE(given_widget.isNull());
+    EXPECT_EQ(list.itemWidget(list.item(0)), nullptr);
+    ASSERT_NE(list.itemWidget(list.item(kRows - 1)), nullptr);
+    EXPECT_LT(list.viewport()->findChildren<QLabel*>().size(), 3 * 200 / kRowHeight + 2);
+
+    list.verticalScrollBar()->setValue(0);
+    auto* again = qobject_cast<QLabel*>(list.itemWidget(list.item(0)));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text(), "0");
+    EXPECT_EQ(made[0], 2);
+    EXPECT_EQ(made[1], 1) << "the given row is made by the maker once it comes back";
 }
 
 }  // namespace

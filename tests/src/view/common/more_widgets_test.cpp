@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -301,6 +303,57 @@ TEST(AvatarIconTest, PaintsThePictureInsideARing) {
     const QColor ring = QColor::fromRgba(image.pixel(20, 2));
     EXPECT_NEAR(ring.red(), 188, 16);
     EXPECT_NEAR(ring.blue(), 191, 16);
+}
+
+// The picture cut to the circle is kept between paints: it looks as when it was
+// clipped on each paint, and follows a new picture, size or ring.
+TEST(AvatarIconTest, TheKeptCutLooksAsAClipOnEachPaintAndFollowsChanges) {
+    const auto Picture = [](const QColor& from, const QColor& to) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                image.setPixelColor(x, y, x + y < 64 ? from : to);
+            }
+        }
+        return QPixmap::fromImage(image);
+    };
+    const auto Clipped = [](const QSize& size, const QPixmap& picture, int border) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(63, 66, 68));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect inner = QRect(QPoint(), size).adjusted(border, border, -border, -border);
+        QPainterPath circle;
+        circle.addEllipse(inner);
+        painter.save();
+        painter.setClipPath(circle);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(inner, picture);
+        painter.restore();
+        painter.setPen(QPen(QColor(188, 190, 191), border));
+        painter.drawEllipse(inner);
+        return image;
+    };
+    AvatarIcon avatar;
+    avatar.set_border_color(QColor(188, 190, 191));
+    const auto Rendered = [&avatar] {
+        QImage image(avatar.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(63, 66, 68));
+        avatar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QPixmap first = Picture(Qt::red, Qt::yellow);
+    const QPixmap second = Picture(Qt::blue, Qt::green);
+    avatar.setFixedSize(36, 36);
+    avatar.setPixmap(first);
+    EXPECT_EQ(Rendered(), Clipped(QSize(36, 36), first, 1));
+    EXPECT_EQ(Rendered(), Clipped(QSize(36, 36), first, 1)) << "painted again from what was kept";
+    avatar.setPixmap(second);
+    EXPECT_EQ(Rendered(), Clipped(QSize(36, 36), second, 1));
+    avatar.setFixedSize(30, 30);
+    EXPECT_EQ(Rendered(), Clipped(QSize(30, 30), second, 1));
+    avatar.set_border_width(3);
+    EXPECT_EQ(Rendered(), Clipped(QSize(30, 30), second, 3));
 }
 
 }  // namespace

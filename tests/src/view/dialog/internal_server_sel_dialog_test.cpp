@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -63,9 +65,11 @@ protected:
         dialog_->show();
         emit Singleton<ModelProvider>::Instance()->SnRepInternalRenderingServerSuccessByNet(servers);
     }
+    QListWidget* List() const { return dialog_->findChild<QListWidget*>(QStringLiteral("list_view")); }
+    // The check box of a row the list shows.
     QCheckBox* Tick(int row) const {
-        auto* list = dialog_->findChild<QListWidget*>(QStringLiteral("list_view"));
-        return list->itemWidget(list->item(row))->findChild<QCheckBox*>(QStringLiteral("item_cb_"));
+        QWidget* widget = List()->itemWidget(List()->item(row));
+        return widget != nullptr ? widget->findChild<QCheckBox*>(QStringLiteral("item_cb_")) : nullptr;
     }
     void Confirm() { QTest::mouseClick(dialog_->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton); }
     static int Registered(const QString& id) {
@@ -140,6 +144,50 @@ TEST_F(InternalServerSelDialogTest, WithNothingTickedConfirmDoesNothing) {
     EXPECT_TRUE(requests.isEmpty());
     EXPECT_TRUE(finished_->isEmpty());
     EXPECT_EQ(Registered(QStringLiteral("U_0")), 0);
+}
+
+// A long list makes row widgets only for the rows in view; a tick far down
+// still clears the one made before, and confirm sends the row ticked last.
+TEST_F(InternalServerSelDialogTest, ALongListMakesTheRowsInViewAndKeepsOneTick) {
+    constexpr int kServers = 300;
+    QList<std::shared_ptr<DebugServerInfo>> servers;
+    for (int i = 0; i < kServers; ++i) {
+        auto server = std::make_shared<DebugServerInfo>();
+        server->description = QStringLiteral("S%1").arg(i);
+        server->source = server->description;
+        server->wave = std::make_shared<DebugWaveInfo>();
+        server->wave->endpoint = QStringLiteral("w:%1").arg(i);
+        servers.append(server);
+    }
+    Open(servers);
+    QListWidget* list = List();
+    ASSERT_EQ(list->count(), kServers);
+    const int made_first = static_cast<int>(dialog_->findChildren<ItemInternalServer*>().size());
+    EXPECT_GT(made_first, 0);
+    EXPECT_LT(made_first, 10);
+    ASSERT_NE(Tick(0), nullptr);
+    EXPECT_EQ(Tick(kServers - 1), nullptr);
+    // A row made late lines up with its place in the list.
+    EXPECT_EQ(list->itemWidget(list->item(0))->geometry(), list->visualItemRect(list->item(0)));
+    QTest::mouseClick(Tick(0), Qt::LeftButton);
+    EXPECT_EQ(dialog_->selected(), servers[0]);
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QCheckBox* last = Tick(kServers - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->parentWidget()->findChild<QLabel*>(QStringLiteral("description_label_"))->text(),
+              QStringLiteral("S%1").arg(kServers - 1));
+    QTest::mouseClick(last, Qt::LeftButton);
+    EXPECT_FALSE(Tick(0)->isChecked());
+    EXPECT_FALSE(servers[0]->is_checked);
+    EXPECT_EQ(dialog_->selected(), servers[kServers - 1]);
+    EXPECT_LT(dialog_->findChildren<ItemInternalServer*>().size(), 20);
+
+    QSignalSpy requests(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering);
+    Confirm();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0][0].value<WorkRenderingRequestEvent>().params,
+              (QVariantMap{{QStringLiteral("wave_url"), QStringLiteral("w:%1").arg(kServers - 1)}}));
 }
 
 }  // namespace
