@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "smf_bytes.h"
@@ -15,6 +16,8 @@
 #include "view/track/simple_midi_track.h"
 #include "view/track/track_import.h"
 #include "view/track/track_imports.h"
+#include "view/undo/command/current_work.h"
+#include "view/undo/command/song/song_tempo_edit_command.h"
 #include "view/undo/command/track/track_changed_cmd.h"
 #include "works/bean/curve_container.h"
 #include "works/bean/note.h"
@@ -397,6 +400,64 @@ TEST_F(TrackImportTest, VoiceToMidiKeepsWholeNotesWithConsonantsAndPitchCurve) {
     EXPECT_GT(curve.at(5), 45.5f);
     EXPECT_LT(curve.at(5), 57.5f);
     EXPECT_EQ(stack()->text(0), QStringLiteral("导入midi"));
+}
+
+// Where the screen shows the playhead, in view x: the middle of the head's
+// bright span in the ruler and the stem's column in the rows.
+struct ShownPlayhead {
+    double head = -1;
+    double line = -1;
+};
+
+ShownPlayhead PlayheadOnScreen(QWidget* view) {
+    QCoreApplication::processEvents();
+    const QImage screen = view->screen()->grabWindow(view->winId()).toImage();
+    // The middle of the pixels on row y brighter than the grid lines, when they
+    // lie together.
+    const auto middle_of_bright = [&screen](int y, int max_width) {
+        QList<int> xs;
+        for (int x = 0; x < screen.width(); ++x) {
+            if (qGray(screen.pixel(x, y)) > 80) {
+                xs.append(x);
+            }
+        }
+        return xs.isEmpty() || xs.last() - xs.first() >= max_width ? -1.0 : (xs.first() + xs.last()) / 2.0;
+    };
+    return {middle_of_bright(30, 16), middle_of_bright(view->height() / 2, 3)};
+}
+
+// However the tempo list changes, the playhead's head in the ruler stands on its
+// line at the play position the new tempos give.
+TEST_F(TrackImportTest, TempoChangesKeepThePlayheadsHeadOnItsLine) {
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", "preferences_material_set_bpm_1", false);
+    const QString beat = MakeTone(QStringLiteral("beat.wav"), 1.0);
+    control->SetPlayPosition(2.5, true);
+    const auto edit_tempo = [] {
+        auto* command = new SongTempoEditCommand;
+        SongTempoEditCommand::CaptureTempos(command, true);
+        CurrentEditedWork()->ClearTempos();
+        CurrentEditedWork()->AddTempo(0, 60.0f);
+        SongTempoEditCommand::CaptureTempos(command, false);
+        Push(command);
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"edit", edit_tempo},
+        {"undo", [] { Undo(); }},
+        {"redo", [] { Redo(); }},
+        {"accompaniment", [&] { state->HandleAudioImport(beat, nullptr, 0, true, 90.0f); }},
+        {"undo of the accompaniment", [] { Undo(); }},
+    };
+    PlayheadOnScreen(widget.get());
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        const double before = state->x_axis()->SecondsToViewX(control->play_pos());
+        step();
+        const double x = state->x_axis()->SecondsToViewX(control->play_pos());
+        ASSERT_NE(x, before);
+        const ShownPlayhead shown = PlayheadOnScreen(widget.get());
+        EXPECT_NEAR(shown.line, x, 1.0);
+        EXPECT_NEAR(shown.head, x, 1.0);
+    }
 }
 
 }  // namespace
