@@ -23,9 +23,10 @@ constexpr int kNoteOn = 0x90;
 constexpr int kVelocity = 0x50;
 constexpr int kProgramChange = 0xC0;
 // A time signature's click comes every beat unit, counted in MIDI clocks (24 a
-// quarter note); the file's quarter note holds eight 32nd notes.
+// quarter note), so a beat unit is at most a 32nd note; the file's quarter note
+// holds eight 32nd notes.
 constexpr int kClocksPerWholeNote = 96;
-constexpr int kMaxDenominator = 64;
+constexpr int kMaxDenominator = 32;
 constexpr int kThirtySecondsPerQuarter = 8;
 
 QByteArray Bytes(std::initializer_list<int> values) {

@@ -165,6 +165,13 @@ TEST_F(TrackListTest, TracksAddedBeyondTheViewAreReachedByTheWheel) {
     const QRect in_window(head->mapTo(window.get(), QPoint(0, 0)), head->size());
     EXPECT_EQ(window->grab(in_window).toImage().convertToFormat(QImage::Format_RGB32),
               head->grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    // Undone, the tracks take their rows with them.
+    for (int i = 0; i < 4; ++i) {
+        Undo();
+    }
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(view->ver_scrollbar()->isVisible());
 }
 
 TEST_F(TrackListTest, OpeningTheLanesKeepsHeadsLevelWithTheirRowsAndIsRemembered) {
