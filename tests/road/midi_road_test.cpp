@@ -169,7 +169,8 @@ TEST_F(MidiRoad, ImportShiftExportAndSave) {
     }
     EXPECT_EQ(Sorted(notes), kImported);
     // The file's tracks come in its order.
-    EXPECT_LT(names.indexOf(QStringLiteral("Lead")), names.indexOf(QStringLiteral("Bass"))) << names.join(',').toStdString();
+    EXPECT_LT(names.indexOf(QStringLiteral("Lead")), names.indexOf(QStringLiteral("Bass")))
+        << names.join(',').toStdString();
     EXPECT_EQ(shifts, QList<float>{-3.0f});
     ASSERT_EQ(work->tempo_count(), 1);
     EXPECT_EQ(work->GetTempo(0)->bpm(), 120.0f) << "the file's tempo came in though left out";

@@ -106,8 +106,8 @@ TEST_F(ExportTest, MidiWritesTheChosenFileWithTheWrappedLabelEachTime) {
         EXPECT_TRUE(bytes.contains(QByteArray("{\"AIGC\":") + next.toUtf8() + '}')) << next.toStdString();
         EXPECT_FALSE(bytes.contains("{\"AIGC\":{\"AIGC\""));
         // The toast says where the file went, as the audio export's does.
-        EXPECT_EQ(bar->toasts.back(),
-                  (Toast{2, QStringLiteral("导出成功：") + QDir::toNativeSeparators(folder.Path() + QStringLiteral("/out"))}));
+        const QString out = QDir::toNativeSeparators(folder.Path() + QStringLiteral("/out"));
+        EXPECT_EQ(bar->toasts.back(), (Toast{2, QStringLiteral("导出成功：") + out}));
     }
     EXPECT_EQ(bar->loading_shown, 2);
     EXPECT_EQ(bar->loading_hidden, 2);
