@@ -134,7 +134,9 @@ TEST_F(MidiRoad, ImportShiftExportAndSave) {
         hands_->Type(QStringLiteral("road"));
         editor_->Mark();
         ClickWidget(QStringLiteral("post_bt"));
-        editor_->WaitFor(Line(QStringLiteral("^toast 2 导出成功$")), kExportMs, QStringLiteral("\"导出成功\""));
+        // The toast names the folder the file went to.
+        editor_->WaitFor(Line(QStringLiteral("^toast 2 导出成功：%1$").arg(Regex(desktop))), kExportMs,
+                         QStringLiteral("\"导出成功：\" with the Desktop"));
     });
 
     Step(8, "save", [&] {
@@ -150,7 +152,9 @@ TEST_F(MidiRoad, ImportShiftExportAndSave) {
     ASSERT_NE(work, nullptr) << error.ErrorText().toStdString();
     QList<MidiNote> notes;
     QList<float> shifts;
+    QStringList names;
     for (const std::shared_ptr<Track>& track : work->tracks()) {
+        names.append(track->name());
         const auto patterns = std::dynamic_pointer_cast<PatternTrack>(track);
         for (const std::shared_ptr<Pattern>& pattern : patterns != nullptr ? patterns->patterns()
                                                                            : QList<std::shared_ptr<Pattern>>()) {
@@ -164,6 +168,9 @@ TEST_F(MidiRoad, ImportShiftExportAndSave) {
         }
     }
     EXPECT_EQ(Sorted(notes), kImported);
+    // The file's tracks come in its order.
+    EXPECT_LT(names.indexOf(QStringLiteral("Lead")), names.indexOf(QStringLiteral("Bass")))
+        << names.join(',').toStdString();
     EXPECT_EQ(shifts, QList<float>{-3.0f});
     ASSERT_EQ(work->tempo_count(), 1);
     EXPECT_EQ(work->GetTempo(0)->bpm(), 120.0f) << "the file's tempo came in though left out";
@@ -175,14 +182,20 @@ TEST_F(MidiRoad, ImportShiftExportAndSave) {
     sequence.PairNotes();
     const int per_quarter = sequence.ticks_per_quarter_note();
     QList<MidiNote> written;
+    QList<QByteArray> signatures;
     for (const SmfSequence::Track& track : sequence.tracks()) {
         for (const SmfEvent& event : track) {
             if (event.IsNoteOn()) {
                 written.append({event.Key(), event.paired_ticks() * 480 / per_quarter});
+            } else if (event.IsMeta(SmfEvent::kMetaTimeSignature) && event.tick() == 0) {
+                signatures.append(event.MetaData());
             }
         }
     }
     EXPECT_EQ(Sorted(written), kImported);
+    // 4/4 from the start, a click a quarter, in each exported singing track's first MIDI track.
+    ASSERT_FALSE(signatures.isEmpty());
+    EXPECT_EQ(signatures.first(), QByteArray("\x04\x02\x18\x08", 4));
 }
 
 }  // namespace

@@ -316,22 +316,21 @@ protected:
                          QStringLiteral("the save"));
     }
 
-    // The last track's first pattern, where a new track's import lands, scrolled
-    // into full view as a person would.
+    // The last track's first pattern, where a new track's import lands (the view
+    // scrolls the new track into view), brought into full view with the wheel
+    // when the view's edge still cuts it, as a person would.
     EditorSession::Place LastTrackPattern() {
         constexpr int kMaxTracks = 8;
-        constexpr int kMaxDrags = 3;
-        constexpr int kEdgeOffset = 3;
-        constexpr int kDragStep = 120;
+        constexpr int kMaxNotches = 3;
         // A pattern this high is in view, not cut by the view's edge.
         constexpr int kShownPatternHeight = 40;
-        for (int notch = 0; notch < kMaxDrags; ++notch) {
+        for (int notch = 0;; ++notch) {
             EditorSession::Place last;
+            // Tracks scrolled away above the view answer nothing: the last that answers counts.
             for (int track = 0; track < kMaxTracks; ++track) {
                 try {
                     last = Where(QStringLiteral("pattern %1 0").arg(track));
                 } catch (const RoadFailure&) {
-                    break;  // no such track or pattern: the one before was the last
                 }
             }
             if (last.rect.isEmpty()) {
@@ -340,14 +339,12 @@ protected:
             if (last.rect.height() >= kShownPatternHeight) {
                 return last;
             }
-            // The track view gives up height to the piano roll: drag the roll's top
-            // edge down (the wheel does not scroll the tracks).
-            const QRect roll = Where(QStringLiteral("widget dock_piano")).rect;
-            const QPoint edge(roll.center().x(), roll.top() - kEdgeOffset);
-            hands_->Drag(edge, {edge + QPoint(0, kDragStep), edge + QPoint(0, 2 * kDragStep)}, 1);
+            if (notch == kMaxNotches) {
+                throw RoadFailure(QStringLiteral("the last track never came into full view"));
+            }
             editor_->Mark();
+            hands_->Wheel(last.rect.center(), false);
         }
-        throw RoadFailure(QStringLiteral("the last track never came into the track view"));
     }
 
     // The road's own X display, the hands on it and the editor to start there;

@@ -10,6 +10,7 @@
 #include "models/service/track_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
+#include "view/common/command_keys.h"
 #include "view/create/create_main_window.h"
 #include "view/create/hosted_areas.h"
 #include "view/dialog/dialog_seams.h"
@@ -31,16 +32,6 @@ QAction* AddSeamEntry(QMenu* menu, const QString& text, QWidget* parent,
         }
     });
     return action;
-}
-
-// The platform's keys for a standard command plus one of ours: some desktops
-// bind nothing (Save As) or not the key users expect (Redo).
-QList<QKeySequence> StandardKeysWith(QKeySequence::StandardKey command, const QKeySequence& ours) {
-    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
-    if (!keys.contains(ours)) {
-        keys.append(ours);
-    }
-    return keys;
 }
 
 // An entry that opens a page of group "server"; disabled without an address.
@@ -105,7 +96,7 @@ void CreateMainWindow::InitFileMenu() {
         SaveWorks();
     });
     QAction* save_as = menu->addAction(tr("另存为"));
-    save_as->setShortcuts(StandardKeysWith(QKeySequence::SaveAs, QKeySequence(tr("Ctrl+Shift+S", "Save as"))));
+    save_as->setShortcuts(SaveAsKeys());
     connect(save_as, &QAction::triggered, this, [this] {
         pending_action_ = kNone;
         SaveWorksToLocal(true);
@@ -139,7 +130,7 @@ void CreateMainWindow::InitEditMenu() {
     connect(undo, &QAction::triggered, undo_hub, [undo_hub] { emit undo_hub->Undo(); });
     connect(undo_hub, &UndoModuleService::CanUndoChanged, undo, &QAction::setEnabled);
     QAction* redo = menu->addAction(tr("恢复"));
-    redo->setShortcuts(StandardKeysWith(QKeySequence::Redo, QKeySequence(tr("Ctrl+Shift+Z", "Redo"))));
+    redo->setShortcuts(RedoKeys());
     redo->setEnabled(false);
     connect(redo, &QAction::triggered, undo_hub, [undo_hub] { emit undo_hub->Redo(); });
     connect(undo_hub, &UndoModuleService::CanRedoChanged, redo, &QAction::setEnabled);

@@ -1,5 +1,7 @@
 // TopToolBar: the audio and MIDI exports and their AI-content label.
 
+#include <QFileInfo>
+
 #include "models/aitag/ai_tag_control.h"
 #include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
@@ -9,6 +11,7 @@
 #include "view/create/top_tool_bar.h"
 #include "ui_top_tool_bar.h"
 #include "view/dialog/dialog_seams.h"
+#include "view/dialog/export_done_text.h"
 #include "view/dialog/export_midi_dialog.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/midi/midi_export.h"
@@ -104,7 +107,7 @@ void TopToolBar::WriteMidiFile(const QString& file_name, const QString& save_pat
     // The label becomes the value of the one key AIGC, as the server gave it.
     ai_tag_result_ = QStringLiteral("{\"AIGC\":") + ai_tag_result_ + QLatin1Char('}');
     if (ExportMidiFile(path, ai_tag_result_)) {
-        ShowToast(tr("导出成功"), kSuccessToast);
+        ShowToast(ExportDoneText(QFileInfo(path).absolutePath()), kSuccessToast);
     } else {
         ShowToast(tr("导出失败"), kToastError);
     }

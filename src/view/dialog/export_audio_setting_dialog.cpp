@@ -24,6 +24,7 @@
 #include "view/dialog/audio_export_job.h"
 #include "view/dialog/audio_file_tags.h"
 #include "view/dialog/dialog_seams.h"
+#include "view/dialog/export_done_text.h"
 #include "view/dialog/export_audio_progress_dialog.h"
 #include "ui_export_audio_setting_dialog.h"
 #include "view/edit/audio/audio_control.h"
@@ -422,7 +423,7 @@ void ExportAudioSettingDialog::FinishExport(const ExportLabelFailures& failures)
     const QString folder = exported_files_.empty()
                                ? settings_.savePath
                                : QFileInfo(QString::fromStdString(exported_files_.front())).absolutePath();
-    DialogSeams::Get().toast(kToastSuccessAlt, tr("导出成功") + QStringLiteral("：") + QDir::toNativeSeparators(folder));
+    DialogSeams::Get().toast(kToastSuccessAlt, ExportDoneText(folder));
     if (progress_ != nullptr) {
         progress_->accept();
         progress_ = nullptr;

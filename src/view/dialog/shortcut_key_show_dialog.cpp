@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "ui_shortcut_key_show_dialog.h"
+#include "view/common/command_keys.h"
 #include "view/dialog/item_short_cut_key_show.h"
 
 namespace quorvel {
@@ -18,8 +19,11 @@ constexpr std::initializer_list<int> kRowsBeforeSeparator = {1, 9, 14, 18, 22, 2
 
 QString Native(const QKeySequence& sequence) { return sequence.toString(QKeySequence::NativeText); }
 
+// The first of a command's keys; empty when it has none.
+QString First(const QList<QKeySequence>& keys) { return Native(keys.value(0)); }
+
 // The platform's primary binding; empty when it has none.
-QString Standard(QKeySequence::StandardKey key) { return Native(QKeySequence::keyBindings(key).value(0)); }
+QString Standard(QKeySequence::StandardKey key) { return First(QKeySequence::keyBindings(key)); }
 
 QString Key(int key) { return Native(QKeySequence(key)); }
 
@@ -73,7 +77,7 @@ QList<ShortcutKeyShowDialog::Row> ShortcutKeyShowDialog::Rows() {
         {tr("MIDI录制"), Key(Qt::Key_0)},
         {tr("删除"), QStringLiteral("back\r/\rdel")},
         {tr("撤销"), Standard(QKeySequence::Undo)},
-        {tr("恢复"), Standard(QKeySequence::Redo)},
+        {tr("恢复"), First(RedoKeys())},
         {tr("复制"), Standard(QKeySequence::Copy)},
         {tr("粘贴"), Standard(QKeySequence::Paste)},
         {tr("克隆"), WithModifier(Qt::CTRL, "D")},
@@ -82,7 +86,7 @@ QList<ShortcutKeyShowDialog::Row> ShortcutKeyShowDialog::Rows() {
         {tr("新建工程"), WithModifier(Qt::CTRL, "N")},
         {tr("打开工程"), WithModifier(Qt::CTRL, "O")},
         {tr("保存"), Standard(QKeySequence::Save)},
-        {tr("另存为"), Standard(QKeySequence::SaveAs)},
+        {tr("另存为"), First(SaveAsKeys())},
         {tr("退出工程/软件"), Standard(QKeySequence::Quit)},
         {tr("选中"), Key(Qt::Key_F1)},
         {tr("画笔"), Key(Qt::Key_F2)},

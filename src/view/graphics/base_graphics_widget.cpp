@@ -1,5 +1,6 @@
 #include "view/graphics/base_graphics_widget.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -238,8 +239,12 @@ void BaseGraphicsWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void SendResizeEvent(QWidget* widget) {
-    QResizeEvent event(widget->size(), widget->size());
-    QApplication::sendEvent(widget, &event);
+    // A scroll area hears of its resizes through its viewport: a resize event sent
+    // to the area itself only places its children and never reaches resizeEvent.
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    QWidget* target = area != nullptr ? area->viewport() : widget;
+    QResizeEvent event(target->size(), target->size());
+    QApplication::sendEvent(target, &event);
 }
 
 }  // namespace quorvel

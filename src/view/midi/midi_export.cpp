@@ -22,6 +22,12 @@ constexpr int kReservedEvents = 10000;
 constexpr int kNoteOn = 0x90;
 constexpr int kVelocity = 0x50;
 constexpr int kProgramChange = 0xC0;
+// A time signature's click comes every beat unit, counted in MIDI clocks (24 a
+// quarter note), so a beat unit is at most a 32nd note; the file's quarter note
+// holds eight 32nd notes.
+constexpr int kClocksPerWholeNote = 96;
+constexpr int kMaxDenominator = 32;
+constexpr int kThirtySecondsPerQuarter = 8;
 
 QByteArray Bytes(std::initializer_list<int> values) {
     QByteArray bytes;
@@ -102,6 +108,28 @@ void AppendTempoMap(const Work& work, int track, SmfSequence* file) {
     }
 }
 
+// The work's time signatures, each at the tick its bar starts.
+void AppendTimeSignatures(const Work& work, int track, SmfSequence* file) {
+    for (int i = 0; i < work.beat_count(); ++i) {
+        const std::shared_ptr<Beat> beat = work.GetBeat(i);
+        const int numerator = beat->numerator();
+        const int denominator = beat->denominator();
+        // The file keeps the denominator as a power of two and the numerator in a
+        // byte; the editors make no other, and a garbled one is better left out.
+        if (numerator < 1 || numerator > 0xFF || denominator < 1 || denominator > kMaxDenominator ||
+            (denominator & (denominator - 1)) != 0) {
+            continue;
+        }
+        int power = 0;
+        while ((1 << power) < denominator) {
+            ++power;
+        }
+        file->AppendEvent(track, MetaEvent(work.BeatStartTick(beat), SmfEvent::kMetaTimeSignature,
+                                           Bytes({numerator, power, kClocksPerWholeNote / denominator,
+                                                  kThirtySecondsPerQuarter})));
+    }
+}
+
 }  // namespace
 
 bool HasExportableNotes() {
@@ -138,6 +166,7 @@ SmfSequence BuildMidiExport(const Work& work, const QString& tag_text) {
             AppendNotes(*pattern, track, &file);
             if (first_pattern) {
                 AppendTempoMap(work, track, &file);
+                AppendTimeSignatures(work, track, &file);
                 first_pattern = false;
             }
         }

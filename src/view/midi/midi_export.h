@@ -15,7 +15,8 @@ bool HasExportableNotes();
 // order: the text the AI-content tag is asked for.
 QString JoinAllLyrics();
 // Writes the current work's audible singing patterns to `path` as a Standard
-// MIDI File, one track per pattern, each carrying `tag_text`. False when the file
+// MIDI File, one track per pattern, each carrying `tag_text`; the first track of
+// each singing track carries the tempos and time signatures. False when the file
 // cannot be written; an existing file is then left as it was.
 bool ExportMidiFile(const QString& path, const QString& tag_text);
 

@@ -599,7 +599,9 @@ void SingNoteItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
             return;
         }
         if (tool == kCutTool) {
-            // The cut goes where the press is, not to the grid line before it.
+            // The cut goes where the press is, not to the grid line before it. The
+            // mode is set first: the split may take this item away.
+            drag_mode_ = kDragCut;
             Transport()->SetPlayPosition(controller_->x_axis()->SceneXToSeconds(event->scenePos().x()), false);
             Singleton<QvClipBoard>::Instance()->Split();
             return;
@@ -717,6 +719,9 @@ void SingNoteItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         controller_->ShowNoteMenu(this);
         return;
+    }
+    if (mode == kDragCut) {
+        return;  // the playhead stays where the cut went, off the grid
     }
     if (mode >= kDragResizeStart) {
         controller_->CommitNoteEdits(mode == kDragMove, true, nullptr, true);

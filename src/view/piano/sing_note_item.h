@@ -24,6 +24,8 @@ enum NoteDragMode : int {
     kDragConsonant = 4,
     kDragBreath = 5,
     kDragMove = 6,
+    // The press cut the note: its release is no click.
+    kDragCut = 7,
 };
 
 // One note of the shown pattern: a bar on its key row with the lyric inside,

@@ -15,6 +15,7 @@
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/base_graphics_widget.h"
+#include "view/graphics/base_scrollbar.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/graphics/track_scale_y_axis.h"
 #include "view/track/item/audio_pattern_item.h"
@@ -228,6 +229,23 @@ void TrackState::RepaintScene() {
 void TrackState::ResizeView() {
     if (view_ != nullptr) {
         SendResizeEvent(view_);
+    }
+}
+
+void TrackState::ScrollTracksIntoView(const QList<std::shared_ptr<Track>>& tracks) {
+    if (view_ == nullptr || scene_ == nullptr) {
+        return;
+    }
+    // The view keeps its place in time; the horizontal bar lies over the rows' bottom.
+    const double x = view_->mapToScene(view_->viewport()->rect().center()).x();
+    const BaseScrollbar* bar = view_->hor_scrollbar();
+    const int margin = bar != nullptr && !bar->isHidden() ? bar->height() : 0;
+    const int row_height = scene_->RowHeight();
+    for (auto it = tracks.crbegin(); it != tracks.crend(); ++it) {
+        const int row = TrackIndexOf(*it);
+        if (row >= 0) {
+            view_->ensureVisible(QRectF(x, row * row_height + scene_->TopOffset(), 0.0, row_height), 0, margin);
+        }
     }
 }
 

@@ -149,6 +149,9 @@ private:
     void InstallProbes();
     void ResetProbes();
     void ResizeView();
+    // Scrolls the view up or down to the rows of tracks an import or a job just
+    // added: the first surely shows, and as many after it as fit.
+    void ScrollTracksIntoView(const QList<std::shared_ptr<Track>>& tracks);
 
     TrackWidget* view_ = nullptr;
     TrackScene* scene_ = nullptr;

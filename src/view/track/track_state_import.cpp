@@ -183,6 +183,9 @@ void TrackState::ImportSelectedMidiTracks(const MidiImportState& import, bool is
     int k = TrackIndexOf(import.target);
     const bool has_target = import.target != nullptr && k >= 0;
     const bool is_rap = !is_sing;
+    // The commands run only once all are built: each new track names its own row
+    // below the last, so the tracks come in the file's order.
+    QList<std::shared_ptr<Track>> new_tracks;
     for (int i = 0; i < import.rows.size() && i < import.project->patterns.size(); ++i) {
         const std::shared_ptr<SimpleMidiTrack>& row = import.rows.at(i);
         if (!row->selected) {
@@ -208,7 +211,9 @@ void TrackState::ImportSelectedMidiTracks(const MidiImportState& import, bool is
             ++k;
         }
         if (track == nullptr) {
-            track = std::static_pointer_cast<SingTrack>(CreateNewSingTrack(is_rap, QString(), parent, -1));
+            const int below_last = work->track_count() + static_cast<int>(new_tracks.size());
+            track = std::static_pointer_cast<SingTrack>(CreateNewSingTrack(is_rap, QString(), parent, below_last));
+            new_tracks.append(track);
             track->set_name(row->name);
             track->set_is_rap_track(is_rap);
             if (!has_target && import.is_material) {
@@ -227,6 +232,7 @@ void TrackState::ImportSelectedMidiTracks(const MidiImportState& import, bool is
     }
     parent->setText(tr("导入midi"));
     emit Singleton<UndoModuleService>::Instance()->PushCommand(parent);
+    ScrollTracksIntoView(new_tracks);
 }
 
 // --- Audio ---
@@ -284,7 +290,8 @@ void TrackState::AddAudioPattern(const AudioImportState& import, bool adopt_bpm)
         });
     }
     std::shared_ptr<Track> track = import.target;
-    if (track == nullptr) {
+    const bool is_new_track = track == nullptr;
+    if (is_new_track) {
         track = CreateNewAudioTrack(parent, -1);
         track->set_name(name);
     }
@@ -297,6 +304,9 @@ void TrackState::AddAudioPattern(const AudioImportState& import, bool adopt_bpm)
     ClearPatternSelection();
     emit Singleton<UndoModuleService>::Instance()->PushCommand(parent);
     ExpandWorksDurationWhenNeed(import.tick + length);
+    if (is_new_track) {
+        ScrollTracksIntoView({track});
+    }
 }
 
 // --- Voice to MIDI ---
@@ -339,6 +349,7 @@ void TrackState::HandleA2MMid(QString midi_path, const float* pitch_list, int si
     ExpandWorksDurationWhenNeed(pattern->real_pos() + pattern->real_dur());
     parent->setText(tr("导入midi"));
     emit Singleton<UndoModuleService>::Instance()->PushCommand(parent);
+    ScrollTracksIntoView({track});
     if (pitch_list != nullptr && size > 0) {
         WriteA2MPitchCurve(*work, *pattern, content_start, pitch_list, size);
     }

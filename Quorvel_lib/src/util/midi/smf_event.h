@@ -17,6 +17,7 @@ public:
     static constexpr unsigned char kMetaLyric = 0x05;
     static constexpr unsigned char kMetaEndOfTrack = 0x2F;
     static constexpr unsigned char kMetaSetTempo = 0x51;
+    static constexpr unsigned char kMetaTimeSignature = 0x58;
 
     SmfEvent() = default;
     SmfEvent(int tick, QByteArray bytes) : tick_(tick), bytes_(std::move(bytes)) {}

@@ -30,6 +30,7 @@
 #include "view/create/hosted_areas.h"
 #include "view/create/top_bar_seams.h"
 #include "view/dialog/dialog_seams.h"
+#include "view/dialog/shortcut_key_show_dialog.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/guide/beginner_guide_widget.h"
@@ -205,6 +206,26 @@ TEST_F(CreateMainWindowTest, MenuBarHasItsMenusAndTheEditEntriesFollowTheirGuard
     QTest::keyClick(window_, Qt::Key_Delete);
     QTest::keyClick(window_, Qt::Key_Backspace);
     EXPECT_EQ(clipboard_.deletes, 1);
+}
+
+// The shortcut table names the key each menu entry of the same name really has.
+TEST_F(CreateMainWindowTest, ShortcutTableShowsTheMenuEntriesKeys) {
+    MakeWindow();
+    QMap<QString, QString> captions;
+    for (const ShortcutKeyShowDialog::Row& row : ShortcutKeyShowDialog::Rows()) {
+        captions.insert(row.first, row.second);
+    }
+    const QPair<const char*, const char*> entries[] = {
+        {"文件", "打开工程"}, {"文件", "保存"}, {"文件", "另存为"}, {"编辑", "撤销"}, {"编辑", "恢复"},
+        {"编辑", "剪切"},     {"编辑", "复制"}, {"编辑", "粘贴"},   {"编辑", "克隆"}, {"编辑", "全选"}};
+    for (const auto& [menu, text] : entries) {
+        QAction* entry = Entry(QString::fromUtf8(menu), QString::fromUtf8(text));
+        ASSERT_NE(entry, nullptr) << text;
+        ASSERT_FALSE(entry->shortcut().isEmpty()) << text;
+        EXPECT_EQ(captions.value(QString::fromUtf8(text)),
+                  ShortcutKeyShowDialog::KeyCaption(entry->shortcut().toString(QKeySequence::NativeText)))
+            << text;
+    }
 }
 
 TEST_F(CreateMainWindowTest, DevelopersGetTheServerChoiceInTheToolsMenu) {

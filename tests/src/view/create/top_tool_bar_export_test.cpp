@@ -105,7 +105,9 @@ TEST_F(ExportTest, MidiWritesTheChosenFileWithTheWrappedLabelEachTime) {
         const QByteArray bytes = MidiBytes();
         EXPECT_TRUE(bytes.contains(QByteArray("{\"AIGC\":") + next.toUtf8() + '}')) << next.toStdString();
         EXPECT_FALSE(bytes.contains("{\"AIGC\":{\"AIGC\""));
-        EXPECT_EQ(bar->toasts.back(), (Toast{2, QStringLiteral("导出成功")}));
+        // The toast says where the file went, as the audio export's does.
+        const QString out = QDir::toNativeSeparators(folder.Path() + QStringLiteral("/out"));
+        EXPECT_EQ(bar->toasts.back(), (Toast{2, QStringLiteral("导出成功：") + out}));
     }
     EXPECT_EQ(bar->loading_shown, 2);
     EXPECT_EQ(bar->loading_hidden, 2);
@@ -120,7 +122,7 @@ TEST_F(ExportTest, MidiNameWithSeparatorsStaysInTheChosenFolder) {
     SubmitReply(true, false);
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a_b.mid")));
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/a/b.mid")));
-    EXPECT_EQ(bar->toasts.back(), (Toast{2, QStringLiteral("导出成功")}));
+    EXPECT_EQ(bar->toasts.back(), (Toast{2, QStringLiteral("导出成功：") + QDir::toNativeSeparators(out)}));
 }
 
 // The real name dialog, run modally as the bar runs it, filled in by the user.
@@ -165,7 +167,7 @@ TEST_F(ExportTest, MidiThroughTheNameDialogReadsBackItsNotesAndLabel) {
     EXPECT_EQ(keys, (QList<int>{60, 64}));
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), QByteArray("{\"AIGC\":") + label.toUtf8() + '}');
-    EXPECT_EQ(bar->toasts.back(), (Toast{2, QStringLiteral("导出成功")}));
+    EXPECT_EQ(bar->toasts.back(), (Toast{2, QStringLiteral("导出成功：") + QDir::toNativeSeparators(out)}));
 }
 
 TEST_F(ExportTest, FailuresExportNothing) {

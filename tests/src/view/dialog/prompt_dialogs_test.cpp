@@ -367,10 +367,10 @@ TEST_F(PromptDialogsTest, ShortcutListHoldsTheRowsBetweenSeparatorsAndSelectsNot
     EXPECT_EQ(captions.value(QStringLiteral("虚拟键盘")), QStringLiteral("Ctrl+K"));
     EXPECT_EQ(captions.value(QStringLiteral("选中")), QStringLiteral("F\r1"));
     EXPECT_EQ(captions.value(QStringLiteral("升八度")), QStringLiteral("Shift+Up"));
-    // The standard keys follow this platform's bindings.
-    const QPair<const char*, QKeySequence::StandardKey> standard[] = {
-        {"撤销", QKeySequence::Undo}, {"恢复", QKeySequence::Redo}, {"另存为", QKeySequence::SaveAs},
-        {"退出工程/软件", QKeySequence::Quit}};
+    // The standard keys follow this platform's bindings (Redo and Save As show the
+    // main window's own keys, which its test holds against its menu).
+    const QPair<const char*, QKeySequence::StandardKey> standard[] = {{"撤销", QKeySequence::Undo},
+                                                                      {"退出工程/软件", QKeySequence::Quit}};
     for (const auto& [name, key] : standard) {
         const QString binding = QKeySequence::keyBindings(key).value(0).toString(QKeySequence::NativeText);
         EXPECT_EQ(captions.value(QString::fromUtf8(name)), ShortcutKeyShowDialog::KeyCaption(binding)) << name;

@@ -11,15 +11,16 @@
 namespace quorvel {
 namespace {
 
-// Prints the file as mido sees it: per track its names, texts, lyrics, tempos and
-// note pairs (a note-on with velocity 0 ends the oldest open note of its key).
+// Prints the file as mido sees it: per track its names, texts, lyrics, tempos,
+// time signatures and note pairs (a note-on with velocity 0 ends the oldest open note of its key).
 constexpr char kMidoScript[] = R"(
 import json, sys
 import mido
 midi = mido.MidiFile(sys.argv[1], charset='utf-8')
 tracks = []
 for track in midi.tracks:
-    tick, info, open_notes = 0, {'names': [], 'texts': [], 'lyrics': [], 'tempos': [], 'notes': []}, {}
+    tick, open_notes = 0, {}
+    info = {'names': [], 'texts': [], 'lyrics': [], 'tempos': [], 'signatures': [], 'notes': []}
     for message in track:
         tick += message.time
         if message.type == 'track_name':
@@ -30,6 +31,9 @@ for track in midi.tracks:
             info['lyrics'].append(message.text)
         elif message.type == 'set_tempo':
             info['tempos'].append([tick, message.tempo])
+        elif message.type == 'time_signature':
+            info['signatures'].append([tick, message.numerator, message.denominator,
+                                       message.clocks_per_click, message.notated_32nd_notes_per_beat])
         elif message.type == 'note_on' and message.velocity > 0:
             open_notes.setdefault(message.note, []).append(tick)
         elif message.type in ('note_on', 'note_off'):
@@ -79,6 +83,25 @@ TEST_F(MidoInteropTest, MidoReadsOurExportOfATwoTrackWork) {
     EXPECT_EQ(second.value("lyrics").toArray(), Array({"-"}));
     EXPECT_EQ(second.value("tempos").toArray(), Array({Array({0, 500000}), Array({3840, 666667})}));
     EXPECT_EQ(second.value("notes").toArray(), Array({Array({0, 240, 67})}));
+}
+
+// Time signatures go out beside the tempos, at the tick their bar starts, with a
+// click every beat unit.
+TEST_F(MidoInteropTest, MidoReadsTheTimeSignaturesAtTheirBars) {
+    work->AddBeat(0, 4, 4);
+    work->AddBeat(2, 3, 8);
+    work->AddBeat(4, 6, 16);
+    AddPattern(AddSingTrack(), "主歌", 0, {{0, 480, 60}});
+    const QString path = PathOf("signatures.mid");
+    ASSERT_TRUE(ExportMidiFile(path, QStringLiteral("{}")));
+
+    const QJsonArray tracks = ReadWithMido(path).value("tracks").toArray();
+    ASSERT_EQ(tracks.size(), 2);
+    // Bars of 4/4 are 1920 ticks, of 3/8 720.
+    EXPECT_EQ(tracks[1].toObject().value("signatures").toArray(),
+              Array({Array({0, 4, 4, 24, 8}), Array({3840, 3, 8, 12, 8}), Array({5280, 6, 16, 6, 8})}));
+    EXPECT_EQ(tracks[1].toObject().value("tempos").toArray(), Array({Array({0, 500000})}));
+    EXPECT_EQ(tracks[0].toObject().value("signatures").toArray(), QJsonArray());
 }
 
 }  // namespace

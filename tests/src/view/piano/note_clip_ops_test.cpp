@@ -273,7 +273,8 @@ TEST_F(NoteClipTest, EraserDeletesAndCutSplitsWhereTheyPress) {
 }
 
 // With snapping on, the cut still falls where the press is: between grid lines,
-// and inside the first grid cell of a note that starts off the grid.
+// and inside the first grid cell of a note that starts off the grid. The playhead
+// stays at the cut after the release, so a second split cuts there again.
 TEST_F(NoteClipTest, CutSplitsAtThePressNotAtTheGrid) {
     struct Case {
         int note_start;
@@ -297,6 +298,7 @@ TEST_F(NoteClipTest, CutSplitsAtThePressNotAtTheGrid) {
         EXPECT_EQ(ItemAt(2)->note()->width(), cut - c.note_start);
         EXPECT_EQ(ItemAt(3)->note()->width(), c.note_start + 480 - cut);
         EXPECT_EQ(ToastText(), QString());
+        EXPECT_EQ(work->TimeToTick(Transport()->play_pos()), cut);
     }
 }
 

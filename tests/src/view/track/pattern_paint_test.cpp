@@ -363,6 +363,8 @@ TEST_F(PatternPaintTest, CachedNotesLookAsPaintedDirectly) {
 
 TEST_F(PatternPaintTest, DragOntoTheWrongKindOfTrackShowsTheRefusal) {
     const auto track = NewSingTrack();
+    // A grey of its own: the palette's next colour depends on the tests run before.
+    track->set_color(QStringLiteral("#535659"));
     NewAudioTrack();
     const auto pattern = AddSingPattern(track, 0, 3840);
     BasePatternItem* item = state->FindPatternItem(pattern);

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include "smf_bytes.h"
@@ -15,6 +17,8 @@
 #include "view/track/simple_midi_track.h"
 #include "view/track/track_import.h"
 #include "view/track/track_imports.h"
+#include "view/undo/command/current_work.h"
+#include "view/undo/command/song/song_tempo_edit_command.h"
 #include "view/undo/command/track/track_changed_cmd.h"
 #include "works/bean/curve_container.h"
 #include "works/bean/note.h"
@@ -194,22 +198,29 @@ TEST_F(TrackImportTest, MidiRowsFindTheirTracks) {
                                          SmfTrack().Name(0, "B").Note(0, 480, 62).Note(480, 960, 64).End()});
     const QString path = WriteMidi("two.mid", two_rows);
 
-    // Without a target: two new tracks after the existing one, the second above the first.
+    // Without a target: two new tracks after the existing one, in the file's order,
+    // also after an undo and a redo.
     const auto existing = NewAudioTrack();
     AnswerMidi(false, true, true, 1);
     state->HandleMidiImport(path);
-    ASSERT_EQ(work->track_count(), 3);
-    EXPECT_EQ(work->GetTrack(0), existing);
-    EXPECT_EQ(work->GetTrack(1)->name(), QStringLiteral("B"));
-    EXPECT_EQ(work->GetTrack(2)->name(), QStringLiteral("A"));
-    EXPECT_EQ(OnlySingPattern(1)->notes().size(), 2);
-    EXPECT_EQ(OnlySingPattern(2)->notes().size(), 1);
-    // Each pattern shows in its own track's lane, though the second track went in above the first.
-    const double upper = state->FindPatternItem(OnlySingPattern(1))->y();
-    const double lower = state->FindPatternItem(OnlySingPattern(2))->y();
-    EXPECT_GT(lower, upper);
-    Undo();
-    ASSERT_EQ(work->track_count(), 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "imported" : "redone");
+        ASSERT_EQ(work->track_count(), 3);
+        EXPECT_EQ(work->GetTrack(0), existing);
+        EXPECT_EQ(work->GetTrack(1)->name(), QStringLiteral("A"));
+        EXPECT_EQ(work->GetTrack(2)->name(), QStringLiteral("B"));
+        EXPECT_EQ(OnlySingPattern(1)->notes().size(), 1);
+        EXPECT_EQ(OnlySingPattern(2)->notes().size(), 2);
+        // Each pattern shows in its own track's lane.
+        const double upper = state->FindPatternItem(OnlySingPattern(1))->y();
+        const double lower = state->FindPatternItem(OnlySingPattern(2))->y();
+        EXPECT_GT(lower, upper);
+        Undo();
+        ASSERT_EQ(work->track_count(), 1);
+        if (pass == 0) {
+            Redo();
+        }
+    }
 
     // Into a singing target with a singing track below: rows 1 and 2 go there.
     const auto first = NewSingTrack();
@@ -397,6 +408,100 @@ TEST_F(TrackImportTest, VoiceToMidiKeepsWholeNotesWithConsonantsAndPitchCurve) {
     EXPECT_GT(curve.at(5), 45.5f);
     EXPECT_LT(curve.at(5), 57.5f);
     EXPECT_EQ(stack()->text(0), QStringLiteral("导入midi"));
+}
+
+// A job's or an import's new track below the view's bottom is scrolled to,
+// up or down only.
+TEST_F(TrackImportTest, NewTracksOfJobsAndImportsAreScrolledIntoView) {
+    const QString midi = WriteMidi("two.mid", SmfFile({SmfTrack().Name(0, "A").Note(0, 480, 60).End(),
+                                                       SmfTrack().Name(0, "B").Note(0, 480, 62).End()}));
+    const QString a2m = WriteMidi("a2m.mid", SmfFile({SmfTrack().Note(0, 480, 57).End()}));
+    const QString wav = MakeTone(QStringLiteral("take.wav"), 1.0);
+    AnswerMidi(false, true, true, 1);
+    std::shared_ptr<AudioPattern> source;
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"voice to midi", [&] { state->HandleA2MMid(a2m, nullptr, 0, nullptr, 0, source); }},
+        {"midi file", [&] { state->HandleMidiImport(midi); }},
+        {"audio file", [&] { state->HandleAudioImport(wav); }},
+    };
+    widget->resize(1200, 400);
+    for (const auto& [name, import] : cases) {
+        SCOPED_TRACE(name);
+        while (work->track_count() < 6) {
+            source = AddAudioPattern(NewAudioTrack(), 0, 1.0);
+        }
+        widget->horizontalScrollBar()->setValue(200);
+        widget->verticalScrollBar()->setValue(0);
+        const int first_new = work->track_count();
+        import();
+        ASSERT_GT(work->track_count(), first_new);
+        const QRectF shown = widget->mapToScene(widget->viewport()->rect()).boundingRect();
+        const double row_height = scene()->RowHeight();
+        const double top = first_new * row_height + scene()->TopOffset();
+        EXPECT_GE(top, shown.top());
+        EXPECT_LE(top + row_height, shown.bottom());
+        EXPECT_EQ(widget->horizontalScrollBar()->value(), 200);
+        Undo();
+        ASSERT_EQ(work->track_count(), first_new);
+    }
+}
+
+// Where the screen shows the playhead, in view x: the middle of the head's
+// bright span in the ruler and the stem's column in the rows.
+struct ShownPlayhead {
+    double head = -1;
+    double line = -1;
+};
+
+ShownPlayhead PlayheadOnScreen(QWidget* view) {
+    QCoreApplication::processEvents();
+    const QImage screen = view->screen()->grabWindow(view->winId()).toImage();
+    // The middle of the pixels on row y brighter than the grid lines, when they
+    // lie together.
+    const auto middle_of_bright = [&screen](int y, int max_width) {
+        QList<int> xs;
+        for (int x = 0; x < screen.width(); ++x) {
+            if (qGray(screen.pixel(x, y)) > 80) {
+                xs.append(x);
+            }
+        }
+        return xs.isEmpty() || xs.last() - xs.first() >= max_width ? -1.0 : (xs.first() + xs.last()) / 2.0;
+    };
+    return {middle_of_bright(30, 16), middle_of_bright(view->height() / 2, 3)};
+}
+
+// However the tempo list changes, the playhead's head in the ruler stands on its
+// line at the play position the new tempos give.
+TEST_F(TrackImportTest, TempoChangesKeepThePlayheadsHeadOnItsLine) {
+    Singleton<ModelProvider>::Instance()->SetSetting("preferences", "preferences_material_set_bpm_1", false);
+    const QString beat = MakeTone(QStringLiteral("beat.wav"), 1.0);
+    control->SetPlayPosition(2.5, true);
+    const auto edit_tempo = [] {
+        auto* command = new SongTempoEditCommand;
+        SongTempoEditCommand::CaptureTempos(command, true);
+        CurrentEditedWork()->ClearTempos();
+        CurrentEditedWork()->AddTempo(0, 60.0f);
+        SongTempoEditCommand::CaptureTempos(command, false);
+        Push(command);
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"edit", edit_tempo},
+        {"undo", [] { Undo(); }},
+        {"redo", [] { Redo(); }},
+        {"accompaniment", [&] { state->HandleAudioImport(beat, nullptr, 0, true, 90.0f); }},
+        {"undo of the accompaniment", [] { Undo(); }},
+    };
+    PlayheadOnScreen(widget.get());
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        const double before = state->x_axis()->SecondsToViewX(control->play_pos());
+        step();
+        const double x = state->x_axis()->SecondsToViewX(control->play_pos());
+        ASSERT_NE(x, before);
+        const ShownPlayhead shown = PlayheadOnScreen(widget.get());
+        EXPECT_NEAR(shown.line, x, 1.0);
+        EXPECT_NEAR(shown.head, x, 1.0);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "models/provider/model_provider.h"
 #include "track_area_fixture.h"
 #include "view/clipboard/qv_clip_board.h"
+#include "view/graphics/base_scrollbar.h"
 #include "view/track/control_area.h"
 #include "view/track/control_area_height.h"
 #include "view/track/singer_head_bg.h"
@@ -131,6 +132,46 @@ TEST_F(TrackListTest, WheelScrollsViewAndColumnTogetherAndFocusSetsClipboardFocu
     list()->setFocus();
     list()->clearFocus();
     EXPECT_EQ(clipboard->focus_type(), kClipNone);
+}
+
+// Tracks added one by one past the bottom of a short view: the wheel reaches the
+// last one, whose head then shows on screen beside its row.
+TEST_F(TrackListTest, TracksAddedBeyondTheViewAreReachedByTheWheel) {
+    window->resize(1400, 400);
+    OpenSingTracks(1);
+    for (int i = 0; i < 4; ++i) {
+        emit Singleton<TrackModuleService>::Instance()->SnCreateNewSingerTrackByMenu(false, QString());
+    }
+    ASSERT_EQ(work->track_count(), 5);
+    QCoreApplication::processEvents();
+    TrackWidget* view = area->track_widget();
+    EXPECT_TRUE(view->ver_scrollbar()->isVisible());
+    const QPoint at = view->viewport()->rect().center();
+    for (int notch = 0; notch < 8; ++notch) {
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+    }
+    QCoreApplication::processEvents();
+
+    const double row_height = static_cast<int>(state()->y_axis()->UnitPixels());
+    const QRectF last_row(0, 4 * row_height + state()->y_axis()->offset_y(), 1, row_height);
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    EXPECT_GE(last_row.top(), shown.top());
+    EXPECT_LE(last_row.bottom(), shown.bottom());
+    ASSERT_TRUE(list()->viewport()->rect().contains(RowRect(4)));
+    // The window, as it is drawn, shows the head just as the head draws itself.
+    SingerHeadItem* head = Head(4);
+    const QRect in_window(head->mapTo(window.get(), QPoint(0, 0)), head->size());
+    EXPECT_EQ(window->grab(in_window).toImage().convertToFormat(QImage::Format_RGB32),
+              head->grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    // Undone, the tracks take their rows with them.
+    for (int i = 0; i < 4; ++i) {
+        Undo();
+    }
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(view->ver_scrollbar()->isVisible());
 }
 
 TEST_F(TrackListTest, OpeningTheLanesKeepsHeadsLevelWithTheirRowsAndIsRemembered) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+
+namespace quorvel {
+
+// The keys of the commands whose bindings are the platform's plus one of ours,
+// because some desktops bind nothing (Save As) or not the key users expect
+// (Redo). The main window's menu binds them; the shortcut table shows the first.
+inline QList<QKeySequence> StandardKeysWith(QKeySequence::StandardKey command, const QKeySequence& ours) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+    if (!keys.contains(ours)) {
+        keys.append(ours);
+    }
+    return keys;
+}
+
+inline QList<QKeySequence> SaveAsKeys() {
+    return StandardKeysWith(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+}
+
+inline QList<QKeySequence> RedoKeys() {
+    return StandardKeysWith(QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+}
+
+}  // namespace quorvel
