@@ -1,23 +1,63 @@
 #include "view/guide/guide_overlay.h"
 
+#include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 namespace quorvel {
 
+namespace {
+
+bool IsEscape(const QEvent* event) {
+    return event->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
+}  // namespace
+
 GuideOverlay::GuideOverlay(QWidget* parent) : QWidget(parent) {
+    // The focus stays here while a guide shows, so Escape reaches it between cards too.
+    setFocusPolicy(Qt::StrongFocus);
     if (parent != nullptr) {
         parent->installEventFilter(this);
     }
 }
 
 bool GuideOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        resize(parentWidget()->size());
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) {
+            resize(parentWidget()->size());
+        }
+    } else if (IsEscape(event)) {
+        EndGuide();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void GuideOverlay::EndGuide() {
+    PutAwayCards();
+    close();
+}
+
+void GuideOverlay::EndWithCard(QDialog* card) { connect(card, &QDialog::rejected, this, &GuideOverlay::EndGuide); }
+
+void GuideOverlay::EndOnEscape(QWidget* widget) { widget->installEventFilter(this); }
+
+void GuideOverlay::PutAway(QWidget* card) {
+    if (card != nullptr) {
+        card->hide();
+    }
+}
+
+void GuideOverlay::PutAwayCards() {
+    for (QWidget* card : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (card->isWindow()) {
+            card->hide();
+        }
+    }
 }
 
 QPoint GuideOverlay::ScreenOrigin() const {
@@ -40,6 +80,19 @@ const QImage& GuideOverlay::DimmedImage(const QList<QRect>& lit) {
         painter.fillRect(area, QBrush(Qt::black));
     }
     return dimmed_;
+}
+
+void GuideOverlay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void GuideOverlay::keyPressEvent(QKeyEvent* event) {
+    if (IsEscape(event)) {
+        EndGuide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // The presses end here: neither the widgets below nor the window see them.
