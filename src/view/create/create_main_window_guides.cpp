@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <initializer_list>
+
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
 #include "view/create/create_main_window.h"
