@@ -11,8 +11,18 @@ namespace quorvel {
 
 namespace {
 
-bool IsEscape(const QEvent* event) {
-    return event->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+bool IsEscape(const QEvent* event, QEvent::Type type) {
+    return event->type() == type && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
+// Escape comes as a key press, not as the window's shortcut on that key
+// ("取消选择"), which would take it while the editor window is the active one.
+bool ClaimEscape(QEvent* event) {
+    if (!IsEscape(event, QEvent::ShortcutOverride)) {
+        return false;
+    }
+    event->accept();
+    return true;
 }
 
 }  // namespace
@@ -30,7 +40,9 @@ bool GuideOverlay::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Resize) {
             resize(parentWidget()->size());
         }
-    } else if (IsEscape(event)) {
+    } else if (ClaimEscape(event)) {
+        return true;
+    } else if (IsEscape(event, QEvent::KeyPress)) {
         EndGuide();
         return true;
     }
@@ -42,7 +54,10 @@ void GuideOverlay::EndGuide() {
     close();
 }
 
-void GuideOverlay::EndWithCard(QDialog* card) { connect(card, &QDialog::rejected, this, &GuideOverlay::EndGuide); }
+void GuideOverlay::EndWithCard(QDialog* card) {
+    connect(card, &QDialog::rejected, this, &GuideOverlay::EndGuide);
+    EndOnEscape(card);
+}
 
 void GuideOverlay::EndOnEscape(QWidget* widget) { widget->installEventFilter(this); }
 
@@ -87,8 +102,10 @@ void GuideOverlay::showEvent(QShowEvent* event) {
     setFocus(Qt::OtherFocusReason);
 }
 
+bool GuideOverlay::event(QEvent* event) { return ClaimEscape(event) || QWidget::event(event); }
+
 void GuideOverlay::keyPressEvent(QKeyEvent* event) {
-    if (IsEscape(event)) {
+    if (IsEscape(event, QEvent::KeyPress)) {
         EndGuide();
         return;
     }

@@ -30,9 +30,9 @@ protected:
     // Ends the guide the way its "跳过介绍" does: by default the cards go and the
     // overlay closes.
     virtual void EndGuide();
-    // A card that closes without the guide putting it away (Escape, the window
-    // manager's close) ends the guide: the overlay would otherwise stay and take
-    // every press with nothing left to click.
+    // A card that closes without the guide putting it away (the window manager's
+    // close) or takes Escape ends the guide: the overlay would otherwise stay and
+    // take every press with nothing left to click.
     void EndWithCard(QDialog* card);
     // Escape on `widget` (a card, a tip's window) ends the guide.
     void EndOnEscape(QWidget* widget);
@@ -43,6 +43,7 @@ protected:
 
     // Follows the window's size, so a late resize leaves no part uncovered.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

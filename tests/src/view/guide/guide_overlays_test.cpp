@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QAction>
 #include <QPointer>
 #include <QPair>
 #include <QSignalSpy>
@@ -360,6 +361,12 @@ TEST_F(GuideOverlayTest, MidiGuideWalksFromTheNoticeThroughFourTips) {
 // manager ends the guide as "跳过介绍" does: overlay and cards gone, helpers
 // taken away; no overlay stays behind taking every press.
 TEST_F(GuideOverlayTest, EscapeOrAClosedCardEndsEveryGuide) {
+    // The editor window's "取消选择" sits on Escape too; the guide takes the key
+    // first, also while the window is the active one.
+    QAction deselect(&window_);
+    deselect.setShortcut(QKeySequence::Cancel);
+    window_.addAction(&deselect);
+    QSignalSpy deselected(&deselect, &QAction::triggered);
     QSignalSpy track_ops(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnMaterialGuideOp);
     const auto beginner = [this](int next_presses) {
         auto* guide = Cover(new BeginnerGuideWidget(&window_));
@@ -470,6 +477,8 @@ TEST_F(GuideOverlayTest, EscapeOrAClosedCardEndsEveryGuide) {
     for (const Case& c : cases) {
         track_ops.clear();
         const auto [overlay, target] = c.start();
+        window_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_)) << c.name;
         ASSERT_NE(target, nullptr) << c.name;
         ASSERT_TRUE(target->isVisible()) << c.name;
         QList<QPointer<QWidget>> cards;
@@ -494,6 +503,7 @@ TEST_F(GuideOverlayTest, EscapeOrAClosedCardEndsEveryGuide) {
         }
         delete guide.data();
     }
+    EXPECT_EQ(deselected.count(), 0);
 }
 
 }  // namespace
