@@ -43,7 +43,6 @@ protected:
         WaitForWindow(QStringLiteral("quorvel::") + card_class);
         QThread::msleep(300);
     }
-
 };
 
 TEST_F(GuideRoad, ANewUserDrawsTheTutorialNoteAndPlaysIt) {
