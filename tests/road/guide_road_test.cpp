@@ -35,21 +35,13 @@ protected:
     GuideRoad() {
         folder_suffix_ = QStringLiteral("-guide");
         unseen_guides_ = GuideFlags();
+        walks_beginner_guide_ = true;
     }
 
     // A card has a moment to be placed by the window manager before it is pressed.
     void WaitForCard(const QString& card_class) {
         WaitForWindow(QStringLiteral("quorvel::") + card_class);
         QThread::msleep(300);
-    }
-
-    bool GuideShows() {
-        try {
-            Where(QStringLiteral("widget beginner_guide"));
-            return true;
-        } catch (const RoadFailure&) {
-            return false;
-        }
     }
 };
 
@@ -106,7 +98,7 @@ TEST_F(GuideRoad, ANewUserDrawsTheTutorialNoteAndPlaysIt) {
         editor_->Mark();
         ClickWidget(QStringLiteral("play_or_pause_btn_"));
         editor_->WaitFor(Line(QStringLiteral("^playback started at ")), kPlayMs, QStringLiteral("playback"));
-        if (GuideShows()) {
+        if (BeginnerGuideShows()) {
             throw RoadFailure(QStringLiteral("the guide still covers the window"));
         }
         Screenshot(StepScreen());
@@ -117,6 +109,15 @@ TEST_F(GuideRoad, ANewUserDrawsTheTutorialNoteAndPlaysIt) {
     });
 
     Step(8, "save", [&] { SaveNewWork(saved_project, kSaveMs); });
+
+    // Watched again from the Help menu, the guide is left with Escape, and the
+    // window answers clicks again.
+    Step(9, "guide-again", [&] {
+        ChooseFromMenuBar(QStringLiteral("帮助"), QStringLiteral("功能介绍"));
+        LeaveBeginnerGuideByEscape(StepScreen());
+        step_screen_taken_ = true;
+        OpenAndCloseMenu(QStringLiteral("帮助"));
+    });
     if (failed_) {
         return;
     }

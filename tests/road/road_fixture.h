@@ -35,6 +35,8 @@ inline constexpr int kExitMs = 30000;
 // The diagnosis ring turns 100 frames of 50 ms; a second more for a loaded machine.
 inline constexpr int kDiagnosisMs = 6000;
 
+inline constexpr char kBeginnerFlag[] = "beginner_guide_is_show_3";
+
 inline QString Regex(const QString& text) { return QRegularExpression::escape(text); }
 inline QRegularExpression Line(const QString& pattern) { return QRegularExpression(pattern); }
 
@@ -47,7 +49,8 @@ protected:
         screens_ = output_ + QStringLiteral("/screens") + folder_suffix_;
         run_ = output_ + QStringLiteral("/run") + folder_suffix_;
         home_ = run_ + QStringLiteral("/home");
-        // Replaced each run: a new user every time.
+        // Replaced each run: a new user every time, on a bare desktop with no
+        // Desktop folder (a road that needs one makes it).
         QDir(screens_).removeRecursively();
         QDir(run_).removeRecursively();
         for (const QString& folder : {screens_, run_, home_, home_ + QStringLiteral("/.runtime")}) {
@@ -268,8 +271,9 @@ protected:
     }
 
     // The editor's guides, by their flags in the user's settings. A road meets
-    // only the guides it names in unseen_guides_; the others are marked seen
-    // before the editor first starts.
+    // the beginner guide at its first opening, as every new user does, and
+    // otherwise only the guides it names in unseen_guides_; the others are marked
+    // seen before the editor first starts.
     static QStringList GuideFlags() {
         return {QStringLiteral("beginner_guide_is_show_3"), QStringLiteral("mark_track_is_show"),
                 QStringLiteral("material_lib_guide_is_show_5"), QStringLiteral("new_ui_is_show"),
@@ -281,7 +285,7 @@ protected:
         QDir().mkpath(config);
         QSettings settings(config + QStringLiteral("/setting.ini"), QSettings::IniFormat);
         for (const QString& flag : GuideFlags()) {
-            if (!unseen_guides_.contains(flag)) {
+            if (flag != QLatin1String(kBeginnerFlag) && !unseen_guides_.contains(flag)) {
                 settings.setValue(QStringLiteral("app_setting/") + flag, true);
             }
         }
@@ -405,7 +409,8 @@ protected:
         editor_->WaitFor(Line(QStringLiteral("^qr state 1$")), kReactMs, QStringLiteral("the QR code"));
     }
 
-    // From the start page to a new work in the editor.
+    // From the start page to a new work in the editor, past the beginner guide's
+    // first card unless the road walks the guide itself.
     void CreateWork() {
         editor_->Mark();
         ClickWidget(QStringLiteral("jump_studio_"));
@@ -413,6 +418,63 @@ protected:
         ClickText(QStringLiteral("我已知悉"));
         WaitForWindow(QStringLiteral("create_main_window"), kStartMs);
         editor_->WaitFor(Line(QStringLiteral("^work opened \\d+ -$")), kStartMs, QStringLiteral("the new work"));
+        if (!walks_beginner_guide_) {
+            LeaveBeginnerGuideByEscape(screens_ + QStringLiteral("/03b-beginner-guide.png"));
+        }
+    }
+
+    // Whether the probe finds what the query names now.
+    bool Shows(const QString& query) {
+        try {
+            Where(query);
+            return true;
+        } catch (const RoadFailure&) {
+            return false;
+        }
+    }
+    bool BeginnerGuideShows() { return Shows(QStringLiteral("widget beginner_guide")); }
+
+    // The beginner guide's card shows; a click on its text gives it the focus and
+    // Escape ends the guide: card and dimmed overlay go. `screen` shows the card.
+    void LeaveBeginnerGuideByEscape(const QString& screen) {
+        WaitForWindow(QStringLiteral("quorvel::GuideDialog"));
+        // The window manager places the card first.
+        QThread::msleep(300);
+        Screenshot(screen);
+        // Since the mark before the card's opening: the card may have had the focus from the start.
+        ClickCard(QStringLiteral("GuideDialog"), QPoint(60, 100));
+        WaitForActiveWindow(QStringLiteral("quorvel::GuideDialog"));
+        editor_->Mark();
+        hands_->Key(QStringLiteral("Escape"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::GuideDialog$")), kReactMs,
+                         QStringLiteral("the guide's card closing on Escape"));
+        QElapsedTimer clock;
+        clock.start();
+        while (BeginnerGuideShows()) {
+            if (clock.elapsed() > kReactMs) {
+                throw RoadFailure(QStringLiteral("the guide's overlay stays over the window after Escape"));
+            }
+            QThread::msleep(200);
+        }
+    }
+
+    // A click on the menu bar's `menu`, then on its `entry`.
+    void ChooseFromMenuBar(const QString& menu, const QString& entry) {
+        editor_->Mark();
+        ClickText(menu);
+        WaitForWindow(QStringLiteral("QMenu"));
+        ClickText(entry);
+    }
+
+    // A click on the menu bar's `menu` opens it; Escape closes it again.
+    void OpenAndCloseMenu(const QString& menu) {
+        editor_->Mark();
+        ClickText(menu);
+        WaitForWindow(QStringLiteral("QMenu"));
+        editor_->Mark();
+        hands_->Key(QStringLiteral("Escape"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ QMenu$")), kReactMs,
+                         QStringLiteral("the menu closing"));
     }
 
     QString StepScreen() const { return screens_ + QLatin1Char('/') + current_step_ + QStringLiteral(".png"); }
@@ -425,6 +487,8 @@ protected:
     QString folder_suffix_;
     // The guide flags a road leaves unset, so the editor shows it those guides.
     QStringList unseen_guides_;
+    // Set by a road that goes through the beginner guide's cards itself.
+    bool walks_beginner_guide_ = false;
     QString output_;
     QString screens_;
     QString run_;

@@ -117,14 +117,6 @@ class PromptsRoad : public PersonRoad {
 protected:
     PromptsRoad() { folder_suffix_ = QStringLiteral("-prompts"); }
 
-    // A menu of the window's menu bar, then one of its entries.
-    void ChooseFromMenuBar(const QString& menu, const QString& entry) {
-        editor_->Mark();
-        ClickText(menu);
-        WaitForWindow(QStringLiteral("QMenu"));
-        ClickText(entry);
-    }
-
     void WaitForHidden(const QString& name) {
         editor_->WaitFor(Line(QStringLiteral("^window hidden %1 ").arg(Regex(name))), kReactMs,
                          QStringLiteral("%1 closing").arg(name));
@@ -315,23 +307,15 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
     QString clip;
     qsizetype play_line = -1;
 
-    // A new user meets the beginner guide and skips it.
-    unseen_guides_ = QStringList{QStringLiteral("beginner_guide_is_show_3")};
+    // A new user meets the beginner guide and leaves it with Escape on its first card.
     if (!OpenDisplayAndEditor()) {
         return;
     }
     LogInAndCreate();
 
     Step(4, "pattern", [&] {
-        // The beginner guide's first card, skipped.
-        WaitForWindow(QStringLiteral("quorvel::GuideDialog"));
-        // The window manager places the card first.
-        QThread::msleep(300);
-        Screenshot(screens_ + QStringLiteral("/03b-beginner-guide.png"));
-        editor_->Mark();
-        ClickCard(QStringLiteral("GuideDialog"), QPoint(190, 155));  // "跳过介绍"
-        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::GuideDialog$")), kReactMs,
-                         QStringLiteral("the guide's card closing"));
+        // The window answers clicks again: the menu bar first.
+        OpenAndCloseMenu(QStringLiteral("帮助"));
         editor_->Mark();
         hands_->Click(Where(QStringLiteral("pattern 0 0")).Centre());
         editor_->WaitFor(Line(QStringLiteral("^pointer released$")), kReactMs, QStringLiteral("the click"));
@@ -530,7 +514,9 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
         QStringLiteral("quorvel::ExportAudioSettingDialog"), QStringLiteral("quorvel::ExportAudioProgressDialog"),
         QStringLiteral("quorvel::MenuCommon"), QStringLiteral("quorvel::ExportHintDialog"),
         // the lyric editor, a top-level line edit shown inside the roll
-        QStringLiteral("QLineEdit")};
+        QStringLiteral("QLineEdit"),
+        // the Help menu, opened once the guide was left
+        QStringLiteral("QMenu")};
     for (qsizetype i : editor_->Find(Line(QStringLiteral("^window shown ")))) {
         const QString klass = QString::fromUtf8(lines.at(i).split(' ').last());
         EXPECT_TRUE(kAskedWindows.contains(klass)) << "an unasked window: " << lines.at(i).constData();

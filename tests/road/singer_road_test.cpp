@@ -51,15 +51,6 @@ protected:
         }
     }
 
-    bool Shows(const QString& query) {
-        try {
-            Where(query);
-            return true;
-        } catch (const RoadFailure&) {
-            return false;
-        }
-    }
-
     void ToggleSingerListByMenu() {
         editor_->Mark();
         hands_->Click(WaitUntil(QStringLiteral("text 视图")).Centre());

@@ -81,8 +81,8 @@ public:
     static QString MenuNameFor(const QString& path);
 
     // The guides' start operations; each builds a new overlay over the window
-    // and marks its guide as seen. The beginner one shows the singer dock first
-    // and opens the guide 250 ms later.
+    // and marks its guide as seen. The beginner and rap ones show the docks their
+    // cards speak of first and open the guide 250 ms later.
     void StartBeginnerGuide();
     void StartRapGuide();
     void StartNewUiGuide();
@@ -134,12 +134,16 @@ private:
     // notice shown).
     double JobAudioDuration(QString& path, const QByteArray& folder_key);
     void OpenBeginnerGuide();
+    void OpenRapGuide();
     void ShowMarkGuide();
     // The first guide not yet seen, one per opening of the window.
     void OfferGuide();
     // The first press on the record button opens the MIDI-recording guide instead.
     void WatchRecordButton();
     QRect RectInWindow(const QWidget* widget) const;
+    // Where a guide may light `widget`: its place in the window while it shows,
+    // nothing while it is hidden (a hidden dock keeps a stale default geometry).
+    QRect LitRect(const QWidget* widget, const QRect& place) const;
     QWidget* TopBarPart(const char* object_name) const;
     void ResizePianoDock();
     void RefreshTitle();

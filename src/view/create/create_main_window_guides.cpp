@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <initializer_list>
+
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
 #include "view/create/create_main_window.h"
@@ -21,11 +23,19 @@ constexpr char kMarkFlag[] = "mark_track_is_show";
 constexpr char kRapFlag[] = "material_lib_guide_is_show_5";
 constexpr char kNewUiFlag[] = "new_ui_is_show";
 constexpr char kMidiFlag[] = "midi_guide_is_show_2";
-constexpr int kSingerDockSettleMs = 250;
+constexpr int kDockSettleMs = 250;
 constexpr int kGuideDelayMs = 100;
 
 bool Seen(const char* flag) { return Bus()->GetBoolSetting(kGuideGroup, flag, false); }
 void MarkSeen(const char* flag) { Bus()->SetSetting(kGuideGroup, flag, true); }
+
+void ShowHiddenDocks(std::initializer_list<QDockWidget*> docks) {
+    for (QDockWidget* dock : docks) {
+        if (dock != nullptr && dock->isHidden()) {
+            dock->show();
+        }
+    }
+}
 
 }  // namespace
 
@@ -35,6 +45,10 @@ QWidget* CreateMainWindow::TopBarPart(const char* object_name) const {
 
 QRect CreateMainWindow::RectInWindow(const QWidget* widget) const {
     return widget != nullptr ? QRect(widget->mapTo(this, QPoint(0, 0)), widget->size()) : QRect();
+}
+
+QRect CreateMainWindow::LitRect(const QWidget* widget, const QRect& place) const {
+    return widget != nullptr && widget->isVisibleTo(this) ? place : QRect();
 }
 
 void CreateMainWindow::OfferGuide() {
@@ -50,10 +64,8 @@ void CreateMainWindow::OfferGuide() {
 }
 
 void CreateMainWindow::StartBeginnerGuide() {
-    if (singer_dock_->isHidden()) {
-        singer_dock_->show();
-    }
-    QTimer::singleShot(kSingerDockSettleMs, this, &CreateMainWindow::OpenBeginnerGuide);
+    ShowHiddenDocks({singer_dock_});
+    QTimer::singleShot(kDockSettleMs, this, &CreateMainWindow::OpenBeginnerGuide);
 }
 
 // The rectangles in the window's own coordinates, as the overlay's are, so each
@@ -87,17 +99,26 @@ void CreateMainWindow::ShowMarkGuide() {
 }
 
 void CreateMainWindow::StartRapGuide() {
+    ShowHiddenDocks({singer_dock_, piano_dock_, material_dock_});
+    QTimer::singleShot(kDockSettleMs, this, &CreateMainWindow::OpenRapGuide);
+}
+
+void CreateMainWindow::OpenRapGuide() {
     const auto& start_guide = DialogSeams::Get().start_rap_guide;
     if (!start_guide) {
         return;
     }
-    const QRect material = RectInWindow(TopBarPart("material_btn"));
-    const QList<QRect> rects{hosted_areas::RapSingerGuideRect(singer_dock_->widget()),
-                             hosted_areas::NewTrackGuideRect(track_area_),
-                             piano_dock_->geometry(),
-                             piano_dock_->geometry(),
-                             QRect(material.x() - 5, material.y() - 2, material.width() + 10, material.height() + 5),
-                             material_dock_ != nullptr ? material_dock_->geometry() : QRect()};
+    const QWidget* material_button = TopBarPart("material_btn");
+    const QRect material = RectInWindow(material_button);
+    const QRect piano = LitRect(piano_dock_, piano_dock_->geometry());
+    const QList<QRect> rects{
+        LitRect(singer_dock_, hosted_areas::RapSingerGuideRect(singer_dock_->widget())),
+        hosted_areas::NewTrackGuideRect(track_area_),
+        piano,
+        piano,
+        LitRect(material_button,
+                QRect(material.x() - 5, material.y() - 2, material.width() + 10, material.height() + 5)),
+        material_dock_ != nullptr ? LitRect(material_dock_, material_dock_->geometry()) : QRect()};
     start_guide(this, rects, hosted_areas::DefaultRapSingerName());
     MarkSeen(kRapFlag);
 }

@@ -97,13 +97,14 @@ void BeginnerGuideWidget::ShowStep(int step) {
         connect(card, &GuideDialog::NextGuide, this, &BeginnerGuideWidget::OnNext);
         connect(card, &GuideDialog::CloseGuide, this, &BeginnerGuideWidget::Finish);
     }
+    EndWithCard(card);
     card_ = card;
     card->show();
     update();
 }
 
 void BeginnerGuideWidget::OnNext(int next_step) {
-    card_->close();
+    PutAway(card_);
     if (next_step > kBeginnerLastCardStep) {
         WaitForNoteRect();
         return;
@@ -136,14 +137,13 @@ NoteGuideDialog* BeginnerGuideWidget::ShowNoteCard(int page) {
     auto* card = new NoteGuideDialog(page, this);
     PlaceCard(card, QPoint(highlight_.left() - 90, highlight_.top() - kNoteCardHeight - 5));
     connect(card, &QDialog::accepted, this, &BeginnerGuideWidget::Finish);
+    EndWithCard(card);
     card->show();
     return card;
 }
 
 void BeginnerGuideWidget::InsertNote() {
-    if (note_card_ != nullptr) {
-        note_card_->close();
-    }
+    PutAway(note_card_);
     emit Singleton<PianoModuleService>::Instance()->InsertGuideNote();
     is_lyric_phase_ = true;
     highlight_.setTop(highlight_.top() - kLyricRise);
@@ -163,9 +163,7 @@ void BeginnerGuideWidget::mousePressEvent(QMouseEvent* event) {
             InsertNote();
         }
     } else if (is_lyric_phase_) {
-        if (lyric_card_ != nullptr) {
-            lyric_card_->close();
-        }
+        PutAway(lyric_card_);
         is_final_phase_ = true;
         ShowStep(kBeginnerFinalStep);
         press_count_ = 0;
@@ -194,12 +192,7 @@ void BeginnerGuideWidget::Finish() {
     }
     is_finished_ = true;
     note_rect_wait_.stop();
-    // The cards are windows of their own: they go now, not with the overlay's deletion.
-    for (QWidget* card : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (card->isWindow()) {
-            card->hide();
-        }
-    }
+    PutAwayCards();
     emit GuideFinish();
     close();
 }

@@ -45,6 +45,7 @@ signals:
     void GuideFinish();
 
 protected:
+    void EndGuide() override { Finish(); }
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

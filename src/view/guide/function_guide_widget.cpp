@@ -13,18 +13,14 @@ void FunctionGuideWidget::StartGuide() {
     raise();
     auto* card = new FunctionGuideDialog(this);
     connect(card, &FunctionGuideDialog::SlNextGuide, this, [this, card] {
-        card->close();
+        PutAway(card);
         auto* figure = new FunctionFigureGuideDialog(this);
-        connect(figure, &FunctionFigureGuideDialog::SlCloseGuide, this, [this, figure] {
-            figure->close();
-            close();
-        });
+        connect(figure, &FunctionFigureGuideDialog::SlCloseGuide, this, &FunctionGuideWidget::EndGuide);
+        EndWithCard(figure);
         figure->show();
     });
-    connect(card, &FunctionGuideDialog::SlCloseGuide, this, [this, card] {
-        card->close();
-        close();
-    });
+    connect(card, &FunctionGuideDialog::SlCloseGuide, this, &FunctionGuideWidget::EndGuide);
+    EndWithCard(card);
     card->show();
     update();
 }

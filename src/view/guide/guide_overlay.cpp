@@ -1,23 +1,78 @@
 #include "view/guide/guide_overlay.h"
 
+#include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 namespace quorvel {
 
+namespace {
+
+bool IsEscape(const QEvent* event, QEvent::Type type) {
+    return event->type() == type && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
+// Escape comes as a key press, not as the window's shortcut on that key
+// ("取消选择"), which would take it while the editor window is the active one.
+bool ClaimEscape(QEvent* event) {
+    if (!IsEscape(event, QEvent::ShortcutOverride)) {
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
+}  // namespace
+
 GuideOverlay::GuideOverlay(QWidget* parent) : QWidget(parent) {
+    // The focus stays here while a guide shows, so Escape reaches it between cards too.
+    setFocusPolicy(Qt::StrongFocus);
     if (parent != nullptr) {
         parent->installEventFilter(this);
     }
 }
 
 bool GuideOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        resize(parentWidget()->size());
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) {
+            resize(parentWidget()->size());
+        }
+    } else if (ClaimEscape(event)) {
+        return true;
+    } else if (IsEscape(event, QEvent::KeyPress)) {
+        EndGuide();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void GuideOverlay::EndGuide() {
+    PutAwayCards();
+    close();
+}
+
+void GuideOverlay::EndWithCard(QDialog* card) {
+    connect(card, &QDialog::rejected, this, &GuideOverlay::EndGuide);
+    EndOnEscape(card);
+}
+
+void GuideOverlay::EndOnEscape(QWidget* widget) { widget->installEventFilter(this); }
+
+void GuideOverlay::PutAway(QWidget* card) {
+    if (card != nullptr) {
+        card->hide();
+    }
+}
+
+void GuideOverlay::PutAwayCards() {
+    for (QWidget* card : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (card->isWindow()) {
+            card->hide();
+        }
+    }
 }
 
 QPoint GuideOverlay::ScreenOrigin() const {
@@ -40,6 +95,21 @@ const QImage& GuideOverlay::DimmedImage(const QList<QRect>& lit) {
         painter.fillRect(area, QBrush(Qt::black));
     }
     return dimmed_;
+}
+
+void GuideOverlay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool GuideOverlay::event(QEvent* event) { return ClaimEscape(event) || QWidget::event(event); }
+
+void GuideOverlay::keyPressEvent(QKeyEvent* event) {
+    if (IsEscape(event, QEvent::KeyPress)) {
+        EndGuide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // The presses end here: neither the widgets below nor the window see them.

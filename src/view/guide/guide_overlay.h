@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QWidget>
 
+class QDialog;
+
 namespace quorvel {
 
 // The base of the guide overlays: a child of the editor window over all of it
@@ -25,8 +27,25 @@ public:
     const QImage& DimmedImage(const QList<QRect>& lit);
 
 protected:
+    // Ends the guide the way its "跳过介绍" does: by default the cards go and the
+    // overlay closes.
+    virtual void EndGuide();
+    // A card that closes without the guide putting it away (the window manager's
+    // close) or takes Escape ends the guide: the overlay would otherwise stay and
+    // take every press with nothing left to click.
+    void EndWithCard(QDialog* card);
+    // Escape on `widget` (a card, a tip's window) ends the guide.
+    void EndOnEscape(QWidget* widget);
+    // Hides a card as the guide moves on; unlike closing it, this ends nothing.
+    static void PutAway(QWidget* card);
+    // Hides the cards that are windows of their own now, not with the overlay's deletion.
+    void PutAwayCards();
+
     // Follows the window's size, so a late resize leaves no part uncovered.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -25,13 +25,11 @@ void MarkGuideWidget::ShowMarkGuide(QRect rect) {
     card->set_body(QStringLiteral("- 点击【轨道设置】按钮"));
     PlaceCard(card, QPoint(highlight_.left() - kMarkCardThird, highlight_.bottom() + 6));
     connect(card, &MarkGuideDialog::SlNextGuide, this, [this, card] {
-        card->close();
+        PutAway(card);
         ShowAddMarkGuide();
     });
-    connect(card, &MarkGuideDialog::SlCloseGuide, this, [this, card] {
-        card->close();
-        close();
-    });
+    connect(card, &MarkGuideDialog::SlCloseGuide, this, &MarkGuideWidget::EndGuide);
+    EndWithCard(card);
     card_ = card;
     card->show();
     update();
@@ -43,10 +41,8 @@ void MarkGuideWidget::ShowAddMarkGuide() {
     card->set_title(QStringLiteral("添加标记"));
     card->set_body(QStringLiteral("- 在标记轨上双击添加"));
     PlaceCard(card, QPoint(highlight_.left() - kMarkCardThird + 45, highlight_.bottom() + 41));
-    connect(card, &MarkGuideDialog::SlNextGuide, this, [this, card] {
-        card->close();
-        close();
-    });
+    connect(card, &MarkGuideDialog::SlNextGuide, this, &MarkGuideWidget::EndGuide);
+    EndWithCard(card);
     card_ = card;
     card->show();
 }

@@ -35,11 +35,14 @@ void MidiRecordGuideWidget::StartGuide() {
     raise();
     auto* notice = new FunctionUpdateDialog(this);
     connect(notice, &QDialog::rejected, this, &MidiRecordGuideWidget::ShowKeyboardTip);
+    // Its buttons all lead on to the tips; Escape leaves the guide.
+    EndOnEscape(notice);
     notice->show();
 }
 
 void MidiRecordGuideWidget::ShowKeyboardTip() {
     keyboard_ = new KeyboardPiano(this);
+    EndOnEscape(keyboard_);
     auto* tip = new FunctionTipDialog(
         QStringLiteral("Midi键盘已上线！"),
         QStringLiteral("您可选择插入外接midi键盘或\n点击「视图」-「虚拟键盘」体验（快捷键：%1）")

@@ -13,6 +13,7 @@ class KeyboardPiano;
 // The MIDI-recording guide: the "功能更新" notice, then the on-screen keyboard
 // with four numbered tips at the record button (B) and the quantise button (A).
 // It paints nothing but still takes every press; it deletes itself when done.
+// Escape, wherever it is pressed while the guide shows, ends it.
 class MidiRecordGuideWidget : public GuideOverlay {
     Q_OBJECT
 public:

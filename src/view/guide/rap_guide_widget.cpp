@@ -77,11 +77,12 @@ void RapGuideWidget::ShowPage(int page) {
         connect(card, &RapGuideDialog::NextGuide, this, &RapGuideWidget::Finish);
     } else {
         connect(card, &RapGuideDialog::NextGuide, this, [this, card](int next_page) {
-            card->close();
+            PutAway(card);
             ShowPage(next_page);
         });
         connect(card, &RapGuideDialog::CloseGuide, this, &RapGuideWidget::Finish);
     }
+    EndWithCard(card);
     card_ = card;
     card->show();
     update();
@@ -103,9 +104,7 @@ void RapGuideWidget::Finish() {
         return;
     }
     is_finished_ = true;
-    if (card_ != nullptr) {
-        card_->close();
-    }
+    PutAwayCards();
     emit Singleton<TrackModuleService>::Instance()->SnMaterialGuideOp(false);
     emit Singleton<PianoModuleService>::Instance()->SnMaterialGuideOp(false);
     close();

@@ -32,6 +32,7 @@ public:
     void StartGuide();
 
 protected:
+    void EndGuide() override { Finish(); }
     void paintEvent(QPaintEvent* event) override;
 
 private:

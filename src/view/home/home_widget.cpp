@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "models/account/user_account.h"
 #include "models/export/app_config_center.h"
 #include "models/log/log_line.h"
@@ -271,6 +273,7 @@ void HomeWidget::OnUserInfoLoaded(bool is_user_request) {
     login_btn_->UpdateUserInfo();
     if (is_user_request) {
         pending_path_.clear();
+        ResumeCreation();
     } else {
         OpenPendingPath();
     }
@@ -279,6 +282,11 @@ void HomeWidget::OnUserInfoLoaded(bool is_user_request) {
 void HomeWidget::ShowBlackUserDialog() { (new BlackUserDialog(this))->open(); }
 
 void HomeWidget::OnCorvaneLoginBtnClicked(bool) {
+    creation_after_login_.reset();
+    AskForLogin();
+}
+
+void HomeWidget::AskForLogin() {
     if (LoginButton::IsLoggedIn()) {
         return;
     }
@@ -333,6 +341,7 @@ void HomeWidget::OnCorvaneLogoutBtnClicked() {
         return;
     }
     ShowLoading();
+    creation_after_login_.reset();
     Singleton<UserAccount>::Instance()->ClearLoginTokens();
     presenter_->SetCreateAgreementShown(false);
     presenter_->SetUserAgreementAccepted(false);
@@ -358,6 +367,10 @@ void HomeWidget::StartCreating(WorkOpenType type, int work_id, QString path) {
     }
     if (!LoginButton::IsLoggedIn()) {
         ShowToast(QStringLiteral("请登录后再进行创作哦~"), 1);
+        // Not everyone knows the account button: the login opens here, and the
+        // creation goes on after it.
+        creation_after_login_ = RequestedCreation{type, work_id, path};
+        AskForLogin();
         return;
     }
     if (!presenter_->IsCreateAgreementShown()) {
@@ -369,6 +382,15 @@ void HomeWidget::StartCreating(WorkOpenType type, int work_id, QString path) {
         }
     }
     JumpToCreation(type, work_id, path);
+}
+
+void HomeWidget::ResumeCreation() {
+    if (!creation_after_login_.has_value() || !LoginButton::IsLoggedIn()) {
+        return;
+    }
+    const RequestedCreation creation = *std::exchange(creation_after_login_, std::nullopt);
+    // After the refresh's busy ring is gone: the creation notice may open in its own loop.
+    QTimer::singleShot(0, this, [this, creation] { StartCreating(creation.type, creation.work_id, creation.path); });
 }
 
 void HomeWidget::JumpToCreation(WorkOpenType type, int work_id, const QString& path) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 #include "models/service/work_open_type.h"
 #include "view/home/home_widget_contract.h"
@@ -73,7 +74,11 @@ private:
     void BuildForm();
     void LoadExportChoices();
     void OpenPendingPath();
+    // The account button's way to a login: the agreement first, then the QR dialog.
+    void AskForLogin();
     void OpenLoginDialog();
+    // The creation asked for before the login, once the login has completed.
+    void ResumeCreation();
     void QuitFromStartPage();
 
     std::unique_ptr<HomeWidgetPresenter> presenter_;
@@ -86,6 +91,13 @@ private:
     QWidget* home_content_parent_layout_ = nullptr;
     HomeWorksWidget* works_ = nullptr;
     QString pending_path_;
+    struct RequestedCreation {
+        WorkOpenType type;
+        int work_id;
+        QString path;
+    };
+    // Kept from a logged-out "开始创作" or template row until the login it led to completes.
+    std::optional<RequestedCreation> creation_after_login_;
     bool opening_ = false;
     bool leaving_ = false;
     bool shown_ = false;

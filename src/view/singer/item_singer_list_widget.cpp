@@ -210,7 +210,11 @@ void ItemSingerListWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ItemSingerListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    QWidget::mouseDoubleClickEvent(event);
+    // Not the base handler, which takes the double click for a press: the release
+    // after it would open the introduction card after all. That release finds no
+    // press either way, also when the second press came before this event.
+    event->accept();
+    press_position_ = QPointF();
     intro_pending_ = false;
     // A singer who only raps gets a rap track: a singing track could not use the voice.
     const bool rap = singer_->is_rap() && !singer_->is_singing();

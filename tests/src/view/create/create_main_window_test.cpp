@@ -673,6 +673,32 @@ TEST_F(CreateMainWindowTest, AFreshUserMeetsTheBeginnerGuideOverTheWindow) {
     EXPECT_TRUE(GuideFlag("beginner_guide_is_show_3"));
 }
 
+// Escape on the very first card ends the guide: a click on the menu bar then
+// reaches it, through whatever lies on top of the window at that spot.
+TEST_F(CreateMainWindowTest, EscapeOnTheFirstGuideCardLeavesTheWindowAnsweringClicks) {
+    OpenNewWork();
+    ASSERT_TRUE(WaitUntil([this] { return window_->findChild<BeginnerGuideWidget*>() != nullptr; }, 2000));
+    auto* card = qobject_cast<GuideDialog*>(window_->findChild<BeginnerGuideWidget*>()->current_card());
+    ASSERT_NE(card, nullptr);
+    QTest::keyClick(card, Qt::Key_Escape);
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_TRUE(GuideFlag("beginner_guide_is_show_3"));
+
+    QMenuBar* bar = window_->menuBar();
+    QAction* help = nullptr;
+    for (QAction* action : bar->actions()) {
+        help = action->text() == QStringLiteral("帮助") ? action : help;
+    }
+    ASSERT_NE(help, nullptr);
+    const QPoint at = bar->mapTo(window_, bar->actionGeometry(help).center());
+    QWidget* top = window_->childAt(at);
+    ASSERT_NE(top, nullptr);
+    QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(window_, at));
+    EXPECT_EQ(top, bar) << top->metaObject()->className();
+    EXPECT_TRUE(help->menu()->isVisible());
+    help->menu()->hide();
+}
+
 // The singer list decides rap, as in the track header's menus. Singers are never
 // removed, so this one runs last: the menu test above sees none.
 TEST_F(CreateMainWindowTest, ARapSingerBringsTheRapTrackEntryAndTheMaterialDock) {
@@ -699,19 +725,30 @@ TEST_F(CreateMainWindowTest, ARapSingerBringsTheRapTrackEntryAndTheMaterialDock)
     delete window_;
     window_ = nullptr;
 
-    // With the beginner and mark-track guides seen, the next opening offers the rap guide.
+    // With the beginner and mark-track guides seen, the next opening offers the rap
+    // guide; the singer and material docks, hidden at this opening, show first, so
+    // each lit place is one the user sees.
     GuideRecorder guides(DialogSeams::Get());
     for (const char* key : {"beginner_guide_is_show_3", "mark_track_is_show"}) {
         Singleton<ModelProvider>::Instance()->SetSetting("app_setting", key, true);
     }
     OpenNewWork();
+    EXPECT_FALSE(window_->singer_dock()->isVisible());
+    EXPECT_FALSE(window_->material_dock()->isVisible());
     ASSERT_TRUE(WaitUntil([&] { return !guides.asked.isEmpty(); }, 2000));
     EXPECT_EQ(guides.asked, QStringList{QStringLiteral("rap")});
     EXPECT_EQ(guides.rap_singer_name, QStringLiteral("Window Rapper"));
     ASSERT_EQ(guides.rap_rects.size(), 6);
+    ASSERT_TRUE(window_->singer_dock()->isVisible());
+    ASSERT_TRUE(window_->material_dock()->isVisible());
+    const QRect singers = window_->singer_dock()->geometry();
+    EXPECT_TRUE(singers.contains(guides.rap_rects.at(0).center()))
+        << "card 1 lights no place in the singer dock " << guides.rap_rects.at(0).x() << ","
+        << guides.rap_rects.at(0).y();
     EXPECT_EQ(guides.rap_rects.at(1), hosted_areas::NewTrackGuideRect(window_->centralWidget()));
     EXPECT_EQ(guides.rap_rects.at(2), window_->piano_dock()->geometry());
     EXPECT_EQ(guides.rap_rects.at(5), window_->material_dock()->geometry());
+    EXPECT_NE(guides.rap_rects.at(5).topLeft(), QPoint(0, 0));
     EXPECT_TRUE(GuideFlag("material_lib_guide_is_show_5"));
 }
 

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,13 @@ TEST_F(ServerJobDialogsTest, StartingAVoiceToMidiJobEmitsTheOptionBeforeAcceptin
         });
         QObject::connect(dialog, &QDialog::finished, [&order](int result) { order.append(QString::number(result)); });
         dialog->show();
+        // The lone option cannot be unticked: a click on it leaves it ticked.
+        auto* option = dialog->findChild<QRadioButton*>("radioButton");
+        QStyleOptionButton look;
+        look.initFrom(option);
+        const QRect indicator = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &look, option);
+        QTest::mouseClick(option, Qt::LeftButton, {}, indicator.center());
+        EXPECT_TRUE(option->isChecked());
         dialog->findChild<QPushButton*>(start ? "post_bt" : "cancel_bt")->click();
         EXPECT_EQ(order, start ? QStringList({"start with pitch", "1"}) : QStringList({"0"}));
     }

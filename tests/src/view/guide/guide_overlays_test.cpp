@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QAction>
 #include <QPointer>
+#include <QPair>
 #include <QSignalSpy>
 
 #include "../../core/support/core_test_support.h"
@@ -351,6 +355,155 @@ TEST_F(GuideOverlayTest, MidiGuideWalksFromTheNoticeThroughFourTips) {
     EXPECT_EQ(guide->current_tip()->pos(), QPoint(a.x() - 10, a.y() + 50));
     Press(guide->current_tip(), FunctionTipDialog::CloseArea().center());
     EXPECT_TRUE(Deleted(guide));
+}
+
+// Escape on a card, on the overlay between cards, or a card closed by the window
+// manager ends the guide as "跳过介绍" does: overlay and cards gone, helpers
+// taken away; no overlay stays behind taking every press.
+TEST_F(GuideOverlayTest, EscapeOrAClosedCardEndsEveryGuide) {
+    // The editor window's "取消选择" sits on Escape too; the guide takes the key
+    // first, also while the window is the active one.
+    QAction deselect(&window_);
+    deselect.setShortcut(QKeySequence::Cancel);
+    window_.addAction(&deselect);
+    QSignalSpy deselected(&deselect, &QAction::triggered);
+    QSignalSpy track_ops(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnMaterialGuideOp);
+    const auto beginner = [this](int next_presses) {
+        auto* guide = Cover(new BeginnerGuideWidget(&window_));
+        guide->set_guide_rects(BeginnerRects());
+        guide->StartGuide();
+        for (int step = 0; step < next_presses; ++step) {
+            Press(StepCard(guide), kNext);
+        }
+        return guide;
+    };
+    const auto rap = [this](int page) {
+        auto* guide = Cover(new RapGuideWidget(&window_));
+        guide->set_guide_rects(RapRects());
+        guide->StartGuide();
+        for (int turned = 1; turned < page; ++turned) {
+            Press(guide->current_card(), kNext);
+        }
+        return guide;
+    };
+    const auto midi = [this] {
+        auto* guide = Cover(new MidiRecordGuideWidget(QPoint(300, 500), QPoint(700, 30), &window_));
+        guide->StartGuide();
+        return guide;
+    };
+    enum class End { kEscape, kClose };
+    struct Case {
+        const char* name;
+        // Starts a guide; gives its overlay and the widget the end comes to.
+        std::function<QPair<GuideOverlay*, QWidget*>()> start;
+        End end;
+    };
+    const Case cases[] = {
+        {"beginner, first card",
+         [&] {
+             auto* guide = beginner(0);
+             return qMakePair<GuideOverlay*, QWidget*>(guide, StepCard(guide));
+         },
+         End::kEscape},
+        {"beginner, third card closed",
+         [&] {
+             auto* guide = beginner(2);
+             return qMakePair<GuideOverlay*, QWidget*>(guide, StepCard(guide));
+         },
+         End::kClose},
+        {"beginner, waiting for the note",
+         [&] {
+             auto* guide = beginner(5);
+             return qMakePair<GuideOverlay*, QWidget*>(guide, guide);
+         },
+         End::kEscape},
+        {"beginner, note card",
+         [&] {
+             auto* guide = beginner(5);
+             emit Singleton<CreateModuleService>::Instance()->SnGuideNoteRect(QRect(600, 500, 60, 30));
+             return qMakePair<GuideOverlay*, QWidget*>(guide, guide->current_card());
+         },
+         End::kEscape},
+        {"mark track, second card",
+         [&] {
+             auto* guide = Cover(new MarkGuideWidget(&window_));
+             guide->ShowMarkGuide(QRect(30, 180, 24, 24));
+             Press(guide->current_card(), kNext);
+             return qMakePair<GuideOverlay*, QWidget*>(guide, guide->current_card());
+         },
+         End::kEscape},
+        {"rap, first card",
+         [&] {
+             auto* guide = rap(1);
+             return qMakePair<GuideOverlay*, QWidget*>(guide, guide->current_card());
+         },
+         End::kEscape},
+        {"rap, last card closed",
+         [&] {
+             auto* guide = rap(5);
+             return qMakePair<GuideOverlay*, QWidget*>(guide, guide->current_card());
+         },
+         End::kClose},
+        {"new UI, picture card",
+         [&] {
+             auto* guide = Cover(new FunctionGuideWidget(&window_));
+             guide->StartGuide();
+             Press(guide->findChild<FunctionGuideDialog*>(), kNext);
+             return qMakePair<GuideOverlay*, QWidget*>(guide, guide->findChild<FunctionFigureGuideDialog*>());
+         },
+         End::kEscape},
+        {"MIDI recording, notice",
+         [&] {
+             auto* guide = midi();
+             return qMakePair<GuideOverlay*, QWidget*>(guide, guide->findChild<FunctionUpdateDialog*>());
+         },
+         End::kEscape},
+        {"MIDI recording, keyboard tip",
+         [&] {
+             auto* guide = midi();
+             guide->findChild<FunctionUpdateDialog*>()->reject();
+             return qMakePair<GuideOverlay*, QWidget*>(guide, guide->keyboard());
+         },
+         End::kEscape},
+        {"MIDI recording, second tip",
+         [&] {
+             auto* guide = midi();
+             guide->findChild<FunctionUpdateDialog*>()->reject();
+             guide->keyboard()->CloseKeyboard();
+             return qMakePair<GuideOverlay*, QWidget*>(guide, guide);
+         },
+         End::kEscape},
+    };
+    for (const Case& c : cases) {
+        track_ops.clear();
+        const auto [overlay, target] = c.start();
+        window_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_)) << c.name;
+        ASSERT_NE(target, nullptr) << c.name;
+        ASSERT_TRUE(target->isVisible()) << c.name;
+        QList<QPointer<QWidget>> cards;
+        for (QWidget* child : overlay->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            cards.append(child);
+        }
+        QPointer<GuideOverlay> guide = overlay;
+        if (c.end == End::kEscape) {
+            QTest::keyClick(target, Qt::Key_Escape);
+        } else {
+            target->close();
+        }
+        EXPECT_TRUE(guide.isNull() || !guide->isVisible()) << c.name;
+        for (const QPointer<QWidget>& card : cards) {
+            EXPECT_TRUE(card.isNull() || !card->isVisible()) << c.name << ": " << card->metaObject()->className();
+        }
+        if (qobject_cast<RapGuideWidget*>(overlay) != nullptr) {
+            EXPECT_TRUE(!track_ops.isEmpty() && !track_ops.last().first().toBool()) << c.name;
+        }
+        if (guide != nullptr && guide->testAttribute(Qt::WA_DeleteOnClose)) {
+            EXPECT_TRUE(Deleted(guide)) << c.name;
+        }
+        delete guide.data();
+    }
+    EXPECT_EQ(deselected.count(), 0);
 }
 
 }  // namespace

@@ -415,6 +415,9 @@ TEST_F(StartPageTest, CreatingNeedsALoginAndTheNoticeThenOpensANewWorkInTheEdito
     Singleton<UserAccount>::Instance()->set_is_refreshing(false);
     ClickStart();
     EXPECT_EQ(toasts_.toasts.value(1), qMakePair(1, QStringLiteral("请登录后再进行创作哦~")));
+    // The way to a login opens, as from the account button.
+    ASSERT_NE(test::OpenDialog<UserAgreementDialog>(), nullptr);
+    delete test::OpenDialog<UserAgreementDialog>();  // refusing it would quit
 
     SetLoggedIn(true);
     test::WhenShown<CreateAgreement1Dialog>([](CreateAgreement1Dialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
@@ -438,6 +441,41 @@ TEST_F(StartPageTest, CreatingNeedsALoginAndTheNoticeThenOpensANewWorkInTheEdito
         const int id = works->current_work_id();
         return id != prepared && works->HasBackupTimer(id);
     }));
+}
+
+// Logged out, "开始创作" opens the login; the creation goes on once logged in. A
+// login dialog left without a login, then a login through the account button,
+// opens nothing.
+TEST_F(StartPageTest, ALoggedOutStartOpensTheLoginAndCreatesOnceLoggedIn) {
+    network_.refresh_succeeds = true;
+    ShowPage();
+    Bus()->SetSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true);
+    Bus()->SetSetting("account_1", "account_is_have_show_create_agreement1", true);
+    const auto log_in = [this] {
+        LoginDialog* login = test::OpenDialog<LoginDialog>();
+        ASSERT_NE(login, nullptr);
+        SetLoggedIn(true);  // the phone confirmed the code
+        login->accept();
+    };
+
+    ClickStart();
+    EXPECT_EQ(toasts_.LastText(), "请登录后再进行创作哦~");
+    ASSERT_NE(test::OpenDialog<LoginDialog>(), nullptr);
+    test::ClickChild(test::OpenDialog<LoginDialog>(), "close_bt");
+    QTest::mouseClick(page_->login_button(), Qt::LeftButton);
+    log_in();
+    ASSERT_TRUE(WaitUntil([this] { return network_.Requests().last() == "refresh 0 1"; }));
+    WaitUntil([] { return false; }, 200);
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_FALSE(page_.isNull());
+
+    SetLoggedIn(false);
+    ClickStart();
+    EXPECT_TRUE(opened_.isEmpty());
+    log_in();
+    ASSERT_TRUE(WaitUntil([this] { return !opened_.isEmpty(); }));
+    EXPECT_EQ(opened_, QStringList{"1 -1 "});
+    EXPECT_TRUE(PageGone());
 }
 
 // At the page's fixed size the right column keeps its 550 px: the works panel,

@@ -42,6 +42,17 @@ std::shared_ptr<AISinger> MakeSinger(const QString& id, const QStringList& tags 
     return singer;
 }
 
+// What a mouse sends for a double click: press, release, press, double click,
+// release (QTest's double click leaves out the releases).
+void DoubleClick(QWidget* widget, const QPoint& at) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &twice);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
 class ItemSingerListWidgetTest : public ::testing::Test {
 protected:
     ItemSingerListWidget* Card(const std::shared_ptr<AISinger>& singer) {
@@ -135,8 +146,7 @@ TEST_F(ItemSingerListWidgetTest, AClickOpensTheCardUnlessADoubleClickAddsATrack)
     EXPECT_EQ(intro(), nullptr);
 
     QSignalSpy added(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnCreateNewSingerTrackByMenu);
-    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 30));
-    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(40, 30));
+    DoubleClick(card, QPoint(40, 30));
     Wait(ItemSingerListWidget::kIntroDelayMs + 100);
     EXPECT_EQ(intro(), nullptr);
     ASSERT_EQ(added.count(), 1);
@@ -150,7 +160,7 @@ TEST_F(ItemSingerListWidgetTest, ADoubleClickOnASingerWhoOnlyRapsAddsARapTrack) 
     rapper->set_is_singing(false);
     ItemSingerListWidget* card = Card(rapper);
     QSignalSpy added(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnCreateNewSingerTrackByMenu);
-    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(40, 30));
+    DoubleClick(card, QPoint(40, 30));
     ASSERT_EQ(added.count(), 1);
     EXPECT_TRUE(added.at(0).at(0).toBool());
 }
