@@ -15,6 +15,7 @@
 #include "task_test_support.h"
 #include "util/data_paths.h"
 #include "util/file_util.h"
+#include "view/common/qv_toast.h"
 #include "view/task/task_item.h"
 #include "view/task/task_results.h"
 
@@ -205,7 +206,7 @@ TEST_F(TaskItemTest, FailuresShowTheirTextAndTheRetryStartsAfresh) {
         scope_.toasts.clear();
         failure.reply();
         ASSERT_TRUE(WaitUntil([&] { return !scope_.toasts.isEmpty(); }));
-        EXPECT_EQ(scope_.toasts, (QList<QPair<int, QString>>{{0, QString::fromUtf8(failure.toast)}}));
+        EXPECT_EQ(scope_.toasts, (QList<QPair<int, QString>>{{kToastError, QString::fromUtf8(failure.toast)}}));
         EXPECT_EQ(row->findChild<QLabel*>("state_label")->text(), "已失败");
     }
 }
@@ -223,7 +224,7 @@ TEST_F(TaskItemTest, TheDailyLimitRemovesTheRowAndOtherHashesChangeNothing) {
     EXPECT_TRUE(scope_.toasts.isEmpty());
     EXPECT_TRUE(row->running());
     emit Bus()->SnRepTaskCountLimit(Hash());
-    EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务已取消：超出当日限制次数"});
+    EXPECT_EQ(scope_.toasts, (QList<QPair<int, QString>>{{kToastError, "任务已取消：超出当日限制次数"}}));
     EXPECT_EQ(cancel.count(), 1);
 }
 
@@ -255,6 +256,24 @@ TEST_F(TaskItemTest, SeparationDownloadsBothFilesBesideTheUsersOwn) {
     emit Bus()->SnRepDownloadFailByNet("a", "e", NetworkProvider::kDownloadSplitAccompaniment, Hash());
     emit Bus()->SnRepDownloadFailByNet("v", "e", NetworkProvider::kDownloadSplitVocals, Hash());
     EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务失败： 文件下载失败"});
+}
+
+// The folder went away while the server worked: the job says which folder, and
+// fetches nothing.
+TEST_F(TaskItemTest, ASeparationWhoseFolderIsGoneFailsNamingIt) {
+    const QString gone = dir_.filePath("gone");
+    ASSERT_TRUE(QDir().mkpath(gone));
+    NewRow("wavsplit", 60);
+    task_ = std::make_shared<TaskModel>("wavsplit", source_, gone, "mp3", QString(), true, 60, nullptr);
+    row_ = std::make_unique<TaskItem>(task_, nullptr);
+    TaskItem* row = row_.get();
+    Begin(row);
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    emit Bus()->SnRepTaskServerSuccess(Hash(), "http://h/a", true);
+    EXPECT_TRUE(requests_.Of("download").isEmpty());
+    EXPECT_EQ(scope_.toasts, (QList<QPair<int, QString>>{
+                                 {kToastError, "任务失败： 导出目录不存在：" + QDir::toNativeSeparators(gone)}}));
+    EXPECT_EQ(row->findChild<QLabel*>("state_label")->text(), "已失败");
 }
 
 TEST(TaskResultsTest, AResultParsesOnlyWithABase64Midi) {
