@@ -47,8 +47,7 @@ TEST(QtTranslationsTest, QtsOwnButtonsMenusAndChoosersSpeakChinese) {
     for (const QLabel* label : chooser.findChildren<QLabel*>()) {
         labels << label->text();
     }
-    EXPECT_TRUE(labels.contains(QStringLiteral("文件名称(&N)：")) || labels.contains(QStringLiteral("文件名(&N)：")))
-        << labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("文件名称(&N)："))) << labels.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace
