@@ -44,45 +44,62 @@ protected:
         throw RoadFailure(QStringLiteral("no top-level window above %1").arg(Hex(id)));
     }
 
-    // Where the window stands among the root's children, which xwininfo lists
-    // from the bottom to the top.
-    int StackPlace(quint64 id) {
+    // How many of the root's children lie above the window's. xwininfo lists them
+    // from the top down (the server's bottom-to-top order, reversed).
+    int WindowsAbove(quint64 id) {
         const QString top_level = TopLevelOf(id);
         const QStringList lines = QString::fromUtf8(
             X(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}).out)
                                       .split(QLatin1Char('\n'));
-        int place = 0;
+        int above = 0;
         for (const QString& line : lines) {
             const QString word = line.trimmed().section(QLatin1Char(' '), 0, 0);
             if (!word.startsWith(QLatin1String("0x"))) {
                 continue;
             }
             if (word == top_level) {
-                return place;
+                return above;
             }
-            ++place;
+            ++above;
         }
         throw RoadFailure(QStringLiteral("%1 is not among the root's children").arg(top_level));
+    }
+
+    // The toast window once it holds `text`: a message waits while the one before
+    // it is still on screen.
+    EditorSession::Place ToastShowing(const QString& text) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            try {
+                const EditorSession::Place toast = Where(QStringLiteral("window quorvel::QvToast"));
+                if (toast.rect.contains(Where(QStringLiteral("text ") + text).rect)) {
+                    return toast;
+                }
+            } catch (const RoadFailure&) {
+                // between two messages the toast is hidden
+            }
+            if (clock.elapsed() > kReactMs) {
+                throw RoadFailure(QStringLiteral("the toast never showed \"%1\"").arg(text));
+            }
+            QThread::msleep(100);
+        }
     }
 
     // The toast on screen with `text`, over the editor by the stacking, and its
     // box in the screenshot: the dark frame around its text, not the editor.
     void ExpectToastAboveTheEditor(const QString& text) {
+        const EditorSession::Place toast = ToastShowing(text);
         QThread::msleep(kRestackMs);
-        const EditorSession::Place toast = Where(QStringLiteral("window quorvel::QvToast"));
         const EditorSession::Place editor = Where(QStringLiteral("window create_main_window"));
-        const int toast_place = StackPlace(toast.note.toULongLong());
-        const int editor_place = StackPlace(editor.note.toULongLong());
+        const int over_toast = WindowsAbove(toast.note.toULongLong());
+        const int over_editor = WindowsAbove(editor.note.toULongLong());
         ScreenshotNow();
-        if (toast_place <= editor_place) {
-            throw RoadFailure(QStringLiteral("the toast \"%1\" lies under the editor (stacking %2 ≤ %3)")
+        if (over_toast >= over_editor) {
+            throw RoadFailure(QStringLiteral("the toast \"%1\" lies under the editor (%2 windows above it, %3 above the editor)")
                                   .arg(text)
-                                  .arg(toast_place)
-                                  .arg(editor_place));
-        }
-        const QRect label = Where(QStringLiteral("text ") + text).rect;
-        if (!toast.rect.contains(label)) {
-            throw RoadFailure(QStringLiteral("the toast does not hold \"%1\"").arg(text));
+                                  .arg(over_toast)
+                                  .arg(over_editor));
         }
         // The frame's colour just inside its left edge, beside the icon.
         const ToolResult pixel = RunTool(
