@@ -30,6 +30,7 @@
 #include "util/data_paths.h"
 #include "util/singleton.h"
 #include "view/common/program_font.h"
+#include "view/common/qt_translations.h"
 #include "view/common/qv_loading.h"
 #include "view/common/qv_toast.h"
 #include "view/common/window_focus_keeper.h"
@@ -71,6 +72,7 @@ QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(ar
     setQuitLockEnabled(false);
     installEventFilter(new WindowFocusKeeper(this));
     ProgramFont::Apply();
+    QtTranslations::Install(this);
 }
 
 // The lock is kept until the process ends; the operating system drops it then.

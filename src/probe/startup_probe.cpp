@@ -144,6 +144,18 @@ QByteArray WidgetAnswer(const QString& name) {
     return QByteArrayLiteral("none");
 }
 
+// A shown top-level window named or of the class: its place and, as the note, its
+// X window id (the road reads the window manager's stacking with it).
+QByteArray WindowAnswer(const QString& name) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() &&
+            (window->objectName() == name || QLatin1String(window->metaObject()->className()) == name)) {
+            return RectText(GlobalRect(window)) + ' ' + QByteArray::number(static_cast<quint64>(window->winId()));
+        }
+    }
+    return QByteArrayLiteral("none");
+}
+
 QString PlainText(QString text) { return text.remove(QLatin1Char('&')); }
 
 // A label's text as it shows: rich text (a chat bubble's paragraph) without its markup.
@@ -529,6 +541,9 @@ QByteArray StartupProbe::Answer(const QByteArray& query) {
     }
     if (kind == "text") {
         return TextAnswer(QString::fromUtf8(rest));
+    }
+    if (kind == "window") {
+        return WindowAnswer(QString::fromUtf8(rest));
     }
     if (kind == "card") {
         return CardAnswer(rest);

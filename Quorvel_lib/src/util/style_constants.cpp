@@ -276,8 +276,6 @@ const QString tab_checked_style = QString::fromUtf8(
     "QRadioButton::indicator {\n"
     "    width: 0px;\n"
     "    height: 0px;\n"
-    "    border: none;\n"
-    "    image: none;\n"
     "}");
 
 const QString tab_unchecked_style = QString::fromUtf8(
@@ -294,8 +292,6 @@ const QString tab_unchecked_style = QString::fromUtf8(
     "QRadioButton::indicator {\n"
     "    width: 0px;\n"
     "    height: 0px;\n"
-    "    border: none;\n"
-    "    image: none;\n"
     "}");
 
 const QString work_list_style = QString::fromUtf8(

@@ -569,6 +569,7 @@ qint64 NetworkProvider::DefaultDownloadLimit(DOWNLOAD_TYPE type) {
         case kDownloadWav2MidiResult:
         case kDownloadRhythmPattern:
         case kDownloadAiTagAudio:
+        case kDownloadSingerSample:
             return 64 * kMiB;
         default:
             return 16 * kMiB;  // pictures

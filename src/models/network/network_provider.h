@@ -42,6 +42,7 @@ public:
         kDownloadSplitVocals = 11,
         kDownloadEventProject = 12,
         kDownloadAiTagAudio = 13,
+        kDownloadSingerSample = 14,
     };
     Q_ENUM(DOWNLOAD_TYPE)
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTimer>
+#include <QWindow>
 
 #include "resources/img/image_resources.h"
 #include "util/singleton.h"
@@ -116,8 +117,26 @@ QPropertyAnimation* QvToast::StartFade(double from, double to) {
     return fade;
 }
 
+// A window raised after the toast (the focus keeper raises the editor once the
+// dialogs that reported close) would cover it: the window manager keeps a
+// transient above the window it belongs to, whatever is raised later.
+void QvToast::KeepAbove(QWidget* window) {
+    if (window == nullptr) {
+        return;
+    }
+    QWindow* owner = window->window()->windowHandle();
+    if (owner == nullptr) {
+        return;
+    }
+    create();
+    if (windowHandle()->transientParent() != owner) {
+        windowHandle()->setTransientParent(owner);
+    }
+}
+
 void QvToast::FadeIn() {
     StartFade(0.0, 1.0);
+    KeepAbove(Singleton<ScreenUtil>::Instance()->ReferenceWindow());
     show();
     display_timer_->start(DisplayMs(static_cast<int>(ui_->content_text->text().size())));
 }

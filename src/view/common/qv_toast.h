@@ -61,6 +61,7 @@ private:
     // A 200 ms opacity fade that releaseAnim stops; deleted when it ends.
     QPropertyAnimation* StartFade(double from, double to);
     void FadeIn();
+    void KeepAbove(QWidget* window);
     void ShowNext();
     void OnCloseClicked();
     QPixmap IconOf(int level) const;

@@ -1,4 +1,3 @@
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDockWidget>
 #include <QMenu>
@@ -16,6 +15,7 @@
 #include "view/dialog/dialog_seams.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/edit/audio/preferences_dialog_seam.h"
+#include "view/util/web_link.h"
 
 namespace quorvel {
 
@@ -40,7 +40,7 @@ QAction* AddWebEntry(QMenu* menu, const QString& text, const QByteArray& key, co
     const QString address = Singleton<ModelProvider>::Instance()->GetStringSetting("server", key, QString());
     action->setEnabled(!address.isEmpty());
     QObject::connect(action, &QAction::triggered, menu,
-                     [address, anchor] { QDesktopServices::openUrl(QUrl(address + anchor)); });
+                     [address, anchor] { OpenWithSystem(QUrl(address + anchor), address + anchor); });
     return action;
 }
 

@@ -19,6 +19,7 @@
 #include "view/create/create_main_presenter.h"
 #include "view/create/create_main_window.h"
 #include "view/dialog/dialog_seams.h"
+#include "view/dialog/export_folder.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/piano/edit_word_manager.h"
@@ -112,15 +113,10 @@ void CreateMainWindow::OpenWithLoading(int type, int work_id, const QString& pat
     WorkCenter()->OpenWork(static_cast<WorkOpenType>(type), work_id, path);
 }
 
-// The stored folder, else the Desktop; a desktop without a Desktop folder gets
-// the home folder (a missing folder would land in the chooser's name field).
+// The stored folder, else the Desktop or home (a missing folder would land in
+// the chooser's name field).
 QString CreateMainWindow::ChooserFolder(const QByteArray& key) const {
-    const QString folder = Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", key, QString());
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        return folder;
-    }
-    const QString desktop = PlatformIntegration::Instance().DesktopFolder();
-    return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+    return ExportFolder::StoredOr(Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", key, QString()));
 }
 
 QString CreateMainWindow::ProposedSaveName() {

@@ -8,7 +8,6 @@
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QMouseEvent>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "models/network/bean_convert_utils.h"
@@ -26,6 +25,7 @@
 #include "view/dialog/dialog_seams.h"
 #include "view/dialog/export_done_text.h"
 #include "view/dialog/export_audio_progress_dialog.h"
+#include "view/dialog/export_folder.h"
 #include "ui_export_audio_setting_dialog.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/midi/midi_export.h"
@@ -112,9 +112,7 @@ void ExportAudioSettingDialog::InitData() {
     ui_->cbox2_text1_label->setText(NameAt(NamesOf(config->FormatOptions(settings_.formatIndex)), settings_.optionIndex));
     ui_->cbox3_text1_label->setText(NameAt(NamesOf(config->sample_rates()), settings_.sampleRateIndex));
 
-    if (!QFileInfo(settings_.savePath).isDir()) {
-        settings_.savePath = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    }
+    settings_.savePath = ExportFolder::StoredOr(settings_.savePath);
     ui_->file_path_label->setText(settings_.savePath);
 
     const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
@@ -284,6 +282,10 @@ void ExportAudioSettingDialog::onPost() {
         return;
     }
     DialogSeams& seams = DialogSeams::Get();
+    if (const QString problem = ExportFolder::Problem(settings_.savePath); !problem.isEmpty()) {
+        seams.toast(kToastError, problem);
+        return;
+    }
     if (settings_.isSubTrack == 0 && QFileInfo::exists(MergedExportPath(settings_)) && seams.confirm_overwrite(this) != 1) {
         return;
     }

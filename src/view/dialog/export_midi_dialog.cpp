@@ -5,13 +5,13 @@
 
 #include "models/provider/model_provider.h"
 #include "models/works/user_work_center.h"
-#include "platform/platform_integration.h"
 #include "resources/img/image_resources.h"
 #include "ui_export_midi_dialog.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
 #include "view/dialog/audio_export_job.h"
 #include "view/dialog/dialog_seams.h"
+#include "view/dialog/export_folder.h"
 
 namespace quorvel {
 
@@ -44,12 +44,8 @@ ExportMidiDialog::ExportMidiDialog() : QDialog(nullptr), ui_(std::make_unique<Ui
     ui_->file_save_bt->setIcon(QIcon(QStringLiteral(":/img/tips/open_file")));
     ui_->post_bt->setShortcut(QKeySequence(Qt::Key_Return));
 
-    const QString desktop = PlatformIntegration::Instance().DesktopFolder();
-    QString folder = Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kMidiFolderKey, desktop);
-    if (!QFileInfo(folder).isDir()) {
-        folder = desktop;
-    }
-    ui_->file_path_label->setText(folder);
+    ui_->file_path_label->setText(ExportFolder::StoredOr(
+        Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kMidiFolderKey, QString())));
     const UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
     ui_->file_name_edit->setText(MidiExportStartName(works->GetWorkFilePath(works->current_work_id())));
 
@@ -72,6 +68,10 @@ void ExportMidiDialog::onPost() {
     const QString folder = ui_->file_path_label->text();
     if (name.isEmpty() || folder.isEmpty()) {
         DialogSeams::Get().toast(kToastSuccess, tr("路径或文件名不能为空哦"));
+        return;
+    }
+    if (const QString problem = ExportFolder::Problem(folder); !problem.isEmpty()) {
+        DialogSeams::Get().toast(kToastError, problem);
         return;
     }
     if (QFileInfo::exists(MidiExportPath(folder, name)) && DialogSeams::Get().confirm_overwrite(this) == 0) {

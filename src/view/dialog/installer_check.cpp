@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QStandardPaths>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -20,6 +21,8 @@ namespace quorvel::InstallerCheck {
 
 namespace {
 constexpr qint64 kReadChunk = 1 << 20;
+// What the hand-over script runs on the package.
+constexpr char kOpener[] = "xdg-open";
 }
 
 QString FileName(const QString& url) {
@@ -66,6 +69,12 @@ void MatchesOffThread(QObject* owner, const QString& path, const AppVersionInfo&
 }
 
 bool StartInstaller(const QString& dir, const QString& file_name) {
+    // The script hands the package to the desktop's opener once the editor has
+    // ended; without one on PATH it could only fail then, unseen.
+    if (QStandardPaths::findExecutable(QString::fromLatin1(kOpener)).isEmpty()) {
+        QV_WARNING(LOG_CAT_APP) << "installer hand-over: no " << kOpener << " on PATH";
+        return false;
+    }
     InitShellResources();
     QFile script(QStringLiteral(":/shell/update_linux_shell"));
     if (!script.open(QIODevice::ReadOnly)) {

@@ -29,7 +29,8 @@ void MatchesOffThread(QObject* owner, const QString& path, const AppVersionInfo&
 
 // Starts the hand-over script detached: it waits until this process has ended,
 // then opens the installer `file_name` in `dir` with the desktop's opener. The
-// installer itself is never executed by us. False when the script did not start.
+// installer itself is never executed by us. False when the script did not start
+// or the desktop has no opener on PATH for it to run.
 bool StartInstaller(const QString& dir, const QString& file_name);
 
 }  // namespace InstallerCheck

@@ -39,8 +39,11 @@ void LoginNewDialog::StartCallbackServer(LoginCallbackServer::PortSource ports) 
         Singleton<UserAccount>::Instance()->SaveLoginTokens(access, refresh);
         accept();
     });
-    if (const auto& open_page = DialogSeams::Get().open_web_page) {
-        open_page(UnionLoginUrl() + QStringLiteral("?redirect=") + server_->RedirectAddress());
+    const auto& open_page = DialogSeams::Get().open_web_page;
+    if (open_page && !open_page(UnionLoginUrl() + QStringLiteral("?redirect=") + server_->RedirectAddress())) {
+        // No browser will ever call back (the opener has said why): no waiting.
+        // Queued, as the opener shows the dialog only after building it.
+        QMetaObject::invokeMethod(this, &LoginNewDialog::cancel, Qt::QueuedConnection);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "view/dialog/update_version_dialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 
@@ -14,6 +15,7 @@
 #include "view/common/qv_toast.h"
 #include "view/dialog/dialog_seams.h"
 #include "view/dialog/installer_check.h"
+#include "view/util/web_link.h"
 
 namespace quorvel {
 
@@ -185,8 +187,12 @@ void UpdateVersionDialog::onCancel() {
 }
 
 void UpdateVersionDialog::RunInstaller() {
-    InstallerCheck::StartInstaller(DataPaths::AppUpdateDir(), InstallerCheck::FileName(release_.url));
-    // Whatever the start's result: the offer was taken, the program ends.
+    // Without a hand-over nothing would open the package once the program has
+    // gone: the user is told where it lies, and the editor stays.
+    if (!InstallerCheck::StartInstaller(DataPaths::AppUpdateDir(), InstallerCheck::FileName(release_.url))) {
+        Refuse(CannotOpenText(QDir::toNativeSeparators(installer_path_)));
+        return;
+    }
     if (const auto& quit = DialogSeams::Get().quit_application) {
         quit();
     }

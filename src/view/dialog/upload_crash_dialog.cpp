@@ -1,7 +1,7 @@
 #include "view/dialog/upload_crash_dialog.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
+#include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QUrl>
@@ -11,6 +11,7 @@
 #include "util/data_paths.h"
 #include "util/singleton.h"
 #include "view/dialog/dialog_form_parts.h"
+#include "view/util/web_link.h"
 
 namespace quorvel {
 
@@ -88,7 +89,8 @@ UploadCrashDialog::UploadCrashDialog(const QString& dump_id, int work_id, QWidge
 }
 
 void UploadCrashDialog::onOpenLog() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(DataPaths::SubDir(QStringLiteral("win"))));
+    const QString folder = DataPaths::SubDir(QStringLiteral("win"));
+    OpenWithSystem(QUrl::fromLocalFile(folder), QDir::toNativeSeparators(folder));
 }
 
 void UploadCrashDialog::onPost() {

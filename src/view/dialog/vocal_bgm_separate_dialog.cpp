@@ -1,13 +1,13 @@
 #include "view/dialog/vocal_bgm_separate_dialog.h"
 
-#include <QFileInfo>
 #include <QIcon>
 
 #include "models/provider/model_provider.h"
-#include "platform/platform_integration.h"
 #include "ui_vocal_bgm_separate_dialog.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/dialog_seams.h"
+#include "view/dialog/export_folder.h"
 
 namespace quorvel {
 
@@ -35,9 +35,8 @@ VocalBgmSeparateDialog::VocalBgmSeparateDialog(QWidget* parent)
     ui_->post_bt->setDefault(true);
     ui_->cancel_bt->setAutoDefault(false);
 
-    const QString desktop = PlatformIntegration::Instance().DesktopFolder();
-    const QString stored = Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kSeparateFolderKey, desktop);
-    ui_->file_path_label->setText(QFileInfo(stored).isDir() ? stored : desktop);
+    ui_->file_path_label->setText(ExportFolder::StoredOr(
+        Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kSeparateFolderKey, QString())));
 }
 
 VocalBgmSeparateDialog::~VocalBgmSeparateDialog() = default;
@@ -57,6 +56,14 @@ void VocalBgmSeparateDialog::onPost() {
     if (path.isEmpty()) {
         if (const auto& toast = DialogSeams::Get().toast) {
             toast(0, QStringLiteral("路径不能为空哦"));
+        }
+        return;
+    }
+    // The job's results are written here when it ends: a folder that cannot take
+    // them is refused now, by name, not after the upload and the wait.
+    if (const QString problem = ExportFolder::Problem(path); !problem.isEmpty()) {
+        if (const auto& toast = DialogSeams::Get().toast) {
+            toast(kToastError, problem);
         }
         return;
     }

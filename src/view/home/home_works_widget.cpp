@@ -8,6 +8,7 @@
 
 #include "util/style_constants.h"
 #include "view/common/after_first_paint.h"
+#include "view/common/empty_indicator_style.h"
 #include "view/common/quorvel_search.h"
 #include "view/home/template_work_widget.h"
 #include "view/home/user_work_widget.h"
@@ -21,6 +22,7 @@ const QString& TabStyle(bool selected) { return selected ? tab_checked_style : t
 QRadioButton* Tab(QWidget* parent, const char* name, const QString& text) {
     auto* tab = new QRadioButton(text, parent);
     tab->setObjectName(QString::fromLatin1(name));
+    tab->setStyle(EmptyIndicatorStyle::Shared());
     tab->setStyleSheet(TabStyle(true));
     tab->setCursor(Qt::PointingHandCursor);
     return tab;

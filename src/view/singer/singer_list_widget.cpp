@@ -15,9 +15,11 @@
 #include "ui_singer_list_widget.h"
 #include "util/singleton.h"
 #include "view/common/lazy_row_widgets.h"
+#include "view/common/qv_toast.h"
 #include "view/singer/item_singer_list_widget.h"
 #include "view/singer/singer_categories.h"
 #include "view/singer/singer_list_widget_presenter.h"
+#include "view/singer/singer_sample_cache.h"
 #include "view/track/track_state.h"
 #include "works/singer/ai_singer.h"
 
@@ -71,6 +73,7 @@ SingerListWidget::~SingerListWidget() {
     // The player and the cards (an open introduction card reports its stop while
     // it goes) are deleted after this body: they must not reach a half-gone panel.
     disconnect(player_, nullptr, this, nullptr);
+    disconnect(samples_, nullptr, this, nullptr);
     QListWidget* list = ui_->singer_list_widget_;
     for (int row = 0; row < list->count(); ++row) {
         if (QWidget* card = list->itemWidget(list->item(row))) {
@@ -244,32 +247,59 @@ void SingerListWidget::InitPlayer() {
     auto* output = new QAudioOutput(QMediaDevices::defaultAudioOutput(), player_);
     player_->setAudioOutput(output);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, &SingerListWidget::OnMediaStatusChanged);
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this] { EndPreview(); });
+    connect(player_, &QMediaPlayer::errorOccurred, this, [this] { FailPreview(tr("试听音频播放失败")); });
+    samples_ = new SingerSampleCache(this);
+    connect(samples_, &SingerSampleCache::SnReady, this, &SingerListWidget::OnSampleReady);
+    connect(samples_, &SingerSampleCache::SnFailed, this, [this](const QUrl& url) {
+        if (IsPendingSample(url)) {
+            FailPreview(tr("试听音频获取失败"));
+        }
+    });
+}
+
+bool SingerListWidget::IsPendingSample(const QUrl& url) const {
+    return playing_card_ != nullptr && QUrl(playing_card_->Singer()->sample_audio_url(), QUrl::TolerantMode) == url;
+}
+
+void SingerListWidget::OnSampleReady(const QUrl& url, const QString& path) {
+    if (IsPendingSample(url)) {
+        player_->setSource(QUrl::fromLocalFile(path));
+        player_->play();
+    }
+}
+
+void SingerListWidget::FailPreview(const QString& text) {
+    if (playing_card_ != nullptr) {
+        ShowToast(text, kToastError);
+    }
+    EndPreview();
 }
 
 void SingerListWidget::PlayStatusChanged(ItemSingerListWidget* item, bool play) {
     if (playing_card_ != nullptr && playing_card_ != item) {
         playing_card_->StopAudition();
     }
-    if (play) {
-        const QUrl sample(item->Singer()->sample_audio_url(), QUrl::TolerantMode);
-        if (PlayableSample(sample)) {
-            player_->setSource(sample);
-            player_->play();
-        } else {
-            // Nothing to play: the toggle goes back to "play" once this click is handled.
-            player_->stop();
-            QMetaObject::invokeMethod(this, &SingerListWidget::EndPreview, Qt::QueuedConnection);
-        }
-    } else {
-        player_->stop();
-    }
     playing_card_ = item;
+    player_->stop();
+    samples_->Forget();
+    if (!play) {
+        return;
+    }
+    const QUrl sample(item->Singer()->sample_audio_url(), QUrl::TolerantMode);
+    if (PlayableSample(sample)) {
+        // Played once it is on disk (at once when fetched before).
+        samples_->Fetch(sample);
+    } else {
+        // Nothing to play: the toggle goes back to "play" once this click is handled.
+        QMetaObject::invokeMethod(this, &SingerListWidget::EndPreview, Qt::QueuedConnection);
+    }
 }
 
 void SingerListWidget::OnMediaStatusChanged(QMediaPlayer::MediaStatus status) {
-    if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) {
+    if (status == QMediaPlayer::EndOfMedia) {
         EndPreview();
+    } else if (status == QMediaPlayer::InvalidMedia) {
+        FailPreview(tr("试听音频播放失败"));
     }
 }
 
@@ -279,6 +309,7 @@ void SingerListWidget::EndPreview() {
     }
     playing_card_->StopAudition();
     player_->stop();
+    samples_->Forget();
     playing_card_ = nullptr;
 }
 

@@ -23,6 +23,7 @@ class AISinger;
 class ItemSingerListWidget;
 class LazyRowWidgets;
 class SingerListWidgetPresenter;
+class SingerSampleCache;
 class Ui_SingerListWidget;
 
 // The singer library: one card per singer, filtered by category, by the
@@ -71,6 +72,11 @@ private:
     void OnMediaStatusChanged(QMediaPlayer::MediaStatus status);
     // The preview has ended by itself or cannot play: its card shows "play" again.
     void EndPreview();
+    // As EndPreview, saying why in an error toast.
+    void FailPreview(const QString& text);
+    // The current card waits for this sample.
+    bool IsPendingSample(const QUrl& url) const;
+    void OnSampleReady(const QUrl& url, const QString& path);
     QWidget* MakeCard(QListWidgetItem* item);
     // The card of the first row of the singer, when that card is made.
     ItemSingerListWidget* FirstCardOf(const QString& singer_id) const;
@@ -86,6 +92,7 @@ private:
     // once the dock has laid the list out.
     QListWidgetItem* rap_singer_row_ = nullptr;
     QMediaPlayer* player_ = nullptr;
+    SingerSampleCache* samples_ = nullptr;
     // Not owned: a card once made lives as long as the panel.
     ItemSingerListWidget* playing_card_ = nullptr;
 };

@@ -19,7 +19,9 @@
 #include "util/data_paths.h"
 #include "util/file_util.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/dialog_seams.h"
+#include "view/dialog/export_folder.h"
 
 namespace quorvel {
 
@@ -80,9 +82,9 @@ QString TaskItem::BaseName() const {
                                            : task_->display_name();
 }
 
-void TaskItem::Toast(const QString& text) {
+void TaskItem::Toast(int level, const QString& text) {
     if (const auto& toast = DialogSeams::Get().toast) {
-        toast(0, text);
+        toast(level, text);
     }
 }
 
@@ -177,6 +179,12 @@ void TaskItem::CheckStatusSuccess(QString hash, QString file_url, bool is_bgm) {
         emit Bus()->SnReqDownloadFileByNet(file_url, target, NetworkProvider::kDownloadWav2MidiResult, hash_);
         return;
     }
+    // The folder may have gone since the job was confirmed: say which, not that a
+    // download failed.
+    if (const QString problem = ExportFolder::Problem(task_->output_folder()); !problem.isEmpty()) {
+        emit TaskFail(problem);
+        return;
+    }
     // The download keeps a file already there and ends at a free name beside it.
     const QString target = ResultPath(task_->output_folder(), BaseName(),
                                       is_bgm ? QStringLiteral("bgm") : QStringLiteral("vocals"), task_->format());
@@ -258,7 +266,7 @@ void TaskItem::TakeAnalysis(int generation, VoiceToMidiResult result) {
 void TaskItem::OnFail(const QString& msg) {
     running_ = false;
     done_ = false;
-    Toast(QStringLiteral("任务失败： ") + msg);
+    Toast(kToastError, QStringLiteral("任务失败： ") + msg);
     UpdateUi(true);
 }
 
@@ -267,11 +275,11 @@ void TaskItem::OnSuccess() {
     done_ = true;
     TrackModuleService* track = Singleton<TrackModuleService>::Instance();
     if (IsWave2Midi()) {
-        Toast(QStringLiteral("转换完成： ") + task_->source_path());
+        Toast(kToastSuccess, QStringLiteral("转换完成： ") + task_->source_path());
         emit track->SnA2MTask(result_path_, DataOrNull(pitch_), static_cast<int>(pitch_.size()),
                               DataOrNull(consonant_), static_cast<int>(consonant_.size()), task_->source_pattern());
     } else {
-        Toast(QStringLiteral("分离完成： ") + task_->source_path());
+        Toast(kToastSuccess, QStringLiteral("分离完成： ") + task_->source_path());
         if (!vocals_path_.isEmpty()) {
             emit track->SnWaveSplit(vocals_path_);
         }
@@ -286,7 +294,7 @@ void TaskItem::OnCountLimit(const QString& hash) {
     if (hash != hash_) {
         return;
     }
-    Toast(QStringLiteral("任务已取消：超出当日限制次数"));
+    Toast(kToastError, QStringLiteral("任务已取消：超出当日限制次数"));
     Cancel();
 }
 

@@ -72,7 +72,7 @@ private:
     void OnCountLimit(const QString& hash);
     void TakeAnalysis(int generation, VoiceToMidiResult result);
     QString BaseName() const;
-    static void Toast(const QString& text);
+    static void Toast(int level, const QString& text);
 
     std::unique_ptr<Ui_TaskItem> ui_;
     std::shared_ptr<TaskModel> task_;

@@ -1,9 +1,12 @@
 #include "view/util/web_link.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
 #include "models/log/log_line.h"
+#include "util/singleton.h"
+#include "view/common/qv_toast.h"
 
 namespace quorvel {
 
@@ -15,7 +18,20 @@ bool OpenWebLink(const QString& address) {
         QV_DEBUG(LOG_CAT_APP) << "web link refused: " << address;
         return false;
     }
-    return QDesktopServices::openUrl(url);
+    return OpenWithSystem(url, address);
+}
+
+bool OpenWithSystem(const QUrl& url, const QString& shown) {
+    if (QDesktopServices::openUrl(url)) {
+        return true;
+    }
+    QV_WARNING(LOG_CAT_APP) << "the system cannot open " << shown;
+    Singleton<QvToast>::Instance()->Show(kToastError, CannotOpenText(shown));
+    return false;
+}
+
+QString CannotOpenText(const QString& shown) {
+    return QCoreApplication::translate("quorvel::WebLink", "系统无法打开：%1").arg(shown);
 }
 
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "../../core/support/core_test_support.h"
 #include "common_widgets_test_support.h"
@@ -148,9 +149,14 @@ TEST_F(QvToastTest, SizesTheLabelFromTheMeasuringFont) {
 TEST_F(QvToastTest, PlacedAtTheLowerCentreOfTheMainWindow) {
     {
         test::ScopedMainWindow main(QRect(100, 50, 1280, 720));
+        main.window()->show();
         EXPECT_EQ(Singleton<ScreenUtil>::Instance()->LowerCenterPos(200, 40), QPoint(640, 570));
         toast.Show(0, "saved");
         EXPECT_EQ(toast.pos(), QPoint(100 + 640 - toast.width() / 2, 50 + 540 - toast.height() / 2));
+        // Kept above that window by the window manager (the road checks the stacking).
+        ASSERT_NE(toast.windowHandle(), nullptr);
+        EXPECT_EQ(toast.windowHandle()->transientParent(),
+                  Singleton<ScreenUtil>::Instance()->ReferenceWindow()->windowHandle());
     }
     QvToast alone;
     alone.Show(0, "saved");

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -122,7 +123,9 @@ TEST_F(ExportDialogTest, FormShowsTheStoredChoicesRepairedAndTheProjectName) {
     EXPECT_EQ(Shown("cbox2_text1_label"), QStringLiteral("32 bit"));
     EXPECT_EQ(Shown("cbox3_text1_label"), QStringLiteral("48.000 kHz"));
     EXPECT_EQ(Child<QLineEdit>("file_name_edit")->text(), QStringLiteral("a"));
-    EXPECT_EQ(Shown("file_path_label"), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    // A folder that is there instead of the one that went (which one: export_folder_test).
+    EXPECT_NE(Shown("file_path_label"), stored.savePath);
+    EXPECT_TRUE(QFileInfo(Shown("file_path_label")).isDir());
     EXPECT_TRUE(Child<QRadioButton>("cb1_2_bt")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>("cb2_2_bt")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>("cb3_2_bt")->isChecked());

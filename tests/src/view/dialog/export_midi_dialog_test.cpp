@@ -152,15 +152,10 @@ TEST_F(ExportMidiDialogTest, EmptyFieldsKeepTheDialogOpenWithAToast) {
     EXPECT_EQ(seams.toasts, (QList<QPair<int, QString>>{{0, QStringLiteral("路径或文件名不能为空哦")}}));
     delete dialog.data();
 
-    // No desktop to fall back on: the folder is empty.
+    // No desktop to fall back on: the home folder is proposed.
     static_cast<RecordingPlatformIntegration&>(PlatformIntegration::Instance()).desktop_folder.clear();
     Open();
-    TypeName(QStringLiteral("song"));
-    Click("post_bt");
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(seams.toasts.size(), 2);
-    EXPECT_TRUE(results.isEmpty());
-    EXPECT_EQ(StoredFolder(), QStringLiteral("<none>"));
+    EXPECT_EQ(FolderShown(), QDir::homePath());
 }
 
 TEST_F(ExportMidiDialogTest, AnExistingFileIsOverwrittenOnlyWhenTheUserAgrees) {

@@ -11,7 +11,10 @@
 #include "models/account/user_account.h"
 #include "models/network/network_urls.h"
 #include "online_dialog_support.h"
+#include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/login_new_dialog.h"
+#include "view/util/web_link.h"
 
 namespace quorvel {
 namespace {
@@ -157,6 +160,24 @@ TEST_F(LoginNewDialogTest, NoFreePortMeansANoticeAndNoBrowser) {
     ASSERT_EQ(desktop_.toasts.size(), 1);
     EXPECT_EQ(desktop_.toasts[0], qMakePair(1, QStringLiteral("登录失败，请重新尝试～")));
     EXPECT_TRUE(finished_->isEmpty());
+}
+
+// A desktop without an opener: no browser ever calls back, so the dialog says
+// which address could not be opened and stops waiting.
+TEST_F(LoginNewDialogTest, WithoutAnOpenerTheAddressIsToldAndTheWaitEnds) {
+    const test::ScopedPath no_opener(false);
+    DialogSeams::Get().open_web_page = OpenWebLink;
+    QSignalSpy toasts(Singleton<QvToast>::Instance(), &QvToast::SnToastRequested);
+    Open();
+    const quint16 port = server()->port();
+    const QString address = UnionLoginUrl() + QStringLiteral("?redirect=") + server()->RedirectAddress();
+    ASSERT_TRUE(test::WaitUntil([&] { return !finished_->isEmpty(); }));
+    EXPECT_EQ(finished_->at(0).at(0).toInt(), 0);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0].at(0).toInt(), kToastError);
+    EXPECT_EQ(toasts[0].at(1).toString(), QStringLiteral("系统无法打开：") + address);
+    Peer late(port);
+    EXPECT_FALSE(late.connected());
 }
 
 TEST_F(LoginNewDialogTest, CancelStopsListeningAndRejects) {

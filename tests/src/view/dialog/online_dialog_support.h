@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFile>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "view/dialog/dialog_seams.h"
 
@@ -36,6 +38,29 @@ struct DesktopRecorder {
     QStringList pages;
     QList<Start> starts;
     int quits = 0;
+};
+
+// PATH for the test's span: a folder of its own in front, with an opener there
+// (xdg-open, doing nothing) or, for a desktop without any, that folder alone.
+class ScopedPath {
+public:
+    explicit ScopedPath(bool with_opener) : saved_(qgetenv("PATH")) {
+        if (with_opener) {
+            QFile opener(bin_.filePath(QStringLiteral("xdg-open")));
+            opener.open(QIODevice::WriteOnly);
+            opener.write("#!/bin/sh\nexit 0\n");
+            opener.close();
+            opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", with_opener ? bin_.path().toUtf8() + ':' + saved_ : bin_.path().toUtf8());
+    }
+    ~ScopedPath() { qputenv("PATH", saved_); }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+private:
+    QByteArray saved_;
+    QTemporaryDir bin_;
 };
 
 }  // namespace quorvel::test

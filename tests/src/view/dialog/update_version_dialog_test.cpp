@@ -63,6 +63,7 @@ protected:
     test::SettingsScope settings_;
     test::DesktopRecorder desktop_;
     test::FakeDownloads downloads_;
+    test::ScopedPath path_{true};
 };
 
 TEST_F(UpdateVersionDialogTest, ProgressCountsAgainstTheAnnouncedSize) {
@@ -229,6 +230,25 @@ TEST_F(UpdateVersionDialogTest, AnInstallerNameThatLeavesTheFolderIsRefused) {
     EXPECT_TRUE(downloads_.requests.isEmpty());
     ASSERT_EQ(desktop_.toasts.size(), 2);
     EXPECT_EQ(desktop_.toasts[0].first, 3);
+}
+
+// A desktop without an opener: nothing could open the package once the editor
+// had gone, so the editor stays and says where the package lies.
+TEST_F(UpdateVersionDialogTest, WithoutAnOpenerTheEditorStaysAndNamesThePackage) {
+    ASSERT_TRUE(test::WriteFile(InstallerPath(), kPackage));
+    const test::ScopedPath no_opener(false);
+    QPointer<UpdateVersionDialog> dialog = Open(Release());
+    Click(dialog, "post_bt");
+    ASSERT_TRUE(test::WaitUntil([&] { return !desktop_.toasts.isEmpty(); }));
+    EXPECT_EQ(desktop_.toasts,
+              (QList<QPair<int, QString>>{{3, QStringLiteral("系统无法打开：") + InstallerPath()}}));
+    EXPECT_EQ(desktop_.quits, 0);
+    EXPECT_TRUE(desktop_.starts.isEmpty());
+    EXPECT_TRUE(QFile::exists(InstallerPath()));
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(Shown(dialog, "post_bt"));  // the user may try again
+    delete dialog.data();
 }
 
 // The hand-over script as started: it waits for the given process to end, then

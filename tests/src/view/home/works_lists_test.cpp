@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
@@ -260,6 +261,21 @@ TEST_F(WorksPanelTest, TabsAndListsWearTheSharedSheets) {
     for (QListWidget* list : {Recent()->list(), Templates()->list()}) {
         EXPECT_EQ(list->styleSheet(), work_list_style);
         EXPECT_EQ(list->verticalScrollBar()->styleSheet(), vertical_scroll_bar_style);
+    }
+}
+
+// The tabs are text only: nothing is drawn in the padding before the text,
+// checked or not.
+TEST_F(WorksPanelTest, TheTabsDrawNothingBeforeTheirTexts) {
+    for (QRadioButton* tab : {panel_->recent_tab(), panel_->template_tab()}) {
+        const QImage image = tab->grab().toImage();
+        const QRgb background = image.pixel(2, image.height() / 2);
+        // Inside the rounded corners and left of the 8 px padding.
+        for (int y = 4; y < image.height() - 4; ++y) {
+            for (int x = 2; x < 8; ++x) {
+                ASSERT_EQ(image.pixel(x, y), background) << tab->objectName().toStdString() << " at " << x << "," << y;
+            }
+        }
     }
 }
 

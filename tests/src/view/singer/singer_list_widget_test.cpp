@@ -19,6 +19,8 @@
 #include "util/singleton.h"
 #include "view/singer/item_singer_list_widget.h"
 #include "view/singer/singer_list_widget.h"
+#include "view/common/qv_toast.h"
+#include "view/singer/singer_sample_cache.h"
 #include "view/singer/singer_search_widget.h"
 #include "view/track/track_state.h"
 #include "works/singer/ai_singer.h"
@@ -81,10 +83,38 @@ void RegisterCatalogue() {
     }
 }
 
+// A short silent WAV (8 kHz, mono, 16 bit), as a fetched sample.
+QByteArray SilentWav() {
+    constexpr quint32 kDataBytes = 1600;
+    QByteArray wav;
+    const auto u32 = [&wav](quint32 v) { for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xff)); };
+    const auto u16 = [&wav](quint16 v) { wav.append(char(v & 0xff)).append(char(v >> 8)); };
+    wav.append("RIFF");
+    u32(36 + kDataBytes);
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    wav.append("data");
+    u32(kDataBytes);
+    wav.append(QByteArray(kDataBytes, '\0'));
+    return wav;
+}
+
+// Where a catalogue sample plays from once fetched.
+QUrl KeptSample(const char* address) { return QUrl::fromLocalFile(SingerSampleCache::LocalPath(QUrl(address))); }
+
 class SingerListWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterCatalogue();
+        downloads_.on_request = [](const FakeDownloads::Request& request) {
+            FakeDownloads::Succeed(request, SilentWav());
+        };
         panel_ = std::make_unique<SingerListWidget>();
         panel_->InitView();
         panel_->InitData();
@@ -133,6 +163,7 @@ protected:
     }
 
     SettingsScope settings_;
+    FakeDownloads downloads_;
     std::unique_ptr<SingerListWidget> panel_;
 };
 
@@ -299,7 +330,7 @@ TEST_F(SingerListWidgetTest, OnePreviewPlaysAtATimeAndEndsWithItsSample) {
     QCheckBox* aster = Toggle("Aster", "audition_box_");
     QCheckBox* breeze = Toggle("Breeze", "audition_box_");
     QTest::mouseClick(aster, Qt::LeftButton);
-    EXPECT_EQ(player->source(), QUrl("http://127.0.0.1:9/aster.wav"));
+    EXPECT_EQ(player->source(), KeptSample("http://127.0.0.1:9/aster.wav"));
     EXPECT_EQ(player->playbackState(), QMediaPlayer::PlayingState);
     EXPECT_EQ(panel_->playing_card(), Card("Aster"));
 
@@ -310,7 +341,7 @@ TEST_F(SingerListWidgetTest, OnePreviewPlaysAtATimeAndEndsWithItsSample) {
     QTest::mouseClick(breeze, Qt::LeftButton);
     EXPECT_FALSE(aster->isChecked());
     EXPECT_TRUE(breeze->isChecked());
-    EXPECT_EQ(order, (QStringList{"aster finished", "breeze.wav"}));
+    EXPECT_EQ(order, (QStringList{"aster finished", KeptSample("http://127.0.0.1:9/breeze.wav").fileName()}));
     EXPECT_EQ(player->playbackState(), QMediaPlayer::PlayingState);
     EXPECT_EQ(panel_->playing_card(), Card("Breeze"));
 
@@ -319,17 +350,23 @@ TEST_F(SingerListWidgetTest, OnePreviewPlaysAtATimeAndEndsWithItsSample) {
     EXPECT_EQ(player->playbackState(), QMediaPlayer::StoppedState);
     EXPECT_EQ(panel_->playing_card(), Card("Breeze"));
 
-    // The sample's end, an error or unplayable media each hand the toggle back.
-    const std::function<void()> endings[] = {
-        [player] { emit player->mediaStatusChanged(QMediaPlayer::EndOfMedia); },
-        [player] { emit player->errorOccurred(QMediaPlayer::ResourceError, QStringLiteral("unreachable")); },
-        [player] { emit player->mediaStatusChanged(QMediaPlayer::InvalidMedia); },
+    // The sample's end, an error or unplayable media each hand the toggle back;
+    // the failures say so.
+    const struct {
+        std::function<void()> end;
+        int toasts;
+    } endings[] = {
+        {[player] { emit player->mediaStatusChanged(QMediaPlayer::EndOfMedia); }, 0},
+        {[player] { emit player->errorOccurred(QMediaPlayer::ResourceError, QStringLiteral("unreachable")); }, 1},
+        {[player] { emit player->mediaStatusChanged(QMediaPlayer::InvalidMedia); }, 1},
     };
-    for (const auto& end : endings) {
+    for (const auto& ending : endings) {
         QTest::mouseClick(breeze, Qt::LeftButton);
         ASSERT_TRUE(breeze->isChecked());
         QSignalSpy finished(Card("Breeze"), &ItemSingerListWidget::SlPlayFinished);
-        end();
+        QSignalSpy toasts(Singleton<QvToast>::Instance(), &QvToast::SnToastRequested);
+        ending.end();
+        EXPECT_EQ(toasts.count(), ending.toasts);
         EXPECT_FALSE(breeze->isChecked());
         EXPECT_EQ(finished.count(), 1);
         EXPECT_EQ(player->playbackState(), QMediaPlayer::StoppedState);
@@ -344,19 +381,19 @@ TEST_F(SingerListWidgetTest, OnePreviewPlaysAtATimeAndEndsWithItsSample) {
     EXPECT_FALSE(fern->isChecked());
     EXPECT_EQ(panel_->playing_card(), nullptr);
 
-    // A real player's error: nobody listens at the sample's address any more.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    const std::shared_ptr<AISinger> coral = Card("Coral")->Singer();
-    const QString kept = coral->sample_audio_url();
-    coral->set_sample_audio_url(QStringLiteral("http://127.0.0.1:%1/coral.wav").arg(port));
-    QCheckBox* toggle = Toggle("Coral", "audition_box_");
+    // A fetch that fails: the toggle comes back with an error toast, nothing plays.
+    downloads_.on_request = [](const FakeDownloads::Request& request) {
+        emit Singleton<ModelProvider>::Instance()->SnRepDownloadFailByNet(request.url, QStringLiteral("e"),
+                                                                         request.type, request.hash_id);
+    };
+    QSignalSpy toasts(Singleton<QvToast>::Instance(), &QvToast::SnToastRequested);
+    QCheckBox* toggle = Toggle("Dusk", "audition_box_");
     QTest::mouseClick(toggle, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([toggle] { return !toggle->isChecked(); }, 10000));
+    EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(panel_->playing_card(), nullptr);
-    coral->set_sample_audio_url(kept);
+    EXPECT_NE(player->playbackState(), QMediaPlayer::PlayingState);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0].at(0).toInt(), kToastError);
 }
 
 TEST_F(SingerListWidgetTest, ClosingAPlayingIntroductionCardStopsThePreview) {
@@ -366,7 +403,7 @@ TEST_F(SingerListWidgetTest, ClosingAPlayingIntroductionCardStopsThePreview) {
     auto* intro = card->findChild<QWidget*>(QStringLiteral("quorvel__SingerIntroWidget"));
     ASSERT_NE(intro, nullptr);
     QTest::mouseClick(intro->findChild<QWidget*>(QStringLiteral("play_button")), Qt::LeftButton);
-    EXPECT_EQ(panel_->player()->source(), QUrl("http://127.0.0.1:9/coral.wav"));
+    EXPECT_EQ(panel_->player()->source(), KeptSample("http://127.0.0.1:9/coral.wav"));
     EXPECT_EQ(panel_->player()->playbackState(), QMediaPlayer::PlayingState);
     delete intro;
     EXPECT_EQ(panel_->player()->playbackState(), QMediaPlayer::StoppedState);

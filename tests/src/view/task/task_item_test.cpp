@@ -18,6 +18,7 @@
 #include "task_test_support.h"
 #include "util/data_paths.h"
 #include "util/file_util.h"
+#include "view/common/qv_toast.h"
 #include "view/task/task_item.h"
 #include "view/task/task_results.h"
 
@@ -208,7 +209,7 @@ TEST_F(TaskItemTest, FailuresShowTheirTextAndTheRetryStartsAfresh) {
         scope_.toasts.clear();
         failure.reply();
         ASSERT_TRUE(WaitUntil([&] { return !scope_.toasts.isEmpty(); }));
-        EXPECT_EQ(scope_.toasts, (QList<QPair<int, QString>>{{0, QString::fromUtf8(failure.toast)}}));
+        EXPECT_EQ(scope_.toasts, (QList<QPair<int, QString>>{{kToastError, QString::fromUtf8(failure.toast)}}));
         EXPECT_EQ(row->findChild<QLabel*>("state_label")->text(), "已失败");
     }
 }
@@ -226,7 +227,7 @@ TEST_F(TaskItemTest, TheDailyLimitRemovesTheRowAndOtherHashesChangeNothing) {
     EXPECT_TRUE(scope_.toasts.isEmpty());
     EXPECT_TRUE(row->running());
     emit Bus()->SnRepTaskCountLimit(Hash());
-    EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务已取消：超出当日限制次数"});
+    EXPECT_EQ(scope_.toasts, (QList<QPair<int, QString>>{{kToastError, "任务已取消：超出当日限制次数"}}));
     EXPECT_EQ(cancel.count(), 1);
 }
 
@@ -277,6 +278,24 @@ TEST_F(TaskItemTest, ACancelledJobEndsItsResultDownloads) {
     EXPECT_TRUE(vocals->cancelled());
     EXPECT_FALSE(other_job->cancelled());
     EXPECT_FALSE(other_kind->cancelled());
+}
+
+// The folder went away while the server worked: the job says which folder, and
+// fetches nothing.
+TEST_F(TaskItemTest, ASeparationWhoseFolderIsGoneFailsNamingIt) {
+    const QString gone = dir_.filePath("gone");
+    ASSERT_TRUE(QDir().mkpath(gone));
+    NewRow("wavsplit", 60);
+    task_ = std::make_shared<TaskModel>("wavsplit", source_, gone, "mp3", QString(), true, 60, nullptr);
+    row_ = std::make_unique<TaskItem>(task_, nullptr);
+    TaskItem* row = row_.get();
+    Begin(row);
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    emit Bus()->SnRepTaskServerSuccess(Hash(), "http://h/a", true);
+    EXPECT_TRUE(requests_.Of("download").isEmpty());
+    EXPECT_EQ(scope_.toasts, (QList<QPair<int, QString>>{
+                                 {kToastError, "任务失败： 导出目录不存在：" + QDir::toNativeSeparators(gone)}}));
+    EXPECT_EQ(row->findChild<QLabel*>("state_label")->text(), "已失败");
 }
 
 TEST(TaskResultsTest, AResultParsesOnlyWithABase64Midi) {
