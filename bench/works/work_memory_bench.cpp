@@ -3,10 +3,11 @@
 // work is built and saved outside the timing, then opened in the editor window
 // (the time until every waveform is ready), and the editor runs through two
 // auto-backups (every 4 s here; what a backup costs does not depend on it).
-// Counters: resident memory afterwards and its peak (MB), the GUI thread's
-// longest lateness while the backups run and, for comparison, over as long
-// again without backups (ms). Goals: resident under 1.5 GB, lateness at a
-// backup under 16 ms. Needs an output device: run it under scripts/with-jack.
+// Counters: resident memory afterwards and its peak (MB); the GUI thread's
+// longest lateness while the backups run and, just before, over as long
+// without backups (ms), each with the times the thread was preempted. Goals:
+// resident under 1.5 GB, lateness at a backup under 16 ms. Needs an output
+// device: run it under scripts/with-jack.
 #include <benchmark/benchmark.h>
 
 #include "../support/engine_bench_main.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <fstream>
 #include <string>
 
@@ -91,6 +93,26 @@ QString SaveLongWork(const QTemporaryDir& dir) {
     return ProjectFileManager::Save(work, path) ? path : QString();
 }
 
+struct Lateness {
+    double ms = 0.0;
+    long preempted = 0;  // the GUI thread's involuntary context switches meanwhile
+};
+
+// The GUI loop's longest lateness over `span` ms in which it does nothing else;
+// the backup file is looked at only afterwards.
+Lateness MeasureLateness(qint64 span) {
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    QElapsedTimer waited;
+    waited.start();
+    Lateness lateness;
+    lateness.ms = bench::LatenessWhile([&] { return waited.elapsed() < span; });
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    lateness.preempted = after.ru_nivcsw - before.ru_nivcsw;
+    return lateness;
+}
+
 int ReadyWaveforms(const std::shared_ptr<Work>& work) {
     if (work == nullptr) {
         return 0;
@@ -140,25 +162,26 @@ void OpenLongWorkThroughTwoBackups(benchmark::State& state) {
         }
         state.counters["open_ms"] = static_cast<double>(open.nsecsElapsed()) / 1e6;
 
+        // As long as two backups take, first without backups (what the loop's
+        // lateness is on this machine anyway: a shared machine's load shows
+        // here), then with them.
+        const qint64 span = 2 * 1000 * kBackupSeconds + 1500;
+        center->SetEditorOpen(false);
+        const Lateness quiet = MeasureLateness(span);
         const QString backup = center->GetAutoBackupPath(center->current_work_id());
         QFile::remove(backup);
-        // Two backups and a little beyond; the file is looked at only afterwards,
-        // so the GUI thread does nothing here but run its loop.
-        QElapsedTimer waited;
-        waited.start();
-        const qint64 span = 2 * 1000 * kBackupSeconds + 1500;
-        state.counters["gui_lateness_ms"] = bench::LatenessWhile([&] { return waited.elapsed() < span; });
+        center->SetEditorOpen(true);
+        const Lateness backing_up = MeasureLateness(span);
         if (!QFileInfo::exists(backup)) {
             state.SkipWithError("no backup was written");
             return;
         }
+        state.counters["gui_lateness_ms"] = backing_up.ms;
+        state.counters["gui_preempted"] = static_cast<double>(backing_up.preempted);
+        state.counters["quiet_lateness_ms"] = quiet.ms;
+        state.counters["quiet_preempted"] = static_cast<double>(quiet.preempted);
         state.counters["resident_mb"] = StatusMegabytes("VmRSS");
         state.counters["resident_peak_mb"] = StatusMegabytes("VmHWM");
-        // The same time again without backups: what the loop's lateness is on
-        // this machine anyway (a shared machine's load shows here too).
-        center->SetEditorOpen(false);
-        waited.restart();
-        state.counters["quiet_lateness_ms"] = bench::LatenessWhile([&] { return waited.elapsed() < span; });
         state.PauseTiming();
         delete window;
         center->WaitForTasks();
