@@ -191,33 +191,46 @@ int CachedAudio::Read(int channel, int64_t from, int count, float* out) const {
 CachedAudio::Extremes CachedAudio::ExtremesOf(int channel, int64_t from, int64_t to) const {
     from = std::max<int64_t>(from, 0);
     to = std::min<int64_t>(to, frames());
-    if (channel < 0 || channel > 1 || to <= from) {
-        return {};
+    Extremes extremes;
+    if (channel >= 0 && channel <= 1 && from < to) {
+        WidenBy(kLevels - 1, channel, from, to, extremes);
     }
-    return ExtremesAt(kLevels - 1, channel, from, to);
+    return extremes;
 }
 
-CachedAudio::Extremes CachedAudio::ExtremesAt(int level, int channel, int64_t from, int64_t to) const {
+void CachedAudio::WidenBy(int level, int channel, int64_t from, int64_t to, Extremes& extremes) const {
     if (to <= from) {
-        return {};
+        return;
     }
     if (level < 0) {
-        return RawExtremes(channel, from, to);
+        Widen(extremes, RawExtremes(channel, from, to));
+        return;
     }
     const Level& here = levels[level];
+    const auto& blocks = here.channels[channel];
     const int64_t first = (from + here.block - 1) / here.block;
     const int64_t last = to / here.block;
     if (first >= last) {
-        return ExtremesAt(level - 1, channel, from, to);
+        // No whole block: the stretch lies in one block or across the edge of
+        // two. A block whose extremes lie inside what is known already cannot
+        // widen them, and nothing finer of it is read.
+        for (int64_t index = from / here.block; index * here.block < to; ++index) {
+            const int64_t start = std::max(from, index * here.block);
+            const int64_t end = std::min(to, (index + 1) * here.block);
+            const auto at = static_cast<size_t>(index);
+            if (at < blocks.size() && blocks[at].lo >= extremes.lo && blocks[at].hi <= extremes.hi) {
+                continue;
+            }
+            WidenBy(level - 1, channel, start, end, extremes);
+        }
+        return;
     }
-    Extremes extremes;
-    const auto& blocks = here.channels[channel];
+    // The whole blocks first, so the ends often need no reading at all.
     for (int64_t i = first; i < last; ++i) {
         Widen(extremes, blocks[static_cast<size_t>(i)]);
     }
-    Widen(extremes, ExtremesAt(level - 1, channel, from, first * here.block));
-    Widen(extremes, ExtremesAt(level - 1, channel, last * here.block, to));
-    return extremes;
+    WidenBy(level - 1, channel, from, first * here.block, extremes);
+    WidenBy(level - 1, channel, last * here.block, to, extremes);
 }
 
 CachedAudio::Extremes CachedAudio::RawExtremes(int channel, int64_t from, int64_t to) const {

@@ -64,7 +64,9 @@ private:
 
     CachedAudio() = default;
     void BuildLevels(int channel, const float* samples, int64_t from, int count);
-    Extremes ExtremesAt(int level, int channel, int64_t from, int64_t to) const;
+    // Widens `extremes` by samples [from, to) of a channel, from blocks of
+    // `level` and finer.
+    void WidenBy(int level, int channel, int64_t from, int64_t to, Extremes& extremes) const;
     Extremes RawExtremes(int channel, int64_t from, int64_t to) const;
 
     Buffer view;

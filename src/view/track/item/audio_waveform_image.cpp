@@ -49,28 +49,6 @@ private:
     int height_;
 };
 
-// The extremes of the window of samples centred on a column; a window reaching
-// past either end of the samples reads as silence there: indices before the
-// start count as a zero sample, and one past the end leaves only the zero.
-WaveformSource::Extremes PeakAround(const WaveformSource& waveform, int channel, std::int64_t centre,
-                                    int half_window) {
-    const std::int64_t n = waveform.sample_count();
-    const std::int64_t from = centre - half_window;
-    const std::int64_t to = centre + half_window;
-    if (to <= from) {
-        return {};
-    }
-    if (to > n) {
-        return {0.0f, 0.0f};
-    }
-    WaveformSource::Extremes peak = waveform.ExtremesOf(channel, std::max<std::int64_t>(from, 0), to);
-    if (from < 0) {
-        peak.lo = std::min(peak.lo, 0.0f);
-        peak.hi = std::max(peak.hi, 0.0f);
-    }
-    return peak;
-}
-
 // The samples of one channel from index `first` to `last` (both included),
 // read once for a whole image.
 class SampleStretch {
@@ -80,11 +58,43 @@ public:
         waveform.ReadSamples(channel, first, static_cast<int>(samples_.size()), samples_.data());
     }
     float operator[](std::int64_t index) const { return samples_[static_cast<size_t>(index - first_)]; }
+    // Of samples [from, to), all inside the stretch.
+    WaveformSource::Extremes ExtremesOf(std::int64_t from, std::int64_t to) const {
+        WaveformSource::Extremes extremes;
+        for (std::int64_t j = from; j < to; ++j) {
+            extremes.lo = std::min(extremes.lo, (*this)[j]);
+            extremes.hi = std::max(extremes.hi, (*this)[j]);
+        }
+        return extremes;
+    }
 
 private:
     std::int64_t first_;
     std::vector<float> samples_;
 };
+
+// The extremes of the window of samples centred on a column; a window reaching
+// past either end of the samples reads as silence there: indices before the
+// start count as a zero sample, and one past the end leaves only the zero.
+// `extremes_of` gives the extremes of samples [from, to) of the channel.
+template <typename ExtremesOf>
+WaveformSource::Extremes PeakAround(const ExtremesOf& extremes_of, std::int64_t n, std::int64_t centre,
+                                    int half_window) {
+    const std::int64_t from = centre - half_window;
+    const std::int64_t to = centre + half_window;
+    if (to <= from) {
+        return {};
+    }
+    if (to > n) {
+        return {0.0f, 0.0f};
+    }
+    WaveformSource::Extremes peak = extremes_of(std::max<std::int64_t>(from, 0), to);
+    if (from < 0) {
+        peak.lo = std::min(peak.lo, 0.0f);
+        peak.hi = std::max(peak.hi, 0.0f);
+    }
+    return peak;
+}
 
 struct Geometry {
     std::int64_t n;  // samples per channel
@@ -96,20 +106,40 @@ struct Geometry {
     std::int64_t first_pixel;  // content pixel of image column 0
 };
 
+// The content sample at the centre of image column i.
+std::int64_t CentreOf(const Geometry& g, int i) { return ((g.first_pixel + i) * g.n) / g.cw; }
+
+// Peak bars read a visible stretch of up to this many samples at once; beyond
+// it, each window's extremes come from the source's peaks.
+constexpr std::int64_t kStretchSamples = std::int64_t{1} << 20;
+
 void PeakBars(const WaveformSource& waveform, const Geometry& g, Pixels& pixels) {
     const int half_window = static_cast<int>(g.spp) / 2;
     const bool stereo = waveform.channel_count() == 2;
     const int q = g.height / 4;
+    const std::int64_t from = std::max<std::int64_t>(std::min(g.n - 1, CentreOf(g, 0)) - half_window, 0);
+    const std::int64_t to = std::min(g.n, std::min(g.n - 1, CentreOf(g, g.columns - 1)) + half_window);
+    const bool stretched = to - from <= kStretchSamples;
+    std::vector<SampleStretch> stretches;
+    for (int channel = 0; stretched && channel < waveform.channel_count(); ++channel) {
+        stretches.emplace_back(waveform, channel, from, to - 1);
+    }
+    auto extremes_of = [&](int channel) {
+        return [&, channel](std::int64_t a, std::int64_t b) {
+            return stretched ? stretches[static_cast<size_t>(channel)].ExtremesOf(a, b)
+                             : waveform.ExtremesOf(channel, a, b);
+        };
+    };
     for (int i = 0; i < g.columns; ++i) {
-        const std::int64_t c = std::min(g.n - 1, ((g.first_pixel + i) * g.n) / g.cw);
-        const WaveformSource::Extremes first = PeakAround(waveform, 0, c, half_window);
+        const std::int64_t c = std::min(g.n - 1, CentreOf(g, i));
+        const WaveformSource::Extremes first = PeakAround(extremes_of(0), g.n, c, half_window);
         if (!stereo) {
             const int up = Rnd(std::abs(first.hi) * g.height * 0.5);
             const int down = Rnd(std::abs(first.lo) * g.height * 0.5);
             pixels.Column(i, g.half - up, g.half + down, 0, g.height - 1);
             continue;
         }
-        const WaveformSource::Extremes second = PeakAround(waveform, 1, c, half_window);
+        const WaveformSource::Extremes second = PeakAround(extremes_of(1), g.n, c, half_window);
         pixels.Column(i, q - Rnd(std::abs(first.hi) * g.height * 0.25), q + Rnd(std::abs(first.lo) * g.height * 0.25),
                       0, g.half - 1);
         // The lower lane's upward extent keeps its sign: a negative peak draws nothing upward.
@@ -119,9 +149,6 @@ void PeakBars(const WaveformSource& waveform, const Geometry& g, Pixels& pixels)
         pixels.Column(i, centre - std::max(up, 0), centre + down, g.half, 2 * g.half - 1);
     }
 }
-
-// The content sample at the centre of image column i.
-std::int64_t CentreOf(const Geometry& g, int i) { return ((g.first_pixel + i) * g.n) / g.cw; }
 
 void SampleDots(const WaveformSource& waveform, const Geometry& g, Pixels& pixels) {
     const double half_window = g.spp * 0.5;
