@@ -101,9 +101,9 @@ int64_t addRawAudioPattern(int track_id, double real_start, double real_end, dou
 void SetRawAudioPatternPitch(int track_id, int64_t pattern_id, float semitones) {
     Context().SetRawAudioPatternPitch(track_id, pattern_id, std::clamp(semitones, -6.0f, 6.0f));
 }
-std::vector<std::vector<float>> getRawAudioPatternWave(int track_id, int64_t pattern_id, double& duration,
-                                                       int& sample_rate) {
-    return Context().getRawAudioPatternWave(track_id, pattern_id, duration, sample_rate);
+std::shared_ptr<const CachedAudio> getRawAudioPatternWave(int track_id, int64_t pattern_id, double& duration,
+                                                          int& sample_rate, int& channels) {
+    return Context().getRawAudioPatternWave(track_id, pattern_id, duration, sample_rate, channels);
 }
 double getRawAudioPatternRealDuration(int track_id, int64_t pattern_id) {
     return Context().getRawAudioPatternRealDuration(track_id, pattern_id);

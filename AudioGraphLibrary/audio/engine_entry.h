@@ -74,8 +74,10 @@ int64_t addRawAudioPattern(int track_id, double real_start, double real_end, dou
                            std::string path);
 // Clamped to [-6, 6] semitones.
 void SetRawAudioPatternPitch(int track_id, int64_t pattern_id, float semitones);
-std::vector<std::vector<float>> getRawAudioPatternWave(int track_id, int64_t pattern_id, double& duration,
-                                                       int& sample_rate);
+// The decoded copy a waveform is drawn from (immutable, shared), with the
+// channels worth drawing; null when not found.
+std::shared_ptr<const CachedAudio> getRawAudioPatternWave(int track_id, int64_t pattern_id, double& duration,
+                                                          int& sample_rate, int& channels);
 double getRawAudioPatternRealDuration(int track_id, int64_t pattern_id);
 void SetVolumeCurve(int track_id, int64_t pattern_id, int index, std::vector<float> curve);
 int64_t addAISingerFragment(int track_id, int64_t pattern_id, std::shared_ptr<Fragment> fragment);

@@ -28,7 +28,9 @@
 #include "util/pinyin/pinyin.h"
 #include "util/singleton.h"
 #include "view/dialog/dialog_seams.h"
+#include "audio/audio/cached_audio.h"
 #include "view/edit/audio/audio_bridge.h"
+#include "view/edit/audio/engine_waveform.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/midi/midi_import.h"
 #include "view/track/item/audio_waveform_image.h"
@@ -120,24 +122,29 @@ void PaintThreeHundredPatternsThroughTheView(benchmark::State& bench) {
 }
 BENCHMARK(PaintThreeHundredPatternsThroughTheView)->Unit(benchmark::kMillisecond);
 
+// The waveform as the editor holds it: the engine's decoded copy on disk, with
+// its peaks in memory.
 void RebuildWaveformOfTenMinutesStereo(benchmark::State& bench) {
     const int spp = static_cast<int>(bench.range(0));
-    const std::size_t samples = 600u * 44100u;
-    std::vector<std::vector<float>> channels(2, std::vector<float>(samples));
-    for (std::size_t i = 0; i < samples; ++i) {
-        channels[0][i] = static_cast<float>(((i * 2654435761u) % 2001) / 1000.0 - 1.0);
-        channels[1][i] = -channels[0][i];
-    }
+    const int samples = 600 * 44100;
+    auto decoded = audio::CachedAudio::Build(samples, [](int channel, int from, int count, float* out) {
+        for (int i = 0; i < count; ++i) {
+            const auto at = static_cast<std::size_t>(from + i);
+            const auto value = static_cast<float>(((at * 2654435761u) % 2001) / 1000.0 - 1.0);
+            out[i] = channel == 0 ? value : -value;
+        }
+    });
+    const EngineWaveform waveform(decoded, 2);
     // The content is wide enough for `spp` samples a pixel; the view shows 1920 px of it.
-    const int content = static_cast<int>(samples / spp);
+    const int content = samples / spp;
     int left = 0;
     for (auto _ : bench) {
         left = (left + 1920) % (content - 1920);
-        QImage image = DrawWaveformImage(channels, WaveformSpan{0, content, left, left + 1920}, 68);
+        QImage image = DrawWaveformImage(waveform, WaveformSpan{0, content, left, left + 1920}, 68);
         benchmark::DoNotOptimize(image);
     }
 }
-BENCHMARK(RebuildWaveformOfTenMinutesStereo)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(RebuildWaveformOfTenMinutesStereo)->Arg(4000)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // 16 tracks of 5,000 sixteenth notes, written into a temporary folder.
 QString WriteLargeMidi(const QTemporaryDir& dir) {

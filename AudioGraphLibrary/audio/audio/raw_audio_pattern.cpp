@@ -18,7 +18,7 @@ constexpr int kShiftChunkValues = 6720;
 
 }  // namespace
 
-const RawAudioPattern::Buffer* RawAudioPattern::Audio::current() const {
+const CachedAudio* RawAudioPattern::Audio::current() const {
     return std::fabs(pitch) >= kPitchEpsilon && pitched ? pitched.get() : source.get();
 }
 
@@ -36,19 +36,19 @@ RawAudioPattern::RawAudioPattern(double real_start, double real_end, double play
     realRange.Set(content_start, content_start);
     playRange.Set(sound_start, sound_start);
 
-    std::shared_ptr<Buffer> source = Decode(sample_rate, -1);
+    std::shared_ptr<const CachedAudio> source = Decode(sample_rate, -1);
     if (!source) {
         return;
     }
     // The file's own length, whatever the end times say; setRange trims it next.
-    const int32_t frames = source->getNumSamples() - 1;
+    const int32_t frames = source->frames() - 1;
     realRange.SetEnd(content_start + frames);
     playRange.SetEnd(sound_start + frames);
     std::lock_guard<std::mutex> lock(mutex);
     PublishLocked({std::move(source), nullptr, 0.0f});
 }
 
-std::shared_ptr<RawAudioPattern::Buffer> RawAudioPattern::Decode(int rate, int64_t frames) {
+std::shared_ptr<const CachedAudio> RawAudioPattern::Decode(int rate, int64_t frames) {
     std::unique_ptr<FileDataSource> decoded(DecodeAudioFile(path, rate));
     if (!decoded || decoded->getSize() <= 0 || decoded->getData() == nullptr) {
         LOG(ERROR) << "Decode failed, path " << path;
@@ -59,24 +59,22 @@ std::shared_ptr<RawAudioPattern::Buffer> RawAudioPattern::Decode(int rate, int64
     if (frames < 0) {
         frames = file_frames;
     }
-    // One zero frame after the end.
-    auto buffer = std::make_shared<Buffer>(2, static_cast<int>(frames + 1));
-    buffer->clear();
     const float* data = decoded->getData();
     const int64_t copied = std::min(frames, file_frames);
-    float* left = buffer->getWritePointer(0);
-    float* right = buffer->getWritePointer(1);
-    // Files of more than two channels are not taken: the pattern stays silent.
-    if (channels == 1) {
-        std::copy(data, data + copied, left);
-        std::copy(data, data + copied, right);
-    } else if (channels == 2) {
-        for (int64_t i = 0; i < copied; ++i) {
-            left[i] = data[2 * i];
-            right[i] = data[2 * i + 1];
+    const int taken = channels;
+    // One zero frame after the end. Files of more than two channels are not
+    // taken: the pattern stays silent.
+    return CachedAudio::Build(static_cast<int>(frames + 1), [&](int channel, int from, int count, float* out) {
+        std::fill_n(out, count, 0.0f);
+        if (taken > 2) {
+            return;
         }
-    }
-    return buffer;
+        const int side = taken == 1 ? 0 : channel;
+        const int64_t end = std::min<int64_t>(from + count, copied);
+        for (int64_t i = from; i < end; ++i) {
+            out[i - from] = data[i * taken + side];
+        }
+    });
 }
 
 void RawAudioPattern::PublishLocked(Audio next) {
@@ -84,12 +82,11 @@ void RawAudioPattern::PublishLocked(Audio next) {
     audio.Publish(std::make_unique<Audio>(std::move(next)));
 }
 
-std::shared_ptr<const RawAudioPattern::Buffer> RawAudioPattern::Shift(const Buffer& source, float semitones,
-                                                                      int rate) const {
-    auto shifted = std::make_shared<Buffer>(2, source.getNumSamples());
+std::shared_ptr<const CachedAudio> RawAudioPattern::Shift(const Buffer& source, float semitones, int rate) const {
+    auto shifted = std::make_unique<Buffer>(2, source.getNumSamples());
     shifted->clear();
     if (channels != 1 && channels != 2) {
-        return shifted;
+        return CachedAudio::FromBuffer(std::move(shifted));
     }
     soundtouch::SoundTouch processor;
     processor.setSampleRate(static_cast<unsigned>(rate));
@@ -128,13 +125,13 @@ std::shared_ptr<const RawAudioPattern::Buffer> RawAudioPattern::Shift(const Buff
     }
     processor.flush();
     receive();
-    return shifted;
+    return CachedAudio::FromBuffer(std::move(shifted));
 }
 
 void RawAudioPattern::SetPitch(float semitones) {
     LOG(INFO) << "audio::RawAudioPattern::SetPitch " << semitones;
     std::lock_guard<std::mutex> lock(mutex);
-    if (!edit.source || edit.source->getNumSamples() == 0) {
+    if (!edit.source || edit.source->frames() == 0) {
         return;
     }
     if (std::fabs(semitones - edit.pitch) < kPitchEpsilon) {
@@ -143,7 +140,7 @@ void RawAudioPattern::SetPitch(float semitones) {
     Audio next = edit;
     next.pitch = semitones;
     if (std::fabs(semitones) >= kPitchEpsilon) {
-        next.pitched = Shift(*edit.source, semitones, getSampleRate());
+        next.pitched = Shift(edit.source->buffer(), semitones, getSampleRate());
     }
     PublishLocked(std::move(next));
 }
@@ -174,16 +171,25 @@ void RawAudioPattern::setSampleRate(int new_rate) {
     next.pitch = edit.pitch;
     // The shifted copy is rebuilt at the new rate too, so it never plays at the old one.
     if (next.source && std::fabs(next.pitch) >= kPitchEpsilon) {
-        next.pitched = Shift(*next.source, next.pitch, new_rate);
+        next.pitched = Shift(next.source->buffer(), next.pitch, new_rate);
     }
     sampleRate.store(new_rate, std::memory_order_relaxed);
     PublishLocked(std::move(next));
 }
 
-std::shared_ptr<const RawAudioPattern::Buffer> RawAudioPattern::currentBuffer() {
+std::shared_ptr<const CachedAudio> RawAudioPattern::currentAudio() {
     std::lock_guard<std::mutex> lock(mutex);
-    const Buffer* current = edit.current();
+    const CachedAudio* current = edit.current();
     return current == edit.pitched.get() ? edit.pitched : edit.source;
+}
+
+std::shared_ptr<const RawAudioPattern::Buffer> RawAudioPattern::currentBuffer() {
+    std::shared_ptr<const CachedAudio> audio = currentAudio();
+    if (!audio) {
+        return nullptr;
+    }
+    const Buffer* buffer = &audio->buffer();
+    return {std::move(audio), buffer};
 }
 
 float RawAudioPattern::getPitch() {
@@ -191,21 +197,13 @@ float RawAudioPattern::getPitch() {
     return edit.pitch;
 }
 
-std::vector<std::vector<float>> RawAudioPattern::GetWaveData(double& duration, int& sample_rate) {
-    const std::shared_ptr<const Buffer> buffer = currentBuffer();
+std::shared_ptr<const CachedAudio> RawAudioPattern::GetWaveData(double& duration, int& sample_rate,
+                                                                int& wave_channels) {
+    std::shared_ptr<const CachedAudio> audio = currentAudio();
     sample_rate = getSampleRate();
-    std::vector<std::vector<float>> wave;
-    if (!buffer) {
-        duration = 0.0;
-        return wave;
-    }
-    const int frames = buffer->getNumSamples();
-    duration = static_cast<double>(frames) / sample_rate;
-    for (int c = 0; c < (channels == 2 ? 2 : 1); ++c) {
-        const float* data = buffer->getReadPointer(c);
-        wave.emplace_back(data, data + frames);
-    }
-    return wave;
+    wave_channels = channels == 2 ? 2 : 1;
+    duration = audio ? static_cast<double>(audio->frames()) / sample_rate : 0.0;
+    return audio;
 }
 
 double RawAudioPattern::realDuration() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/audio/cached_audio.h"
 #include "audio/util/sample_window.h"
 #include "audio/util/snapshot_exchange.h"
 
@@ -17,18 +18,19 @@ namespace audio {
 // The audible form of one imported-audio pattern: the whole file decoded at the
 // engine rate, a pitch-shifted copy when transposed, and the windows that place it.
 // Copies are built aside and swapped in whole, so a block never reads one that is
-// being rebuilt.
+// being rebuilt. Both copies live in decoded cache files (CachedAudio): a song of
+// many long audio tracks would not fit in memory otherwise.
 class RawAudioPattern {
 public:
     using Buffer = juce::AudioBuffer<float>;
 
     // What the audio thread reads: the copies and the pitch they belong to.
     struct Audio {
-        std::shared_ptr<const Buffer> source;
-        std::shared_ptr<const Buffer> pitched;
+        std::shared_ptr<const CachedAudio> source;
+        std::shared_ptr<const CachedAudio> pitched;
         float pitch = 0.0f;
         // The unshifted copy unless a pitch is set.
-        const Buffer* current() const;
+        const CachedAudio* current() const;
     };
 
     RawAudioPattern(double real_start, double real_end, double play_start, double play_end, std::string path,
@@ -38,7 +40,9 @@ public:
     void SetPitch(float semitones);
     bool setRange(double real_start, double real_end, double play_start, double play_end);
     void setSampleRate(int new_rate);
-    std::vector<std::vector<float>> GetWaveData(double& duration, int& sample_rate);
+    // The current copy for the waveform, with its length in seconds, its rate and
+    // the channels worth drawing (the second only for a stereo file).
+    std::shared_ptr<const CachedAudio> GetWaveData(double& duration, int& sample_rate, int& wave_channels);
     double realDuration() const;
     std::shared_ptr<const Buffer> currentBuffer();
     float getPitch();
@@ -57,8 +61,9 @@ public:
 private:
     // Decodes the file at `rate` into a stereo copy of `frames` frames (the file's
     // own length when negative); null when it cannot be decoded.
-    std::shared_ptr<Buffer> Decode(int rate, int64_t frames);
-    std::shared_ptr<const Buffer> Shift(const Buffer& source, float semitones, int rate) const;
+    std::shared_ptr<const CachedAudio> Decode(int rate, int64_t frames);
+    std::shared_ptr<const CachedAudio> Shift(const Buffer& source, float semitones, int rate) const;
+    std::shared_ptr<const CachedAudio> currentAudio();
     void PublishLocked(Audio next);
 
     SampleWindow playRange;

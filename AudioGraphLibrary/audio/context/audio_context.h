@@ -24,6 +24,7 @@
 namespace audio {
 
 class AheadChain;
+class CachedAudio;
 class AheadRenderer;
 class AISingerNode;
 class Fragment;
@@ -130,8 +131,8 @@ public:
     void SetRawAudioPatternPitch(int track_id, int64_t pattern_id, float pitch);
     void MuteRawAudioPattern(int track_id, int64_t pattern_id, bool mute);
     double getRawAudioPatternRealDuration(int track_id, int64_t pattern_id);
-    std::vector<std::vector<float>> getRawAudioPatternWave(int track_id, int64_t pattern_id, double& duration,
-                                                           int& sample_rate);
+    std::shared_ptr<const CachedAudio> getRawAudioPatternWave(int track_id, int64_t pattern_id, double& duration,
+                                                              int& sample_rate, int& channels);
 
     // Transport and metronome.
     void startBeat();

@@ -441,11 +441,11 @@ double AudioContext::getRawAudioPatternRealDuration(int track_id, int64_t patter
     return duration;
 }
 
-std::vector<std::vector<float>> AudioContext::getRawAudioPatternWave(int track_id, int64_t pattern_id,
-                                                                     double& duration, int& sample_rate) {
+std::shared_ptr<const CachedAudio> AudioContext::getRawAudioPatternWave(int track_id, int64_t pattern_id,
+                                                                        double& duration, int& sample_rate,
+                                                                        int& channels) {
     RawAudioNode* node = FindRawAudioNode(track_id);
-    return node != nullptr ? node->getWaveData(pattern_id, duration, sample_rate)
-                           : std::vector<std::vector<float>>();
+    return node != nullptr ? node->getWaveData(pattern_id, duration, sample_rate, channels) : nullptr;
 }
 
 }  // namespace audio

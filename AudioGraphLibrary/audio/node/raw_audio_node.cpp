@@ -65,11 +65,12 @@ double RawAudioNode::getPatternDuration(int64_t key) {
     return 0.0;
 }
 
-std::vector<std::vector<float>> RawAudioNode::getWaveData(int64_t key, double& duration, int& sample_rate) {
+std::shared_ptr<const CachedAudio> RawAudioNode::getWaveData(int64_t key, double& duration, int& sample_rate,
+                                                             int& channels) {
     if (auto pattern = Find(key)) {
-        return pattern->GetWaveData(duration, sample_rate);
+        return pattern->GetWaveData(duration, sample_rate, channels);
     }
-    return {};
+    return nullptr;
 }
 
 void RawAudioNode::rescaleSampleRate(int new_rate) {
@@ -94,7 +95,8 @@ void RawAudioNode::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuff
         if (entry.muted || std::max(play_start, start) > std::min(play_end, start + samples)) {
             continue;
         }
-        const RawAudioPattern::Buffer* source = pattern.AcquireAudio().current();
+        const CachedAudio* audio = pattern.AcquireAudio().current();
+        const RawAudioPattern::Buffer* source = audio != nullptr ? &audio->buffer() : nullptr;
         const int32_t content_start = pattern.realStart();
         // The samples of the block under the play window, clipped to the copy.
         const int from = std::max({start, play_start, content_start});

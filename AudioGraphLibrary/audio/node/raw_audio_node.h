@@ -29,7 +29,7 @@ public:
     float getPatternPitch(int64_t key);
     void setPatternMute(int64_t key, bool mute);
     double getPatternDuration(int64_t key);
-    std::vector<std::vector<float>> getWaveData(int64_t key, double& duration, int& sample_rate);
+    std::shared_ptr<const CachedAudio> getWaveData(int64_t key, double& duration, int& sample_rate, int& channels);
 
     // The device changed its rate: the position and the windows follow and every
     // pattern decodes its file again, aside from what the audio thread reads.

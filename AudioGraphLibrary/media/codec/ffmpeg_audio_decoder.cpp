@@ -139,7 +139,24 @@ bool FFmpegAudioDecoder::openAllowedMemory(const void* data, int64_t size, const
     LOG(ERROR) << "Audio data is in no allowed container";
     return false;
   }
+  if (std::strcmp(demuxer, "wav") == 0 && openPlainWave(data, size, format)) return true;
   return openMemoryInput(data, size, format, demuxer);
+}
+
+bool FFmpegAudioDecoder::openPlainWave(const void* data, int64_t size, const AudioFormat* format) {
+  const char* declined = plain.Parse(data, size);
+  if (declined == nullptr && format != nullptr &&
+      (format->channels != plain.channels() || format->sampleRate != plain.sampleRate() ||
+       format->sampleFormat != AV_SAMPLE_FMT_FLT))
+    declined = "another shape than asked for";
+  if (declined != nullptr) {
+    VLOG(1) << "WAV read through FFmpeg: " << declined;
+    return false;
+  }
+  plainInput = true;
+  plainPosition = 0;
+  outputFormat = AudioFormat{plain.channels(), plain.sampleRate(), AV_SAMPLE_FMT_FLT};
+  return true;
 }
 
 bool FFmpegAudioDecoder::openMemoryInput(const void* data, int64_t size, const AudioFormat* format,
@@ -347,7 +364,7 @@ bool FFmpegAudioDecoder::drainFrames(float* out, int64_t count, int64_t& written
 
 int64_t FFmpegAudioDecoder::decode(float** out, double seconds) {
   *out = nullptr;
-  if (!codecContext || !frame || !packet) return 0;
+  if (!plainInput && (!codecContext || !frame || !packet)) return 0;
   const double frames = std::trunc(outputFormat.sampleRate * seconds);
   // Whole frames only, so every channel gets the same number of samples.
   const int64_t count = std::isfinite(frames) && frames < kMaxFrames
@@ -360,6 +377,11 @@ int64_t FFmpegAudioDecoder::decode(float** out, double seconds) {
   if (!*out) {
     LOG(ERROR) << "Calloc " << count << " size buffer failed";
     return 0;
+  }
+  if (plainInput) {
+    plain.Convert(plainPosition, *out, count);
+    plainPosition += count / outputFormat.channels;
+    return count;
   }
   const int64_t written = decodeInto(*out, count);
   std::fill(*out + written, *out + count, 0.0f);
@@ -393,6 +415,7 @@ int64_t FFmpegAudioDecoder::decodeInto(float* out, int64_t count) {
 
 int64_t FFmpegAudioDecoder::decodeAll(float** out) {
   *out = nullptr;
+  if (plainInput) return decode(out, static_cast<double>(plain.frames() - plainPosition) / plain.sampleRate());
   if (!formatContext) return 0;
   double seconds = -1.0;
   if (formatContext->duration != AV_NOPTS_VALUE) {
@@ -422,6 +445,8 @@ void FFmpegAudioDecoder::close() {
   conversionBuffer = nullptr;
   conversionCapacity = 0;
   codec = nullptr;
+  plainInput = false;
+  plainPosition = 0;
   memoryData = nullptr;
   memorySize = 0;
   memoryPosition = 0;
@@ -429,6 +454,7 @@ void FFmpegAudioDecoder::close() {
 }
 
 int FFmpegAudioDecoder::channels() const {
+  if (plainInput) return plain.channels();
   return codecContext ? codecContext->ch_layout.nb_channels : 0;
 }
 

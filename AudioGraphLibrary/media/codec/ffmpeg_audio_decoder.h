@@ -6,6 +6,7 @@
 
 #include "media/codec/audio_format.h"
 #include "media/codec/file_data_source.h"
+#include "media/codec/plain_wave.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -34,7 +35,8 @@ class FFmpegAudioDecoder {
   bool openMemory(const void* data, int64_t size, const AudioFormat* format);
   // openMemory for bytes from the network: only the containers of
   // AudioContainerAllowList, chosen from the leading bytes rather than probed,
-  // at most its size cap, and the demuxer may open no further input.
+  // at most its size cap, and the demuxer may open no further input. Plain PCM
+  // WAV already in the requested channels and rate is read without FFmpeg.
   bool openAllowedMemory(const void* data, int64_t size, const AudioFormat* format);
   // Output: the stream's own channel count, sampleRate, float interleaved.
   bool openFile(const std::string& path, int sampleRate);
@@ -59,6 +61,8 @@ class FFmpegAudioDecoder {
   static int64_t SeekMemory(void* opaque, int64_t offset, int whence);
   // A null demuxer lets FFmpeg probe every format it knows.
   bool openMemoryInput(const void* data, int64_t size, const AudioFormat* format, const char* demuxer);
+  // True when the bytes are plain WAV in `format` and are now read directly.
+  bool openPlainWave(const void* data, int64_t size, const AudioFormat* format);
 
   // Shared tail of both opens: stream, decoder, resampler, frame, packet.
   bool openStream(const AudioFormat* format, int defaultRate);
@@ -89,6 +93,11 @@ class FFmpegAudioDecoder {
   AVFrame* frame = nullptr;
   AudioFormat outputFormat{2, 44100, 3};
   int streamIndex = -1;
+
+  // Set while the input is read as plain WAV instead of through FFmpeg.
+  bool plainInput = false;
+  PlainWave plain;
+  int64_t plainPosition = 0;  // frames handed out
 
   AudioFormat resamplerInput{0, 0, -1};
   float* conversionBuffer = nullptr;

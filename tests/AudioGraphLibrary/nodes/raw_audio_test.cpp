@@ -40,10 +40,13 @@ TEST_F(RawAudioTest, ConstructionDecodesTheWholeFileAndTakesItsLength) {
 
     double duration = 0;
     int rate = 0;
-    const auto wave = pattern.GetWaveData(duration, rate);
-    ASSERT_EQ(wave.size(), 2u);
-    EXPECT_EQ(wave[1].size(), 441001u);
+    int channels = 0;
+    const auto wave = pattern.GetWaveData(duration, rate, channels);
+    ASSERT_EQ(channels, 2);
+    EXPECT_EQ(wave->frames(), 441001);
     EXPECT_EQ(rate, 44100);
+    // The waveform reads the very copy that plays.
+    EXPECT_EQ(&wave->buffer(), buffer.get());
 }
 
 TEST_F(RawAudioTest, BadInputGivesASilentPattern) {
@@ -129,7 +132,8 @@ TEST_F(RawAudioTest, NodeCopiesThePlayWindowFromTheFileUnderIt) {
     EXPECT_TRUE(log.Contains("Not found pattern!", google::GLOG_INFO));
     double duration = -1;
     int rate = -1;
-    EXPECT_TRUE(node.getWaveData(key + 8, duration, rate).empty());
+    int channels = -1;
+    EXPECT_EQ(node.getWaveData(key + 8, duration, rate, channels), nullptr);
     EXPECT_TRUE(node.removePattern(key));
     EXPECT_FALSE(node.removePattern(key));
 }
@@ -143,14 +147,17 @@ TEST_F(RawAudioTest, RateChangeRebuildsAsideAndKeepsTimes) {
     node.seek(600.0);
     double duration = 0;
     int rate = 0;
-    const auto before = node.getWaveData(key, duration, rate);
+    int channels = 0;
+    const auto before = node.getWaveData(key, duration, rate, channels);
     node.rescaleSampleRate(48000);
     node.setSampleRate(48000);
     EXPECT_EQ(node.getPosition(), 600 * 48000);
-    const auto after = node.getWaveData(key, duration, rate);
+    const auto after = node.getWaveData(key, duration, rate, channels);
     EXPECT_EQ(rate, 48000);
-    ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[0].size(), 48001u);  // the shifted copy was rebuilt at the new rate
+    ASSERT_EQ(channels, 2);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->frames(), 48001);  // the shifted copy was rebuilt at the new rate
     node.seek(12.75);
     EXPECT_GT(std::fabs(Render(node, 1, 480)[100]), 0.0f);
 }

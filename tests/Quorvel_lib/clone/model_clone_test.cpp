@@ -101,10 +101,11 @@ TEST(ModelCloneTest, SingPatternHasTheSameContentUnderANewIdentityAndNoOwner) {
     EXPECT_FLOAT_EQ((*source->GetCurve(0))[5], 61.5f);
 }
 
-TEST(ModelCloneTest, AudioPatternKeepsOneWaveformAndIsNotLoaded) {
+TEST(ModelCloneTest, AudioPatternKeepsTheFirstChannelAndIsNotLoaded) {
     auto source = std::make_shared<AudioPattern>(QStringLiteral("/music/a.wav"), QStringLiteral("bgm"), 0, 1920,
                                                  10, 1800);
-    source->SetWaveforms({{0.1f, 0.2f}, {0.3f}, {0.4f}});
+    source->SetWaveform(
+        std::make_shared<SampleVectorsWaveform>(std::vector<std::vector<float>>{{0.1f, 0.2f}, {0.3f, 0.5f}}));
     source->set_waveform_ready(true);
     source->set_waveform_sample_rate(44100);
     source->set_rising_falling_tone(-2.0f);
@@ -116,7 +117,9 @@ TEST(ModelCloneTest, AudioPatternKeepsOneWaveformAndIsNotLoaded) {
     const std::shared_ptr<AudioPattern> copy = CloneAudioPattern(source);
     EXPECT_EQ(copy->audio_file_path(), QStringLiteral("/music/a.wav"));
     ASSERT_EQ(copy->waveform_count(), 1);
-    EXPECT_EQ(copy->FirstWaveform(), (std::vector<float>{0.1f, 0.2f}));
+    float first[2] = {};
+    copy->waveform()->ReadSamples(0, 0, 2, first);
+    EXPECT_EQ(first[1], 0.2f);
     EXPECT_TRUE(copy->waveform_ready());
     EXPECT_EQ(copy->waveform_sample_rate(), 44100);
     EXPECT_FLOAT_EQ(copy->rising_falling_tone(), -2.0f);

@@ -252,19 +252,21 @@ TEST(SingPatternTest, FragmentStatesAndVisibleArea) {
     EXPECT_EQ(pattern.visible_area().first_bound, 3.5);
 }
 
-TEST(AudioPatternTest, WaveformsAndFlags) {
+TEST(AudioPatternTest, WaveformIsSharedByCopiesAndLeavesTheFlags) {
     AudioPattern clip("a.wav", "", 0, 100, 10, 50);
     EXPECT_EQ(clip.type(), Pattern::kAudio);
-    EXPECT_TRUE(clip.FirstWaveform().empty());
+    EXPECT_EQ(clip.waveform_count(), 0);
     clip.is_dirty = false;
     clip.set_rising_falling_tone(-2.0f);
-    clip.SetWaveforms({{0.1f, 0.2f}, {0.3f}});
+    const auto wave = std::make_shared<SampleVectorsWaveform>(std::vector<std::vector<float>>{{0.1f, 0.2f}, {0.3f, 0.4f}});
+    clip.SetWaveform(wave);
     clip.set_waveform_ready(true);
     clip.set_waveform_sample_rate(100);
     EXPECT_FALSE(clip.is_dirty);
     EXPECT_EQ(clip.waveform_count(), 2);
-    EXPECT_EQ(clip.waveforms().at(1), std::vector<float>({0.3f}));
-    EXPECT_EQ(clip.FirstWaveform(), std::vector<float>({0.1f, 0.2f}));
+    const auto copy = std::static_pointer_cast<AudioPattern>(clip.Clone());
+    EXPECT_EQ(copy->waveform(), clip.waveform());
+    EXPECT_EQ(copy->waveform_sample_rate(), 100);
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(AudioBridgeTest, AudioPatternUnderANonAsciiPathLoadsAndDeliversItsWavefor
     EXPECT_EQ(refreshed.count(), 2);
     EXPECT_EQ(pattern->waveform_sample_rate(), context->getSampleRate());
     ASSERT_EQ(pattern->waveform_count(), 2);
-    EXPECT_NEAR(pattern->FirstWaveform().size(), 1.5 * context->getSampleRate(), 0.01 * context->getSampleRate());
+    EXPECT_NEAR(pattern->waveform()->sample_count(), 1.5 * context->getSampleRate(), 0.01 * context->getSampleRate());
     EXPECT_NEAR(bridge->GetAudioFileDuration(path), 1.5, 0.01);
     EXPECT_DOUBLE_EQ(bridge->GetAudioFileDuration(folder.Path() + QStringLiteral("/none.wav")), 0.0);
 }

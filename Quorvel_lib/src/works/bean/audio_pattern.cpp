@@ -17,14 +17,10 @@ std::shared_ptr<Pattern> AudioPattern::Clone() const {
     clone->real_duration_time_ = real_duration_time_;
     clone->play_offset_time_ = play_offset_time_;
     clone->play_duration_time_ = play_duration_time_;
-    clone->waveforms_ = waveforms_;
+    clone->waveform_ = waveform_;
     clone->waveform_ready_ = waveform_ready_;
     clone->waveform_sample_rate_ = waveform_sample_rate_;
     return clone;
-}
-
-std::vector<float> AudioPattern::FirstWaveform() const {
-    return waveforms_.empty() ? std::vector<float>() : waveforms_.front();
 }
 
 }  // namespace quorvel

@@ -1,24 +1,24 @@
 #pragma once
 
 #include <QString>
-#include <vector>
+#include <memory>
 
 #include "works/bean/pattern.h"
+#include "works/bean/waveform_source.h"
 
 namespace quorvel {
 
 // A clip that plays an audio file, shifted by rising_falling_tone semitones. The
-// four times are kept by the audio facade from the tempo map; the waveforms are
-// fetched from the audio engine for drawing. Audio clips are never rendered, so
-// nothing here touches the pattern's flags.
+// four times are kept by the audio facade from the tempo map; the waveform is a
+// shared handle on the audio engine's decoded copy and its peaks, never a copy of
+// the samples. Audio clips are never rendered, so nothing here touches the
+// pattern's flags.
 class AudioPattern : public Pattern {
 public:
-    using Waveforms = std::vector<std::vector<float>>;  // one vector per channel
-
     AudioPattern(QString audio_file_path, QString name, int real_pos, int real_dur, int play_pos, int play_dur);
 
     int type() const override { return kAudio; }
-    // Keeps the file, shift, times and waveforms; the copy is not loaded yet.
+    // Keeps the file, shift, times and waveform (shared); the copy is not loaded yet.
     std::shared_ptr<Pattern> Clone() const override;
 
     const QString& audio_file_path() const { return audio_file_path_; }
@@ -40,12 +40,11 @@ public:
     bool waveform_ready() const { return waveform_ready_; }
     void set_waveform_ready(bool ready) { waveform_ready_ = ready; }
 
-    void SetWaveforms(Waveforms waveforms) { waveforms_ = std::move(waveforms); }
-    const Waveforms& waveforms() const { return waveforms_; }
-    // The first channel, empty when there is none.
-    std::vector<float> FirstWaveform() const;
-    int waveform_count() const { return static_cast<int>(waveforms_.size()); }
-    // Sample rate of the waveform vectors, as the engine delivered them.
+    void SetWaveform(std::shared_ptr<const WaveformSource> waveform) { waveform_ = std::move(waveform); }
+    const std::shared_ptr<const WaveformSource>& waveform() const { return waveform_; }
+    // Channels of the waveform, 0 without one.
+    int waveform_count() const { return waveform_ != nullptr ? waveform_->channel_count() : 0; }
+    // Sample rate of the waveform, as the engine delivered it.
     int waveform_sample_rate() const { return waveform_sample_rate_; }
     void set_waveform_sample_rate(int rate) { waveform_sample_rate_ = rate; }
 
@@ -56,7 +55,7 @@ private:
     double real_duration_time_ = 0.0;
     double play_offset_time_ = 0.0;
     double play_duration_time_ = 0.0;
-    Waveforms waveforms_;
+    std::shared_ptr<const WaveformSource> waveform_;
     bool is_loaded_ = false;
     bool waveform_ready_ = false;
     int waveform_sample_rate_ = 0;

@@ -132,9 +132,7 @@ std::shared_ptr<AudioPattern> CloneAudioPattern(const std::shared_ptr<AudioPatte
     copy->set_real_duration_time(pattern->real_duration_time());
     copy->set_play_offset_time(pattern->play_offset_time());
     copy->set_play_duration_time(pattern->play_duration_time());
-    if (pattern->waveform_count() > 0) {
-        copy->SetWaveforms(AudioPattern::Waveforms{pattern->FirstWaveform()});
-    }
+    copy->SetWaveform(WaveformSource::FirstChannelOf(pattern->waveform()));
     copy->set_rising_falling_tone(pattern->rising_falling_tone());
     copy->set_is_mute(pattern->is_mute());
     copy->is_dirty = pattern->is_dirty.load();

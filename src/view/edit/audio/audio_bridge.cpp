@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/audio/cached_audio.h"
 #include "audio/context/audio_context.h"
 #include "audio/engine_entry.h"
 #include "audio/engine_hooks.h"
@@ -26,6 +27,7 @@
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/edit/audio/engine_message_pump.h"
+#include "view/edit/audio/engine_waveform.h"
 #include "view/edit/audio/volume_curve_update.h"
 #include "view/undo/command/current_work.h"
 #include "works/bean/audio_pattern.h"
@@ -417,9 +419,13 @@ void AudioBridge::LoadAudioPatternWaveform(const std::shared_ptr<AudioPattern>& 
         LOG(INFO) << "音频的真是长度 " << audio::getRawAudioPatternRealDuration(engine_track_id, engine_pattern_id);
         double duration = 0.0;
         int rate = 0;
-        auto wave = std::make_shared<AudioPattern::Waveforms>(
-            audio::getRawAudioPatternWave(engine_track_id, engine_pattern_id, duration, rate));
-        if (wave->empty()) {
+        int channels = 0;
+        std::shared_ptr<const audio::CachedAudio> decoded =
+            audio::getRawAudioPatternWave(engine_track_id, engine_pattern_id, duration, rate, channels);
+        std::shared_ptr<const WaveformSource> wave;
+        if (decoded != nullptr) {
+            wave = std::make_shared<EngineWaveform>(std::move(decoded), channels);
+        } else {
             rate = 0;
         }
         QMetaObject::invokeMethod(
@@ -428,7 +434,7 @@ void AudioBridge::LoadAudioPatternWaveform(const std::shared_ptr<AudioPattern>& 
                 if (self.isNull()) {
                     return;
                 }
-                pattern->SetWaveforms(std::move(*wave));
+                pattern->SetWaveform(wave);
                 pattern->set_waveform_sample_rate(rate);
                 pattern->set_waveform_ready(true);
                 emit self->RefreshAudioPatternResult(pattern);

@@ -66,7 +66,7 @@ void AudioPatternItem::PaintWaveform(const QRectF& body, QPainter* painter) {
     if (channels > 2) {
         return;
     }
-    QImage image = DrawWaveformImage(pattern.waveforms(), WaveformSpan{cs, ce, left, right}, height);
+    QImage image = DrawWaveformImage(*pattern.waveform(), WaveformSpan{cs, ce, left, right}, height);
     if (image.isNull()) {
         // Samples missing or content narrower than a pixel: the key stays, nothing is drawn.
         LOG(INFO) << "No waveform draw";

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
+
+#include "works/bean/waveform_source.h"
 
 namespace quorvel {
 
@@ -46,24 +49,49 @@ private:
     int height_;
 };
 
-struct Peak {
-    float hi = -1.0f;
-    float lo = 1.0f;
+// The samples of one channel from index `first` to `last` (both included),
+// read once for a whole image.
+class SampleStretch {
+public:
+    SampleStretch(const WaveformSource& waveform, int channel, std::int64_t first, std::int64_t last)
+        : first_(first), samples_(static_cast<size_t>(std::max<std::int64_t>(last - first + 1, 0)), 0.0f) {
+        waveform.ReadSamples(channel, first, static_cast<int>(samples_.size()), samples_.data());
+    }
+    float operator[](std::int64_t index) const { return samples_[static_cast<size_t>(index - first_)]; }
+    // Of samples [from, to), all inside the stretch.
+    WaveformSource::Extremes ExtremesOf(std::int64_t from, std::int64_t to) const {
+        WaveformSource::Extremes extremes;
+        for (std::int64_t j = from; j < to; ++j) {
+            extremes.lo = std::min(extremes.lo, (*this)[j]);
+            extremes.hi = std::max(extremes.hi, (*this)[j]);
+        }
+        return extremes;
+    }
+
+private:
+    std::int64_t first_;
+    std::vector<float> samples_;
 };
 
 // The extremes of the window of samples centred on a column; a window reaching
-// past either end of the samples reads as silence there.
-Peak PeakAround(const std::vector<float>& samples, std::int64_t centre, int half_window) {
-    const auto n = static_cast<std::int64_t>(samples.size());
-    Peak peak;
-    for (std::int64_t j = centre - half_window; j < centre + half_window; ++j) {
-        if (j < 0 || j >= n) {
-            peak.hi = 0.0f;
-            peak.lo = 0.0f;
-            continue;
-        }
-        peak.hi = std::max(peak.hi, samples[j]);
-        peak.lo = std::min(peak.lo, samples[j]);
+// past either end of the samples reads as silence there: indices before the
+// start count as a zero sample, and one past the end leaves only the zero.
+// `extremes_of` gives the extremes of samples [from, to) of the channel.
+template <typename ExtremesOf>
+WaveformSource::Extremes PeakAround(const ExtremesOf& extremes_of, std::int64_t n, std::int64_t centre,
+                                    int half_window) {
+    const std::int64_t from = centre - half_window;
+    const std::int64_t to = centre + half_window;
+    if (to <= from) {
+        return {};
+    }
+    if (to > n) {
+        return {0.0f, 0.0f};
+    }
+    WaveformSource::Extremes peak = extremes_of(std::max<std::int64_t>(from, 0), to);
+    if (from < 0) {
+        peak.lo = std::min(peak.lo, 0.0f);
+        peak.hi = std::max(peak.hi, 0.0f);
     }
     return peak;
 }
@@ -78,20 +106,40 @@ struct Geometry {
     std::int64_t first_pixel;  // content pixel of image column 0
 };
 
-void PeakBars(const std::vector<std::vector<float>>& channels, const Geometry& g, Pixels& pixels) {
+// The content sample at the centre of image column i.
+std::int64_t CentreOf(const Geometry& g, int i) { return ((g.first_pixel + i) * g.n) / g.cw; }
+
+// Peak bars read a visible stretch of up to this many samples at once; beyond
+// it, each window's extremes come from the source's peaks.
+constexpr std::int64_t kStretchSamples = std::int64_t{1} << 20;
+
+void PeakBars(const WaveformSource& waveform, const Geometry& g, Pixels& pixels) {
     const int half_window = static_cast<int>(g.spp) / 2;
-    const bool stereo = channels.size() == 2;
+    const bool stereo = waveform.channel_count() == 2;
     const int q = g.height / 4;
+    const std::int64_t from = std::max<std::int64_t>(std::min(g.n - 1, CentreOf(g, 0)) - half_window, 0);
+    const std::int64_t to = std::min(g.n, std::min(g.n - 1, CentreOf(g, g.columns - 1)) + half_window);
+    const bool stretched = to - from <= kStretchSamples;
+    std::vector<SampleStretch> stretches;
+    for (int channel = 0; stretched && channel < waveform.channel_count(); ++channel) {
+        stretches.emplace_back(waveform, channel, from, to - 1);
+    }
+    auto extremes_of = [&](int channel) {
+        return [&, channel](std::int64_t a, std::int64_t b) {
+            return stretched ? stretches[static_cast<size_t>(channel)].ExtremesOf(a, b)
+                             : waveform.ExtremesOf(channel, a, b);
+        };
+    };
     for (int i = 0; i < g.columns; ++i) {
-        const std::int64_t c = std::min(g.n - 1, ((g.first_pixel + i) * g.n) / g.cw);
-        const Peak first = PeakAround(channels[0], c, half_window);
+        const std::int64_t c = std::min(g.n - 1, CentreOf(g, i));
+        const WaveformSource::Extremes first = PeakAround(extremes_of(0), g.n, c, half_window);
         if (!stereo) {
             const int up = Rnd(std::abs(first.hi) * g.height * 0.5);
             const int down = Rnd(std::abs(first.lo) * g.height * 0.5);
             pixels.Column(i, g.half - up, g.half + down, 0, g.height - 1);
             continue;
         }
-        const Peak second = PeakAround(channels[1], c, half_window);
+        const WaveformSource::Extremes second = PeakAround(extremes_of(1), g.n, c, half_window);
         pixels.Column(i, q - Rnd(std::abs(first.hi) * g.height * 0.25), q + Rnd(std::abs(first.lo) * g.height * 0.25),
                       0, g.half - 1);
         // The lower lane's upward extent keeps its sign: a negative peak draws nothing upward.
@@ -102,19 +150,26 @@ void PeakBars(const std::vector<std::vector<float>>& channels, const Geometry& g
     }
 }
 
-void SampleDots(const std::vector<std::vector<float>>& channels, const Geometry& g, Pixels& pixels) {
+void SampleDots(const WaveformSource& waveform, const Geometry& g, Pixels& pixels) {
     const double half_window = g.spp * 0.5;
-    const bool stereo = channels.size() == 2;
+    const bool stereo = waveform.channel_count() == 2;
     const double scale = stereo ? g.height * 0.25 : g.height * 0.5;
+    auto clamped = [&g](double index) {
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>(index), 0, g.n - 1);
+    };
+    const std::int64_t first = clamped(static_cast<double>(CentreOf(g, 0)) - half_window);
+    const std::int64_t last = clamped(static_cast<double>(CentreOf(g, g.columns - 1)) + half_window);
+    const SampleStretch upper(waveform, 0, first, last);
+    const SampleStretch lower(waveform, stereo ? 1 : 0, stereo ? first : 0, stereo ? last : -1);
     for (int i = 0; i < g.columns; ++i) {
-        const auto c = static_cast<double>(((g.first_pixel + i) * g.n) / g.cw);
+        const auto c = static_cast<double>(CentreOf(g, i));
         const auto from = static_cast<std::int64_t>(c - half_window);
         const auto to = static_cast<std::int64_t>(c + half_window);
         for (std::int64_t j = from; j < to; ++j) {
             const std::int64_t at = std::clamp<std::int64_t>(j, 0, g.n - 1);
-            pixels.Set(i, static_cast<int>((channels[0][at] + 1.0) * scale));
+            pixels.Set(i, static_cast<int>((upper[at] + 1.0) * scale));
             if (stereo) {
-                pixels.Set(i, static_cast<int>((channels[1][at] + 1.0) * scale) + g.half);
+                pixels.Set(i, static_cast<int>((lower[at] + 1.0) * scale) + g.half);
             }
         }
     }
@@ -125,7 +180,7 @@ std::int64_t SampleAt(const Geometry& g, int x) {
     return std::min(static_cast<std::int64_t>((g.first_pixel + x) * g.spp), g.n - 1);
 }
 
-void SingleSamplesMono(const std::vector<float>& samples, const Geometry& g, Pixels& pixels) {
+void SingleSamplesMono(const SampleStretch& samples, const Geometry& g, Pixels& pixels) {
     const std::int64_t step = g.cw / g.n;
     for (std::int64_t x = 1; x < g.columns - 1; x += step) {
         const int column = static_cast<int>(x);
@@ -137,20 +192,27 @@ void SingleSamplesMono(const std::vector<float>& samples, const Geometry& g, Pix
     }
 }
 
-void SingleSamplesStereo(QImage& image, const std::vector<std::vector<float>>& channels, const Geometry& g) {
+// The song's first samples, where both lines start.
+struct FirstSamples {
+    float upper = 0.0f;
+    float lower = 0.0f;
+};
+
+void SingleSamplesStereo(QImage& image, const SampleStretch& first, const SampleStretch& second,
+                         const Geometry& g, FirstSamples start) {
     QPainter painter(&image);
     const QPen point_pen(QColor::fromRgba(kDark), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     const QPen line_pen(QColor::fromRgba(kDark), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     auto upper = [&](float v) { return static_cast<int>((1.0 - v) * g.height * 0.25); };
     auto lower = [&](float u) { return static_cast<int>((1.0 - u) * g.height * 0.25 + g.half); };
-    QPoint previous_upper(1, upper(channels[0][0]));
-    QPoint previous_lower(1, lower(channels[1][0]));
+    QPoint previous_upper(1, upper(start.upper));
+    QPoint previous_lower(1, lower(start.lower));
     const std::int64_t step = g.cw / g.n;
     for (std::int64_t x = 1; x < g.columns - 1; x += step) {
         const int column = static_cast<int>(x);
         const std::int64_t at = SampleAt(g, column);
-        const QPoint point_upper(column, upper(channels[0][at]));
-        const QPoint point_lower(column, lower(channels[1][at]));
+        const QPoint point_upper(column, upper(first[at]));
+        const QPoint point_lower(column, lower(second[at]));
         painter.setPen(point_pen);
         painter.drawPoint(point_upper);
         painter.drawPoint(point_lower);
@@ -164,15 +226,16 @@ void SingleSamplesStereo(QImage& image, const std::vector<std::vector<float>>& c
 
 }  // namespace
 
-QImage DrawWaveformImage(const std::vector<std::vector<float>>& channels, const WaveformSpan& span, int height) {
+QImage DrawWaveformImage(const WaveformSource& waveform, const WaveformSpan& span, int height) {
     const int columns = span.right - span.left;
     const std::int64_t cw = span.content_end - span.content_start;
-    if (columns <= 0 || cw < 1 || height < 1 || (channels.size() != 1 && channels.size() != 2) ||
-        channels[0].empty() || (channels.size() == 2 && channels[1].size() < channels[0].size())) {
+    const int channel_count = waveform.channel_count();
+    if (columns <= 0 || cw < 1 || height < 1 || (channel_count != 1 && channel_count != 2) ||
+        waveform.sample_count() < 1) {
         return {};
     }
     Geometry g;
-    g.n = static_cast<std::int64_t>(channels[0].size());
+    g.n = waveform.sample_count();
     g.cw = cw;
     g.spp = static_cast<double>(g.n) / static_cast<double>(cw);
     g.columns = columns;
@@ -183,13 +246,19 @@ QImage DrawWaveformImage(const std::vector<std::vector<float>>& channels, const 
     image.fill(0);
     Pixels pixels(image);
     if (g.spp > kPeakBarsFrom) {
-        PeakBars(channels, g, pixels);
+        PeakBars(waveform, g, pixels);
     } else if (g.spp >= 1.0) {
-        SampleDots(channels, g, pixels);
-    } else if (channels.size() == 1) {
-        SingleSamplesMono(channels[0], g, pixels);
+        SampleDots(waveform, g, pixels);
     } else {
-        SingleSamplesStereo(image, channels, g);
+        const std::int64_t first = SampleAt(g, 0);
+        const std::int64_t last = SampleAt(g, columns - 1);
+        const SampleStretch upper(waveform, 0, first, last);
+        if (channel_count == 1) {
+            SingleSamplesMono(upper, g, pixels);
+        } else {
+            SingleSamplesStereo(image, upper, SampleStretch(waveform, 1, first, last), g,
+                                {SampleStretch(waveform, 0, 0, 0)[0], SampleStretch(waveform, 1, 0, 0)[0]});
+        }
     }
     return image;
 }

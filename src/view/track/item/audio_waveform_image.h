@@ -2,9 +2,9 @@
 
 #include <QImage>
 
-#include <vector>
-
 namespace quorvel {
+
+class WaveformSource;
 
 // Where a waveform image sits, in whole scene pixels: the pattern's content runs
 // from content_start to content_end, the image covers the columns left .. right - 1.
@@ -20,8 +20,10 @@ struct WaveformSpan {
 // opaque dark: peak bars above 50 samples per pixel, sample dots from 1 to 50,
 // single samples below 1 (blocks with the area below filled for one channel,
 // joined points for two). Two channels share the height, the first on top.
+// Peak bars ask the source for each window's extremes; the other regimes read
+// only the samples of the visible stretch.
 // A null image when there is nothing to draw: no columns, no content width,
 // no samples, or a channel count other than 1 or 2.
-QImage DrawWaveformImage(const std::vector<std::vector<float>>& channels, const WaveformSpan& span, int height);
+QImage DrawWaveformImage(const WaveformSource& waveform, const WaveformSpan& span, int height);
 
 }  // namespace quorvel

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
+#include "audio/audio/cached_audio.h"
 #include "track_view_fixture.h"
+#include "view/edit/audio/engine_waveform.h"
 #include "view/track/item/audio_pattern_item.h"
 #include "view/track/item/audio_waveform_image.h"
 #include "view/track/item/device_layer_cache.h"
 #include "view/track/item/sing_pattern_item.h"
+#include "works/bean/waveform_source.h"
 #include "works/bean/note.h"
 
 namespace quorvel::test {
@@ -44,7 +48,7 @@ QImage Constant(std::initializer_list<float> values, double spp, int left = 0, i
     for (float value : values) {
         channels.emplace_back(static_cast<std::size_t>(std::lround(200 * spp)), value);
     }
-    return DrawWaveformImage(channels, WaveformSpan{0, 200, left, right}, kHeight);
+    return DrawWaveformImage(SampleVectorsWaveform(std::move(channels)), WaveformSpan{0, 200, left, right}, kHeight);
 }
 
 TEST(WaveformImageTest, RegimesFollowSamplesPerPixel) {
@@ -74,7 +78,7 @@ TEST(WaveformImageTest, FullScaleSquareWaveFillsEveryRow) {
     for (std::size_t i = 0; i < square.size(); ++i) {
         square[i] = (i / 25) % 2 == 0 ? 1.0f : -1.0f;
     }
-    const QImage image = DrawWaveformImage({square}, WaveformSpan{0, 200, 0, 200}, kHeight);
+    const QImage image = DrawWaveformImage(SampleVectorsWaveform({square}), WaveformSpan{0, 200, 0, 200}, kHeight);
     for (int column : {10, 100, 190}) {
         EXPECT_EQ(RowsOf(image, column), Range(0, kHeight - 1)) << column;
     }
@@ -107,11 +111,49 @@ TEST(WaveformImageTest, StereoPutsTheFirstChannelOnTop) {
     }
 }
 
+// The editor draws from the engine's decoded copy and its peaks; every regime
+// and every position of the visible part must come out as the samples give it.
+TEST(WaveformImageTest, PeaksOfTheEngineCopyDrawAsTheSamplesDo) {
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0.0f, 0.3f);
+    const int frames = 300001;
+    std::vector<std::vector<float>> sides(2, std::vector<float>(frames));
+    for (int i = 0; i < frames; ++i) {
+        // A swelling tone under noise, so the bars vary from column to column.
+        const float tone = std::sin(static_cast<float>(i) * 0.01f) * static_cast<float>(i % 40000) / 40000.0f;
+        sides[0][static_cast<size_t>(i)] = tone + noise(random) * 0.2f;
+        sides[1][static_cast<size_t>(i)] = -tone * 0.5f + noise(random);
+    }
+    auto decoded = audio::CachedAudio::Build(frames, [&](int channel, int from, int count, float* out) {
+        std::copy_n(sides[static_cast<size_t>(channel)].begin() + from, count, out);
+    });
+    const struct {
+        double spp;
+        int left;  // first column, in content pixels
+    } cases[] = {{4000, 0}, {1234.5, 7}, {100, 1000}, {51, 5000}, {50, 3}, {7.3, 20000}, {1, 299000},
+                 {0.3, 500000}, {63.9, 4600}};
+    for (int channels : {1, 2}) {
+        const SampleVectorsWaveform samples(
+            std::vector<std::vector<float>>(sides.begin(), sides.begin() + channels));
+        const EngineWaveform engine(decoded, channels);
+        for (const auto& c : cases) {
+            const int content = static_cast<int>(frames / c.spp);
+            // The last columns' windows reach past the samples' end.
+            const WaveformSpan span{0, content, std::min(c.left, content - 10), std::min(c.left + 1500, content)};
+            const QImage expected = DrawWaveformImage(samples, span, kHeight);
+            ASSERT_FALSE(expected.isNull()) << c.spp;
+            EXPECT_EQ(DrawWaveformImage(engine, span, kHeight), expected) << channels << " channels at " << c.spp;
+        }
+    }
+}
+
 TEST(WaveformImageTest, NothingToDrawGivesNoImage) {
     EXPECT_TRUE(Constant({0.0f}, 10, 50, 50).isNull());
-    EXPECT_TRUE(DrawWaveformImage({{}}, WaveformSpan{0, 200, 0, 200}, kHeight).isNull());
-    EXPECT_TRUE(DrawWaveformImage({{0.0f}}, WaveformSpan{0, 0, 0, 200}, kHeight).isNull());
-    EXPECT_TRUE(DrawWaveformImage({{0.0f}, {0.0f}, {0.0f}}, WaveformSpan{0, 200, 0, 200}, kHeight).isNull());
+    EXPECT_TRUE(DrawWaveformImage(SampleVectorsWaveform({{}}), WaveformSpan{0, 200, 0, 200}, kHeight).isNull());
+    EXPECT_TRUE(DrawWaveformImage(SampleVectorsWaveform({{0.0f}}), WaveformSpan{0, 0, 0, 200}, kHeight).isNull());
+    EXPECT_TRUE(DrawWaveformImage(SampleVectorsWaveform({{0.0f}, {0.0f}, {0.0f}}), WaveformSpan{0, 200, 0, 200},
+                                  kHeight)
+                    .isNull());
 }
 
 // A paint device that writes down the texts drawn on it.
@@ -395,7 +437,8 @@ TEST_F(PatternPaintTest, AudioItemTextsTellTheWaveformStateAndShift) {
 
 TEST_F(PatternPaintTest, AudioImageCoversTheVisiblePartAndIsReused) {
     const auto clip = AddAudioPattern(NewAudioTrack(), 0, 20.0);  // 1920 px at factor 1
-    clip->SetWaveforms({std::vector<float>(20 * 44100, 0.0f)});
+    clip->SetWaveform(std::make_shared<SampleVectorsWaveform>(
+        std::vector<std::vector<float>>{std::vector<float>(20 * 44100, 0.0f)}));
     clip->set_is_loaded(true);
     clip->set_waveform_ready(true);
     auto* item = static_cast<AudioPatternItem*>(state->FindPatternItem(clip));
@@ -411,7 +454,7 @@ TEST_F(PatternPaintTest, AudioImageCoversTheVisiblePartAndIsReused) {
     state->x_axis()->set_scale_factor(0.5);
     Paint(item);
     EXPECT_NE(item->waveform_image(), first);
-    clip->SetWaveforms({{}});
+    clip->SetWaveform(std::make_shared<SampleVectorsWaveform>(std::vector<std::vector<float>>{{}}));
     state->x_axis()->set_scale_factor(1.0);
     const std::shared_ptr<QImage> kept = item->waveform_image();
     Paint(item);
