@@ -262,10 +262,10 @@ TEST(AheadRendererTest, TransportChangesStartTheChainsAfresh) {
     EXPECT_FALSE(ahead.tracks[0].chain->rendersAhead());
 }
 
-// A worker stuck inside a chain costs the device nothing: that track is
-// silent (and counted) while the device renders the others itself, and once
-// the worker is free the track is back in step with the graph alone.
-TEST(AheadRendererTest, AStuckWorkerSilencesOnlyItsTrackForAWhile) {
+// A worker held inside a chain past the look-ahead does not silence its
+// track: the device waits for the worker's chunk and renders what is still
+// missing itself, in step with the graph alone.
+TEST(AheadRendererTest, ALateWorkerDelaysItsTrackButNeverSilencesIt) {
     Session alone(-1), ahead(1);
     alone.AddTrack(1, nullptr, 0, false);
     alone.AddTrack(2, nullptr, 0, false);
@@ -280,22 +280,23 @@ TEST(AheadRendererTest, AStuckWorkerSilencesOnlyItsTrackForAWhile) {
     }
     ASSERT_TRUE(gate->Stalled());
 
+    // Twice the look-ahead's time, so the ring runs dry while the worker is held.
+    std::thread opener([gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate->Open();
+    });
     std::vector<float> expected, actual;
     for (int block = 0; block < 20; ++block) {
         alone.Play(512, expected);
         ahead.Play(512, actual, false);
     }
-    EXPECT_EQ(ahead.tracks[0].chain->silentBlocks(), 20);
-    EXPECT_GE(ahead.tracks[1].chain->deviceRenderedBlocks(), 1);
-    gate->Open();
-    expected.clear();
-    actual.clear();
+    opener.join();
     for (int block = 0; block < 20; ++block) {
         alone.Play(512, expected);
         ahead.Play(512, actual);
     }
+    EXPECT_EQ(ahead.renderer->silentBlocks(), 0);
     EXPECT_TRUE(SameBits(expected, actual));
-    EXPECT_EQ(ahead.tracks[0].chain->silentBlocks(), 20);
 }
 
 }  // namespace
