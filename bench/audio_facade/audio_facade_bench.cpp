@@ -5,7 +5,8 @@
 // share from above; the "wave_calls" counter says how many waves that took.
 // Needs an output device: run it under scripts/with-jack.
 //
-// Second: allocations per audio block during playback with the editor's hooks.
+// Second: allocations per audio block during playback with the editor's hooks,
+// on the device's thread and on the workers rendering the singing ahead.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -201,11 +202,12 @@ private:
     const bool malloc_once_per_block_;
 };
 
-// Allocations on the audio thread while the song plays through the real graph,
-// reverb on, with the editor's hooks (position and levels) installed as the
-// editor installs them, and its singing rendered and delivered into the playing
-// engine during the count. The target is none at all; the control mallocs once
-// a block on that thread and must read 1.
+// Allocations on the audio thread, and apart on the workers rendering the
+// singing ahead, while the song plays through the real graph, reverb on, with
+// the editor's hooks (position and levels) installed as the editor installs
+// them, and its singing rendered and delivered into the playing engine during
+// the count. The target is none at all on either; the control mallocs once a
+// block on the audio thread and must read 1 there.
 void CountPlaybackAllocations(benchmark::State& state, bool control) {
     Setup& setup = Environment();
     AudioBridge* bridge = Singleton<AudioBridge>::Instance();
@@ -225,6 +227,11 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
         return;
     }
     AudioThreadMarker marker(control);
+    // The engine's workers render the singing ahead of the device.
+    allocation_counter::AlsoCountThreadsNamed("ahead render");
+    // The transport starts once the singing under the playhead is rendered,
+    // as the tool bar's watcher has it do.
+    PlaybackWatcher watcher(transport);
     juce::AudioDeviceManager* devices = audio::AudioContext::GetInstance()->getDeviceManager();
     devices->addAudioCallback(&marker);
     // As the play button does: the singing is asked for and arrives while playing.
@@ -238,6 +245,7 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
 
     constexpr int kMilliseconds = 2000;
     long allocations = 0;
+    long worker_allocations = 0;
     long blocks = 0;
     long delivered = 0;
     for (auto _ : state) {
@@ -247,6 +255,7 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
         // The GUI thread keeps taking the reports and delivering the waves meanwhile, as in the editor.
         WaitUntil([] { return false; }, kMilliseconds);
         allocations += allocation_counter::Stop();
+        worker_allocations += allocation_counter::NamedThreadsCount();
         blocks += marker.blocks.load() - blocks_before;
         delivered += static_cast<long>(setup.standin.CallsTo(QStringLiteral("FetchWave")).size()) - waves_before;
     }
@@ -260,6 +269,8 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
     }
     state.counters["allocations_per_block"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(std::max(blocks, 1L)));
+    state.counters["worker_allocations_per_block"] =
+        benchmark::Counter(static_cast<double>(worker_allocations) / static_cast<double>(std::max(blocks, 1L)));
     state.counters["waves_delivered"] = benchmark::Counter(static_cast<double>(delivered));
 }
 

@@ -35,6 +35,7 @@ bool AheadChain::WaitForWorker() {
     // device's pass, which waits here.
     while (!holdWanted.load(std::memory_order_seq_cst)) {
         if (claim.LockWithin(std::chrono::milliseconds(1))) {
+            waited.fetch_add(1, std::memory_order_relaxed);
             return true;
         }
     }

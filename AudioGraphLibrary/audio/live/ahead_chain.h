@@ -75,6 +75,8 @@ public:
     // change, while rendering ahead.
     int64_t deviceRenderedBlocks() const { return deviceRendered.load(std::memory_order_relaxed); }
     int64_t silentBlocks() const { return silent.load(std::memory_order_relaxed); }
+    // Blocks in which the device waited for a worker inside the chain.
+    int64_t waitedBlocks() const { return waited.load(std::memory_order_relaxed); }
 
 private:
     static constexpr int kEpochShift = 48;
@@ -130,6 +132,7 @@ private:
 
     std::atomic<int64_t> deviceRendered{0};
     std::atomic<int64_t> silent{0};
+    std::atomic<int64_t> waited{0};
 };
 
 }  // namespace audio
