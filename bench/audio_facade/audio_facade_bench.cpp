@@ -241,7 +241,11 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
         devices->removeAudioCallback(&marker);
         return;
     }
-    WaitUntil([] { return false; }, 300);  // past the first blocks, which take over prepared lists
+    // Past the first blocks, which take over prepared lists; no longer, as
+    // the transport starts once the singing under the playhead is there and
+    // the rest of the song's waves follow within a few hundred milliseconds.
+    const long first_blocks = marker.blocks.load() + 8;
+    WaitUntil([&] { return marker.blocks.load() >= first_blocks; }, 5000);
 
     constexpr int kMilliseconds = 2000;
     long allocations = 0;
