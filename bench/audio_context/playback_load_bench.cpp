@@ -9,7 +9,8 @@
 // the next (summed over the workers, against the same deadline), the blocks
 // the device rendered itself for a track whose ring lacked them, those in
 // which it waited for a worker inside the track's chain, and the tracks'
-// blocks played silent.
+// blocks played silent (during the phases, and while the stop holds the
+// chains).
 // QUORVEL_BENCH_AHEAD_BLOCKS sets the look-ahead in device blocks.
 // Needs the output device: run it under scripts/with-jack.
 #include "audio/ai/fragment.h"
@@ -210,6 +211,10 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
             phaseStart = count;
         }
         times.recording.store(false);
+        // The phases' own counts; the stop's hold of every chain apart.
+        const int64_t rendered = ahead.deviceRenderedBlocks() - renderedBefore;
+        const int64_t silent = ahead.silentBlocks() - silentBefore;
+        const int64_t waited = ahead.waitedBlocks() - waitedBefore;
         engine->stopBeat();
         const int count = times.count.load();
         const std::vector<double> cpu(times.cpu.begin(), times.cpu.begin() + count);
@@ -221,9 +226,11 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
         state.counters["wall_p99_pct"] = 100.0 * Quantile(wall, 0.99) / deadline;
         state.counters["worker_cpu_median_pct"] = 100.0 * Quantile(workerCpu, 0.5) / deadline;
         state.counters["worker_cpu_p99_pct"] = 100.0 * Quantile(workerCpu, 0.99) / deadline;
-        state.counters["track_blocks_device_rendered"] = static_cast<double>(ahead.deviceRenderedBlocks() - renderedBefore);
-        state.counters["track_blocks_silent"] = static_cast<double>(ahead.silentBlocks() - silentBefore);
-        state.counters["track_blocks_waited"] = static_cast<double>(ahead.waitedBlocks() - waitedBefore);
+        state.counters["track_blocks_device_rendered"] = static_cast<double>(rendered);
+        state.counters["track_blocks_silent"] = static_cast<double>(silent);
+        state.counters["track_blocks_waited"] = static_cast<double>(waited);
+        state.counters["track_blocks_silent_at_stop"] =
+            static_cast<double>(ahead.silentBlocks() - silentBefore - silent);
         // The longest block's page faults and context switches.
         const int worst = static_cast<int>(std::max_element(wall.begin(), wall.end()) - wall.begin());
         state.counters["worst_block_minor_faults"] = static_cast<double>(times.events[worst].minorFaults);
