@@ -2,6 +2,8 @@
 
 #if defined(__linux__)
 #include <time.h>
+
+#include <cerrno>
 #else
 #include <thread>
 #endif
@@ -24,14 +26,29 @@ bool InheritingLock::TryLock() { return pthread_mutex_trylock(&mutex) == 0; }
 
 void InheritingLock::Lock() { pthread_mutex_lock(&mutex); }
 
+namespace {
+
+timespec After(clockid_t clock, std::chrono::microseconds wait) {
+    timespec at{};
+    clock_gettime(clock, &at);
+    const long long nanoseconds = at.tv_nsec + static_cast<long long>(wait.count()) * 1000;
+    at.tv_sec += static_cast<time_t>(nanoseconds / 1000000000);
+    at.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
+    return at;
+}
+
+}  // namespace
+
 bool InheritingLock::LockWithin(std::chrono::microseconds wait) {
-    // A priority-inheriting lock's deadline is on the wall clock.
-    timespec deadline{};
-    clock_gettime(CLOCK_REALTIME, &deadline);
-    const long long nanoseconds = deadline.tv_nsec + static_cast<long long>(wait.count()) * 1000;
-    deadline.tv_sec += static_cast<time_t>(nanoseconds / 1000000000);
-    deadline.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
-    return pthread_mutex_timedlock(&mutex, &deadline) == 0;
+    // On the steady clock where the system takes it for a priority-inheriting
+    // lock, so a wall clock set back cannot stretch the wait.
+    timespec deadline = After(CLOCK_MONOTONIC, wait);
+    int result = pthread_mutex_clocklock(&mutex, CLOCK_MONOTONIC, &deadline);
+    if (result == EINVAL) {
+        deadline = After(CLOCK_REALTIME, wait);
+        result = pthread_mutex_timedlock(&mutex, &deadline);
+    }
+    return result == 0;
 }
 
 void InheritingLock::Unlock() { pthread_mutex_unlock(&mutex); }
