@@ -299,4 +299,42 @@ TEST(AheadRendererTest, ALateWorkerDelaysItsTrackButNeverSilencesIt) {
     EXPECT_TRUE(SameBits(expected, actual));
 }
 
+// A transport change that starts while the device waits for a late worker
+// does not keep the device behind it (the change may wait for the device's
+// pass itself): the track plays silent for the blocks the hold lasts.
+TEST(AheadRendererTest, ADeviceWaitingForALateWorkerGivesWayToATransportChange) {
+    Session ahead(1);
+    std::atomic<bool> go{false}, done{false};
+    std::vector<float> out;
+    std::thread device([&] {
+        while (!go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int block = 0; block < 12; ++block) ahead.Play(512, out, false);
+        done.store(true);
+    });
+    auto gated = std::make_unique<GatedSinger>(device.get_id());
+    GatedSinger* gate = gated.get();
+    gate->Close();
+    ahead.AddTrack(1, std::move(gated), 0, false);
+    const auto stall_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!gate->Stalled() && std::chrono::steady_clock::now() < stall_deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(gate->Stalled());
+
+    go.store(true);
+    // The device plays the ring dry and waits for the worker.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Waits for the worker's claim, which the gate keeps.
+    std::thread change([&] { ahead.Transport([] {}); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done.load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(done.load());
+    gate->Open();
+    change.join();
+    device.join();
+    EXPECT_GT(ahead.renderer->silentBlocks(), 0);
+}
+
 }  // namespace
