@@ -63,25 +63,30 @@ bool WaitUntil(const std::function<bool()>& done, int timeout_ms) {
     std::exit(1);
 }
 
-// Each pattern sings 45 s of one-second notes with short rests.
-std::shared_ptr<Work> MakeSong(const QString& accompaniment) {
+// Each pattern sings 45 s of one-second notes with short rests, on each of
+// `voices` singing tracks, each a semitone above the last from `key`; the
+// first `lead_in` seconds are not sung.
+std::shared_ptr<Work> MakeSong(const QString& accompaniment, int voices = 1, int lead_in = 0, int key = 0) {
     auto song = std::make_shared<Work>();
     song->AddTempo(0, 120.0f);
     song->AddBeat(0, 4, 4);
     song->AddTone(0, QStringLiteral("-"));
     song->set_duration(kSongSeconds * kTicksPerSecond);
-    auto voice = std::make_shared<SingTrack>(QStringLiteral("#4E7985"), QString::fromLatin1(kSinger));
-    song->AddTrack(voice);
     const int pattern_seconds = kSongSeconds / kPatterns;
-    for (int p = 0; p < kPatterns; ++p) {
-        auto pattern = std::make_shared<SingPattern>(p * pattern_seconds * kTicksPerSecond,
-                                                     pattern_seconds * kTicksPerSecond);
-        for (int second = 0; second + 1 < pattern_seconds; ++second) {
-            auto note = std::make_shared<Note>(second * kTicksPerSecond, kTicksPerSecond * 4 / 5, 60 + second % 12);
-            note->set_lyric(QStringLiteral("a"));
-            pattern->AddNote(note);
+    for (int v = 0; v < voices; ++v) {
+        auto voice = std::make_shared<SingTrack>(QStringLiteral("#4E7985"), QString::fromLatin1(kSinger));
+        song->AddTrack(voice);
+        for (int p = 0; p < kPatterns; ++p) {
+            auto pattern = std::make_shared<SingPattern>(p * pattern_seconds * kTicksPerSecond,
+                                                         pattern_seconds * kTicksPerSecond);
+            for (int second = p == 0 ? lead_in : 0; second + 1 < pattern_seconds; ++second) {
+                auto note = std::make_shared<Note>(second * kTicksPerSecond, kTicksPerSecond * 4 / 5,
+                                                   60 + (second + key + v) % 12);
+                note->set_lyric(QStringLiteral("a"));
+                pattern->AddNote(note);
+            }
+            voice->AddPattern(pattern);
         }
-        voice->AddPattern(pattern);
     }
     auto band = std::make_shared<AudioTrack>();
     song->AddTrack(band);
@@ -212,7 +217,11 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
     Setup& setup = Environment();
     AudioBridge* bridge = Singleton<AudioBridge>::Instance();
     AudioControl* transport = Singleton<AudioControl>::Instance();
-    std::shared_ptr<Work> song = MakeSong(setup.accompaniment);
+    // Nothing sung under the playhead, so the transport starts at once, and
+    // four voices, whose waves take long enough to arrive that some reach the
+    // playing engine during the count; the control's in other keys, so that
+    // none of its waves comes from the rendering's cache.
+    std::shared_ptr<Work> song = MakeSong(setup.accompaniment, 4, 5, control ? 6 : 0);
     for (const auto& track : song->tracks()) {
         if (auto voice = std::dynamic_pointer_cast<SingTrack>(track)) {
             voice->set_is_reverb_open(true);
@@ -242,8 +251,7 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
         return;
     }
     // Past the first blocks, which take over prepared lists; no longer, as
-    // the transport starts once the singing under the playhead is there and
-    // the rest of the song's waves follow within a few hundred milliseconds.
+    // the song's waves arrive within a second or two.
     const long first_blocks = marker.blocks.load() + 8;
     WaitUntil([&] { return marker.blocks.load() >= first_blocks; }, 5000);
 
@@ -267,7 +275,13 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
     transport->SetPlayState(false);
     transport->RequestRenderingShutdown();
     devices->removeAudioCallback(&marker);
-    WaitUntil([] { return false; }, 200);
+    // The song's rendering, still under way, winds down before the next song
+    // asks for its own.
+    for (long calls = -1, now = 0; calls != now;) {
+        calls = now;
+        WaitUntil([] { return false; }, 300);
+        now = static_cast<long>(setup.standin.Calls().size());
+    }
     if (delivered == 0) {
         state.SkipWithError("no singing reached the engine during the count");
     }
