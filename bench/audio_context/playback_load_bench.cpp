@@ -4,9 +4,13 @@
 // call to the end of the engine's graph) are taken against the block's
 // deadline, 512 frames at 44.1 kHz = 11.6 ms; the counters give the median and,
 // per 8-second phase, the largest share. Target: largest share under 50 %.
-// The singing tracks render ahead on worker threads: the counters also give
-// the blocks the device rendered itself for a track whose ring lacked them,
-// and the tracks' blocks played silent because a worker was stuck in them.
+// The singing tracks render ahead on worker threads, where the reverbs run:
+// the counters also give the workers' CPU time between one device block and
+// the next (summed over the workers, against the same deadline), the blocks
+// the device rendered itself for a track whose ring lacked them, those in
+// which it waited for a worker inside the track's chain, and the tracks'
+// blocks played silent (during the phases, and while the stop holds the
+// chains).
 // QUORVEL_BENCH_AHEAD_BLOCKS sets the look-ahead in device blocks.
 // Needs the output device: run it under scripts/with-jack.
 #include "audio/ai/fragment.h"
@@ -73,11 +77,14 @@ struct BlockTimes {
     std::vector<double> cpu = std::vector<double>(kMaxBlocks);
     std::vector<double> wall = std::vector<double>(kMaxBlocks);
     std::vector<ThreadEvents> events = std::vector<ThreadEvents>(kMaxBlocks);
+    std::vector<double> workerCpu = std::vector<double>(kMaxBlocks);
     std::atomic<int> count{0};
     std::atomic<bool> recording{false};
     double startCpu = 0.0;
     double startWall = 0.0;
     ThreadEvents startEvents;
+    std::atomic<const audio::AheadRenderer*> workers{nullptr};
+    double lastWorkerCpu = 0.0;
 };
 
 class BlockStart : public juce::AudioIODeviceCallback {
@@ -101,9 +108,14 @@ public:
     explicit BlockEnd(BlockTimes& times) : times_(times) {}
     void audioDeviceIOCallbackWithContext(const float* const*, int, float* const*, int, int,
                                           const juce::AudioIODeviceCallbackContext&) override {
+        const audio::AheadRenderer* workers = times_.workers.load(std::memory_order_acquire);
+        const double workerCpu = workers != nullptr ? workers->workerCpuSeconds() : 0.0;
+        const double workerCpuBefore = times_.lastWorkerCpu;
+        times_.lastWorkerCpu = workerCpu;
         if (!times_.recording.load(std::memory_order_acquire)) return;
         const int at = times_.count.load(std::memory_order_relaxed);
         if (at >= kMaxBlocks) return;
+        times_.workerCpu[at] = workerCpu - workerCpuBefore;
         times_.cpu[at] = ThreadCpuSeconds() - times_.startCpu;
         times_.wall[at] = WallSeconds() - times_.startWall;
         const ThreadEvents now = ThreadEventsNow();
@@ -170,6 +182,7 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
     engine->start();
     const double deadline = 512.0 / 44100.0;
     audio::AheadRenderer& ahead = *engine->getAheadRenderer();
+    times.workers.store(&ahead, std::memory_order_release);
     if (const char* blocks = std::getenv("QUORVEL_BENCH_AHEAD_BLOCKS")) {
         ahead.setAheadBlocks(std::atoi(blocks));
     }
@@ -177,11 +190,12 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
     for (auto _ : state) {
         const int64_t renderedBefore = ahead.deviceRenderedBlocks();
         const int64_t silentBefore = ahead.silentBlocks();
+        const int64_t waitedBefore = ahead.waitedBlocks();
         engine->seek(0.0);
         engine->startBeat();
         times.count.store(0);
         times.recording.store(true, std::memory_order_release);
-        std::vector<double> phaseMaxCpu, phaseMaxWall;
+        std::vector<double> phaseMaxCpu, phaseMaxWall, phaseMaxWorkerCpu;
         int phaseStart = 0;
         for (int phase = 0; phase < kPhases; ++phase) {
             const auto phaseEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPhaseSeconds);
@@ -192,19 +206,31 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
             const int count = times.count.load(std::memory_order_acquire);
             phaseMaxCpu.push_back(*std::max_element(times.cpu.begin() + phaseStart, times.cpu.begin() + count));
             phaseMaxWall.push_back(*std::max_element(times.wall.begin() + phaseStart, times.wall.begin() + count));
+            phaseMaxWorkerCpu.push_back(
+                *std::max_element(times.workerCpu.begin() + phaseStart, times.workerCpu.begin() + count));
             phaseStart = count;
         }
         times.recording.store(false);
+        // The phases' own counts; the stop's hold of every chain apart.
+        const int64_t rendered = ahead.deviceRenderedBlocks() - renderedBefore;
+        const int64_t silent = ahead.silentBlocks() - silentBefore;
+        const int64_t waited = ahead.waitedBlocks() - waitedBefore;
         engine->stopBeat();
         const int count = times.count.load();
         const std::vector<double> cpu(times.cpu.begin(), times.cpu.begin() + count);
         const std::vector<double> wall(times.wall.begin(), times.wall.begin() + count);
+        const std::vector<double> workerCpu(times.workerCpu.begin(), times.workerCpu.begin() + count);
         state.counters["blocks"] = count;
         state.counters["cpu_median_pct"] = 100.0 * Quantile(cpu, 0.5) / deadline;
         state.counters["wall_median_pct"] = 100.0 * Quantile(wall, 0.5) / deadline;
         state.counters["wall_p99_pct"] = 100.0 * Quantile(wall, 0.99) / deadline;
-        state.counters["track_blocks_device_rendered"] = static_cast<double>(ahead.deviceRenderedBlocks() - renderedBefore);
-        state.counters["track_blocks_silent"] = static_cast<double>(ahead.silentBlocks() - silentBefore);
+        state.counters["worker_cpu_median_pct"] = 100.0 * Quantile(workerCpu, 0.5) / deadline;
+        state.counters["worker_cpu_p99_pct"] = 100.0 * Quantile(workerCpu, 0.99) / deadline;
+        state.counters["track_blocks_device_rendered"] = static_cast<double>(rendered);
+        state.counters["track_blocks_silent"] = static_cast<double>(silent);
+        state.counters["track_blocks_waited"] = static_cast<double>(waited);
+        state.counters["track_blocks_silent_at_stop"] =
+            static_cast<double>(ahead.silentBlocks() - silentBefore - silent);
         // The longest block's page faults and context switches.
         const int worst = static_cast<int>(std::max_element(wall.begin(), wall.end()) - wall.begin());
         state.counters["worst_block_minor_faults"] = static_cast<double>(times.events[worst].minorFaults);
@@ -214,10 +240,13 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
         for (int phase = 0; phase < kPhases; ++phase) {
             state.counters["cpu_max_pct_phase" + std::to_string(phase + 1)] = 100.0 * phaseMaxCpu[phase] / deadline;
             state.counters["wall_max_pct_phase" + std::to_string(phase + 1)] = 100.0 * phaseMaxWall[phase] / deadline;
+            state.counters["worker_cpu_max_pct_phase" + std::to_string(phase + 1)] =
+                100.0 * phaseMaxWorkerCpu[phase] / deadline;
         }
     }
     devices->removeAudioCallback(&end);
     devices->removeAudioCallback(&start);
+    times.workers.store(nullptr, std::memory_order_release);
 }
 BENCHMARK(NinetyTracksWithFortyFiveHallReverbs)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

@@ -5,7 +5,8 @@
 // share from above; the "wave_calls" counter says how many waves that took.
 // Needs an output device: run it under scripts/with-jack.
 //
-// Second: allocations per audio block during playback with the editor's hooks.
+// Second: allocations per audio block during playback with the editor's hooks,
+// on the device's thread and on the workers rendering the singing ahead.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -62,25 +63,30 @@ bool WaitUntil(const std::function<bool()>& done, int timeout_ms) {
     std::exit(1);
 }
 
-// Each pattern sings 45 s of one-second notes with short rests.
-std::shared_ptr<Work> MakeSong(const QString& accompaniment) {
+// Each pattern sings 45 s of one-second notes with short rests, on each of
+// `voices` singing tracks, each a semitone above the last from `key`; the
+// first `lead_in` seconds are not sung.
+std::shared_ptr<Work> MakeSong(const QString& accompaniment, int voices = 1, int lead_in = 0, int key = 0) {
     auto song = std::make_shared<Work>();
     song->AddTempo(0, 120.0f);
     song->AddBeat(0, 4, 4);
     song->AddTone(0, QStringLiteral("-"));
     song->set_duration(kSongSeconds * kTicksPerSecond);
-    auto voice = std::make_shared<SingTrack>(QStringLiteral("#4E7985"), QString::fromLatin1(kSinger));
-    song->AddTrack(voice);
     const int pattern_seconds = kSongSeconds / kPatterns;
-    for (int p = 0; p < kPatterns; ++p) {
-        auto pattern = std::make_shared<SingPattern>(p * pattern_seconds * kTicksPerSecond,
-                                                     pattern_seconds * kTicksPerSecond);
-        for (int second = 0; second + 1 < pattern_seconds; ++second) {
-            auto note = std::make_shared<Note>(second * kTicksPerSecond, kTicksPerSecond * 4 / 5, 60 + second % 12);
-            note->set_lyric(QStringLiteral("a"));
-            pattern->AddNote(note);
+    for (int v = 0; v < voices; ++v) {
+        auto voice = std::make_shared<SingTrack>(QStringLiteral("#4E7985"), QString::fromLatin1(kSinger));
+        song->AddTrack(voice);
+        for (int p = 0; p < kPatterns; ++p) {
+            auto pattern = std::make_shared<SingPattern>(p * pattern_seconds * kTicksPerSecond,
+                                                         pattern_seconds * kTicksPerSecond);
+            for (int second = p == 0 ? lead_in : 0; second + 1 < pattern_seconds; ++second) {
+                auto note = std::make_shared<Note>(second * kTicksPerSecond, kTicksPerSecond * 4 / 5,
+                                                   60 + (second + key + v) % 12);
+                note->set_lyric(QStringLiteral("a"));
+                pattern->AddNote(note);
+            }
+            voice->AddPattern(pattern);
         }
-        voice->AddPattern(pattern);
     }
     auto band = std::make_shared<AudioTrack>();
     song->AddTrack(band);
@@ -201,16 +207,21 @@ private:
     const bool malloc_once_per_block_;
 };
 
-// Allocations on the audio thread while the song plays through the real graph,
-// reverb on, with the editor's hooks (position and levels) installed as the
-// editor installs them, and its singing rendered and delivered into the playing
-// engine during the count. The target is none at all; the control mallocs once
-// a block on that thread and must read 1.
+// Allocations on the audio thread, and apart on the workers rendering the
+// singing ahead, while the song plays through the real graph, reverb on, with
+// the editor's hooks (position and levels) installed as the editor installs
+// them, and its singing rendered and delivered into the playing engine during
+// the count. The target is none at all on either; the control mallocs once a
+// block on the audio thread and must read 1 there.
 void CountPlaybackAllocations(benchmark::State& state, bool control) {
     Setup& setup = Environment();
     AudioBridge* bridge = Singleton<AudioBridge>::Instance();
     AudioControl* transport = Singleton<AudioControl>::Instance();
-    std::shared_ptr<Work> song = MakeSong(setup.accompaniment);
+    // Nothing sung under the playhead, so the transport starts at once, and
+    // four voices, whose waves take long enough to arrive that some reach the
+    // playing engine during the count; the control's in other keys, so that
+    // none of its waves comes from the rendering's cache.
+    std::shared_ptr<Work> song = MakeSong(setup.accompaniment, 4, 5, control ? 6 : 0);
     for (const auto& track : song->tracks()) {
         if (auto voice = std::dynamic_pointer_cast<SingTrack>(track)) {
             voice->set_is_reverb_open(true);
@@ -225,6 +236,11 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
         return;
     }
     AudioThreadMarker marker(control);
+    // The engine's workers render the singing ahead of the device.
+    allocation_counter::AlsoCountThreadsNamed("ahead render");
+    // The transport starts once the singing under the playhead is rendered,
+    // as the tool bar's watcher has it do.
+    PlaybackWatcher watcher(transport);
     juce::AudioDeviceManager* devices = audio::AudioContext::GetInstance()->getDeviceManager();
     devices->addAudioCallback(&marker);
     // As the play button does: the singing is asked for and arrives while playing.
@@ -234,10 +250,14 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
         devices->removeAudioCallback(&marker);
         return;
     }
-    WaitUntil([] { return false; }, 300);  // past the first blocks, which take over prepared lists
+    // Past the first blocks, which take over prepared lists; no longer, as
+    // the song's waves arrive within a second or two.
+    const long first_blocks = marker.blocks.load() + 8;
+    WaitUntil([&] { return marker.blocks.load() >= first_blocks; }, 5000);
 
     constexpr int kMilliseconds = 2000;
     long allocations = 0;
+    long worker_allocations = 0;
     long blocks = 0;
     long delivered = 0;
     for (auto _ : state) {
@@ -247,6 +267,7 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
         // The GUI thread keeps taking the reports and delivering the waves meanwhile, as in the editor.
         WaitUntil([] { return false; }, kMilliseconds);
         allocations += allocation_counter::Stop();
+        worker_allocations += allocation_counter::NamedThreadsCount();
         blocks += marker.blocks.load() - blocks_before;
         delivered += static_cast<long>(setup.standin.CallsTo(QStringLiteral("FetchWave")).size()) - waves_before;
     }
@@ -254,12 +275,20 @@ void CountPlaybackAllocations(benchmark::State& state, bool control) {
     transport->SetPlayState(false);
     transport->RequestRenderingShutdown();
     devices->removeAudioCallback(&marker);
-    WaitUntil([] { return false; }, 200);
+    // The song's rendering, still under way, winds down before the next song
+    // asks for its own.
+    for (long calls = -1, now = 0; calls != now;) {
+        calls = now;
+        WaitUntil([] { return false; }, 300);
+        now = static_cast<long>(setup.standin.Calls().size());
+    }
     if (delivered == 0) {
         state.SkipWithError("no singing reached the engine during the count");
     }
     state.counters["allocations_per_block"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(std::max(blocks, 1L)));
+    state.counters["worker_allocations_per_block"] =
+        benchmark::Counter(static_cast<double>(worker_allocations) / static_cast<double>(std::max(blocks, 1L)));
     state.counters["waves_delivered"] = benchmark::Counter(static_cast<double>(delivered));
 }
 

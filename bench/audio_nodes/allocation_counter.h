@@ -13,4 +13,11 @@ long Stop();
 // Marks the calling thread (an audio callback's, say) for StartOnMarkedThreads.
 void MarkCurrentThread();
 
+// From the next start on, also counts apart on the threads of this name (as
+// the system knows it, at most 15 characters): a pool the code under test
+// makes itself, out of the caller's reach.
+void AlsoCountThreadsNamed(const char* name);
+// Allocations on those threads since the last start.
+long NamedThreadsCount();
+
 }  // namespace allocation_counter

@@ -29,20 +29,30 @@ public:
     ChainPrerender(const ChainPrerender&) = delete;
     ChainPrerender& operator=(const ChainPrerender&) = delete;
 
+    // True on a thread while it renders a chain's nodes itself.
+    static bool RenderingHere();
+
     // Routes the nodes' graph passes here, or back to their own rendering.
     void Attach();
     void Detach();
-    // Helper thread: renders the next block if there is room; false when full.
+    // Helper thread: renders the next block if there is room and no one
+    // else renders the chain; false when it did not.
     bool RenderAhead();
-    // Writer thread: the next block into buffer, waiting for it if need be.
+    // Writer thread: the next block into buffer, rendered here if need be.
     void Take(juce::AudioBuffer<float>& buffer);
 
 private:
+    bool TryClaim();
+    void Release();
+    // The claim holder: the next block into the ring.
+    void RenderNext();
+
     std::vector<NodePtr> nodes;
     std::array<juce::AudioBuffer<float>, kAhead> ring;
     juce::MidiBuffer midi;
     std::atomic<int64_t> produced{0};
     std::atomic<int64_t> consumed{0};
+    std::atomic<bool> claimed{false};
 };
 
 }  // namespace audio

@@ -28,11 +28,21 @@ AheadChain::AheadChain(ProcessorBase& head_node, ProcessorBase& last_node) : hea
 
 bool AheadChain::RenderingHere() { return renderingChain; }
 
-bool AheadChain::TryClaim() {
-    return !claimed.load(std::memory_order_relaxed) && !claimed.exchange(true, std::memory_order_acquire);
+bool AheadChain::TryClaim() { return claim.TryLock(); }
+
+bool AheadChain::WaitForWorker() {
+    // In short waits: a hold that starts meanwhile may go on to wait for the
+    // device's pass, which waits here.
+    while (!holdWanted.load(std::memory_order_seq_cst)) {
+        if (claim.LockWithin(std::chrono::milliseconds(1))) {
+            waited.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        }
+    }
+    return false;
 }
 
-void AheadChain::Release() { claimed.store(false, std::memory_order_release); }
+void AheadChain::Release() { claim.Unlock(); }
 
 void AheadChain::RenderInto(float* const* out, int frames) {
     juce::AudioBuffer<float> view(out, 2, frames);
@@ -128,17 +138,18 @@ void AheadChain::PlayPart(float* const* out, int frames) {
         if (RenderBesideHold(out, frames)) {
             return;
         }
-        // A worker is inside the chain's chunk: waiting could cost the whole
-        // block, so the track keeps time in silence and skips the frames once
-        // it is free.
-        for (int c = 0; c < 2; ++c) {
-            std::fill(out[c], out[c] + frames, 0.0f);
+        if (!WaitForWorker()) {
+            // The transport is changing the nodes: the track keeps time in
+            // silence and skips the frames once the hold ends.
+            for (int c = 0; c < 2; ++c) {
+                std::fill(out[c], out[c] + frames, 0.0f);
+            }
+            if (ahead.load(std::memory_order_acquire)) {
+                played.store(from + frames, std::memory_order_release);
+                silent.fetch_add(1, std::memory_order_relaxed);
+            }
+            return;
         }
-        if (ahead.load(std::memory_order_acquire)) {
-            played.store(from + frames, std::memory_order_release);
-            silent.fetch_add(1, std::memory_order_relaxed);
-        }
-        return;
     }
     if (retired.load(std::memory_order_relaxed) || !ahead.load(std::memory_order_relaxed)) {
         RenderInto(out, frames);
@@ -193,15 +204,9 @@ bool AheadChain::RenderBesideHold(float* const* out, int frames) {
 }
 
 void AheadChain::Hold(bool device_may_render) {
-    int tries = 0;
-    while (!TryClaim()) {
-        // A worker's chunk takes some tens of microseconds.
-        if (++tries < 64) {
-            std::this_thread::yield();
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-    }
+    holdWanted.store(true, std::memory_order_seq_cst);
+    // A worker's chunk takes some tens of microseconds.
+    claim.Lock();
     heldByMessageThread.store(device_may_render, std::memory_order_seq_cst);
 }
 
@@ -216,6 +221,7 @@ void AheadChain::Unhold() {
     // may render the chain.
     WaitForDeviceBesideHold();
     heldByMessageThread.store(false, std::memory_order_relaxed);
+    holdWanted.store(false, std::memory_order_seq_cst);
     Release();
 }
 

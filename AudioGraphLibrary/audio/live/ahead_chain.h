@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/live/inheriting_lock.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -16,11 +18,14 @@ class ProcessorBase;
 // track's next frames (the track's fader, pan and mute come after, on the
 // device). Whoever renders the chain holds its claim: a worker for one chunk
 // at a time, the device thread for a block the ring lacks, the message
-// thread (Hold) while the transport changes the nodes. The device never
-// waits for the claim: without it, and without frames, the track is silent
-// for the block and catches up later (both counted). A chain that renders
-// nothing ahead the device renders even while the message thread holds it,
-// as the graph alone would.
+// thread (Hold) while the transport changes the nodes. A ring a late worker
+// left short the device tops up itself; if that worker is inside the chain,
+// the device waits for its chunk, the worker running at the device's
+// priority meanwhile (InheritingLock): the chain's state is in one place, so
+// silence would be the only other answer. While the message thread holds a
+// chain that renders ahead, the device plays the track silent (counted) and
+// catches up later. A chain that renders nothing ahead the device renders
+// even while the message thread holds it, as the graph alone would.
 //
 // While the singer is stopped (or plays the keyboard) nothing is rendered
 // ahead: the device renders the chain in its own block, so live notes and
@@ -66,9 +71,12 @@ public:
     bool isRetired() const { return retired.load(std::memory_order_acquire); }
     bool rendersAhead() const { return ahead.load(std::memory_order_acquire); }
     int64_t framesAhead() const;
-    // Blocks the device rendered itself, or played silent, while rendering ahead.
+    // Blocks the device rendered itself, or played silent during a transport
+    // change, while rendering ahead.
     int64_t deviceRenderedBlocks() const { return deviceRendered.load(std::memory_order_relaxed); }
     int64_t silentBlocks() const { return silent.load(std::memory_order_relaxed); }
+    // Blocks in which the device waited for a worker inside the chain.
+    int64_t waitedBlocks() const { return waited.load(std::memory_order_relaxed); }
 
 private:
     static constexpr int kEpochShift = 48;
@@ -76,6 +84,9 @@ private:
 
     void PlayPart(float* const* out, int frames);
     bool TryClaim();
+    // Device thread: waits for the worker inside the chain; false when the
+    // message thread holds it or is about to.
+    bool WaitForWorker();
     void Release();
     void Unhold();
     void WaitForDeviceBesideHold() const;
@@ -100,14 +111,16 @@ private:
     std::array<std::vector<float>, 2> scratch;
     juce::MidiBuffer midi;
 
-    std::atomic<bool> claimed{false};
+    InheritingLock claim;
+    // The message thread holds the claim or waits for it.
+    std::atomic<bool> holdWanted{false};
     std::atomic<bool> ahead{false};
     std::atomic<bool> retired{false};
     std::atomic<bool> gated{false};
     std::atomic<bool> heldByMessageThread{false};
     std::atomic<bool> deviceInside{false};
     // Frames rendered into the ring, and frames the device has played (it
-    // runs past `written` while the track is silent for a late worker).
+    // runs past `written` while the track is silent during a hold).
     std::atomic<int64_t> written{0};
     std::atomic<int64_t> played{0};
     // The last flush: epoch << 48 | the write index the device goes on from.
@@ -119,6 +132,7 @@ private:
 
     std::atomic<int64_t> deviceRendered{0};
     std::atomic<int64_t> silent{0};
+    std::atomic<int64_t> waited{0};
 };
 
 }  // namespace audio

@@ -67,6 +67,12 @@ AheadRenderer::AheadRenderer(int workers, int ahead_blocks)
     }
     for (size_t i = 0; i < parkedOn.size(); ++i) {
         threads.emplace_back([this, i] { Work(i); });
+#if defined(__unix__)
+        clockid_t clock{};
+        if (pthread_getcpuclockid(threads.back().native_handle(), &clock) == 0) {
+            workerClocks.push_back(clock);
+        }
+#endif
     }
 }
 
@@ -181,27 +187,38 @@ int AheadRenderer::aheadFrames() const {
                       AheadChain::kCapacity - 2 * AheadChain::kMaxChunk);
 }
 
-int64_t AheadRenderer::deviceRenderedBlocks() const {
+int64_t AheadRenderer::Sum(int64_t (AheadChain::*count)() const) const {
     int64_t sum = 0;
     for (const std::shared_ptr<AheadChain>& chain : chains) {
-        sum += chain->deviceRenderedBlocks();
+        sum += ((*chain).*count)();
     }
     return sum;
 }
 
-int64_t AheadRenderer::silentBlocks() const {
-    int64_t sum = 0;
-    for (const std::shared_ptr<AheadChain>& chain : chains) {
-        sum += chain->silentBlocks();
-    }
-    return sum;
-}
+int64_t AheadRenderer::deviceRenderedBlocks() const { return Sum(&AheadChain::deviceRenderedBlocks); }
+
+int64_t AheadRenderer::silentBlocks() const { return Sum(&AheadChain::silentBlocks); }
+
+int64_t AheadRenderer::waitedBlocks() const { return Sum(&AheadChain::waitedBlocks); }
 
 bool AheadRenderer::workersAsleep() const {
     const int64_t now = bell.Value();
     return std::all_of(parkedOn.begin(), parkedOn.end(), [now](const std::atomic<int64_t>& parked) {
         return parked.load(std::memory_order_seq_cst) == now;
     });
+}
+
+double AheadRenderer::workerCpuSeconds() const {
+    double sum = 0.0;
+#if defined(__unix__)
+    for (const clockid_t clock : workerClocks) {
+        timespec used{};
+        if (clock_gettime(clock, &used) == 0) {
+            sum += static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+        }
+    }
+#endif
+    return sum;
 }
 
 void AheadRenderer::BeginBlock(int frames) {

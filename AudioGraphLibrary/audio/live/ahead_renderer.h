@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__unix__)
+#include <time.h>
+#endif
+
 namespace audio {
 
 class AheadChain;
@@ -76,15 +80,21 @@ public:
     // because a ring lacked them, and blocks a track played silent.
     int64_t deviceRenderedBlocks() const;
     int64_t silentBlocks() const;
+    // Summed likewise: blocks in which the device waited for a late worker.
+    int64_t waitedBlocks() const;
     // Every worker sleeps on the bell as it is now, the rings topped up for
     // the last block: none takes a chain before the device's next block or a
     // transport change rings the bell again. Lets a test play a block that no
     // worker can be inside.
     bool workersAsleep() const;
+    // The workers' CPU time so far, summed (0 where the system does not tell).
+    double workerCpuSeconds() const;
 
 private:
     using ChainList = std::vector<std::shared_ptr<AheadChain>>;
 
+    // Over the chains present.
+    int64_t Sum(int64_t (AheadChain::*count)() const) const;
     void Work(size_t index);
     void Publish();
     void HoldAll(bool prime);
@@ -114,6 +124,9 @@ private:
     WakeBell bell;
     std::atomic<bool> quit{false};
     std::vector<std::thread> threads;
+#if defined(__unix__)
+    std::vector<clockid_t> workerClocks;
+#endif
 };
 
 }  // namespace audio

@@ -61,8 +61,9 @@ void ProcessorBase::setAheadChain(std::shared_ptr<AheadChain> chain, bool last) 
 bool ProcessorBase::replayPrerendered(juce::AudioBuffer<float>& buffer) {
     ChainPrerender* chain = prerender.load();
     if (chain != nullptr) {
-        // The export's helpers render the chain through the nodes themselves.
-        if (!FileWriterNode::OnWriterThread()) {
+        // The export's helpers, or the writer for a block they are late
+        // with, render the chain through the nodes themselves.
+        if (!FileWriterNode::OnWriterThread() || ChainPrerender::RenderingHere()) {
             return false;
         }
         if (prerenderLast.load()) {

@@ -262,10 +262,10 @@ TEST(AheadRendererTest, TransportChangesStartTheChainsAfresh) {
     EXPECT_FALSE(ahead.tracks[0].chain->rendersAhead());
 }
 
-// A worker stuck inside a chain costs the device nothing: that track is
-// silent (and counted) while the device renders the others itself, and once
-// the worker is free the track is back in step with the graph alone.
-TEST(AheadRendererTest, AStuckWorkerSilencesOnlyItsTrackForAWhile) {
+// A worker held inside a chain past the look-ahead does not silence its
+// track: the device waits for the worker's chunk and renders what is still
+// missing itself, in step with the graph alone.
+TEST(AheadRendererTest, ALateWorkerDelaysItsTrackButNeverSilencesIt) {
     Session alone(-1), ahead(1);
     alone.AddTrack(1, nullptr, 0, false);
     alone.AddTrack(2, nullptr, 0, false);
@@ -280,22 +280,61 @@ TEST(AheadRendererTest, AStuckWorkerSilencesOnlyItsTrackForAWhile) {
     }
     ASSERT_TRUE(gate->Stalled());
 
+    // Twice the look-ahead's time, so the ring runs dry while the worker is held.
+    std::thread opener([gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate->Open();
+    });
     std::vector<float> expected, actual;
     for (int block = 0; block < 20; ++block) {
         alone.Play(512, expected);
         ahead.Play(512, actual, false);
     }
-    EXPECT_EQ(ahead.tracks[0].chain->silentBlocks(), 20);
-    EXPECT_GE(ahead.tracks[1].chain->deviceRenderedBlocks(), 1);
-    gate->Open();
-    expected.clear();
-    actual.clear();
+    opener.join();
     for (int block = 0; block < 20; ++block) {
         alone.Play(512, expected);
         ahead.Play(512, actual);
     }
+    EXPECT_EQ(ahead.renderer->silentBlocks(), 0);
     EXPECT_TRUE(SameBits(expected, actual));
-    EXPECT_EQ(ahead.tracks[0].chain->silentBlocks(), 20);
+}
+
+// A transport change that starts while the device waits for a late worker
+// does not keep the device behind it (the change may wait for the device's
+// pass itself): the track plays silent for the blocks the hold lasts.
+TEST(AheadRendererTest, ADeviceWaitingForALateWorkerGivesWayToATransportChange) {
+    Session ahead(1);
+    std::atomic<bool> go{false}, done{false};
+    std::vector<float> out;
+    std::thread device([&] {
+        while (!go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int block = 0; block < 12; ++block) ahead.Play(512, out, false);
+        done.store(true);
+    });
+    auto gated = std::make_unique<GatedSinger>(device.get_id());
+    GatedSinger* gate = gated.get();
+    gate->Close();
+    ahead.AddTrack(1, std::move(gated), 0, false);
+    const auto stall_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!gate->Stalled() && std::chrono::steady_clock::now() < stall_deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(gate->Stalled());
+
+    go.store(true);
+    // The device plays the ring dry and waits for the worker.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Waits for the worker's claim, which the gate keeps.
+    std::thread change([&] { ahead.Transport([] {}); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done.load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(done.load());
+    gate->Open();
+    change.join();
+    device.join();
+    EXPECT_GT(ahead.renderer->silentBlocks(), 0);
 }
 
 }  // namespace
