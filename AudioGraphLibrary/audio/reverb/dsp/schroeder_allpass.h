@@ -34,7 +34,8 @@ class SchroederAllpass {
   // block is no longer than the delay.
   void ProcessBlock(float* samples, int frames);
 
-  float Tap(int delay) const { return line_.Tap(delay); }
+  // The line behind the all-pass, for taps read from inside it.
+  const DelayLine& Delay() const { return line_; }
   void Clear() { line_.Clear(); }
 
  private:
