@@ -231,6 +231,43 @@ int HallLateReverb::BlockFrames(float depth) const {
   return std::clamp(frames, 1, kBlockFrames);
 }
 
+void HallLateReverb::ReadModulated(const DelayLine& delay, float nominal, float depth, float* row,
+                                   int frames) {
+  // Frame n reads at nominal + depth * row[n] behind the write position n
+  // pushes on: the same clamp, split into whole and fraction, wraps and
+  // interpolation as DelayLine::TapFractionalAhead, four frames at once.
+  // The modulation is slow, so four frames mostly read four neighbouring
+  // samples, which two vector loads fetch.
+  const float* buffer = delay.Data();
+  const int length = delay.Length();
+  const int at = delay.WriteIndex();
+  const Lanes lowest = Lanes{} + 1.0f;
+  const Lanes highest = Lanes{} + static_cast<float>(std::max(length - 1, 1));
+  const IntLanes steps = {0, 1, 2, 3};
+  int n = 0;
+  for (; n + kLaneCount <= frames; n += kLaneCount) {
+    Lanes position = nominal + depth * LoadLanes(row + n);
+    position = position < lowest ? lowest : (highest < position ? highest : position);
+    const IntLanes whole = __builtin_convertvector(position, IntLanes);
+    const Lanes fraction = position - __builtin_convertvector(whole, Lanes);
+    IntLanes newer = (at + n) + steps - whole;
+    newer += (newer < 0) & length;
+    IntLanes older = newer + (whole < length);  // a true comparison is -1
+    older += (older < 0) & length;
+    Lanes a, b;
+    const int first = newer[0];
+    if (AllLanes((newer == first + steps) & (older == newer - 1))) {
+      a = LoadLanes(buffer + first);
+      b = LoadLanes(buffer + first - 1);
+    } else {
+      a = Lanes{buffer[newer[0]], buffer[newer[1]], buffer[newer[2]], buffer[newer[3]]};
+      b = Lanes{buffer[older[0]], buffer[older[1]], buffer[older[2]], buffer[older[3]]};
+    }
+    StoreLanes(a + fraction * (b - a), row + n);
+  }
+  for (; n < frames; ++n) row[n] = delay.TapFractionalAhead(nominal + depth * row[n], n);
+}
+
 void HallLateReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
                              int frames) {
   // Each sample is computed exactly as one frame at a time would, so the block
@@ -254,47 +291,23 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
     diffuserR_[i].ProcessBlock(sideR_.data(), frames);
   }
 
-  // Where each line is read in each frame, worked out for all lines at once:
-  // the same clamp, split into whole and fraction and wraps as the
-  // interpolated read of a single line.
-  std::array<int, kLines> lengths{}, at{};
-  PerLine highest{};
-  for (int i = 0; i < kLines; ++i) {
-    lengths[i] = lines_[i].delay.Length();
-    at[i] = lines_[i].delay.WriteIndex();
-    highest[i] = static_cast<float>(std::max(lengths[i] - 1, 1));
-  }
-  const Lanes lowest = Lanes{} + 1.0f;
+  // The LFOs step all lines at once, frame by frame; the reads then run
+  // along each line, four frames to a vector.
   for (int n = 0; n < frames; ++n) {
-    for (int first = 0; first < kLines; first += kLaneCount) {
-      const IntLanes length = LoadIntLanes(&lengths[first]);
-      const Lanes top = LoadLanes(&highest[first]);
-      Lanes delay = LoadLanes(&nominal_[first]) + depth * lfo_.NextLanes(first);
-      delay = delay < lowest ? lowest : (top < delay ? top : delay);
-      const IntLanes whole = __builtin_convertvector(delay, IntLanes);
-      StoreLanes(delay - __builtin_convertvector(whole, Lanes), &fractions_[n][first]);
-      IntLanes newer = LoadIntLanes(&at[first]) + n - whole;
-      newer += (newer < 0) & length;
-      IntLanes older = newer + (whole < length);  // a true comparison is -1
-      older += (older < 0) & length;
-      StoreIntLanes(newer, &newer_[n][first]);
-      StoreIntLanes(older, &older_[n][first]);
-    }
+    for (int first = 0; first < kLines; first += kLaneCount)
+      StoreLanes(lfo_.NextLanes(first), &lfoFrames_[n][first]);
     lfo_.Stepped();
   }
+  FramesToRows(lfoFrames_, current_, frames);
   // The delayed reads all precede the block (BlockFrames), so they are taken
   // before this block's input is pushed.
   for (int i = 0; i < kLines; ++i) {
     Line& line = lines_[i];
-    const float* buffer = line.delay.Data();
-    float* row = current_[i].data();  // free until the states are laid out below
-    for (int n = 0; n < frames; ++n) {
-      const float a = buffer[newer_[n][i]];
-      row[n] = a + fractions_[n][i] * (buffer[older_[n][i]] - a);
-    }
+    float* row = current_[i].data();  // the LFO's values, then the reads
+    ReadModulated(line.delay, nominal_[i], depth, row, frames);
     line.allpass.ProcessBlock(row, frames);
-    for (int n = 0; n < frames; ++n) delayed_[n][i] = row[n];
   }
+  RowsToFrames(current_, delayed_, frames);
 
   // Three-band decay as two shelves: bass below the low crossover keeps
   // gainLow, the top above the high crossover is scaled by gainHighRatio.
@@ -325,8 +338,7 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   }
 
   // Line by line from here, each line's states in a row.
-  for (int n = 0; n < frames; ++n)
-    for (int i = 0; i < kLines; ++i) current_[i][n] = states_[n][i];
+  FramesToRows(states_, current_, frames);
 
   // Each frame's input is the matrix of the states one frame before, the
   // first from the block before.

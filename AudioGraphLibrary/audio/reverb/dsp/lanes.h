@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace audio::dsp {
@@ -38,6 +40,66 @@ inline Lanes FlushDenormalLanes(Lanes value) {
   const IntLanes bits = (IntLanes)value;
   const Lanes magnitude = (Lanes)(bits & 0x7fffffff);
   return (Lanes)(bits & ~(magnitude < 1.0e-20f));
+}
+
+// Whether every lane of a comparison's result is true.
+inline bool AllLanes(IntLanes mask) {
+  return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+}
+
+// Four rows of four as four columns, in registers.
+inline void Transpose4(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
+  const Lanes ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+  const Lanes ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const Lanes cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+  const Lanes cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  a = __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5);
+  b = __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7);
+  c = __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5);
+  d = __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7);
+}
+
+// Banks of signals kept two ways: frame by frame (each frame the values of
+// all signals, for filters that step every signal at once) and signal by
+// signal (each signal a row over the frames, for stages that run along a
+// signal). These turn the first `frames` frames of one into the other four
+// by four in registers.
+template <size_t Signals, size_t Frames>
+void FramesToRows(const std::array<std::array<float, Signals>, Frames>& byFrame,
+                  std::array<std::array<float, Frames>, Signals>& rows, int frames) {
+  static_assert(Signals % kLaneCount == 0, "the signals fill whole vectors");
+  int n = 0;
+  for (; n + kLaneCount <= frames; n += kLaneCount)
+    for (size_t first = 0; first < Signals; first += kLaneCount) {
+      Lanes a = LoadLanes(&byFrame[n][first]), b = LoadLanes(&byFrame[n + 1][first]);
+      Lanes c = LoadLanes(&byFrame[n + 2][first]), d = LoadLanes(&byFrame[n + 3][first]);
+      Transpose4(a, b, c, d);
+      StoreLanes(a, &rows[first][n]);
+      StoreLanes(b, &rows[first + 1][n]);
+      StoreLanes(c, &rows[first + 2][n]);
+      StoreLanes(d, &rows[first + 3][n]);
+    }
+  for (; n < frames; ++n)
+    for (size_t i = 0; i < Signals; ++i) rows[i][n] = byFrame[n][i];
+}
+
+template <size_t Signals, size_t Frames>
+void RowsToFrames(const std::array<std::array<float, Frames>, Signals>& rows,
+                  std::array<std::array<float, Signals>, Frames>& byFrame, int frames) {
+  static_assert(Signals % kLaneCount == 0, "the signals fill whole vectors");
+  int n = 0;
+  for (; n + kLaneCount <= frames; n += kLaneCount)
+    for (size_t first = 0; first < Signals; first += kLaneCount) {
+      Lanes a = LoadLanes(&rows[first][n]), b = LoadLanes(&rows[first + 1][n]);
+      Lanes c = LoadLanes(&rows[first + 2][n]), d = LoadLanes(&rows[first + 3][n]);
+      Transpose4(a, b, c, d);
+      StoreLanes(a, &byFrame[n][first]);
+      StoreLanes(b, &byFrame[n + 1][first]);
+      StoreLanes(c, &byFrame[n + 2][first]);
+      StoreLanes(d, &byFrame[n + 3][first]);
+    }
+  for (; n < frames; ++n)
+    for (size_t i = 0; i < Signals; ++i) byFrame[n][i] = rows[i][n];
 }
 
 }  // namespace audio::dsp
