@@ -35,6 +35,21 @@ void DelayLine::PushBlock(const float* x, int frames) {
   }
 }
 
+void DelayLine::DelayBlock(float* x, int frames) {
+  if (frames > length_) {
+    for (int n = 0; n < frames; ++n) x[n] = Push(x[n]);
+    return;
+  }
+  ExchangeBlock(frames, [x](float* __restrict stored, int offset, int run) {
+    float* __restrict v = x + offset;
+    for (int k = 0; k < run; ++k) {
+      const float delayed = stored[k];
+      stored[k] = v[k];
+      v[k] = delayed;
+    }
+  });
+}
+
 void DelayLine::AddTapBlock(int delay, float gain, float* out, int frames) const {
   // Frame n was pushed at index_ - frames + n; Tap(delay) right after it read
   // `delay - 1` further back.

@@ -33,6 +33,8 @@ class DelayLine {
 
   // Push for each of `frames` samples, results not wanted.
   void PushBlock(const float* x, int frames);
+  // x[n] = Push(x[n]) for each of `frames` samples, in place.
+  void DelayBlock(float* x, int frames);
 
   // Push for a block, in runs of contiguous storage: step(stored, offset, run)
   // finds in stored[k] what Oldest() would give at block frame offset + k and

@@ -250,19 +250,22 @@ void HallLateReverb::ReadModulated(const DelayLine& delay, float nominal, float 
     position = position < lowest ? lowest : (highest < position ? highest : position);
     const IntLanes whole = __builtin_convertvector(position, IntLanes);
     const Lanes fraction = position - __builtin_convertvector(whole, Lanes);
+    // Mostly the four frames read at one distance, with no wrap among the
+    // eight samples: the reads are then neighbours.
+    int start = at + n - whole[0];
+    start += start < 0 ? length : 0;
+    if (AllLanes(whole == whole[0]) && start >= 1 && start + kLaneCount <= length) {
+      const Lanes a = LoadLanes(buffer + start);
+      const Lanes b = LoadLanes(buffer + start - 1);
+      StoreLanes(a + fraction * (b - a), row + n);
+      continue;
+    }
     IntLanes newer = (at + n) + steps - whole;
     newer += (newer < 0) & length;
     IntLanes older = newer + (whole < length);  // a true comparison is -1
     older += (older < 0) & length;
-    Lanes a, b;
-    const int first = newer[0];
-    if (AllLanes((newer == first + steps) & (older == newer - 1))) {
-      a = LoadLanes(buffer + first);
-      b = LoadLanes(buffer + first - 1);
-    } else {
-      a = Lanes{buffer[newer[0]], buffer[newer[1]], buffer[newer[2]], buffer[newer[3]]};
-      b = Lanes{buffer[older[0]], buffer[older[1]], buffer[older[2]], buffer[older[3]]};
-    }
+    const Lanes a = {buffer[newer[0]], buffer[newer[1]], buffer[newer[2]], buffer[newer[3]]};
+    const Lanes b = {buffer[older[0]], buffer[older[1]], buffer[older[2]], buffer[older[3]]};
     StoreLanes(a + fraction * (b - a), row + n);
   }
   for (; n < frames; ++n) row[n] = delay.TapFractionalAhead(nominal + depth * row[n], n);
@@ -282,10 +285,9 @@ void HallLateReverb::Process(const float* inL, const float* inR, float* outL, fl
 
 void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
                                   int frames, float depth) {
-  for (int n = 0; n < frames; ++n) {
-    sideL_[n] = preDelay_.PushLeft(inL[n]);
-    sideR_[n] = preDelay_.PushRight(inR[n]);
-  }
+  std::copy(inL, inL + frames, sideL_.begin());
+  std::copy(inR, inR + frames, sideR_.begin());
+  preDelay_.DelayBlock(sideL_.data(), sideR_.data(), frames);
   for (int i = 0; i < 4; ++i) {
     diffuserL_[i].ProcessBlock(sideL_.data(), frames);
     diffuserR_[i].ProcessBlock(sideR_.data(), frames);
@@ -293,11 +295,14 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
 
   // The LFOs step all lines at once, frame by frame; the reads then run
   // along each line, four frames to a vector.
+  // On a local copy, whose phasors stay in registers across the frames.
+  SineLfoBank<kLines> lfo = lfo_;
   for (int n = 0; n < frames; ++n) {
     for (int first = 0; first < kLines; first += kLaneCount)
-      StoreLanes(lfo_.NextLanes(first), &lfoFrames_[n][first]);
-    lfo_.Stepped();
+      StoreLanes(lfo.NextLanes(first), &lfoFrames_[n][first]);
+    lfo.Stepped();
   }
+  lfo_ = lfo;
   FramesToRows(lfoFrames_, current_, frames);
   // The delayed reads all precede the block (BlockFrames), so they are taken
   // before this block's input is pushed.

@@ -31,6 +31,11 @@ class StereoPreDelay {
 
   float PushLeft(float x) { return left_.Push(x); }
   float PushRight(float x) { return right_.Push(x); }
+  // Both sides over a block, in place.
+  void DelayBlock(float* left, float* right, int frames) {
+    left_.DelayBlock(left, frames);
+    right_.DelayBlock(right, frames);
+  }
   void Clear() {
     left_.Clear();
     right_.Clear();

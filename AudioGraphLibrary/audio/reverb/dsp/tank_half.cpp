@@ -63,14 +63,7 @@ void TankHalf::ProcessBlock(float* x, const float* modulation, int frames) {
   // The modulated read goes frame by frame: it may reach samples pushed
   // within the block.
   for (int n = 0; n < frames; ++n) x[n] = modAllpass_.ProcessModulated(x[n], modulation[n]);
-  delay1_.ExchangeBlock(frames, [x](float* __restrict stored, int offset, int run) {
-    float* __restrict v = x + offset;
-    for (int k = 0; k < run; ++k) {
-      const float delayed = stored[k];
-      stored[k] = v[k];
-      v[k] = delayed;
-    }
-  });
+  delay1_.DelayBlock(x, frames);
   // On a local copy, whose state stays in registers across the frames.
   FirstOrderFilter damping = damping_;
   const float decay = decay_;
