@@ -79,6 +79,12 @@ class HallLateReverb : public ReverbBlock {
   // row[n] in: frame n's LFO value; out: the line read there.
   static void ReadModulated(const DelayLine& delay, float nominal, float depth, float* row,
                             int frames);
+  // The lines' read samples (delayed_) through their decay shelves into
+  // states_.
+  void Shelve(int frames);
+  // The states (current_, state_) through the feedback matrix, with the
+  // block's input, into the lines.
+  void FeedBack(int frames);
   void ProcessBlock(const float* inL, const float* inR, float* outL, float* outR, int frames,
                     float depth);
 
