@@ -35,6 +35,12 @@ void DelayLine::PushBlock(const float* x, int frames) {
   }
 }
 
+void DelayLine::NextOldest(float* out, int frames) const {
+  const int first = std::min(frames, length_ - index_);
+  std::copy(buffer_.data() + index_, buffer_.data() + index_ + first, out);
+  std::copy(buffer_.data(), buffer_.data() + frames - first, out + first);
+}
+
 void DelayLine::DelayBlock(float* x, int frames) {
   if (frames > length_) {
     for (int n = 0; n < frames; ++n) x[n] = Push(x[n]);

@@ -31,6 +31,9 @@ class DelayLine {
     return out;
   }
 
+  // out[k] = what the k-th of the next `frames` pushes will give, whatever
+  // they store; frames <= Length().
+  void NextOldest(float* out, int frames) const;
   // Push for each of `frames` samples, results not wanted.
   void PushBlock(const float* x, int frames);
   // x[n] = Push(x[n]) for each of `frames` samples, in place.

@@ -55,8 +55,8 @@ double TankHalf::LoopSeconds() const {
 }
 
 void TankHalf::NextOutputs(float* out, int frames) const {
-  const int length = delay2_.Length();
-  for (int n = 0; n < frames; ++n) out[n] = FlushDenormal(delay2_.TapAhead(length, n) * decay_);
+  delay2_.NextOldest(out, frames);
+  for (int n = 0; n < frames; ++n) out[n] = FlushDenormal(out[n] * decay_);
 }
 
 void TankHalf::ProcessBlock(float* x, const float* modulation, int frames) {
