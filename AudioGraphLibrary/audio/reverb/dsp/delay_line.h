@@ -73,6 +73,10 @@ class DelayLine {
     return Interpolate(buffer_.data(), length_, index_ + ahead, delay);
   }
 
+  // values[n] = TapFractionalAhead(nominal + depth * values[n], n) for each
+  // of `frames` frames, whose reads must all be in the line already.
+  void TapFractionalBlock(float nominal, float depth, float* values, int frames) const;
+
   // out[n] += gain * what Tap(delay) gave right after the n-th of the last
   // `frames` pushes; those pushes must not have overwritten it:
   // delay + frames <= Length() + 1.

@@ -221,46 +221,6 @@ int HallLateReverb::BlockFrames(float depth) const {
   return std::clamp(frames, 1, kBlockFrames);
 }
 
-void HallLateReverb::ReadModulated(const DelayLine& delay, float nominal, float depth, float* row,
-                                   int frames) {
-  // Frame n reads at nominal + depth * row[n] behind the write position n
-  // pushes on: the same clamp, split into whole and fraction, wraps and
-  // interpolation as DelayLine::TapFractionalAhead, four frames at once.
-  // The modulation is slow, so four frames mostly read four neighbouring
-  // samples, which two vector loads fetch.
-  const float* buffer = delay.Data();
-  const int length = delay.Length();
-  const int at = delay.WriteIndex();
-  const Lanes lowest = Lanes{} + 1.0f;
-  const Lanes highest = Lanes{} + static_cast<float>(std::max(length - 1, 1));
-  const IntLanes steps = {0, 1, 2, 3};
-  int n = 0;
-  for (; n + kLaneCount <= frames; n += kLaneCount) {
-    Lanes position = nominal + depth * LoadLanes(row + n);
-    position = position < lowest ? lowest : (highest < position ? highest : position);
-    const IntLanes whole = __builtin_convertvector(position, IntLanes);
-    const Lanes fraction = position - __builtin_convertvector(whole, Lanes);
-    // Mostly the four frames read at one distance, with no wrap among the
-    // eight samples: the reads are then neighbours.
-    int start = at + n - whole[0];
-    start += start < 0 ? length : 0;
-    if (AllLanes(whole == whole[0]) && start >= 1 && start + kLaneCount <= length) {
-      const Lanes a = LoadLanes(buffer + start);
-      const Lanes b = LoadLanes(buffer + start - 1);
-      StoreLanes(a + fraction * (b - a), row + n);
-      continue;
-    }
-    IntLanes newer = (at + n) + steps - whole;
-    newer += (newer < 0) & length;
-    IntLanes older = newer + (whole < length);  // a true comparison is -1
-    older += (older < 0) & length;
-    const Lanes a = {buffer[newer[0]], buffer[newer[1]], buffer[newer[2]], buffer[newer[3]]};
-    const Lanes b = {buffer[older[0]], buffer[older[1]], buffer[older[2]], buffer[older[3]]};
-    StoreLanes(a + fraction * (b - a), row + n);
-  }
-  for (; n < frames; ++n) row[n] = delay.TapFractionalAhead(nominal + depth * row[n], n);
-}
-
 void HallLateReverb::Shelve(int frames) {
   // Three-band decay as two shelves: bass below the low crossover keeps
   // gainLow, the top above the high crossover is scaled by gainHighRatio.
@@ -376,7 +336,7 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   for (int i = 0; i < kLines; ++i) {
     Line& line = lines_[i];
     float* row = current_[i].data();  // the LFO's values, then the reads
-    ReadModulated(line.delay, nominal_[i], depth, row, frames);
+    line.delay.TapFractionalBlock(nominal_[i], depth, row, frames);
     line.allpass.ProcessBlock(row, frames);
   }
   RowsToFrames(current_, delayed_, frames);

@@ -76,9 +76,6 @@ class HallLateReverb : public ReverbBlock {
   float ModulationDepth() const;
   // The longest block whose delayed reads all precede it.
   int BlockFrames(float depth) const;
-  // row[n] in: frame n's LFO value; out: the line read there.
-  static void ReadModulated(const DelayLine& delay, float nominal, float depth, float* row,
-                            int frames);
   // The lines' read samples (delayed_) through their decay shelves into
   // states_.
   void Shelve(int frames);

@@ -184,9 +184,12 @@ void RoomLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   // Filters outside the tank run on local copies, whose state stays in
   // registers instead of memory the stores might alias.
   FirstOrderFilter bassBandL = bassBandL_, bassBandR = bassBandR_;
+  std::copy(inL, inL + frames, sideL_.begin());
+  std::copy(inR, inR + frames, sideR_.begin());
+  preDelay_.DelayBlock(sideL_.data(), sideR_.data(), frames);
   for (int n = 0; n < frames; ++n) {
-    float l = preDelay_.PushLeft(inL[n]);
-    float r = preDelay_.PushRight(inR[n]);
+    float l = sideL_[n];
+    float r = sideR_[n];
     l += bassBoost_ * bassBandL.Process(l);
     r += bassBoost_ * bassBandR.Process(r);
     sideL_[n] = l;

@@ -30,6 +30,10 @@ class SchroederAllpass {
     return delayed - feedback_ * v;
   }
 
+  // ProcessModulated over a block in place, offsets[n] the offset of frame
+  // n; offsets is left as scratch.
+  void ProcessModulatedBlock(float* samples, float* offsets, int frames);
+
   // Process over a block in place; as fast as vector code allows when the
   // block is no longer than the delay.
   void ProcessBlock(float* samples, int frames);

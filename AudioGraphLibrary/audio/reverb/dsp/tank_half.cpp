@@ -59,10 +59,8 @@ void TankHalf::NextOutputs(float* out, int frames) const {
   for (int n = 0; n < frames; ++n) out[n] = FlushDenormal(out[n] * decay_);
 }
 
-void TankHalf::ProcessBlock(float* x, const float* modulation, int frames) {
-  // The modulated read goes frame by frame: it may reach samples pushed
-  // within the block.
-  for (int n = 0; n < frames; ++n) x[n] = modAllpass_.ProcessModulated(x[n], modulation[n]);
+void TankHalf::ProcessBlock(float* x, float* modulation, int frames) {
+  modAllpass_.ProcessModulatedBlock(x, modulation, frames);
   delay1_.DelayBlock(x, frames);
   // On a local copy, whose state stays in registers across the frames.
   FirstOrderFilter damping = damping_;
@@ -74,8 +72,8 @@ void TankHalf::ProcessBlock(float* x, const float* modulation, int frames) {
   delay2_.PushBlock(x, frames);
 }
 
-void RunFigureEight(TankHalf& a, TankHalf& b, float* inA, float* inB, const float* modA,
-                    const float* modB, float& carriedA, float& carriedB, int frames) {
+void RunFigureEight(TankHalf& a, TankHalf& b, float* inA, float* inB, float* modA, float* modB,
+                    float& carriedA, float& carriedB, int frames) {
   float outA[kMaxFigureEightFrames], outB[kMaxFigureEightFrames];
   a.NextOutputs(outA, frames);
   b.NextOutputs(outB, frames);

@@ -37,9 +37,9 @@ class TankHalf {
   // fed meanwhile; frames <= MaxBlockFrames().
   void NextOutputs(float* out, int frames) const;
   // Feeds x[n] with modulation[n] for each frame, stage by stage over the
-  // block; x is left as scratch. Each sample meets the same operations as
-  // frame by frame. frames <= MaxBlockFrames().
-  void ProcessBlock(float* x, const float* modulation, int frames);
+  // block; x is left as scratch and so is modulation. Each sample meets the
+  // same operations as frame by frame. frames <= MaxBlockFrames().
+  void ProcessBlock(float* x, float* modulation, int frames);
 
   // Output taps: a point inside one of the half's three lines, given in ms at
   // scale 1. Resolving rounds to samples, which is too costly per sample, so
@@ -81,9 +81,10 @@ class TankHalf {
 // half A takes inA[n] plus what half B gave at the frame before (carriedA at
 // the block's first frame), half B likewise; the carried values are left for
 // the next block. inA and inB are overwritten. frames <= both halves'
-// MaxBlockFrames() and <= kMaxFigureEightFrames.
+// MaxBlockFrames() and <= kMaxFigureEightFrames. The modulation is
+// overwritten too.
 constexpr int kMaxFigureEightFrames = 64;
-void RunFigureEight(TankHalf& a, TankHalf& b, float* inA, float* inB, const float* modA,
-                    const float* modB, float& carriedA, float& carriedB, int frames);
+void RunFigureEight(TankHalf& a, TankHalf& b, float* inA, float* inB, float* modA, float* modB,
+                    float& carriedA, float& carriedB, int frames);
 
 }  // namespace audio::dsp
