@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -29,7 +30,9 @@ void PresetReverbBlock(benchmark::State& state) {
   FLAGS_minloglevel = google::GLOG_WARNING;  // keep the "Ratio" lines out of the table
   const int preset = static_cast<int>(state.range(0));
   const int block = static_cast<int>(state.range(1));
-  audio::PresetReverbNode node(44100.0f);
+  // On the heap, as in the engine's graph.
+  auto owned = std::make_unique<audio::PresetReverbNode>(44100.0f);
+  audio::PresetReverbNode& node = *owned;
   node.setOn(1);
   node.setPreset(preset, -15.0f);
   juce::Reverb stock;
