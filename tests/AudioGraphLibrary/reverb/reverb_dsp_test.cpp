@@ -29,6 +29,18 @@ struct Stereo {
   std::vector<float> left, right;
 };
 
+// Independent white noise on both sides, from a fixed seed.
+Stereo Noise(size_t frames, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+  Stereo stereo(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    stereo.left[i] = noise(random);
+    stereo.right[i] = noise(random);
+  }
+  return stereo;
+}
+
 void Render(AbstractDSP& dsp, Stereo& io, size_t offset, size_t frames) {
   float* channels[2] = {io.left.data() + offset, io.right.data() + offset};
   dsp.process(channels, channels, static_cast<unsigned>(frames));
@@ -112,13 +124,7 @@ class PresetChunks : public testing::TestWithParam<Preset> {};
 // and in-place rendering must equal rendering into separate buffers.
 TEST_P(PresetChunks, OneLongCallEqualsTheChunkedCallsAndSeparateOutputs) {
   const Preset& preset = GetParam();
-  std::mt19937 random(7);
-  std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-  Stereo input(10000);
-  for (size_t i = 0; i < input.left.size(); ++i) {
-    input.left[i] = noise(random);
-    input.right[i] = noise(random);
-  }
+  Stereo input = Noise(10000, 7);
 
   Stereo whole = input;
   Render(*preset.make(44100.0, preset.row), whole, 0, 10000);
@@ -279,13 +285,7 @@ class LateBlockSplits : public testing::TestWithParam<LateBlock> {};
 // position; whichever the run, each sample must come out as when fed a frame
 // at a time.
 TEST_P(LateBlockSplits, OneCallEqualsFrameByFrameAndOddRuns) {
-  std::mt19937 random(11);
-  std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-  Stereo input(6000);
-  for (size_t i = 0; i < input.left.size(); ++i) {
-    input.left[i] = noise(random);
-    input.right[i] = noise(random);
-  }
+  const Stereo input = Noise(6000, 11);
   auto render = [&](size_t run) {
     auto block = GetParam().make();
     block->SetWet(0.0f);

@@ -62,44 +62,41 @@ inline void Transpose4(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
 // Banks of signals kept two ways: frame by frame (each frame the values of
 // all signals, for filters that step every signal at once) and signal by
 // signal (each signal a row over the frames, for stages that run along a
-// signal). These turn the first `frames` frames of one into the other four
-// by four in registers.
-template <size_t Signals, size_t Frames>
-void FramesToRows(const std::array<std::array<float, Signals>, Frames>& byFrame,
-                  std::array<std::array<float, Frames>, Signals>& rows, int frames) {
+// signal). TurnBank turns the first `frames` frames of one into the other
+// four by four in registers; from(n, i) and to(n, i) give where frame n of
+// signal i is, kFromFrames whether the source is the frame-by-frame one.
+template <bool kFromFrames, size_t Signals, typename From, typename To>
+void TurnBank(int frames, From from, To to) {
   static_assert(Signals % kLaneCount == 0, "the signals fill whole vectors");
   int n = 0;
   for (; n + kLaneCount <= frames; n += kLaneCount)
     for (size_t first = 0; first < Signals; first += kLaneCount) {
-      Lanes a = LoadLanes(&byFrame[n][first]), b = LoadLanes(&byFrame[n + 1][first]);
-      Lanes c = LoadLanes(&byFrame[n + 2][first]), d = LoadLanes(&byFrame[n + 3][first]);
-      Transpose4(a, b, c, d);
-      StoreLanes(a, &rows[first][n]);
-      StoreLanes(b, &rows[first + 1][n]);
-      StoreLanes(c, &rows[first + 2][n]);
-      StoreLanes(d, &rows[first + 3][n]);
+      // Each vector runs along the source's contiguous direction.
+      Lanes v[kLaneCount];
+      for (int k = 0; k < kLaneCount; ++k)
+        v[k] = LoadLanes(kFromFrames ? from(n + k, first) : from(n, first + k));
+      Transpose4(v[0], v[1], v[2], v[3]);
+      for (int k = 0; k < kLaneCount; ++k)
+        StoreLanes(v[k], kFromFrames ? to(n, first + k) : to(n + k, first));
     }
   for (; n < frames; ++n)
-    for (size_t i = 0; i < Signals; ++i) rows[i][n] = byFrame[n][i];
+    for (size_t i = 0; i < Signals; ++i) *to(n, i) = *from(n, i);
+}
+
+template <size_t Signals, size_t Frames>
+void FramesToRows(const std::array<std::array<float, Signals>, Frames>& byFrame,
+                  std::array<std::array<float, Frames>, Signals>& rows, int frames) {
+  TurnBank<true, Signals>(
+      frames, [&](int n, size_t i) { return &byFrame[n][i]; },
+      [&](int n, size_t i) { return &rows[i][n]; });
 }
 
 template <size_t Signals, size_t Frames>
 void RowsToFrames(const std::array<std::array<float, Frames>, Signals>& rows,
                   std::array<std::array<float, Signals>, Frames>& byFrame, int frames) {
-  static_assert(Signals % kLaneCount == 0, "the signals fill whole vectors");
-  int n = 0;
-  for (; n + kLaneCount <= frames; n += kLaneCount)
-    for (size_t first = 0; first < Signals; first += kLaneCount) {
-      Lanes a = LoadLanes(&rows[first][n]), b = LoadLanes(&rows[first + 1][n]);
-      Lanes c = LoadLanes(&rows[first + 2][n]), d = LoadLanes(&rows[first + 3][n]);
-      Transpose4(a, b, c, d);
-      StoreLanes(a, &byFrame[n][first]);
-      StoreLanes(b, &byFrame[n + 1][first]);
-      StoreLanes(c, &byFrame[n + 2][first]);
-      StoreLanes(d, &byFrame[n + 3][first]);
-    }
-  for (; n < frames; ++n)
-    for (size_t i = 0; i < Signals; ++i) byFrame[n][i] = rows[i][n];
+  TurnBank<false, Signals>(
+      frames, [&](int n, size_t i) { return &rows[i][n]; },
+      [&](int n, size_t i) { return &byFrame[n][i]; });
 }
 
 }  // namespace audio::dsp
