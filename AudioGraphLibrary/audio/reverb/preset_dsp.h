@@ -15,7 +15,11 @@ template <size_t N>
 class PresetDSP : public AbstractDSP {
  public:
   static constexpr size_t kParameterCount = N;
-  static constexpr unsigned kChunkFrames = 4096;
+  // Short enough that what a chunk's stages hand each other stays in the
+  // first-level cache beside the delay lines' working ends: with 4096-frame
+  // chunks a 512-frame block ran up to a third slower where the heap placed
+  // those buffers on the same cache sets.
+  static constexpr unsigned kChunkFrames = 256;
   using Row = std::array<float, N>;
 
   void setParameter(unsigned index, float value) override {

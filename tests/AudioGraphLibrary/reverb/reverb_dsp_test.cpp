@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/reverb/dsp/hall_late_reverb.h"
+#include "audio/reverb/dsp/nrev_reverb.h"
+#include "audio/reverb/dsp/plate_tank.h"
+#include "audio/reverb/dsp/room_late_reverb.h"
 #include "audio/reverb/hall/hall_dsp.h"
 #include "audio/reverb/plate/plate_dsp.h"
 #include "audio/reverb/room/room_dsp.h"
@@ -24,6 +28,18 @@ struct Stereo {
   explicit Stereo(size_t frames) : left(frames, 0.0f), right(frames, 0.0f) {}
   std::vector<float> left, right;
 };
+
+// Independent white noise on both sides, from a fixed seed.
+Stereo Noise(size_t frames, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+  Stereo stereo(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    stereo.left[i] = noise(random);
+    stereo.right[i] = noise(random);
+  }
+  return stereo;
+}
 
 void Render(AbstractDSP& dsp, Stereo& io, size_t offset, size_t frames) {
   float* channels[2] = {io.left.data() + offset, io.right.data() + offset};
@@ -108,13 +124,7 @@ class PresetChunks : public testing::TestWithParam<Preset> {};
 // and in-place rendering must equal rendering into separate buffers.
 TEST_P(PresetChunks, OneLongCallEqualsTheChunkedCallsAndSeparateOutputs) {
   const Preset& preset = GetParam();
-  std::mt19937 random(7);
-  std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-  Stereo input(10000);
-  for (size_t i = 0; i < input.left.size(); ++i) {
-    input.left[i] = noise(random);
-    input.right[i] = noise(random);
-  }
+  Stereo input = Noise(10000, 7);
 
   Stereo whole = input;
   Render(*preset.make(44100.0, preset.row), whole, 0, 10000);
@@ -255,5 +265,62 @@ TEST(PresetDSPs, ResetClearsTheTail) {
   Render(room, io, 4096, 4096);
   for (size_t i = 4096; i < 8192; ++i) ASSERT_LT(std::fabs(io.left[i]), 1e-9f) << i;
 }
+
+struct LateBlock {
+  std::string name;
+  std::function<std::unique_ptr<audio::dsp::ReverbBlock>()> make;
+};
+
+template <typename Block>
+std::unique_ptr<audio::dsp::ReverbBlock> Sized(float size) {
+  auto block = std::make_unique<Block>();
+  block->SetRSFactor(size);
+  return block;
+}
+
+class LateBlockSplits : public testing::TestWithParam<LateBlock> {};
+
+// The blocks render stage by stage over runs of frames, shorter where a small
+// size brings the delays, taps and modulated reads close to the write
+// position; whichever the run, each sample must come out as when fed a frame
+// at a time.
+TEST_P(LateBlockSplits, OneCallEqualsFrameByFrameAndOddRuns) {
+  const Stereo input = Noise(6000, 11);
+  auto render = [&](size_t run) {
+    auto block = GetParam().make();
+    block->SetWet(0.0f);
+    Stereo out(input.left.size());
+    for (size_t offset = 0; offset < out.left.size(); offset += run) {
+      const int frames = static_cast<int>(std::min(run, out.left.size() - offset));
+      block->Process(input.left.data() + offset, input.right.data() + offset,
+                     out.left.data() + offset, out.right.data() + offset, frames);
+    }
+    return out;
+  };
+  const Stereo whole = render(input.left.size());
+  for (size_t run : {size_t{1}, size_t{37}}) {
+    const Stereo split = render(run);
+    EXPECT_EQ(whole.left, split.left) << run;
+    EXPECT_EQ(whole.right, split.right) << run;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallAndLarge, LateBlockSplits,
+    testing::Values(LateBlock{"SmallestRoomWidestFastWander",
+                              [] {
+                                auto room = std::make_unique<audio::dsp::RoomLateReverb>();
+                                room->SetRSFactor(0.1f);
+                                room->SetWander(2.0f);
+                                room->SetWander2(2.0f);
+                                room->SetSpin(20.0f);  // swings both ways within the test
+                                room->SetSpin2(20.0f);
+                                return std::unique_ptr<audio::dsp::ReverbBlock>(std::move(room));
+                              }},
+                    LateBlock{"LargestRoom", [] { return Sized<audio::dsp::RoomLateReverb>(4.0f); }},
+                    LateBlock{"SmallestHall", [] { return Sized<audio::dsp::HallLateReverb>(0.05f); }},
+                    LateBlock{"PlateTank", [] { return std::make_unique<audio::dsp::PlateTank>(); }},
+                    LateBlock{"MonoCombs", [] { return std::make_unique<audio::dsp::NRevReverb>(); }}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "audio/reverb/dsp/denormal.h"
+#include "audio/reverb/dsp/lanes.h"
 
 namespace audio::dsp {
 namespace {
@@ -102,15 +102,51 @@ void CombAllpassReverb::Mute() {
   dampState_ = {};
 }
 
-float CombAllpassReverb::RunBank(std::vector<Comb>& bank, float input) {
-  float sum = 0.0f;
-  for (Comb& comb : bank) {
-    const float delayed = comb.line.Oldest();
-    comb.filter = FlushDenormal(delayed * (1.0f - damp_) + comb.filter * damp_);
-    comb.line.Push(input + comb.feedback * comb.filter);
-    sum += delayed;
+void CombAllpassReverb::RunCombs(const float* inL, const float* inR, float* sumL, float* sumR,
+                                 int frames) {
+  // Each comb's loop is as long as its line, far longer than a block, so the
+  // block's delayed samples are all in the lines already and its filter is
+  // the only recurrence; that runs four combs to a vector. The rows of
+  // unused lanes stay zero.
+  Comb* combs[kMaxCombs];
+  size_t count = 0;
+  for (Comb& comb : combsL_) combs[count++] = &comb;
+  for (Comb& comb : combsR_) combs[count++] = &comb;
+  for (size_t c = 0; c < count; ++c) combs[c]->line.NextOldest(combRows_[c].data(), frames);
+  RowsToFrames(combRows_, combFrames_, frames);
+  constexpr size_t kGroups = kMaxCombs / kLaneCount;
+  const size_t groups = (count + kLaneCount - 1) / kLaneCount;
+  const Lanes keep = Lanes{} + damp_;
+  const Lanes take = Lanes{} + (1.0f - damp_);
+  Lanes filters[kGroups];
+  for (size_t g = 0; g < groups; ++g)
+    for (int k = 0; k < kLaneCount; ++k) {
+      const size_t c = g * kLaneCount + k;
+      filters[g][k] = c < count ? combs[c]->filter : 0.0f;
+    }
+  for (int n = 0; n < frames; ++n)
+    for (size_t g = 0; g < groups; ++g) {
+      float* values = &combFrames_[n][g * kLaneCount];
+      filters[g] = FlushDenormalLanes(LoadLanes(values) * take + filters[g] * keep);
+      StoreLanes(filters[g], values);
+    }
+  for (size_t c = 0; c < count; ++c) combs[c]->filter = filters[c / kLaneCount][c % kLaneCount];
+  FramesToRows(combFrames_, filteredRows_, frames);
+
+  const size_t left = combsL_.size();
+  std::fill(sumL, sumL + frames, 0.0f);
+  std::fill(sumR, sumR + frames, 0.0f);
+  for (size_t c = 0; c < count; ++c) {
+    const float* __restrict input = c < left ? inL : inR;
+    const float* __restrict filtered = filteredRows_[c].data();
+    const float feedback = combs[c]->feedback;
+    combs[c]->line.ExchangeBlock(frames, [&](float* __restrict stored, int offset, int run) {
+      for (int k = 0; k < run; ++k) stored[k] = input[offset + k] + feedback * filtered[offset + k];
+    });
+    float* __restrict sum = c < left ? sumL : sumR;
+    const float* __restrict delayed = combRows_[c].data();
+    for (int n = 0; n < frames; ++n) sum[n] += delayed[n];
   }
-  return sum;
 }
 
 void CombAllpassReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
@@ -123,36 +159,49 @@ void CombAllpassReverb::Process(const float* inL, const float* inR, float* outL,
 
 void CombAllpassReverb::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
                                      int frames) {
-  // The combs frame by frame, the all-pass chains stage by stage over the block.
+  // Stage by stage over the block; each sample meets the same operations as
+  // frame by frame.
   const bool stereo = !combsR_.empty();
   float* l = left_.data();
   float* r = right_.data();
-  for (int n = 0; n < frames; ++n) {
-    if (stereo) {
-      l[n] = RunBank(combsL_, inputDcCutL_.Process(preDelay_.PushLeft(inL[n])) * combScale_);
-      r[n] = RunBank(combsR_, inputDcCutR_.Process(preDelay_.PushRight(inR[n])) * combScale_);
-    } else {
-      const float mono = inputDcCutL_.Process(preDelay_.PushLeft(0.5f * (inL[n] + inR[n]))) * combScale_;
-      l[n] = RunBank(combsL_, mono);
+  // The combs' inputs, here in the scratch of their outputs.
+  std::array<float, kBlockFrames> inputL, inputR;
+  if (stereo) {
+    std::copy(inL, inL + frames, inputL.begin());
+    std::copy(inR, inR + frames, inputR.begin());
+    preDelay_.DelayBlock(inputL.data(), inputR.data(), frames);
+    FirstOrderFilter dcCutL = inputDcCutL_, dcCutR = inputDcCutR_;
+    for (int n = 0; n < frames; ++n) {
+      inputL[n] = dcCutL.Process(inputL[n]) * combScale_;
+      inputR[n] = dcCutR.Process(inputR[n]) * combScale_;
     }
+    inputDcCutL_ = dcCutL;
+    inputDcCutR_ = dcCutR;
+  } else {
+    for (int n = 0; n < frames; ++n) inputL[n] = 0.5f * (inL[n] + inR[n]);
+    preDelay_.DelayLeft(inputL.data(), frames);
+    FirstOrderFilter dcCut = inputDcCutL_;
+    for (int n = 0; n < frames; ++n) inputL[n] = dcCut.Process(inputL[n]) * combScale_;
+    inputDcCutL_ = dcCut;
   }
+  RunCombs(inputL.data(), inputR.data(), l, r, frames);
   for (auto& allpass : allpassL_) allpass.ProcessBlock(l, frames);
   if (stereo) {
     for (auto& allpass : allpassR_) allpass.ProcessBlock(r, frames);
   } else {
     std::copy(l, l + frames, r);
   }
-  for (int n = 0; n < frames; ++n) {
-    l[n] = DampingStage(0, l[n]);
-    r[n] = DampingStage(1, r[n]);
-  }
+  DampingBlock(l, r, frames);
   for (auto& allpass : sideAllpassL_) allpass.ProcessBlock(l, frames);
   for (auto& allpass : sideAllpassR_) allpass.ProcessBlock(r, frames);
+  FirstOrderFilter dcCutL = outputDcCutL_, dcCutR = outputDcCutR_;
   for (int n = 0; n < frames; ++n) {
-    const float wetL = outputDcCutL_.Process(l[n]);
-    const float wetR = outputDcCutR_.Process(r[n]);
-    Mix(wetL, wetR, inL[n], inR[n], outL[n], outR[n]);
+    l[n] = dcCutL.Process(l[n]);
+    r[n] = dcCutR.Process(r[n]);
   }
+  outputDcCutL_ = dcCutL;
+  outputDcCutR_ = dcCutR;
+  MixBlock(l, r, inL, inR, outL, outR, frames);
 }
 
 }  // namespace audio::dsp

@@ -42,10 +42,17 @@ class CombAllpassReverb : public ReverbBlock {
  protected:
   void OnSampleRateChanged() override;
 
-  // One side's damping stage; a variant may filter the state further.
-  virtual float DampingStage(int side, float x) {
-    dampState_[side] = damp2_ * dampState_[side] + damp2One_ * x;
-    return dampState_[side];
+  // The damping stage over a block of both sides, in place; a variant may
+  // filter the state further.
+  virtual void DampingBlock(float* left, float* right, int frames) {
+    float stateL = dampState_[0], stateR = dampState_[1];
+    for (int n = 0; n < frames; ++n) {
+      stateL = damp2_ * stateL + damp2One_ * left[n];
+      stateR = damp2_ * stateR + damp2One_ * right[n];
+      left[n] = stateL;
+      right[n] = stateR;
+    }
+    dampState_ = {stateL, stateR};
   }
 
   float damp2_ = 0.2f;
@@ -63,7 +70,9 @@ class CombAllpassReverb : public ReverbBlock {
     float filter = 0.0f;
   };
 
-  float RunBank(std::vector<Comb>& bank, float input);
+  // Both banks over a block: the left combs fed inL, the right ones inR,
+  // each bank's delayed samples summed into sumL and sumR.
+  void RunCombs(const float* inL, const float* inR, float* sumL, float* sumR, int frames);
   void ProcessBlock(const float* inL, const float* inR, float* outL, float* outR, int frames);
   void UpdateFeedback();
 
@@ -76,6 +85,11 @@ class CombAllpassReverb : public ReverbBlock {
   float damp_ = 0.3f;
   float combScale_ = 0.25f;
   std::array<float, kBlockFrames> left_{}, right_{};  // the block's two sides
+  // The combs of both banks side by side, for their filters to step as
+  // vectors: per comb a row over the block, per frame every comb's value.
+  static constexpr size_t kMaxCombs = 20;
+  std::array<std::array<float, kBlockFrames>, kMaxCombs> combRows_{}, filteredRows_{};
+  std::array<std::array<float, kMaxCombs>, kBlockFrames> combFrames_{};
 };
 
 }  // namespace audio::dsp

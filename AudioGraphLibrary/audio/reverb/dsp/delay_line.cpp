@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/reverb/dsp/lanes.h"
+
 namespace audio::dsp {
 namespace {
 
@@ -33,6 +35,65 @@ void DelayLine::PushBlock(const float* x, int frames) {
     index_ += run;
     if (index_ >= length_) index_ = 0;
   }
+}
+
+void DelayLine::NextOldest(float* out, int frames) const {
+  const int first = std::min(frames, length_ - index_);
+  std::copy(buffer_.data() + index_, buffer_.data() + index_ + first, out);
+  std::copy(buffer_.data(), buffer_.data() + frames - first, out + first);
+}
+
+void DelayLine::DelayBlock(float* x, int frames) {
+  if (frames > length_) {
+    for (int n = 0; n < frames; ++n) x[n] = Push(x[n]);
+    return;
+  }
+  ExchangeBlock(frames, [x](float* __restrict stored, int offset, int run) {
+    float* __restrict v = x + offset;
+    for (int k = 0; k < run; ++k) {
+      const float delayed = stored[k];
+      stored[k] = v[k];
+      v[k] = delayed;
+    }
+  });
+}
+
+void DelayLine::TapFractionalBlock(float nominal, float depth, float* values, int frames) const {
+  // The same clamp, split into whole and fraction, wraps and interpolation
+  // as TapFractionalAhead, four frames at once.
+  // The modulation is slow, so four frames mostly read four neighbouring
+  // samples, which two vector loads fetch.
+  const float* buffer = buffer_.data();
+  const int length = length_;
+  const int at = index_;
+  const Lanes lowest = Lanes{} + 1.0f;
+  const Lanes highest = Lanes{} + static_cast<float>(std::max(length - 1, 1));
+  const IntLanes steps = {0, 1, 2, 3};
+  int n = 0;
+  for (; n + kLaneCount <= frames; n += kLaneCount) {
+    Lanes position = nominal + depth * LoadLanes(values + n);
+    position = position < lowest ? lowest : (highest < position ? highest : position);
+    const IntLanes whole = __builtin_convertvector(position, IntLanes);
+    const Lanes fraction = position - __builtin_convertvector(whole, Lanes);
+    // Mostly the four frames read at one distance, with no wrap among the
+    // eight samples: the reads are then neighbours.
+    int start = at + n - whole[0];
+    start += start < 0 ? length : 0;
+    if (AllLanes(whole == whole[0]) && start >= 1 && start + kLaneCount <= length) {
+      const Lanes a = LoadLanes(buffer + start);
+      const Lanes b = LoadLanes(buffer + start - 1);
+      StoreLanes(a + fraction * (b - a), values + n);
+      continue;
+    }
+    IntLanes newer = (at + n) + steps - whole;
+    newer += (newer < 0) & length;
+    IntLanes older = newer + (whole < length);  // a true comparison is -1
+    older += (older < 0) & length;
+    const Lanes a = {buffer[newer[0]], buffer[newer[1]], buffer[newer[2]], buffer[newer[3]]};
+    const Lanes b = {buffer[older[0]], buffer[older[1]], buffer[older[2]], buffer[older[3]]};
+    StoreLanes(a + fraction * (b - a), values + n);
+  }
+  for (; n < frames; ++n) values[n] = TapFractionalAhead(nominal + depth * values[n], n);
 }
 
 void DelayLine::AddTapBlock(int delay, float gain, float* out, int frames) const {

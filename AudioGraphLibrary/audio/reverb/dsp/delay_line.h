@@ -31,8 +31,13 @@ class DelayLine {
     return out;
   }
 
+  // out[k] = what the k-th of the next `frames` pushes will give, whatever
+  // they store; frames <= Length().
+  void NextOldest(float* out, int frames) const;
   // Push for each of `frames` samples, results not wanted.
   void PushBlock(const float* x, int frames);
+  // x[n] = Push(x[n]) for each of `frames` samples, in place.
+  void DelayBlock(float* x, int frames);
 
   // Push for a block, in runs of contiguous storage: step(stored, offset, run)
   // finds in stored[k] what Oldest() would give at block frame offset + k and
@@ -67,6 +72,10 @@ class DelayLine {
   float TapFractionalAhead(float delay, int ahead) const {
     return Interpolate(buffer_.data(), length_, index_ + ahead, delay);
   }
+
+  // values[n] = TapFractionalAhead(nominal + depth * values[n], n) for each
+  // of `frames` frames, whose reads must all be in the line already.
+  void TapFractionalBlock(float nominal, float depth, float* values, int frames) const;
 
   // out[n] += gain * what Tap(delay) gave right after the n-th of the last
   // `frames` pushes; those pushes must not have overwritten it:

@@ -22,26 +22,16 @@ constexpr float kMaxExcursionSamplesAt44k = 40.0f;
 static_assert(HallLateReverb::kLines % kLaneCount == 0, "the lines fill whole vectors");
 constexpr float kMinSize = 0.05f;
 
-// In-place fast Walsh-Hadamard transform of eight rows, frame by frame,
-// scaled to keep the energy, so the feedback matrix is orthogonal (lossless).
-// Each butterfly runs along the rows, which vectorises across the frames.
-template <size_t Frames>
-void Hadamard8(std::array<std::array<float, Frames>, 8>& rows, int frames) {
-  for (int span = 1; span < 8; span <<= 1)
-    for (int i = 0; i < 8; i += span << 1)
-      for (int j = i; j < i + span; ++j) {
-        float* __restrict first = rows[j].data();
-        float* __restrict second = rows[j + span].data();
-        for (int n = 0; n < frames; ++n) {
-          const float a = first[n];
-          const float b = second[n];
-          first[n] = a + b;
-          second[n] = a - b;
-        }
-      }
-  constexpr float kScale = 0.35355339f;  // 1 / sqrt(8)
-  for (auto& row : rows)
-    for (int n = 0; n < frames; ++n) row[n] *= kScale;
+constexpr float kHadamardScale = 0.35355339f;  // 1 / sqrt(8)
+
+// One butterfly of a fast Walsh-Hadamard transform along two rows.
+void Butterfly(float* __restrict first, float* __restrict second, int frames) {
+  for (int n = 0; n < frames; ++n) {
+    const float a = first[n];
+    const float b = second[n];
+    first[n] = a + b;
+    second[n] = a - b;
+  }
 }
 
 }  // namespace
@@ -231,6 +221,83 @@ int HallLateReverb::BlockFrames(float depth) const {
   return std::clamp(frames, 1, kBlockFrames);
 }
 
+void HallLateReverb::Shelve(int frames) {
+  // Three-band decay as two shelves: bass below the low crossover keeps
+  // gainLow, the top above the high crossover is scaled by gainHighRatio.
+  // All eight lines step together, as two vectors whose recurrences overlap.
+  constexpr int kGroups = kLines / kLaneCount;
+  const float lowB0 = lowSplit_.b0, lowB1 = lowSplit_.b1, lowA1 = lowSplit_.a1;
+  const float highB0 = highSplit_.b0, highB1 = highSplit_.b1, highA1 = highSplit_.a1;
+  Lanes gainMid[kGroups], lowOverMid[kGroups], highOverOne[kGroups];
+  Lanes lowX1[kGroups], lowY1[kGroups], highX1[kGroups], highY1[kGroups];
+  for (int g = 0; g < kGroups; ++g) {
+    const int first = g * kLaneCount;
+    gainMid[g] = LoadLanes(&gainMid_[first]);
+    lowOverMid[g] = LoadLanes(&gainLow_[first]) - gainMid[g];
+    highOverOne[g] = LoadLanes(&gainHighRatio_[first]) - 1.0f;
+    lowX1[g] = LoadLanes(&lowSplit_.x1[first]);
+    lowY1[g] = LoadLanes(&lowSplit_.y1[first]);
+    highX1[g] = LoadLanes(&highSplit_.x1[first]);
+    highY1[g] = LoadLanes(&highSplit_.y1[first]);
+  }
+  for (int n = 0; n < frames; ++n)
+    for (int g = 0; g < kGroups; ++g) {
+      const Lanes diffused = LoadLanes(&delayed_[n][g * kLaneCount]);
+      const Lanes low = lowB0 * diffused + lowB1 * lowX1[g] + lowA1 * lowY1[g];
+      lowX1[g] = diffused;
+      lowY1[g] = low;
+      const Lanes shelved = gainMid[g] * diffused + lowOverMid[g] * low;
+      const Lanes high = highB0 * shelved + highB1 * highX1[g] + highA1 * highY1[g];
+      highX1[g] = shelved;
+      highY1[g] = high;
+      StoreLanes(FlushDenormalLanes(shelved + highOverOne[g] * (shelved - high)),
+                 &states_[n][g * kLaneCount]);
+    }
+  for (int g = 0; g < kGroups; ++g) {
+    const int first = g * kLaneCount;
+    StoreLanes(lowX1[g], &lowSplit_.x1[first]);
+    StoreLanes(lowY1[g], &lowSplit_.y1[first]);
+    StoreLanes(highX1[g], &highSplit_.x1[first]);
+    StoreLanes(highY1[g], &highSplit_.y1[first]);
+  }
+}
+
+void HallLateReverb::FeedBack(int frames) {
+  // Each frame's input is the matrix of the states one frame before (the
+  // first frame's from the block before) plus the block's input. The matrix
+  // is a fast Walsh-Hadamard transform scaled to keep the energy, so the
+  // feedback is orthogonal (lossless); its stages run along the rows, which
+  // vectorises across the frames, and the last goes straight into the lines.
+  for (int j = 0; j < kLines; j += 2) {
+    float* __restrict sum = pushed_[j].data();
+    float* __restrict difference = pushed_[j + 1].data();
+    const float* __restrict a = current_[j].data();
+    const float* __restrict b = current_[j + 1].data();
+    sum[0] = state_[j] + state_[j + 1];
+    difference[0] = state_[j] - state_[j + 1];
+    for (int n = 1; n < frames; ++n) {
+      sum[n] = a[n - 1] + b[n - 1];
+      difference[n] = a[n - 1] - b[n - 1];
+    }
+  }
+  for (int j : {0, 1, 4, 5}) Butterfly(pushed_[j].data(), pushed_[j + 2].data(), frames);
+  for (int j = 0; j < kLines / 2; ++j) {
+    const float* __restrict a = pushed_[j].data();
+    const float* __restrict b = pushed_[j + kLines / 2].data();
+    const float* __restrict side = (j & 1) ? sideR_.data() : sideL_.data();  // so is j + 4's
+    lines_[j].delay.ExchangeBlock(frames, [&](float* __restrict stored, int offset, int run) {
+      for (int k = 0; k < run; ++k)
+        stored[k] = (a[offset + k] + b[offset + k]) * kHadamardScale + side[offset + k];
+    });
+    lines_[j + kLines / 2].delay.ExchangeBlock(
+        frames, [&](float* __restrict stored, int offset, int run) {
+          for (int k = 0; k < run; ++k)
+            stored[k] = (a[offset + k] - b[offset + k]) * kHadamardScale + side[offset + k];
+        });
+  }
+  state_ = states_[frames - 1];
+}
+
 void HallLateReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
                              int frames) {
   // Each sample is computed exactly as one frame at a time would, so the block
@@ -245,103 +312,39 @@ void HallLateReverb::Process(const float* inL, const float* inR, float* outL, fl
 
 void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
                                   int frames, float depth) {
-  for (int n = 0; n < frames; ++n) {
-    sideL_[n] = preDelay_.PushLeft(inL[n]);
-    sideR_[n] = preDelay_.PushRight(inR[n]);
-  }
+  std::copy(inL, inL + frames, sideL_.begin());
+  std::copy(inR, inR + frames, sideR_.begin());
+  preDelay_.DelayBlock(sideL_.data(), sideR_.data(), frames);
   for (int i = 0; i < 4; ++i) {
     diffuserL_[i].ProcessBlock(sideL_.data(), frames);
     diffuserR_[i].ProcessBlock(sideR_.data(), frames);
   }
 
-  // Where each line is read in each frame, worked out for all lines at once:
-  // the same clamp, split into whole and fraction and wraps as the
-  // interpolated read of a single line.
-  std::array<int, kLines> lengths{}, at{};
-  PerLine highest{};
-  for (int i = 0; i < kLines; ++i) {
-    lengths[i] = lines_[i].delay.Length();
-    at[i] = lines_[i].delay.WriteIndex();
-    highest[i] = static_cast<float>(std::max(lengths[i] - 1, 1));
-  }
-  const Lanes lowest = Lanes{} + 1.0f;
+  // The LFOs step all lines at once, frame by frame; the reads then run
+  // along each line, four frames to a vector.
+  // On a local copy, whose phasors stay in registers across the frames.
+  SineLfoBank<kLines> lfo = lfo_;
   for (int n = 0; n < frames; ++n) {
-    for (int first = 0; first < kLines; first += kLaneCount) {
-      const IntLanes length = LoadIntLanes(&lengths[first]);
-      const Lanes top = LoadLanes(&highest[first]);
-      Lanes delay = LoadLanes(&nominal_[first]) + depth * lfo_.NextLanes(first);
-      delay = delay < lowest ? lowest : (top < delay ? top : delay);
-      const IntLanes whole = __builtin_convertvector(delay, IntLanes);
-      StoreLanes(delay - __builtin_convertvector(whole, Lanes), &fractions_[n][first]);
-      IntLanes newer = LoadIntLanes(&at[first]) + n - whole;
-      newer += (newer < 0) & length;
-      IntLanes older = newer + (whole < length);  // a true comparison is -1
-      older += (older < 0) & length;
-      StoreIntLanes(newer, &newer_[n][first]);
-      StoreIntLanes(older, &older_[n][first]);
-    }
-    lfo_.Stepped();
+    for (int first = 0; first < kLines; first += kLaneCount)
+      StoreLanes(lfo.NextLanes(first), &lfoFrames_[n][first]);
+    lfo.Stepped();
   }
+  lfo_ = lfo;
+  FramesToRows(lfoFrames_, current_, frames);
   // The delayed reads all precede the block (BlockFrames), so they are taken
   // before this block's input is pushed.
   for (int i = 0; i < kLines; ++i) {
     Line& line = lines_[i];
-    const float* buffer = line.delay.Data();
-    float* row = current_[i].data();  // free until the states are laid out below
-    for (int n = 0; n < frames; ++n) {
-      const float a = buffer[newer_[n][i]];
-      row[n] = a + fractions_[n][i] * (buffer[older_[n][i]] - a);
-    }
+    float* row = current_[i].data();  // the LFO's values, then the reads
+    line.delay.TapFractionalBlock(nominal_[i], depth, row, frames);
     line.allpass.ProcessBlock(row, frames);
-    for (int n = 0; n < frames; ++n) delayed_[n][i] = row[n];
   }
+  RowsToFrames(current_, delayed_, frames);
 
-  // Three-band decay as two shelves: bass below the low crossover keeps
-  // gainLow, the top above the high crossover is scaled by gainHighRatio.
-  // Four lines step as one vector.
-  const float lowB0 = lowSplit_.b0, lowB1 = lowSplit_.b1, lowA1 = lowSplit_.a1;
-  const float highB0 = highSplit_.b0, highB1 = highSplit_.b1, highA1 = highSplit_.a1;
-  for (int first = 0; first < kLines; first += kLaneCount) {
-    const Lanes gainMid = LoadLanes(&gainMid_[first]);
-    const Lanes lowOverMid = LoadLanes(&gainLow_[first]) - gainMid;
-    const Lanes highOverOne = LoadLanes(&gainHighRatio_[first]) - 1.0f;
-    Lanes lowX1 = LoadLanes(&lowSplit_.x1[first]), lowY1 = LoadLanes(&lowSplit_.y1[first]);
-    Lanes highX1 = LoadLanes(&highSplit_.x1[first]), highY1 = LoadLanes(&highSplit_.y1[first]);
-    for (int n = 0; n < frames; ++n) {
-      const Lanes diffused = LoadLanes(&delayed_[n][first]);
-      const Lanes low = lowB0 * diffused + lowB1 * lowX1 + lowA1 * lowY1;
-      lowX1 = diffused;
-      lowY1 = low;
-      const Lanes shelved = gainMid * diffused + lowOverMid * low;
-      const Lanes high = highB0 * shelved + highB1 * highX1 + highA1 * highY1;
-      highX1 = shelved;
-      highY1 = high;
-      StoreLanes(FlushDenormalLanes(shelved + highOverOne * (shelved - high)), &states_[n][first]);
-    }
-    StoreLanes(lowX1, &lowSplit_.x1[first]);
-    StoreLanes(lowY1, &lowSplit_.y1[first]);
-    StoreLanes(highX1, &highSplit_.x1[first]);
-    StoreLanes(highY1, &highSplit_.y1[first]);
-  }
-
+  Shelve(frames);
   // Line by line from here, each line's states in a row.
-  for (int n = 0; n < frames; ++n)
-    for (int i = 0; i < kLines; ++i) current_[i][n] = states_[n][i];
-
-  // Each frame's input is the matrix of the states one frame before, the
-  // first from the block before.
-  for (int i = 0; i < kLines; ++i) {
-    pushed_[i][0] = state_[i];
-    std::copy(current_[i].begin(), current_[i].begin() + frames - 1, pushed_[i].begin() + 1);
-  }
-  state_ = states_[frames - 1];
-  Hadamard8(pushed_, frames);
-  for (int i = 0; i < kLines; ++i) {
-    const float* side = (i & 1) ? sideR_.data() : sideL_.data();
-    float* row = pushed_[i].data();
-    for (int n = 0; n < frames; ++n) row[n] += side[n];
-    lines_[i].delay.PushBlock(row, frames);
-  }
+  FramesToRows(states_, current_, frames);
+  FeedBack(frames);
 
   std::fill(wetL_.begin(), wetL_.begin() + frames, 0.0f);
   std::fill(wetR_.begin(), wetR_.begin() + frames, 0.0f);
@@ -355,8 +358,8 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   // A local copy keeps the filters' state in registers (see EarlyReflections).
   StereoBandLimit output = output_;
   for (int n = 0; n < frames; ++n) {
-    float wetL = wetL_[n] * 0.35355339f;  // 1 / sqrt(8): the eight lines add up
-    float wetR = wetR_[n] * 0.35355339f;
+    float wetL = wetL_[n] * kHadamardScale;  // the eight lines add up
+    float wetR = wetR_[n] * kHadamardScale;
     output.ProcessFrame(wetL, wetR);
     wetL_[n] = wetL;
     wetR_[n] = wetR;

@@ -76,6 +76,12 @@ class HallLateReverb : public ReverbBlock {
   float ModulationDepth() const;
   // The longest block whose delayed reads all precede it.
   int BlockFrames(float depth) const;
+  // The lines' read samples (delayed_) through their decay shelves into
+  // states_.
+  void Shelve(int frames);
+  // The states (current_, state_) through the feedback matrix, with the
+  // block's input, into the lines.
+  void FeedBack(int frames);
   void ProcessBlock(const float* inL, const float* inR, float* outL, float* outR, int frames,
                     float depth);
 
@@ -85,14 +91,12 @@ class HallLateReverb : public ReverbBlock {
   SplitBank lowSplit_, highSplit_;
   PerLine gainLow_{}, gainMid_{}, gainHighRatio_{};
   PerLine state_{};  // each line's output, fed back through the matrix
-  // Scratch of one block: input after diffusion; per frame the lines' read
-  // positions (the two neighbours and the fraction between), their delayed and
-  // diffused samples and the new states; per line the same states and what is
-  // pushed into it; the wet output.
+  // Scratch of one block: input after diffusion; per frame the lines' LFO
+  // values, their delayed and diffused samples and the new states; per line
+  // the same in turn and what is pushed into it; the wet output.
   using Row = std::array<float, kBlockFrames>;
   Row sideL_{}, sideR_{};
-  std::array<std::array<int, kLines>, kBlockFrames> newer_{}, older_{};
-  std::array<PerLine, kBlockFrames> fractions_{}, delayed_{}, states_{};
+  std::array<PerLine, kBlockFrames> lfoFrames_{}, delayed_{}, states_{};
   std::array<Row, kLines> current_{}, pushed_{};
   Row wetL_{}, wetR_{};
   StereoPreDelay preDelay_;

@@ -54,6 +54,8 @@ void PlateTank::OnSampleRateChanged() {
   for (TankHalf& half : halves_) half.SetDiffusion(-kDecayDiffusion1, kDecayDiffusion2);
   leftTaps_.Resolve(halves_);
   rightTaps_.Resolve(halves_);
+  blockFrames_ = std::min({kBlockFrames, halves_[0].MaxBlockFrames(), halves_[1].MaxBlockFrames(),
+                           leftTaps_.MaxBlockFrames(halves_), rightTaps_.MaxBlockFrames(halves_)});
   for (int i = 0; i < 4; ++i) {
     const int length = std::max(MsToSamples(kDiffuserMs[i]), 1);
     diffusers_[i].Allocate(length);
@@ -130,45 +132,40 @@ void PlateTank::Mute() {
 }
 
 void PlateTank::Process(const float* inL, const float* inR, float* outL, float* outR, int frames) {
-  for (int start = 0; start < frames; start += kBlockFrames) {
-    const int count = std::min(kBlockFrames, frames - start);
+  for (int start = 0; start < frames; start += blockFrames_) {
+    const int count = std::min(blockFrames_, frames - start);
     ProcessBlock(inL + start, inR + start, outL + start, outR + start, count);
   }
 }
 
 void PlateTank::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
                              int frames) {
-  // The input runs stage by stage over the block, the tank frame by frame.
+  // Stage by stage over the block: the input, each tank half, the taps.
   FirstOrderFilter dcCut = dcCut_;
   for (int n = 0; n < frames; ++n) input_[n] = dcCut.Process(preDelay_.Push(0.5f * (inL[n] + inR[n])));
   dcCut_ = dcCut;
   for (SchroederAllpass& diffuser : diffusers_) diffuser.ProcessBlock(input_.data(), frames);
 
-  TankHalf& a = halves_[0];
-  TankHalf& b = halves_[1];
-  // The state carried from frame to frame lives in locals for the loop, in
-  // registers rather than in memory the stores might alias.
-  FirstOrderFilter dampingA = a.Damping(), dampingB = b.Damping();
-  FirstOrderFilter outputDampL = outputDampL_, outputDampR = outputDampR_;
-  float feedbackA = feedbackA_, feedbackB = feedbackB_;
+  std::array<float, kBlockFrames> inA, inB, modA, modB;
   for (int n = 0; n < frames; ++n) {
-    const float x = input_[n];
-    const float outA = a.Process(x + feedbackA, excursion_ * lfoA_.Next(), dampingA);
-    const float outB = b.Process(x + feedbackB, excursion_ * lfoB_.Next(), dampingB);
-    feedbackB = outA;
-    feedbackA = outB;
-
-    const float l = leftTaps_.Sum(halves_);
-    const float r = rightTaps_.Sum(halves_);
-    wetL_[n] = outputDampL.Process(l * kOutputGain);
-    wetR_[n] = outputDampR.Process(r * kOutputGain);
+    modA[n] = excursion_ * lfoA_.Next();
+    modB[n] = excursion_ * lfoB_.Next();
   }
-  a.SetDampingState(dampingA);
-  b.SetDampingState(dampingB);
+  std::copy(input_.begin(), input_.begin() + frames, inA.begin());
+  std::copy(input_.begin(), input_.begin() + frames, inB.begin());
+  RunFigureEight(halves_[0], halves_[1], inA.data(), inB.data(), modA.data(), modB.data(),
+                 feedbackA_, feedbackB_, frames);
+
+  leftTaps_.SumBlock(halves_, wetL_.data(), frames);
+  rightTaps_.SumBlock(halves_, wetR_.data(), frames);
+  // Local copies keep the filters' state in registers.
+  FirstOrderFilter outputDampL = outputDampL_, outputDampR = outputDampR_;
+  for (int n = 0; n < frames; ++n) {
+    wetL_[n] = outputDampL.Process(wetL_[n] * kOutputGain);
+    wetR_[n] = outputDampR.Process(wetR_[n] * kOutputGain);
+  }
   outputDampL_ = outputDampL;
   outputDampR_ = outputDampR;
-  feedbackA_ = feedbackA;
-  feedbackB_ = feedbackB;
   MixBlock(wetL_.data(), wetR_.data(), inL, inR, outL, outR, frames);
 }
 

@@ -43,9 +43,9 @@ class PlateTank : public ReverbBlock {
   void OnSampleRateChanged() override;
 
  private:
-  // Frames whose input is diffused together; no longer than the shortest
-  // diffuser, so those run as vector code.
-  static constexpr int kBlockFrames = 64;
+  // Frames rendered stage by stage; no longer than the shortest diffuser,
+  // so those run as vector code.
+  static constexpr int kBlockFrames = kMaxFigureEightFrames;
 
   void ProcessBlock(const float* inL, const float* inR, float* outL, float* outR, int frames);
   void UpdateDecay();
@@ -64,6 +64,8 @@ class PlateTank : public ReverbBlock {
   float dampHz_ = 8000.0f, outputDampHz_ = 16000.0f, dcCutHz_ = 6.0f;
   float spin_ = 1.0f, spinDifference_ = 0.1f;
   float excursion_ = 1.0f;
+  // kBlockFrames, or less where the tank or its taps need shorter blocks.
+  int blockFrames_ = kBlockFrames;
   std::array<float, kBlockFrames> input_{};  // the block's diffused input
   std::array<float, kBlockFrames> wetL_{}, wetR_{};  // its damped output
 };

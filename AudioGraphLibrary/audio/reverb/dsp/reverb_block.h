@@ -35,12 +35,8 @@ class ReverbBlock {
     if (muteOnChange_) Mute();
   }
 
-  // out = wet1 * own + wet2 * other + dry * input, per side.
-  void Mix(float wetL, float wetR, float inL, float inR, float& outL, float& outR) const {
-    outL = wet1_ * wetL + wet2_ * wetR + dry_ * inL;
-    outR = wet1_ * wetR + wet2_ * wetL + dry_ * inR;
-  }
-  // Mix over a block, as vector code; the outputs may be the inputs.
+  // out = wet1 * own + wet2 * other + dry * input, per side, over a block,
+  // as vector code; the outputs may be the inputs.
   void MixBlock(const float* wetL, const float* wetR, const float* inL, const float* inR,
                 float* outL, float* outR, int frames) const;
 

@@ -65,6 +65,8 @@ void RoomLateReverb::UpdateLengths() {
   for (TankHalf& half : halves_) half.SetScale(size_);
   leftTaps_.Resolve(halves_);
   rightTaps_.Resolve(halves_);
+  blockFrames_ = std::min({kBlockFrames, halves_[0].MaxBlockFrames(), halves_[1].MaxBlockFrames(),
+                           leftTaps_.MaxBlockFrames(halves_), rightTaps_.MaxBlockFrames(halves_)});
   for (size_t i = 0; i < diffuserL_.size(); ++i) {
     diffuserL_[i].SetLength(std::max(MsToSamples(kDiffuserMsL[i]), 1));
     diffuserR_[i].SetLength(std::max(MsToSamples(kDiffuserMsR[i]), 1));
@@ -169,8 +171,8 @@ void RoomLateReverb::Mute() {
 
 void RoomLateReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
                              int frames) {
-  for (int start = 0; start < frames; start += kBlockFrames) {
-    const int count = std::min(kBlockFrames, frames - start);
+  for (int start = 0; start < frames; start += blockFrames_) {
+    const int count = std::min(blockFrames_, frames - start);
     ProcessBlock(inL + start, inR + start, outL + start, outR + start, count);
   }
 }
@@ -182,9 +184,12 @@ void RoomLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   // Filters outside the tank run on local copies, whose state stays in
   // registers instead of memory the stores might alias.
   FirstOrderFilter bassBandL = bassBandL_, bassBandR = bassBandR_;
+  std::copy(inL, inL + frames, sideL_.begin());
+  std::copy(inR, inR + frames, sideR_.begin());
+  preDelay_.DelayBlock(sideL_.data(), sideR_.data(), frames);
   for (int n = 0; n < frames; ++n) {
-    float l = preDelay_.PushLeft(inL[n]);
-    float r = preDelay_.PushRight(inR[n]);
+    float l = sideL_[n];
+    float r = sideR_[n];
     l += bassBoost_ * bassBandL.Process(l);
     r += bassBoost_ * bassBandR.Process(r);
     sideL_[n] = l;
@@ -195,26 +200,18 @@ void RoomLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   for (auto& diffuser : diffuserL_) diffuser.ProcessBlock(sideL_.data(), frames);
   for (auto& diffuser : diffuserR_) diffuser.ProcessBlock(sideR_.data(), frames);
 
-  TankHalf& a = halves_[0];
-  TankHalf& b = halves_[1];
   const float rateScale = static_cast<float>(SampleRate() / 44100.0);
   const float depth1 = wander_ * kWanderSamples * rateScale;
   const float depth2 = wander2_ * kWanderSamples * rateScale;
-  // The state carried from frame to frame lives in locals for the loop.
-  FirstOrderFilter dampingA = a.Damping(), dampingB = b.Damping();
-  float feedbackA = feedbackA_, feedbackB = feedbackB_;
+  std::array<float, kBlockFrames> mod1, mod2;
   for (int n = 0; n < frames; ++n) {
-    const float outA = a.Process(sideL_[n] + feedbackA, depth1 * lfo1_.Next(), dampingA);
-    const float outB = b.Process(sideR_[n] + feedbackB, depth2 * lfo2_.Next(), dampingB);
-    feedbackB = outA;
-    feedbackA = outB;
-    wetL_[n] = leftTaps_.Sum(halves_);
-    wetR_[n] = rightTaps_.Sum(halves_);
+    mod1[n] = depth1 * lfo1_.Next();
+    mod2[n] = depth2 * lfo2_.Next();
   }
-  a.SetDampingState(dampingA);
-  b.SetDampingState(dampingB);
-  feedbackA_ = feedbackA;
-  feedbackB_ = feedbackB;
+  RunFigureEight(halves_[0], halves_[1], sideL_.data(), sideR_.data(), mod1.data(), mod2.data(),
+                 feedbackA_, feedbackB_, frames);
+  leftTaps_.SumBlock(halves_, wetL_.data(), frames);
+  rightTaps_.SumBlock(halves_, wetR_.data(), frames);
 
   for (auto& diffuser : outDiffuserL_) diffuser.ProcessBlock(wetL_.data(), frames);
   for (auto& diffuser : outDiffuserR_) diffuser.ProcessBlock(wetR_.data(), frames);

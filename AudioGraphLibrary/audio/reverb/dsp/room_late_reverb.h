@@ -53,7 +53,7 @@ class RoomLateReverb : public ReverbBlock {
  private:
   // Frames rendered stage by stage; no longer than the shortest diffuser, so
   // those run as vector code.
-  static constexpr int kBlockFrames = 64;
+  static constexpr int kBlockFrames = kMaxFigureEightFrames;
 
   void UpdateDecay();
   void UpdateLengths();
@@ -73,8 +73,11 @@ class RoomLateReverb : public ReverbBlock {
   float spin_ = 1.0f, spin2_ = 1.0f, wander_ = 0.2f, wander2_ = 0.2f;
   float dampHz_ = 6000.0f, outputDampHz_ = 6000.0f, damp2Hz_ = 400.0f;
   float bassBoost_ = 0.0f;
-  // Scratch of one block: the two sides diffused on their way in, and the
-  // wet output.
+  // kBlockFrames, or less where the tank or its taps need shorter blocks at
+  // small sizes.
+  int blockFrames_ = kBlockFrames;
+  // Scratch of one block: the two sides diffused on their way in (then
+  // overwritten by the tank), and the wet output.
   std::array<float, kBlockFrames> sideL_{}, sideR_{}, wetL_{}, wetR_{};
 };
 

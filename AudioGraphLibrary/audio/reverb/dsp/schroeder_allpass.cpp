@@ -19,6 +19,25 @@ void SchroederAllpass::SetLength(int length) {
   line_.SetLength(excursion_ > 0 ? length_ + excursion_ + 2 : length_);
 }
 
+void SchroederAllpass::ProcessModulatedBlock(float* samples, float* offsets, int frames) {
+  if (frames > length_ - excursion_) {
+    for (int n = 0; n < frames; ++n) samples[n] = ProcessModulated(samples[n], offsets[n]);
+    return;
+  }
+  // Every read then reaches back before the block, so all are taken first.
+  line_.TapFractionalBlock(static_cast<float>(length_), 1.0f, offsets, frames);
+  const float g = feedback_;
+  line_.ExchangeBlock(frames, [samples, offsets, g](float* __restrict stored, int offset, int run) {
+    float* __restrict x = samples + offset;
+    const float* __restrict delayed = offsets + offset;
+    for (int k = 0; k < run; ++k) {
+      const float v = x[k] + g * delayed[k];
+      stored[k] = v;
+      x[k] = delayed[k] - g * v;
+    }
+  });
+}
+
 void SchroederAllpass::ProcessBlock(float* samples, int frames) {
   if (excursion_ > 0 || frames > length_) {
     for (int n = 0; n < frames; ++n) samples[n] = Process(samples[n]);

@@ -30,11 +30,16 @@ class SchroederAllpass {
     return delayed - feedback_ * v;
   }
 
+  // ProcessModulated over a block in place, offsets[n] the offset of frame
+  // n; offsets is left as scratch.
+  void ProcessModulatedBlock(float* samples, float* offsets, int frames);
+
   // Process over a block in place; as fast as vector code allows when the
   // block is no longer than the delay.
   void ProcessBlock(float* samples, int frames);
 
-  float Tap(int delay) const { return line_.Tap(delay); }
+  // The line behind the all-pass, for taps read from inside it.
+  const DelayLine& Delay() const { return line_; }
   void Clear() { line_.Clear(); }
 
  private:

@@ -29,8 +29,13 @@ class StereoPreDelay {
   }
   float DelayMs() const { return ms_; }
 
-  float PushLeft(float x) { return left_.Push(x); }
-  float PushRight(float x) { return right_.Push(x); }
+  // The left side alone over a block, in place.
+  void DelayLeft(float* left, int frames) { left_.DelayBlock(left, frames); }
+  // Both sides over a block, in place.
+  void DelayBlock(float* left, float* right, int frames) {
+    left_.DelayBlock(left, frames);
+    right_.DelayBlock(right, frames);
+  }
   void Clear() {
     left_.Clear();
     right_.Clear();

@@ -54,12 +54,39 @@ double TankHalf::LoopSeconds() const {
   return ms * scale_ / 1000.0;
 }
 
-float TankHalf::Process(float x, float modulation, FirstOrderFilter& damping) {
-  float v = modAllpass_.ProcessModulated(x, modulation);
-  v = delay1_.Push(v);
-  v = FlushDenormal(damping.Process(v)) * decay_;
-  v = allpass_.Process(v);
-  return FlushDenormal(delay2_.Push(v) * decay_);
+void TankHalf::NextOutputs(float* out, int frames) const {
+  delay2_.NextOldest(out, frames);
+  for (int n = 0; n < frames; ++n) out[n] = FlushDenormal(out[n] * decay_);
+}
+
+void TankHalf::ProcessBlock(float* x, float* modulation, int frames) {
+  modAllpass_.ProcessModulatedBlock(x, modulation, frames);
+  delay1_.DelayBlock(x, frames);
+  // On a local copy, whose state stays in registers across the frames.
+  FirstOrderFilter damping = damping_;
+  const float decay = decay_;
+  for (int n = 0; n < frames; ++n) x[n] = FlushDenormal(damping.Process(x[n])) * decay;
+  damping_ = damping;
+  allpass_.ProcessBlock(x, frames);
+  // The outputs these pushes replace were handed out by NextOutputs.
+  delay2_.PushBlock(x, frames);
+}
+
+void RunFigureEight(TankHalf& a, TankHalf& b, float* inA, float* inB, float* modA, float* modB,
+                    float& carriedA, float& carriedB, int frames) {
+  float outA[kMaxFigureEightFrames], outB[kMaxFigureEightFrames];
+  a.NextOutputs(outA, frames);
+  b.NextOutputs(outB, frames);
+  inA[0] += carriedA;
+  inB[0] += carriedB;
+  for (int n = 1; n < frames; ++n) {
+    inA[n] += outB[n - 1];
+    inB[n] += outA[n - 1];
+  }
+  carriedA = outB[frames - 1];
+  carriedB = outA[frames - 1];
+  a.ProcessBlock(inA, modA, frames);
+  b.ProcessBlock(inB, modB, frames);
 }
 
 void TankHalf::Clear() {

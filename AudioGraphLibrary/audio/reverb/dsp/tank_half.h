@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "audio/reverb/dsp/delay_line.h"
 #include "audio/reverb/dsp/first_order_filter.h"
 #include "audio/reverb/dsp/schroeder_allpass.h"
@@ -27,32 +29,43 @@ class TankHalf {
   // Seconds one pass through the half takes.
   double LoopSeconds() const;
 
-  float Process(float x, float modulation) { return Process(x, modulation, damping_); }
-  // Process with the damping filter's state held by the caller: a loop over
-  // frames keeps it in a local copy, in registers rather than in memory that
-  // the delay lines' stores might alias, and hands it back afterwards.
-  float Process(float x, float modulation, FirstOrderFilter& damping);
-  const FirstOrderFilter& Damping() const { return damping_; }
-  void SetDampingState(const FirstOrderFilter& damping) { damping_ = damping; }
+  // The longest block the half runs stage by stage: its outputs for the
+  // block are then already in its last delay, and its first delay is passed
+  // in one go.
+  int MaxBlockFrames() const { return std::min(delay1_.Length(), delay2_.Length()); }
+  // What the half gives at each of the next `frames` frames, whatever it is
+  // fed meanwhile; frames <= MaxBlockFrames().
+  void NextOutputs(float* out, int frames) const;
+  // Feeds x[n] with modulation[n] for each frame, stage by stage over the
+  // block; x is left as scratch and so is modulation. Each sample meets the
+  // same operations as frame by frame. frames <= MaxBlockFrames().
+  void ProcessBlock(float* x, float* modulation, int frames);
 
   // Output taps: a point inside one of the half's three lines, given in ms at
   // scale 1. Resolving rounds to samples, which is too costly per sample, so
   // the owner resolves its taps whenever the scale or rate changes.
   enum class Line { kDelay1, kAllpass, kDelay2 };
   int ResolveTap(Line line, float ms) const;
-  float Tap(Line line, int samples) const {
-    switch (line) {
-      case Line::kDelay1: return delay1_.Tap(samples);
-      case Line::kAllpass: return allpass_.Tap(samples);
-      case Line::kDelay2: break;
-    }
-    return delay2_.Tap(samples);
+  // The longest block over which a tap `samples` deep can be read after it:
+  // no push of the block may overwrite what it reads.
+  int MaxTapBlockFrames(Line line, int samples) const { return LineOf(line).Length() + 1 - samples; }
+  // out[n] += gain * the tap right after the n-th of the last `frames` frames.
+  void AddTapBlock(Line line, int samples, float gain, float* out, int frames) const {
+    LineOf(line).AddTapBlock(samples, gain, out, frames);
   }
 
   void Clear();
 
  private:
   int ToSamples(double ms) const;
+  const DelayLine& LineOf(Line line) const {
+    switch (line) {
+      case Line::kDelay1: return delay1_;
+      case Line::kAllpass: return allpass_.Delay();
+      case Line::kDelay2: break;
+    }
+    return delay2_;
+  }
 
   Layout layout_{};
   double sampleRate_ = 44100.0;
@@ -63,5 +76,15 @@ class TankHalf {
   float decay_ = 0.5f;
   int allpassLength_ = 1;
 };
+
+// One block of two halves that feed each other, exactly as frame by frame:
+// half A takes inA[n] plus what half B gave at the frame before (carriedA at
+// the block's first frame), half B likewise; the carried values are left for
+// the next block. inA and inB are overwritten. frames <= both halves'
+// MaxBlockFrames() and <= kMaxFigureEightFrames. The modulation is
+// overwritten too.
+constexpr int kMaxFigureEightFrames = 64;
+void RunFigureEight(TankHalf& a, TankHalf& b, float* inA, float* inB, float* modA, float* modB,
+                    float& carriedA, float& carriedB, int frames);
 
 }  // namespace audio::dsp

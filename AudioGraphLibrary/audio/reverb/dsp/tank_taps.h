@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -27,12 +28,20 @@ class TankTaps {
       samples_[i] = halves[taps_[i].half].ResolveTap(taps_[i].line, taps_[i].ms);
   }
 
-  // The taps' sum, each at its gain, added up in the order given.
-  float Sum(const std::array<TankHalf, 2>& halves) const {
-    float sum = 0.0f;
+  // The longest block after which every tap can still be read.
+  int MaxBlockFrames(const std::array<TankHalf, 2>& halves) const {
+    int frames = halves[taps_[0].half].MaxTapBlockFrames(taps_[0].line, samples_[0]);
+    for (size_t i = 1; i < N; ++i)
+      frames = std::min(frames, halves[taps_[i].half].MaxTapBlockFrames(taps_[i].line, samples_[i]));
+    return frames;
+  }
+
+  // out[n] = the taps' sum right after the n-th of the last `frames` frames,
+  // each at its gain, added up in the order given; frames <= MaxBlockFrames.
+  void SumBlock(const std::array<TankHalf, 2>& halves, float* out, int frames) const {
+    std::fill(out, out + frames, 0.0f);
     for (size_t i = 0; i < N; ++i)
-      sum += taps_[i].gain * halves[taps_[i].half].Tap(taps_[i].line, samples_[i]);
-    return sum;
+      halves[taps_[i].half].AddTapBlock(taps_[i].line, samples_[i], taps_[i].gain, out, frames);
   }
 
  private:

@@ -34,10 +34,19 @@ class DampedCombReverb : public Base {
     setDampLpf(dampFrequency_);  // the coefficients follow the new rate
   }
 
-  float DampingStage(int side, float x) override {
-    float& state = this->dampState_[side];
-    state = dsp::FlushDenormal(dampLpf_[side].Process(this->damp2_ * state + this->damp2One_ * x));
-    return state;
+  void DampingBlock(float* left, float* right, int frames) override {
+    // Local copies keep the states in registers across the frames.
+    float stateL = this->dampState_[0], stateR = this->dampState_[1];
+    dsp::FirstOrderFilter lpfL = dampLpf_[0], lpfR = dampLpf_[1];
+    const float damp2 = this->damp2_, damp2One = this->damp2One_;
+    for (int n = 0; n < frames; ++n) {
+      stateL = dsp::FlushDenormal(lpfL.Process(damp2 * stateL + damp2One * left[n]));
+      stateR = dsp::FlushDenormal(lpfR.Process(damp2 * stateR + damp2One * right[n]));
+      left[n] = stateL;
+      right[n] = stateR;
+    }
+    this->dampState_ = {stateL, stateR};
+    dampLpf_ = {lpfL, lpfR};
   }
 
  private:
