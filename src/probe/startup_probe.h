@@ -34,6 +34,8 @@ struct WorkRenderingResponseEvent;
 //                      label or a field, by its text
 //   pattern T I        pattern I of track T in the track view
 //   card CLASS         a shown window of that class (a painted guide card)
+//   window NAME        a shown top-level window of that object or class name,
+//                      its X window id after the rectangle
 //   track T            the row of track T in the track view
 //   roll TICK KEY      the cell of (song tick, key) in the piano roll, as a
 //                      1×1 rectangle followed by "in", "above" or "below"
