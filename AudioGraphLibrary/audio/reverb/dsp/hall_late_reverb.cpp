@@ -87,25 +87,20 @@ void HallLateReverb::SetApFeedback(float g) {
   for (Line& line : lines_) line.allpass.SetFeedback(apFeedback_);
 }
 
-void HallLateReverb::SplitBank::Set(const FirstOrderFilter& filter) {
-  const FirstOrderFilter::Coefficients c = filter.coefficients();
-  b0 = c.b0;
-  b1 = c.b1;
-  a1 = c.a1;
-}
-
 void HallLateReverb::SetXoverLow(float hz) {
   xoverLow_ = hz;
   FirstOrderFilter filter;
   filter.SetLowPass(xoverLow_, SampleRate());
-  lowSplit_.Set(filter);
+  lowSplit_ = filter.coefficients();
+  UpdateShelves();
 }
 
 void HallLateReverb::SetXoverHigh(float hz) {
   xoverHigh_ = hz;
   FirstOrderFilter filter;
   filter.SetLowPass(xoverHigh_, SampleRate());
-  highSplit_.Set(filter);
+  highSplit_ = filter.coefficients();
+  UpdateShelves();
 }
 
 void HallLateReverb::SetRt60(float seconds) {
@@ -182,6 +177,29 @@ void HallLateReverb::UpdateDecay() {
     gainMid_[i] = gain(rtMid);
     gainHighRatio_[i] = gain(rtHigh) / gainMid_[i];
   }
+  UpdateShelves();
+}
+
+void HallLateReverb::UpdateShelves() {
+  // Bass below the low crossover keeps gainLow, the top above the high
+  // crossover is scaled by gainHighRatio: the low shelf is
+  // mid + (low - mid) L(z) and the high one ratio - (ratio - 1) H(z), with L
+  // and H the crossovers' low-passes (b0 + b1 z^-1) / (1 - a1 z^-1). Their
+  // product, worked out in double, is the section.
+  const double la = lowSplit_.a1, lb0 = lowSplit_.b0, lb1 = lowSplit_.b1;
+  const double ha = highSplit_.a1, hb0 = highSplit_.b0, hb1 = highSplit_.b1;
+  for (int i = 0; i < kLines; ++i) {
+    const double mid = gainMid_[i], low = gainLow_[i], ratio = gainHighRatio_[i];
+    const double n0 = mid + (low - mid) * lb0;
+    const double n1 = -mid * la + (low - mid) * lb1;
+    const double m0 = ratio - (ratio - 1.0) * hb0;
+    const double m1 = -ratio * ha - (ratio - 1.0) * hb1;
+    shelves_.c0[i] = static_cast<float>(n0 * m0);
+    shelves_.c1[i] = static_cast<float>(n0 * m1 + n1 * m0);
+    shelves_.c2[i] = static_cast<float>(n1 * m1);
+    shelves_.d1[i] = static_cast<float>(la + ha);
+    shelves_.d2[i] = static_cast<float>(-la * ha);
+  }
 }
 
 void HallLateReverb::UpdateModulation() {
@@ -199,10 +217,8 @@ void HallLateReverb::Mute() {
     line.delay.Clear();
     line.allpass.Clear();
   }
-  lowSplit_.x1.fill(0.0f);
-  lowSplit_.y1.fill(0.0f);
-  highSplit_.x1.fill(0.0f);
-  highSplit_.y1.fill(0.0f);
+  shelves_.s1.fill(0.0f);
+  shelves_.s2.fill(0.0f);
   state_.fill(0.0f);
   preDelay_.Clear();
   for (int i = 0; i < 4; ++i) {
@@ -222,43 +238,32 @@ int HallLateReverb::BlockFrames(float depth) const {
 }
 
 void HallLateReverb::Shelve(int frames) {
-  // Three-band decay as two shelves: bass below the low crossover keeps
-  // gainLow, the top above the high crossover is scaled by gainHighRatio.
   // All eight lines step together, as two vectors whose recurrences overlap.
   constexpr int kGroups = kLines / kLaneCount;
-  const float lowB0 = lowSplit_.b0, lowB1 = lowSplit_.b1, lowA1 = lowSplit_.a1;
-  const float highB0 = highSplit_.b0, highB1 = highSplit_.b1, highA1 = highSplit_.a1;
-  Lanes gainMid[kGroups], lowOverMid[kGroups], highOverOne[kGroups];
-  Lanes lowX1[kGroups], lowY1[kGroups], highX1[kGroups], highY1[kGroups];
+  Lanes c0[kGroups], c1[kGroups], c2[kGroups], d1[kGroups], d2[kGroups];
+  Lanes s1[kGroups], s2[kGroups];
   for (int g = 0; g < kGroups; ++g) {
     const int first = g * kLaneCount;
-    gainMid[g] = LoadLanes(&gainMid_[first]);
-    lowOverMid[g] = LoadLanes(&gainLow_[first]) - gainMid[g];
-    highOverOne[g] = LoadLanes(&gainHighRatio_[first]) - 1.0f;
-    lowX1[g] = LoadLanes(&lowSplit_.x1[first]);
-    lowY1[g] = LoadLanes(&lowSplit_.y1[first]);
-    highX1[g] = LoadLanes(&highSplit_.x1[first]);
-    highY1[g] = LoadLanes(&highSplit_.y1[first]);
+    c0[g] = LoadLanes(&shelves_.c0[first]);
+    c1[g] = LoadLanes(&shelves_.c1[first]);
+    c2[g] = LoadLanes(&shelves_.c2[first]);
+    d1[g] = LoadLanes(&shelves_.d1[first]);
+    d2[g] = LoadLanes(&shelves_.d2[first]);
+    s1[g] = LoadLanes(&shelves_.s1[first]);
+    s2[g] = LoadLanes(&shelves_.s2[first]);
   }
   for (int n = 0; n < frames; ++n)
     for (int g = 0; g < kGroups; ++g) {
-      const Lanes diffused = LoadLanes(&delayed_[n][g * kLaneCount]);
-      const Lanes low = lowB0 * diffused + lowB1 * lowX1[g] + lowA1 * lowY1[g];
-      lowX1[g] = diffused;
-      lowY1[g] = low;
-      const Lanes shelved = gainMid[g] * diffused + lowOverMid[g] * low;
-      const Lanes high = highB0 * shelved + highB1 * highX1[g] + highA1 * highY1[g];
-      highX1[g] = shelved;
-      highY1[g] = high;
-      StoreLanes(FlushDenormalLanes(shelved + highOverOne[g] * (shelved - high)),
-                 &states_[n][g * kLaneCount]);
+      const Lanes x = LoadLanes(&delayed_[n][g * kLaneCount]);
+      const Lanes y = c0[g] * x + s1[g];
+      s1[g] = (c1[g] * x + s2[g]) + d1[g] * y;
+      s2[g] = c2[g] * x + d2[g] * y;
+      StoreLanes(FlushDenormalLanes(y), &states_[n][g * kLaneCount]);
     }
   for (int g = 0; g < kGroups; ++g) {
     const int first = g * kLaneCount;
-    StoreLanes(lowX1[g], &lowSplit_.x1[first]);
-    StoreLanes(lowY1[g], &lowSplit_.y1[first]);
-    StoreLanes(highX1[g], &highSplit_.x1[first]);
-    StoreLanes(highY1[g], &highSplit_.y1[first]);
+    StoreLanes(s1[g], &shelves_.s1[first]);
+    StoreLanes(s2[g], &shelves_.s2[first]);
   }
 }
 

@@ -62,16 +62,19 @@ class HallLateReverb : public ReverbBlock {
     SchroederAllpass allpass;
   };
 
-  // The crossover filters of all lines side by side (they share their
-  // coefficients): x1 and y1 are each line's last input and output.
-  struct SplitBank {
-    float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f;
-    PerLine x1{}, y1{};
-    void Set(const FirstOrderFilter& filter);
+  // Each line's three-band decay as one second-order section in transposed
+  // direct form: y = c0 x + s1, s1 = c1 x + d1 y + s2, s2 = c2 x + d2 y.
+  // The coefficients are those of the two shelves in series, so one
+  // recurrence per line runs instead of two.
+  struct ShelfBank {
+    PerLine c0{}, c1{}, c2{}, d1{}, d2{};
+    PerLine s1{}, s2{};
   };
 
   void UpdateLengths();
   void UpdateDecay();
+  // The shelves' sections from the crossovers and the bands' gains.
+  void UpdateShelves();
   void UpdateModulation();
   float ModulationDepth() const;
   // The longest block whose delayed reads all precede it.
@@ -88,8 +91,9 @@ class HallLateReverb : public ReverbBlock {
   std::array<Line, kLines> lines_;
   SineLfoBank<kLines> lfo_;
   PerLine nominal_{};  // each line's delay in samples before modulation
-  SplitBank lowSplit_, highSplit_;
+  FirstOrderFilter::Coefficients lowSplit_{1.0f, 0.0f, 0.0f}, highSplit_{1.0f, 0.0f, 0.0f};
   PerLine gainLow_{}, gainMid_{}, gainHighRatio_{};
+  ShelfBank shelves_;
   PerLine state_{};  // each line's output, fed back through the matrix
   // Scratch of one block: input after diffusion; per frame the lines' LFO
   // values, their delayed and diffused samples and the new states; per line
