@@ -325,17 +325,9 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
     diffuserR_[i].ProcessBlock(sideR_.data(), frames);
   }
 
-  // The LFOs step all lines at once, frame by frame; the reads then run
-  // along each line, four frames to a vector.
-  // On a local copy, whose phasors stay in registers across the frames.
-  SineLfoBank<kLines> lfo = lfo_;
-  for (int n = 0; n < frames; ++n) {
-    for (int first = 0; first < kLines; first += kLaneCount)
-      StoreLanes(lfo.NextLanes(first), &lfoFrames_[n][first]);
-    lfo.Stepped();
-  }
-  lfo_ = lfo;
-  FramesToRows(lfoFrames_, current_, frames);
+  // The LFOs' values line by line; the reads then run along each line, four
+  // frames to a vector.
+  lfo_.Fill(current_, frames);
   // The delayed reads all precede the block (BlockFrames), so they are taken
   // before this block's input is pushed.
   for (int i = 0; i < kLines; ++i) {

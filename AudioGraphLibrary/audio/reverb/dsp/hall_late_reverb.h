@@ -8,7 +8,7 @@
 #include "audio/reverb/dsp/stereo_band_limit.h"
 #include "audio/reverb/dsp/schroeder_allpass.h"
 #include "audio/reverb/dsp/stereo_pre_delay.h"
-#include "audio/reverb/dsp/sine_lfo.h"
+#include "audio/reverb/dsp/sine_lfo_rows.h"
 
 namespace audio::dsp {
 
@@ -89,18 +89,19 @@ class HallLateReverb : public ReverbBlock {
                     float depth);
 
   std::array<Line, kLines> lines_;
-  SineLfoBank<kLines> lfo_;
+  SineLfoRows<kLines> lfo_;
   PerLine nominal_{};  // each line's delay in samples before modulation
   FirstOrderFilter::Coefficients lowSplit_{1.0f, 0.0f, 0.0f}, highSplit_{1.0f, 0.0f, 0.0f};
   PerLine gainLow_{}, gainMid_{}, gainHighRatio_{};
   ShelfBank shelves_;
   PerLine state_{};  // each line's output, fed back through the matrix
-  // Scratch of one block: input after diffusion; per frame the lines' LFO
-  // values, their delayed and diffused samples and the new states; per line
-  // the same in turn and what is pushed into it; the wet output.
+  // Scratch of one block: input after diffusion; per frame the lines'
+  // delayed and diffused samples and the new states; per line the LFO's
+  // values, the reads and the states in turn, and what is pushed into it;
+  // the wet output.
   using Row = std::array<float, kBlockFrames>;
   Row sideL_{}, sideR_{};
-  std::array<PerLine, kBlockFrames> lfoFrames_{}, delayed_{}, states_{};
+  std::array<PerLine, kBlockFrames> delayed_{}, states_{};
   std::array<Row, kLines> current_{}, pushed_{};
   Row wetL_{}, wetR_{};
   StereoPreDelay preDelay_;
