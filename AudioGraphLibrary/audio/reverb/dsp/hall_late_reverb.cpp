@@ -238,7 +238,9 @@ int HallLateReverb::BlockFrames(float depth) const {
 }
 
 void HallLateReverb::Shelve(int frames) {
-  // All eight lines step together, as two vectors whose recurrences overlap.
+  // All eight lines step together, as two vectors whose recurrences overlap;
+  // four frames at a time are turned from the rows into frames and back in
+  // registers.
   constexpr int kGroups = kLines / kLaneCount;
   Lanes c0[kGroups], c1[kGroups], c2[kGroups], d1[kGroups], d2[kGroups];
   Lanes s1[kGroups], s2[kGroups];
@@ -252,13 +254,31 @@ void HallLateReverb::Shelve(int frames) {
     s1[g] = LoadLanes(&shelves_.s1[first]);
     s2[g] = LoadLanes(&shelves_.s2[first]);
   }
-  for (int n = 0; n < frames; ++n)
+  auto step = [&](Lanes x, int g) {
+    const Lanes y = c0[g] * x + s1[g];
+    s1[g] = (c1[g] * x + s2[g]) + d1[g] * y;
+    s2[g] = c2[g] * x + d2[g] * y;
+    return FlushDenormalLanes(y);
+  };
+  int n = 0;
+  for (; n + kLaneCount <= frames; n += kLaneCount) {
+    Lanes v[kGroups][kLaneCount];
     for (int g = 0; g < kGroups; ++g) {
-      const Lanes x = LoadLanes(&delayed_[n][g * kLaneCount]);
-      const Lanes y = c0[g] * x + s1[g];
-      s1[g] = (c1[g] * x + s2[g]) + d1[g] * y;
-      s2[g] = c2[g] * x + d2[g] * y;
-      StoreLanes(FlushDenormalLanes(y), &states_[n][g * kLaneCount]);
+      for (int k = 0; k < kLaneCount; ++k) v[g][k] = LoadLanes(&current_[g * kLaneCount + k][n]);
+      Transpose4(v[g][0], v[g][1], v[g][2], v[g][3]);
+    }
+    for (int k = 0; k < kLaneCount; ++k)
+      for (int g = 0; g < kGroups; ++g) v[g][k] = step(v[g][k], g);
+    for (int g = 0; g < kGroups; ++g) {
+      Transpose4(v[g][0], v[g][1], v[g][2], v[g][3]);
+      for (int k = 0; k < kLaneCount; ++k) StoreLanes(v[g][k], &current_[g * kLaneCount + k][n]);
+    }
+  }
+  for (; n < frames; ++n)
+    for (int g = 0; g < kGroups; ++g) {
+      Row* rows = &current_[g * kLaneCount];
+      const Lanes y = step(Lanes{rows[0][n], rows[1][n], rows[2][n], rows[3][n]}, g);
+      for (int k = 0; k < kLaneCount; ++k) rows[k][n] = y[k];
     }
   for (int g = 0; g < kGroups; ++g) {
     const int first = g * kLaneCount;
@@ -300,7 +320,7 @@ void HallLateReverb::FeedBack(int frames) {
             stored[k] = (a[offset + k] - b[offset + k]) * kHadamardScale + side[offset + k];
         });
   }
-  state_ = states_[frames - 1];
+  for (int i = 0; i < kLines; ++i) state_[i] = current_[i][frames - 1];
 }
 
 void HallLateReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
@@ -336,11 +356,7 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
     line.delay.TapFractionalBlock(nominal_[i], depth, row, frames);
     line.allpass.ProcessBlock(row, frames);
   }
-  RowsToFrames(current_, delayed_, frames);
-
   Shelve(frames);
-  // Line by line from here, each line's states in a row.
-  FramesToRows(states_, current_, frames);
   FeedBack(frames);
 
   std::fill(wetL_.begin(), wetL_.begin() + frames, 0.0f);

@@ -79,8 +79,8 @@ class HallLateReverb : public ReverbBlock {
   float ModulationDepth() const;
   // The longest block whose delayed reads all precede it.
   int BlockFrames(float depth) const;
-  // The lines' read samples (delayed_) through their decay shelves into
-  // states_.
+  // Each line's read samples (its row of current_) through its decay shelf
+  // into its states, in place.
   void Shelve(int frames);
   // The states (current_, state_) through the feedback matrix, with the
   // block's input, into the lines.
@@ -95,13 +95,11 @@ class HallLateReverb : public ReverbBlock {
   PerLine gainLow_{}, gainMid_{}, gainHighRatio_{};
   ShelfBank shelves_;
   PerLine state_{};  // each line's output, fed back through the matrix
-  // Scratch of one block: input after diffusion; per frame the lines'
-  // delayed and diffused samples and the new states; per line the LFO's
-  // values, the reads and the states in turn, and what is pushed into it;
-  // the wet output.
+  // Scratch of one block: input after diffusion; per line the LFO's values,
+  // the reads and the states in turn, and what is pushed into it; the wet
+  // output.
   using Row = std::array<float, kBlockFrames>;
   Row sideL_{}, sideR_{};
-  std::array<PerLine, kBlockFrames> delayed_{}, states_{};
   std::array<Row, kLines> current_{}, pushed_{};
   Row wetL_{}, wetR_{};
   StereoPreDelay preDelay_;

@@ -65,17 +65,19 @@ class SineLfoRows {
 
  private:
   // Every phasor four frames on; renormalised now and then against drift.
-  void Turn() {
+  __attribute__((always_inline)) void Turn() {
     for (int i = 0; i < N; ++i) {
       const Lanes s = sin_[i];
       const Lanes c = cos_[i];
       sin_[i] = s * stepCos_[i] + c * stepSin_[i];
       cos_[i] = c * stepCos_[i] - s * stepSin_[i];
     }
-    if (++sinceNormalise_ >= 1024) Normalise();
+    if (__builtin_expect(++sinceNormalise_ >= 1024, 0)) Normalise();
   }
 
-  void Normalise() {
+  // Kept out of line, so that Turn inlines into the loops and the phasors
+  // stay in registers.
+  __attribute__((noinline)) void Normalise() {
     sinceNormalise_ = 0;
     for (int i = 0; i < N; ++i)
       for (int k = 0; k < kLaneCount; ++k) {
