@@ -217,8 +217,7 @@ void HallLateReverb::Mute() {
     line.delay.Clear();
     line.allpass.Clear();
   }
-  shelves_.s1.fill(0.0f);
-  shelves_.s2.fill(0.0f);
+  for (PerLine* state : {&shelves_.x1, &shelves_.x2, &shelves_.y1, &shelves_.y2}) state->fill(0.0f);
   state_.fill(0.0f);
   preDelay_.Clear();
   for (int i = 0; i < 4; ++i) {
@@ -243,7 +242,7 @@ void HallLateReverb::Shelve(int frames) {
   // registers.
   constexpr int kGroups = kLines / kLaneCount;
   Lanes c0[kGroups], c1[kGroups], c2[kGroups], d1[kGroups], d2[kGroups];
-  Lanes s1[kGroups], s2[kGroups];
+  Lanes x1[kGroups], x2[kGroups], y1[kGroups], y2[kGroups];
   for (int g = 0; g < kGroups; ++g) {
     const int first = g * kLaneCount;
     c0[g] = LoadLanes(&shelves_.c0[first]);
@@ -251,13 +250,19 @@ void HallLateReverb::Shelve(int frames) {
     c2[g] = LoadLanes(&shelves_.c2[first]);
     d1[g] = LoadLanes(&shelves_.d1[first]);
     d2[g] = LoadLanes(&shelves_.d2[first]);
-    s1[g] = LoadLanes(&shelves_.s1[first]);
-    s2[g] = LoadLanes(&shelves_.s2[first]);
+    x1[g] = LoadLanes(&shelves_.x1[first]);
+    x2[g] = LoadLanes(&shelves_.x2[first]);
+    y1[g] = LoadLanes(&shelves_.y1[first]);
+    y2[g] = LoadLanes(&shelves_.y2[first]);
   }
+  // The last output comes in last, so the recurrence from one frame to the
+  // next is one multiply and one addition long.
   auto step = [&](Lanes x, int g) {
-    const Lanes y = c0[g] * x + s1[g];
-    s1[g] = (c1[g] * x + s2[g]) + d1[g] * y;
-    s2[g] = c2[g] * x + d2[g] * y;
+    const Lanes y = (c0[g] * x + c1[g] * x1[g] + c2[g] * x2[g] + d2[g] * y2[g]) + d1[g] * y1[g];
+    x2[g] = x1[g];
+    x1[g] = x;
+    y2[g] = y1[g];
+    y1[g] = y;
     return FlushDenormalLanes(y);
   };
   int n = 0;
@@ -282,8 +287,10 @@ void HallLateReverb::Shelve(int frames) {
     }
   for (int g = 0; g < kGroups; ++g) {
     const int first = g * kLaneCount;
-    StoreLanes(s1[g], &shelves_.s1[first]);
-    StoreLanes(s2[g], &shelves_.s2[first]);
+    StoreLanes(x1[g], &shelves_.x1[first]);
+    StoreLanes(x2[g], &shelves_.x2[first]);
+    StoreLanes(y1[g], &shelves_.y1[first]);
+    StoreLanes(y2[g], &shelves_.y2[first]);
   }
 }
 

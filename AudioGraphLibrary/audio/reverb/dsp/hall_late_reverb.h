@@ -62,13 +62,13 @@ class HallLateReverb : public ReverbBlock {
     SchroederAllpass allpass;
   };
 
-  // Each line's three-band decay as one second-order section in transposed
-  // direct form: y = c0 x + s1, s1 = c1 x + d1 y + s2, s2 = c2 x + d2 y.
-  // The coefficients are those of the two shelves in series, so one
-  // recurrence per line runs instead of two.
+  // Each line's three-band decay as one second-order section,
+  // y = c0 x + c1 x1 + c2 x2 + d2 y2 + d1 y1 with x1, x2, y1, y2 the last
+  // inputs and outputs. The coefficients are those of the two shelves in
+  // series, so one recurrence per line runs instead of two.
   struct ShelfBank {
     PerLine c0{}, c1{}, c2{}, d1{}, d2{};
-    PerLine s1{}, s2{};
+    PerLine x1{}, x2{}, y1{}, y2{};
   };
 
   void UpdateLengths();
