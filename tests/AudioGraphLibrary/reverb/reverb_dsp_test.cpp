@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/reverb/dsp/hall_late_reverb.h"
+#include "audio/reverb/dsp/multi_tap_line.h"
 #include "audio/reverb/dsp/nrev_reverb.h"
 #include "audio/reverb/dsp/plate_tank.h"
 #include "audio/reverb/dsp/room_late_reverb.h"
@@ -322,5 +323,38 @@ INSTANTIATE_TEST_SUITE_P(
                     LateBlock{"PlateTank", [] { return std::make_unique<audio::dsp::PlateTank>(); }},
                     LateBlock{"MonoCombs", [] { return std::make_unique<audio::dsp::NRevReverb>(); }}),
     [](const auto& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Across many wraps of the line and runs of every length up to the longest,
+// each frame's taps must read what a plain record of the pushed samples holds.
+TEST(MultiTapLine, TapsReadTheHistoryAcrossWraps) {
+  constexpr int kRun = 8;
+  audio::dsp::MultiTapLine<3, kRun> line;
+  line.Allocate(20);
+  const audio::dsp::MultiTapLine<3, kRun>::Delays delays = {1, 7, 13};  // 13 + 8 = Length() + 1
+  const audio::dsp::MultiTapLine<3, kRun>::Gains gains = {0.5f, -0.25f, 2.0f};
+  const Stereo input = Noise(400, 13);
+  std::vector<float> history;
+  size_t done = 0;
+  for (int run = 1; done + run <= input.left.size(); run = run % kRun + 1) {
+    line.PushBlock(input.left.data() + done, run);
+    history.insert(history.end(), input.left.begin() + done, input.left.begin() + done + run);
+    std::array<float, kRun> out{};
+    line.TapsBlock(delays, gains, out.data(), run);
+    for (int n = 0; n < run; ++n) {
+      const long pushed = static_cast<long>(done) + n;  // the frame's own push
+      float expected = 0.0f;
+      for (int i = 0; i < 3; ++i) {
+        const long at = pushed + 1 - delays[i];
+        expected = expected + gains[i] * (at >= 0 ? history[at] : 0.0f);
+      }
+      ASSERT_EQ(out[n], expected) << "frame " << pushed << " run " << run;
+    }
+    done += run;
+  }
+}
 
 }  // namespace
