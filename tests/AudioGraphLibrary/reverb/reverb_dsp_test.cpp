@@ -14,6 +14,7 @@
 #include "audio/reverb/dsp/nrev_reverb.h"
 #include "audio/reverb/dsp/plate_tank.h"
 #include "audio/reverb/dsp/room_late_reverb.h"
+#include "audio/reverb/dsp/sine_lfo_rows.h"
 #include "audio/reverb/hall/hall_dsp.h"
 #include "audio/reverb/plate/plate_dsp.h"
 #include "audio/reverb/room/room_dsp.h"
@@ -354,6 +355,40 @@ TEST(MultiTapLine, TapsReadTheHistoryAcrossWraps) {
       ASSERT_EQ(out[n], expected) << "frame " << pushed << " run " << run;
     }
     done += run;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The oscillators follow sin(phase + n step) through runs of odd lengths and a
+// change of frequency in the middle of a quad, which keeps the phase.
+TEST(SineLfoRows, FollowTheSineThroughOddRunsAndAFrequencyChange) {
+  constexpr double kRate = 1000.0;
+  audio::dsp::SineLfoRows<4> lfo;
+  std::array<double, 4> phase{}, step{};
+  for (int i = 0; i < 4; ++i) {
+    phase[i] = 0.3 * i;
+    step[i] = 2.0 * M_PI * (5.0 + i) / kRate;
+    lfo.SetPhase(i, phase[i]);
+    lfo.SetFrequency(i, 5.0 + i, kRate);
+  }
+  std::array<std::array<float, 8>, 4> rows{};
+  int frame = 0;
+  for (int run : {3, 8, 2, 6, 7, 1, 8, 5}) {
+    if (frame == 13) {  // one frame into a quad
+      for (int i = 0; i < 4; ++i) {
+        step[i] = 2.0 * M_PI * (9.0 + i) / kRate;
+        lfo.SetFrequency(i, 9.0 + i, kRate);
+      }
+    }
+    lfo.Fill(rows, run);
+    for (int n = 0; n < run; ++n, ++frame)
+      for (int i = 0; i < 4; ++i) {
+        ASSERT_NEAR(rows[i][n], std::sin(phase[i]), 1e-5) << "oscillator " << i << " frame " << frame;
+        phase[i] += step[i];
+      }
   }
 }
 
