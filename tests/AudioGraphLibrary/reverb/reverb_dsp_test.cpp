@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "audio/reverb/dsp/hall_late_reverb.h"
+#include "audio/reverb/dsp/multi_tap_line.h"
 #include "audio/reverb/dsp/nrev_reverb.h"
 #include "audio/reverb/dsp/plate_tank.h"
 #include "audio/reverb/dsp/room_late_reverb.h"
+#include "audio/reverb/dsp/sine_lfo_rows.h"
 #include "audio/reverb/hall/hall_dsp.h"
 #include "audio/reverb/plate/plate_dsp.h"
 #include "audio/reverb/room/room_dsp.h"
@@ -322,5 +324,72 @@ INSTANTIATE_TEST_SUITE_P(
                     LateBlock{"PlateTank", [] { return std::make_unique<audio::dsp::PlateTank>(); }},
                     LateBlock{"MonoCombs", [] { return std::make_unique<audio::dsp::NRevReverb>(); }}),
     [](const auto& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Across many wraps of the line and runs of every length up to the longest,
+// each frame's taps must read what a plain record of the pushed samples holds.
+TEST(MultiTapLine, TapsReadTheHistoryAcrossWraps) {
+  constexpr int kRun = 8;
+  audio::dsp::MultiTapLine<3, kRun> line;
+  line.Allocate(20);
+  const audio::dsp::MultiTapLine<3, kRun>::Delays delays = {1, 7, 13};  // 13 + 8 = Length() + 1
+  const audio::dsp::MultiTapLine<3, kRun>::Gains gains = {0.5f, -0.25f, 2.0f};
+  const Stereo input = Noise(400, 13);
+  std::vector<float> history;
+  size_t done = 0;
+  for (int run = 1; done + run <= input.left.size(); run = run % kRun + 1) {
+    line.PushBlock(input.left.data() + done, run);
+    history.insert(history.end(), input.left.begin() + done, input.left.begin() + done + run);
+    std::array<float, kRun> out{};
+    line.TapsBlock(delays, gains, out.data(), run);
+    for (int n = 0; n < run; ++n) {
+      const long pushed = static_cast<long>(done) + n;  // the frame's own push
+      float expected = 0.0f;
+      for (int i = 0; i < 3; ++i) {
+        const long at = pushed + 1 - delays[i];
+        expected = expected + gains[i] * (at >= 0 ? history[at] : 0.0f);
+      }
+      ASSERT_EQ(out[n], expected) << "frame " << pushed << " run " << run;
+    }
+    done += run;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The oscillators follow sin(phase + n step) through runs of odd lengths and a
+// change of frequency in the middle of a quad, which keeps the phase.
+TEST(SineLfoRows, FollowTheSineThroughOddRunsAndAFrequencyChange) {
+  constexpr double kRate = 1000.0;
+  audio::dsp::SineLfoRows<4> lfo;
+  std::array<double, 4> phase{}, step{};
+  for (int i = 0; i < 4; ++i) {
+    phase[i] = 0.3 * i;
+    step[i] = 2.0 * M_PI * (5.0 + i) / kRate;
+    lfo.SetPhase(i, phase[i]);
+    lfo.SetFrequency(i, 5.0 + i, kRate);
+  }
+  std::array<std::array<float, 8>, 4> rows{};
+  int frame = 0;
+  for (int run : {3, 8, 2, 6, 7, 1, 8, 5}) {
+    if (frame == 13) {  // one frame into a quad
+      for (int i = 0; i < 4; ++i) {
+        step[i] = 2.0 * M_PI * (9.0 + i) / kRate;
+        lfo.SetFrequency(i, 9.0 + i, kRate);
+      }
+    }
+    lfo.Fill(rows, run);
+    for (int n = 0; n < run; ++n, ++frame)
+      for (int i = 0; i < 4; ++i) {
+        ASSERT_NEAR(rows[i][n], std::sin(phase[i]), 1e-5) << "oscillator " << i << " frame " << frame;
+        phase[i] += step[i];
+      }
+  }
+}
 
 }  // namespace

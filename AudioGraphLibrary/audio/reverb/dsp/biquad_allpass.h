@@ -37,7 +37,9 @@ class BiquadAllpassPair {
   void Set(double firstHz, double secondHz, double bandwidthOctaves, double sampleRate);
 
   Lanes Process(Lanes x) {
-    const Lanes y = b0_ * x + b1_ * x1_ + x2_ - b1_ * y1_ - b0_ * y2_;
+    // The last output comes in last: the recurrence from one frame to the
+    // next is then one multiply and one subtraction long.
+    const Lanes y = ((b0_ * x + b1_ * x1_ + x2_) - b0_ * y2_) - b1_ * y1_;
     x2_ = x1_;
     x1_ = x;
     y2_ = y1_;

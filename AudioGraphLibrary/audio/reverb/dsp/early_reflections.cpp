@@ -84,8 +84,6 @@ void EarlyReflections::OnSampleRateChanged() {
   const int capacity = longestTap_ + kBlockFrames;
   lineL_.Allocate(capacity);
   lineR_.Allocate(capacity);
-  lineL_.SetLength(capacity);
-  lineR_.SetLength(capacity);
   lrDelay_.Allocate(MsToSamples(kMaxLRDelayMs) + 2);
   SetLRDelay(lrDelayMs_);
   SetLRCrossApFreq(crossHz_, crossBandwidth_);
@@ -100,6 +98,8 @@ void EarlyReflections::UpdateTaps() {
   for (int i = 0; i < kTaps; ++i) {
     delayL_[i] = std::clamp(MsToSamples((*patternL_)[i].ms * size_), 1, longestTap_);
     delayR_[i] = std::clamp(MsToSamples((*patternR_)[i].ms * size_), 1, longestTap_);
+    gainL_[i] = (*patternL_)[i].gain;
+    gainR_[i] = (*patternR_)[i].gain;
   }
 }
 
@@ -122,16 +122,12 @@ void EarlyReflections::Process(const float* inL, const float* inR, float* outL, 
 
 void EarlyReflections::ProcessBlock(const float* inL, const float* inR, float* outL, float* outR,
                                     int frames) {
-  // The whole block goes in first, then each reflection is added over the
-  // block; per frame the taps add up in the same order as one at a time.
+  // The whole block goes in first, then its reflections are read; per frame
+  // the taps add up in the same order as one at a time.
   lineL_.PushBlock(inL, frames);
   lineR_.PushBlock(inR, frames);
-  std::fill(refL_.begin(), refL_.begin() + frames, 0.0f);
-  std::fill(refR_.begin(), refR_.begin() + frames, 0.0f);
-  for (int i = 0; i < kTaps; ++i) {
-    lineL_.AddTapBlock(delayL_[i], (*patternL_)[i].gain, refL_.data(), frames);
-    lineR_.AddTapBlock(delayR_[i], (*patternR_)[i].gain, refR_.data(), frames);
-  }
+  lineL_.TapsBlock(delayL_, gainL_, refL_.data(), frames);
+  lineR_.TapsBlock(delayR_, gainR_, refR_.data(), frames);
   // Both sides' all-passes step as one vector, lane 0 the left one. The
   // filters work on local copies: their state then stays in registers instead
   // of going through memory every frame, which the stores below could alias.

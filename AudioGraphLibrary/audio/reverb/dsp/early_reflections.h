@@ -5,6 +5,7 @@
 #include "audio/reverb/dsp/biquad_allpass.h"
 #include "audio/reverb/dsp/delay_line.h"
 #include "audio/reverb/dsp/first_order_filter.h"
+#include "audio/reverb/dsp/multi_tap_line.h"
 #include "audio/reverb/dsp/reverb_block.h"
 #include "audio/reverb/dsp/stereo_band_limit.h"
 
@@ -57,9 +58,11 @@ class EarlyReflections : public ReverbBlock {
 
   const Pattern* patternL_;
   const Pattern* patternR_;
-  std::array<int, kTaps> delayL_{};
-  std::array<int, kTaps> delayR_{};
-  DelayLine lineL_, lineR_, lrDelay_;
+  using TapLine = MultiTapLine<kTaps, kBlockFrames>;
+  TapLine::Delays delayL_{}, delayR_{};
+  TapLine::Gains gainL_{}, gainR_{};
+  TapLine lineL_, lineR_;
+  DelayLine lrDelay_;
   BiquadAllpassPair cross_, diffuse_;
   StereoBandLimit output_;
   // The longest reflection; the lines hold a block more, so that a whole

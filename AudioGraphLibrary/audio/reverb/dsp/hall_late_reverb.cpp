@@ -87,25 +87,20 @@ void HallLateReverb::SetApFeedback(float g) {
   for (Line& line : lines_) line.allpass.SetFeedback(apFeedback_);
 }
 
-void HallLateReverb::SplitBank::Set(const FirstOrderFilter& filter) {
-  const FirstOrderFilter::Coefficients c = filter.coefficients();
-  b0 = c.b0;
-  b1 = c.b1;
-  a1 = c.a1;
-}
-
 void HallLateReverb::SetXoverLow(float hz) {
   xoverLow_ = hz;
   FirstOrderFilter filter;
   filter.SetLowPass(xoverLow_, SampleRate());
-  lowSplit_.Set(filter);
+  lowSplit_ = filter.coefficients();
+  UpdateShelves();
 }
 
 void HallLateReverb::SetXoverHigh(float hz) {
   xoverHigh_ = hz;
   FirstOrderFilter filter;
   filter.SetLowPass(xoverHigh_, SampleRate());
-  highSplit_.Set(filter);
+  highSplit_ = filter.coefficients();
+  UpdateShelves();
 }
 
 void HallLateReverb::SetRt60(float seconds) {
@@ -182,6 +177,29 @@ void HallLateReverb::UpdateDecay() {
     gainMid_[i] = gain(rtMid);
     gainHighRatio_[i] = gain(rtHigh) / gainMid_[i];
   }
+  UpdateShelves();
+}
+
+void HallLateReverb::UpdateShelves() {
+  // Bass below the low crossover keeps gainLow, the top above the high
+  // crossover is scaled by gainHighRatio: the low shelf is
+  // mid + (low - mid) L(z) and the high one ratio - (ratio - 1) H(z), with L
+  // and H the crossovers' low-passes (b0 + b1 z^-1) / (1 - a1 z^-1). Their
+  // product, worked out in double, is the section.
+  const double la = lowSplit_.a1, lb0 = lowSplit_.b0, lb1 = lowSplit_.b1;
+  const double ha = highSplit_.a1, hb0 = highSplit_.b0, hb1 = highSplit_.b1;
+  for (int i = 0; i < kLines; ++i) {
+    const double mid = gainMid_[i], low = gainLow_[i], ratio = gainHighRatio_[i];
+    const double n0 = mid + (low - mid) * lb0;
+    const double n1 = -mid * la + (low - mid) * lb1;
+    const double m0 = ratio - (ratio - 1.0) * hb0;
+    const double m1 = -ratio * ha - (ratio - 1.0) * hb1;
+    shelves_.c0[i] = static_cast<float>(n0 * m0);
+    shelves_.c1[i] = static_cast<float>(n0 * m1 + n1 * m0);
+    shelves_.c2[i] = static_cast<float>(n1 * m1);
+    shelves_.d1[i] = static_cast<float>(la + ha);
+    shelves_.d2[i] = static_cast<float>(-la * ha);
+  }
 }
 
 void HallLateReverb::UpdateModulation() {
@@ -199,10 +217,7 @@ void HallLateReverb::Mute() {
     line.delay.Clear();
     line.allpass.Clear();
   }
-  lowSplit_.x1.fill(0.0f);
-  lowSplit_.y1.fill(0.0f);
-  highSplit_.x1.fill(0.0f);
-  highSplit_.y1.fill(0.0f);
+  for (PerLine* state : {&shelves_.x1, &shelves_.x2, &shelves_.y1, &shelves_.y2}) state->fill(0.0f);
   state_.fill(0.0f);
   preDelay_.Clear();
   for (int i = 0; i < 4; ++i) {
@@ -222,43 +237,60 @@ int HallLateReverb::BlockFrames(float depth) const {
 }
 
 void HallLateReverb::Shelve(int frames) {
-  // Three-band decay as two shelves: bass below the low crossover keeps
-  // gainLow, the top above the high crossover is scaled by gainHighRatio.
-  // All eight lines step together, as two vectors whose recurrences overlap.
+  // All eight lines step together, as two vectors whose recurrences overlap;
+  // four frames at a time are turned from the rows into frames and back in
+  // registers.
   constexpr int kGroups = kLines / kLaneCount;
-  const float lowB0 = lowSplit_.b0, lowB1 = lowSplit_.b1, lowA1 = lowSplit_.a1;
-  const float highB0 = highSplit_.b0, highB1 = highSplit_.b1, highA1 = highSplit_.a1;
-  Lanes gainMid[kGroups], lowOverMid[kGroups], highOverOne[kGroups];
-  Lanes lowX1[kGroups], lowY1[kGroups], highX1[kGroups], highY1[kGroups];
+  Lanes c0[kGroups], c1[kGroups], c2[kGroups], d1[kGroups], d2[kGroups];
+  Lanes x1[kGroups], x2[kGroups], y1[kGroups], y2[kGroups];
   for (int g = 0; g < kGroups; ++g) {
     const int first = g * kLaneCount;
-    gainMid[g] = LoadLanes(&gainMid_[first]);
-    lowOverMid[g] = LoadLanes(&gainLow_[first]) - gainMid[g];
-    highOverOne[g] = LoadLanes(&gainHighRatio_[first]) - 1.0f;
-    lowX1[g] = LoadLanes(&lowSplit_.x1[first]);
-    lowY1[g] = LoadLanes(&lowSplit_.y1[first]);
-    highX1[g] = LoadLanes(&highSplit_.x1[first]);
-    highY1[g] = LoadLanes(&highSplit_.y1[first]);
+    c0[g] = LoadLanes(&shelves_.c0[first]);
+    c1[g] = LoadLanes(&shelves_.c1[first]);
+    c2[g] = LoadLanes(&shelves_.c2[first]);
+    d1[g] = LoadLanes(&shelves_.d1[first]);
+    d2[g] = LoadLanes(&shelves_.d2[first]);
+    x1[g] = LoadLanes(&shelves_.x1[first]);
+    x2[g] = LoadLanes(&shelves_.x2[first]);
+    y1[g] = LoadLanes(&shelves_.y1[first]);
+    y2[g] = LoadLanes(&shelves_.y2[first]);
   }
-  for (int n = 0; n < frames; ++n)
+  // The last output comes in last, so the recurrence from one frame to the
+  // next is one multiply and one addition long.
+  auto step = [&](Lanes x, int g) {
+    const Lanes y = (c0[g] * x + c1[g] * x1[g] + c2[g] * x2[g] + d2[g] * y2[g]) + d1[g] * y1[g];
+    x2[g] = x1[g];
+    x1[g] = x;
+    y2[g] = y1[g];
+    y1[g] = y;
+    return FlushDenormalLanes(y);
+  };
+  int n = 0;
+  for (; n + kLaneCount <= frames; n += kLaneCount) {
+    Lanes v[kGroups][kLaneCount];
     for (int g = 0; g < kGroups; ++g) {
-      const Lanes diffused = LoadLanes(&delayed_[n][g * kLaneCount]);
-      const Lanes low = lowB0 * diffused + lowB1 * lowX1[g] + lowA1 * lowY1[g];
-      lowX1[g] = diffused;
-      lowY1[g] = low;
-      const Lanes shelved = gainMid[g] * diffused + lowOverMid[g] * low;
-      const Lanes high = highB0 * shelved + highB1 * highX1[g] + highA1 * highY1[g];
-      highX1[g] = shelved;
-      highY1[g] = high;
-      StoreLanes(FlushDenormalLanes(shelved + highOverOne[g] * (shelved - high)),
-                 &states_[n][g * kLaneCount]);
+      for (int k = 0; k < kLaneCount; ++k) v[g][k] = LoadLanes(&current_[g * kLaneCount + k][n]);
+      Transpose4(v[g][0], v[g][1], v[g][2], v[g][3]);
+    }
+    for (int k = 0; k < kLaneCount; ++k)
+      for (int g = 0; g < kGroups; ++g) v[g][k] = step(v[g][k], g);
+    for (int g = 0; g < kGroups; ++g) {
+      Transpose4(v[g][0], v[g][1], v[g][2], v[g][3]);
+      for (int k = 0; k < kLaneCount; ++k) StoreLanes(v[g][k], &current_[g * kLaneCount + k][n]);
+    }
+  }
+  for (; n < frames; ++n)
+    for (int g = 0; g < kGroups; ++g) {
+      Row* rows = &current_[g * kLaneCount];
+      const Lanes y = step(Lanes{rows[0][n], rows[1][n], rows[2][n], rows[3][n]}, g);
+      for (int k = 0; k < kLaneCount; ++k) rows[k][n] = y[k];
     }
   for (int g = 0; g < kGroups; ++g) {
     const int first = g * kLaneCount;
-    StoreLanes(lowX1[g], &lowSplit_.x1[first]);
-    StoreLanes(lowY1[g], &lowSplit_.y1[first]);
-    StoreLanes(highX1[g], &highSplit_.x1[first]);
-    StoreLanes(highY1[g], &highSplit_.y1[first]);
+    StoreLanes(x1[g], &shelves_.x1[first]);
+    StoreLanes(x2[g], &shelves_.x2[first]);
+    StoreLanes(y1[g], &shelves_.y1[first]);
+    StoreLanes(y2[g], &shelves_.y2[first]);
   }
 }
 
@@ -295,7 +327,7 @@ void HallLateReverb::FeedBack(int frames) {
             stored[k] = (a[offset + k] - b[offset + k]) * kHadamardScale + side[offset + k];
         });
   }
-  state_ = states_[frames - 1];
+  for (int i = 0; i < kLines; ++i) state_[i] = current_[i][frames - 1];
 }
 
 void HallLateReverb::Process(const float* inL, const float* inR, float* outL, float* outR,
@@ -320,17 +352,9 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
     diffuserR_[i].ProcessBlock(sideR_.data(), frames);
   }
 
-  // The LFOs step all lines at once, frame by frame; the reads then run
-  // along each line, four frames to a vector.
-  // On a local copy, whose phasors stay in registers across the frames.
-  SineLfoBank<kLines> lfo = lfo_;
-  for (int n = 0; n < frames; ++n) {
-    for (int first = 0; first < kLines; first += kLaneCount)
-      StoreLanes(lfo.NextLanes(first), &lfoFrames_[n][first]);
-    lfo.Stepped();
-  }
-  lfo_ = lfo;
-  FramesToRows(lfoFrames_, current_, frames);
+  // The LFOs' values line by line; the reads then run along each line, four
+  // frames to a vector.
+  lfo_.Fill(current_, frames);
   // The delayed reads all precede the block (BlockFrames), so they are taken
   // before this block's input is pushed.
   for (int i = 0; i < kLines; ++i) {
@@ -339,11 +363,7 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
     line.delay.TapFractionalBlock(nominal_[i], depth, row, frames);
     line.allpass.ProcessBlock(row, frames);
   }
-  RowsToFrames(current_, delayed_, frames);
-
   Shelve(frames);
-  // Line by line from here, each line's states in a row.
-  FramesToRows(states_, current_, frames);
   FeedBack(frames);
 
   std::fill(wetL_.begin(), wetL_.begin() + frames, 0.0f);

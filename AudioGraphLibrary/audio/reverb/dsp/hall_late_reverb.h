@@ -8,7 +8,7 @@
 #include "audio/reverb/dsp/stereo_band_limit.h"
 #include "audio/reverb/dsp/schroeder_allpass.h"
 #include "audio/reverb/dsp/stereo_pre_delay.h"
-#include "audio/reverb/dsp/sine_lfo.h"
+#include "audio/reverb/dsp/sine_lfo_rows.h"
 
 namespace audio::dsp {
 
@@ -62,22 +62,25 @@ class HallLateReverb : public ReverbBlock {
     SchroederAllpass allpass;
   };
 
-  // The crossover filters of all lines side by side (they share their
-  // coefficients): x1 and y1 are each line's last input and output.
-  struct SplitBank {
-    float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f;
-    PerLine x1{}, y1{};
-    void Set(const FirstOrderFilter& filter);
+  // Each line's three-band decay as one second-order section,
+  // y = c0 x + c1 x1 + c2 x2 + d2 y2 + d1 y1 with x1, x2, y1, y2 the last
+  // inputs and outputs. The coefficients are those of the two shelves in
+  // series, so one recurrence per line runs instead of two.
+  struct ShelfBank {
+    PerLine c0{}, c1{}, c2{}, d1{}, d2{};
+    PerLine x1{}, x2{}, y1{}, y2{};
   };
 
   void UpdateLengths();
   void UpdateDecay();
+  // The shelves' sections from the crossovers and the bands' gains.
+  void UpdateShelves();
   void UpdateModulation();
   float ModulationDepth() const;
   // The longest block whose delayed reads all precede it.
   int BlockFrames(float depth) const;
-  // The lines' read samples (delayed_) through their decay shelves into
-  // states_.
+  // Each line's read samples (its row of current_) through its decay shelf
+  // into its states, in place.
   void Shelve(int frames);
   // The states (current_, state_) through the feedback matrix, with the
   // block's input, into the lines.
@@ -86,17 +89,17 @@ class HallLateReverb : public ReverbBlock {
                     float depth);
 
   std::array<Line, kLines> lines_;
-  SineLfoBank<kLines> lfo_;
+  SineLfoRows<kLines> lfo_;
   PerLine nominal_{};  // each line's delay in samples before modulation
-  SplitBank lowSplit_, highSplit_;
+  FirstOrderFilter::Coefficients lowSplit_{1.0f, 0.0f, 0.0f}, highSplit_{1.0f, 0.0f, 0.0f};
   PerLine gainLow_{}, gainMid_{}, gainHighRatio_{};
+  ShelfBank shelves_;
   PerLine state_{};  // each line's output, fed back through the matrix
-  // Scratch of one block: input after diffusion; per frame the lines' LFO
-  // values, their delayed and diffused samples and the new states; per line
-  // the same in turn and what is pushed into it; the wet output.
+  // Scratch of one block: input after diffusion; per line the LFO's values,
+  // the reads and the states in turn, and what is pushed into it; the wet
+  // output.
   using Row = std::array<float, kBlockFrames>;
   Row sideL_{}, sideR_{};
-  std::array<PerLine, kBlockFrames> lfoFrames_{}, delayed_{}, states_{};
   std::array<Row, kLines> current_{}, pushed_{};
   Row wetL_{}, wetR_{};
   StereoPreDelay preDelay_;

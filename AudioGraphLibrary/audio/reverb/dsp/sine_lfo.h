@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 
-#include "audio/reverb/dsp/lanes.h"
 
 namespace audio::dsp {
 
@@ -40,22 +39,6 @@ class SineLfoBank {
       sin_[i] = s * stepCos_[i] + c * stepSin_[i];
       cos_[i] = c * stepCos_[i] - s * stepSin_[i];
     }
-    if (++sinceNormalise_ >= 4096) Normalise();
-  }
-
-  // Next for the four oscillators from `first`, as one vector, which keeps
-  // the step free of scalar stores; the caller steps every group once per
-  // frame and then calls Stepped.
-  Lanes NextLanes(int first) {
-    const Lanes s = LoadLanes(&sin_[first]);
-    const Lanes c = LoadLanes(&cos_[first]);
-    const Lanes stepSin = LoadLanes(&stepSin_[first]);
-    const Lanes stepCos = LoadLanes(&stepCos_[first]);
-    StoreLanes(s * stepCos + c * stepSin, &sin_[first]);
-    StoreLanes(c * stepCos - s * stepSin, &cos_[first]);
-    return s;
-  }
-  void Stepped() {
     if (++sinceNormalise_ >= 4096) Normalise();
   }
 
