@@ -32,8 +32,10 @@ bool AheadChain::TryClaim() { return claim.TryLock(); }
 
 bool AheadChain::WaitForWorker() {
     // In short waits: a hold that starts meanwhile may go on to wait for the
-    // device's pass, which waits here.
-    while (!holdWanted.load(std::memory_order_seq_cst)) {
+    // device's pass, which waits here. A worker that never leaves its chunk
+    // (a fault) costs this track its block, not the device all of them.
+    constexpr int kLongestWaitMs = 500;
+    for (int waited_ms = 0; waited_ms < kLongestWaitMs && !holdWanted.load(std::memory_order_seq_cst); ++waited_ms) {
         if (claim.LockWithin(std::chrono::milliseconds(1))) {
             waited.fetch_add(1, std::memory_order_relaxed);
             return true;
@@ -139,8 +141,8 @@ void AheadChain::PlayPart(float* const* out, int frames) {
             return;
         }
         if (!WaitForWorker()) {
-            // The transport is changing the nodes: the track keeps time in
-            // silence and skips the frames once the hold ends.
+            // The transport is changing the nodes (or the worker is stuck): the
+            // track keeps time in silence and skips the frames once it is free.
             for (int c = 0; c < 2; ++c) {
                 std::fill(out[c], out[c] + frames, 0.0f);
             }

@@ -85,7 +85,8 @@ private:
     void PlayPart(float* const* out, int frames);
     bool TryClaim();
     // Device thread: waits for the worker inside the chain; false when the
-    // message thread holds it or is about to.
+    // message thread holds it or is about to, or the worker stays inside for
+    // half a second.
     bool WaitForWorker();
     void Release();
     void Unhold();
