@@ -33,7 +33,7 @@
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/dialog/audio_file_tags.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/export_audio_setting_dialog.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"

@@ -17,7 +17,7 @@
 #include "view/dialog/import_midi_dialog.h"
 #include "view/dialog/item_import_midi.h"
 #include "view/midi/midi_import.h"
-#include "view/track/simple_midi_track.h"
+#include "view/midi/simple_midi_track.h"
 #include "works/bean/work.h"
 
 namespace quorvel {

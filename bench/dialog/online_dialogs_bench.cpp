@@ -26,7 +26,7 @@
 #include "models/provider/model_provider.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/internal_server_sel_dialog.h"
 #include "view/dialog/login_new_dialog.h"
 #include "view/dialog/update_version_dialog.h"

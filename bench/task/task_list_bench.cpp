@@ -15,7 +15,7 @@
 #include "../support/offscreen_bench_main.h"
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/task/task_layout.h"
 #include "view/task/task_model.h"
 

@@ -10,7 +10,7 @@
 #include "util/singleton.h"
 #include "view/clipboard/note_clip_target.h"
 #include "view/edit/audio/audio_control.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "view/undo/command/note/note_batch.h"
 #include "view/undo/command/note/note_changed_cmd.h"
 #include "view/undo/command/params/segment_command.h"

@@ -13,7 +13,7 @@
 #include "view/common/mixer_scale.h"
 #include "view/common/widget_value_indicator.h"
 #include "view/edit/audio/audio_bridge.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "view/undo/command/track/master_volume_changed_command.h"
 #include "view/undo/command/track/track_volume_command.h"
 #include "view/undo/command/track_state_interface.h"

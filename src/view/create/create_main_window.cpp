@@ -19,9 +19,9 @@
 #include "view/create/create_main_presenter.h"
 #include "view/create/dock_tool_bar.h"
 #include "view/create/hosted_areas.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/edit/audio/audio_control.h"
-#include "view/undo/undo_widget.h"
+#include "view/history/undo_widget.h"
 #include "view/util/screen_util.h"
 
 namespace quorvel {

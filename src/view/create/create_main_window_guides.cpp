@@ -11,7 +11,7 @@
 #include "util/singleton.h"
 #include "view/create/create_main_window.h"
 #include "view/create/hosted_areas.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 
 namespace quorvel {
 

@@ -6,7 +6,7 @@
 #include "util/constants.h"
 #include "util/singleton.h"
 #include "view/create/create_main_window.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/dry_to_midi_dialog.h"
 #include "view/dialog/vocal_bgm_separate_dialog.h"
 #include "view/edit/audio/audio_bridge.h"

@@ -12,7 +12,7 @@
 #include "view/common/command_keys.h"
 #include "view/create/create_main_window.h"
 #include "view/create/hosted_areas.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/edit/audio/preferences_dialog_seam.h"
 #include "view/util/web_link.h"

@@ -18,7 +18,7 @@
 #include "view/common/qv_toast.h"
 #include "view/create/create_main_presenter.h"
 #include "view/create/create_main_window.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/export_folder.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"

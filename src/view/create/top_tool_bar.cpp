@@ -18,7 +18,7 @@
 #include "view/create/top_bar_presenter.h"
 #include "view/create/top_bar_seams.h"
 #include "ui_top_tool_bar.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/edit/audio/playback_watcher.h"

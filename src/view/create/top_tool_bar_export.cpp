@@ -10,7 +10,7 @@
 #include "view/create/top_bar_seams.h"
 #include "view/create/top_tool_bar.h"
 #include "ui_top_tool_bar.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/export_done_text.h"
 #include "view/dialog/export_midi_dialog.h"
 #include "view/edit/audio/audio_control.h"

@@ -9,7 +9,7 @@
 #include "ui_about_qv_dialog.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/util/server_page.h"
 
 namespace quorvel {

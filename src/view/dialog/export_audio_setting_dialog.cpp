@@ -22,7 +22,7 @@
 #include "view/common/qv_toast.h"
 #include "view/dialog/audio_export_job.h"
 #include "view/dialog/audio_file_tags.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/export_done_text.h"
 #include "view/dialog/export_audio_progress_dialog.h"
 #include "view/dialog/export_folder.h"

@@ -10,7 +10,7 @@
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
 #include "view/dialog/audio_export_job.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/export_folder.h"
 
 namespace quorvel {

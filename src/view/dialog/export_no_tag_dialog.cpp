@@ -2,7 +2,7 @@
 
 #include "ui_export_no_tag_dialog.h"
 #include "view/common/qv_toast.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/util/server_page.h"
 
 namespace quorvel {

@@ -10,7 +10,7 @@
 #include "view/common/menu_common.h"
 #include "view/common/qv_tool_tiper.h"
 #include "view/dialog/item_import_midi.h"
-#include "view/track/simple_midi_track.h"
+#include "view/midi/simple_midi_track.h"
 #include "works/bean/sing_pattern.h"
 
 namespace quorvel {

@@ -13,7 +13,7 @@
 #include "models/network/app_update_info.h"
 #include "util/contained_path.h"
 #include "util/file_util.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 
 static void InitShellResources() { Q_INIT_RESOURCE(shell); }
 

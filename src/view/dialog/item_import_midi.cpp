@@ -2,7 +2,7 @@
 
 #include "resources/img/image_resources.h"
 #include "ui_item_import_midi.h"
-#include "view/track/simple_midi_track.h"
+#include "view/midi/simple_midi_track.h"
 
 namespace quorvel {
 

@@ -4,7 +4,7 @@
 #include "models/network/network_urls.h"
 #include "ui_login_new_dialog.h"
 #include "util/singleton.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/preferences_setting_dialog.h"
 
 namespace quorvel {

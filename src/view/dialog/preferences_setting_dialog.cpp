@@ -19,7 +19,7 @@
 #include "view/common/menu_set_beat.h"
 #include "view/common/menu_set_tone.h"
 #include "view/common/qv_toast.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/sound_devices.h"
 #include "view/dialog/tempo_field.h"
 #include "view/edit/audio/audio_control.h"

@@ -1,11 +1,11 @@
 #include "view/dialog/prompt_dialog_seams.h"
 
 #include "view/dialog/about_qv_dialog.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/export_hint_dialog.h"
 #include "view/dialog/export_no_tag_dialog.h"
 #include "view/dialog/feedback_dialog.h"
-#include "view/dialog/op_edit_dialog.h"
+#include "view/common/op_edit_dialog.h"
 #include "view/dialog/save_tips_dialog.h"
 #include "view/dialog/shortcut_key_show_dialog.h"
 #include "view/dialog/sing_method_dialog.h"

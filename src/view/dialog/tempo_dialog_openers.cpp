@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "view/dialog/bpm_setting_dialog.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/manual_speed_test_dialog.h"
 #include "view/dialog/time_signature_setting_dialog.h"
 

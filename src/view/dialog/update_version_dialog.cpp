@@ -13,7 +13,7 @@
 #include "util/data_paths.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/installer_check.h"
 #include "view/util/web_link.h"
 

@@ -6,7 +6,7 @@
 #include "ui_vocal_bgm_separate_dialog.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/export_folder.h"
 
 namespace quorvel {

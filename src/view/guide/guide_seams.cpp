@@ -1,6 +1,6 @@
 #include "view/guide/guide_seams.h"
 
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/guide/beginner_guide_widget.h"
 #include "view/guide/function_guide_widget.h"
 #include "view/guide/mark_guide_widget.h"

@@ -31,7 +31,7 @@
 #include "view/create/create_main_window.h"
 #include "view/dialog/black_user_dialog.h"
 #include "view/dialog/create_agreement1_dialog.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/op_sel_dialog.h"
 #include "view/dialog/upload_crash_dialog.h"
 #include "view/dialog/user_agreement_dialog.h"

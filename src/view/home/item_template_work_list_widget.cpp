@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
-#include "view/home/work_texts.h"
+#include "view/common/work_texts.h"
 #include "view/home/works_list_frame.h"
 
 namespace quorvel {

@@ -6,7 +6,7 @@
 
 #include "util/file_util.h"
 #include "view/common/rename_line_edit.h"
-#include "view/home/work_texts.h"
+#include "view/common/work_texts.h"
 #include "view/home/works_list_frame.h"
 
 namespace quorvel {

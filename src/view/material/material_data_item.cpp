@@ -12,7 +12,7 @@
 #include "ui_material_data_item.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
-#include "view/home/work_texts.h"
+#include "view/common/work_texts.h"
 #include "view/material/material_files.h"
 #include "view/material/material_item_btn.h"
 #include "view/material/material_item_progress.h"

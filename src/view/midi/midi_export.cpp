@@ -10,7 +10,7 @@
 
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "works/bean/pattern_track.h"
 #include "works/bean/work.h"
 

@@ -12,7 +12,7 @@
 #include "view/piano/piano_scene.h"
 #include "view/piano/piano_state.h"
 #include "view/piano/sing_note_item.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "view/undo/command/note/note_changed_cmd.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"

@@ -14,7 +14,7 @@
 #include "view/piano/piano_state.h"
 #include "view/piano/piano_widget.h"
 #include "view/track/track_state.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "view/undo/command/note/note_changed_cmd.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"

@@ -20,7 +20,7 @@
 #include "util/file_util.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/export_folder.h"
 
 namespace quorvel {

@@ -7,7 +7,7 @@
 
 #include "ui_task_layout.h"
 #include "util/file_util.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/task/task_item.h"
 #include "view/task/task_results.h"
 

@@ -9,7 +9,7 @@
 #include "util/constants.h"
 #include "view/common/menu_set_beat.h"
 #include "view/common/qv_toast.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/track/track_state.h"
 #include "view/track/track_widget.h"
 #include "works/bean/work.h"

@@ -4,7 +4,7 @@
 
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/track/track_state.h"

@@ -1,6 +1,6 @@
 #include "view/track/pattern_name_dialog.h"
 
-#include "view/dialog/op_edit_dialog.h"
+#include "view/common/op_edit_dialog.h"
 
 namespace quorvel {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "models/provider/model_provider.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/track/track_state.h"
 #include "works/bean/work.h"

@@ -11,7 +11,7 @@
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/base_graphics_widget.h"

@@ -8,7 +8,7 @@
 #include "view/clipboard/qv_clip_board.h"
 #include "view/common/qv_menu.h"
 #include "view/common/qv_toast.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/track/item/base_pattern_item.h"
 #include "view/track/pattern_name_dialog.h"
 #include "view/track/track_scene.h"

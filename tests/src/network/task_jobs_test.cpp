@@ -11,7 +11,7 @@
 #include "models/service/track_module_service.h"
 #include "network_test_support.h"
 #include "util/singleton.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/task/task_item.h"
 #include "view/task/task_layout.h"
 #include "view/task/task_model.h"

@@ -29,7 +29,7 @@
 #include "view/edit/audio/engine_message_pump.h"
 #include "view/edit/audio/engine_waveform.h"
 #include "view/edit/audio/volume_curve_update.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "works/bean/audio_pattern.h"
 #include "works/bean/curve_container.h"
 #include "works/bean/pattern_track.h"

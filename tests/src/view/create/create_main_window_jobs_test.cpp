@@ -9,7 +9,7 @@
 #include "../../works/work_center_fixture.h"
 #include "platform/recording_platform_integration.h"
 #include "view/create/create_main_window.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/dry_to_midi_dialog.h"
 #include "view/dialog/vocal_bgm_separate_dialog.h"
 #include "view/edit/audio/audio_bridge.h"

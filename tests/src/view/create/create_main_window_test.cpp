@@ -29,7 +29,7 @@
 #include "view/create/dock_tool_bar.h"
 #include "view/create/hosted_areas.h"
 #include "view/create/top_bar_seams.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/shortcut_key_show_dialog.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"

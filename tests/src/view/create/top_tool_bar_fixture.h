@@ -15,7 +15,7 @@
 #include "models/service/undo_module_service.h"
 #include "view/create/top_bar_seams.h"
 #include "view/create/top_tool_bar.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 
 namespace quorvel::test {
 

@@ -19,7 +19,7 @@
 #include "models/rendering/work_rendering_request_event.h"
 #include "models/rendering/work_rendering_response_event.h"
 #include "util/singleton.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 
 namespace quorvel::test {
 

@@ -15,7 +15,7 @@
 #include "view/dialog/import_midi_dialog.h"
 #include "view/dialog/import_pre_dialog.h"
 #include "view/dialog/item_import_midi.h"
-#include "view/track/simple_midi_track.h"
+#include "view/midi/simple_midi_track.h"
 
 namespace quorvel {
 namespace {

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 
 namespace quorvel::test {
 

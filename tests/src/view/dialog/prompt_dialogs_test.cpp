@@ -25,7 +25,7 @@
 #include "resources/img/image_resources.h"
 #include "util/singleton.h"
 #include "view/dialog/about_qv_dialog.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/export_hint_dialog.h"
 #include "view/dialog/export_no_tag_dialog.h"
 #include "view/dialog/feedback_dialog.h"

@@ -14,7 +14,7 @@
 #include "models/provider/model_provider.h"
 #include "platform/recording_platform_integration.h"
 #include "util/singleton.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/dry_to_midi_dialog.h"
 #include "view/dialog/vocal_bgm_separate_dialog.h"
 

@@ -13,7 +13,7 @@
 #include "view/dialog/black_user_dialog.h"
 #include "view/dialog/common_confirm_dialog.h"
 #include "view/dialog/create_agreement1_dialog.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/dialog/op_sel_dialog.h"
 #include "view/dialog/upload_crash_dialog.h"
 

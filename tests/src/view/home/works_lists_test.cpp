@@ -29,7 +29,7 @@
 #include "view/home/item_user_work_list_widget.h"
 #include "view/home/template_work_widget.h"
 #include "view/home/user_work_widget.h"
-#include "view/home/work_texts.h"
+#include "view/common/work_texts.h"
 
 namespace quorvel {
 namespace {

@@ -8,7 +8,7 @@
 #include "view/clipboard/qv_clip_board.h"
 #include "view/common/qv_menu.h"
 #include "view/common/qv_toast.h"
-#include "view/dialog/op_edit_dialog.h"
+#include "view/common/op_edit_dialog.h"
 #include "view/piano/piano_left_widget.h"
 
 namespace quorvel::test {

@@ -25,7 +25,7 @@
 #include "piano_roll_fixture.h"
 #include "view/common/menu_set_adsorb.h"
 #include "view/common/qv_tool_tiper.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/piano/loading_widget.h"
 #include "view/piano/piano_left_widget.h"
 #include "ui_piano_tool_bar.h"

@@ -12,7 +12,7 @@
 #include "models/network/network_provider.h"
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/task/task_item.h"
 
 namespace quorvel::test {

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "track_view_fixture.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 
 namespace quorvel::test {
 

@@ -5,7 +5,7 @@
 
 #include "undo_fixture.h"
 #include "view/undo/qv_undo_cmd.h"
-#include "view/undo/undo_widget.h"
+#include "view/history/undo_widget.h"
 #include "ui_undo_widget.h"
 
 namespace quorvel {

@@ -1,6 +1,6 @@
 #include "view/undo/command/note/note_geometry_cmd.h"
 
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "view/undo/command/note/content_extent.h"
 #include "view/undo/command/piano_state_interface.h"
 #include "works/bean/sing_pattern.h"

@@ -1,7 +1,7 @@
 #include "view/undo/command/note/piano_undo_cmd.h"
 
 #include "models/service/track_module_service.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "view/undo/command/note/note_batch.h"
 #include "view/undo/command/piano_state_interface.h"
 #include "works/bean/sing_pattern.h"

@@ -6,7 +6,7 @@
 
 #include "util/singleton.h"
 #include "view/edit/audio/audio_bridge.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "view/undo/command/piano_state_interface.h"
 #include "works/bean/curve_container.h"
 #include "works/bean/sing_pattern.h"

@@ -1,7 +1,7 @@
 #include "view/undo/command/pattern/pattern_geometry_cmd.h"
 
 #include "view/edit/audio/audio_bridge.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "works/bean/sing_pattern.h"
 
 namespace quorvel {

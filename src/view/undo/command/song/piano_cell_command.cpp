@@ -1,7 +1,7 @@
 #include "view/undo/command/song/piano_cell_command.h"
 
 #include "view/edit/audio/audio_control.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 
 namespace quorvel {
 

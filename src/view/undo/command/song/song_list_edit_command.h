@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "view/edit/audio/audio_control.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "view/undo/qv_undo_cmd.h"
 
 namespace quorvel {

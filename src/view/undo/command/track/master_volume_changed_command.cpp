@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "view/edit/audio/audio_bridge.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 
 namespace quorvel {
 

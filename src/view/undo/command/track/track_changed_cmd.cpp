@@ -1,7 +1,7 @@
 #include "view/undo/command/track/track_changed_cmd.h"
 
 #include "view/edit/audio/audio_bridge.h"
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "view/undo/command/track_state_interface.h"
 
 namespace quorvel {

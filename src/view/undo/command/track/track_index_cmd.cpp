@@ -1,6 +1,6 @@
 #include "view/undo/command/track/track_index_cmd.h"
 
-#include "view/undo/command/current_work.h"
+#include "models/works/current_work.h"
 #include "view/undo/command/track_state_interface.h"
 
 namespace quorvel {

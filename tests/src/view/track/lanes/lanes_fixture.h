@@ -10,7 +10,7 @@
 #include "../track_view_fixture.h"
 #include "models/provider/model_provider.h"
 #include "view/common/qv_toast.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/track/control_area.h"
 #include "view/track/control_area_height.h"
 #include "view/track/control_area_op.h"

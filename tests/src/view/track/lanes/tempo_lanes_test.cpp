@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "lanes_fixture.h"
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/track/beat_area_op.h"
 #include "view/track/tempo_area_op.h"

@@ -1,4 +1,4 @@
-#include "view/undo/undo_presenter.h"
+#include "view/history/undo_presenter.h"
 
 #include <QUndoStack>
 

@@ -1,4 +1,4 @@
-#include "view/dialog/op_edit_dialog.h"
+#include "view/common/op_edit_dialog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "view/dialog/dialog_seams.h"
+#include "view/common/dialog_seams.h"
 
 #include <QFileDialog>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "view/home/work_texts.h"
+#include "view/common/work_texts.h"
 
 namespace quorvel {
 
