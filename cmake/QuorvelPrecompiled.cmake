@@ -62,11 +62,12 @@ function(quorvel_program_area out_var)
   set(${out_var} ${area} PARENT_SCOPE)
 endfunction()
 
-# The library that names an area.
+# The library that names an area. The editor's programs also get the root's
+# default seams, as the editor does.
 function(quorvel_area_libraries out_var area)
   set(libs)
   if(area STREQUAL "app")
-    set(libs quorvel_app)
+    set(libs quorvel_app quorvel_default_seams)
   elseif(area STREQUAL "engine")
     set(libs AudioGraphLibrary)
   elseif(area STREQUAL "lib")

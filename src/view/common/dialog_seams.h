@@ -18,9 +18,9 @@ namespace quorvel {
 struct AppVersionInfo;
 struct SimpleMidiTrack;
 
-// How the editor opens the dialogs and overlays that are built elsewhere. Each
-// entry is filled in by the area that owns the dialog, and tests put recording
-// fakes in. An empty entry means the dialog does not exist yet, and the command
+// How the editor opens the dialogs and overlays that are built above it. The
+// program's root gives the real dialogs (SetDefaults), and tests put recording
+// fakes in. An empty entry means the dialog does not exist, and the command
 // that would open it is disabled.
 struct DialogSeams {
     // Result of the save prompt: save, don't save (also a dismissal), cancel.
@@ -144,8 +144,12 @@ struct DialogSeams {
     std::function<void()> quit_application;
 
     static DialogSeams& Get();
-    // Puts the stand-ins back and empties the other entries.
+    // Puts the defaults back and empties the other entries.
     static void Reset();
+    // The root's maker of the defaults, given before the first Get(): Get() starts
+    // with them and Reset() puts them back; without one every entry is empty.
+    using MakeDefaults = DialogSeams (*)();
+    static void SetDefaults(MakeDefaults make);
 };
 
 }  // namespace quorvel

@@ -7,7 +7,7 @@ class QDialog;
 namespace quorvel {
 
 // How the audio facade (after a device failure) and the app menu open the
-// preferences dialog; tests put fakes in.
+// preferences dialog; the program's root gives the real one, tests put fakes in.
 struct PreferencesDialogSeam {
     static constexpr int kGeneralTab = 0;
     static constexpr int kDevicesTab = 1;

@@ -20,9 +20,6 @@ class PatternTrack;
 class Track;
 class TrackState;
 
-// What a left drag on a pattern item does.
-enum PatternDragMode : int { kDragNone = 0, kDragPressed = 1, kDragLeftEdge = 2, kDragRightEdge = 3, kDragMove = 4 };
-
 // One pattern in the track view: it shows the audible part on its track's row
 // and moves or trims all selected patterns with the mouse. A drag only fills the
 // items' edit copies; the release turns them into one undo step.
@@ -96,6 +93,10 @@ protected:
     static bool EditingAllowed();
 
 private:
+    // What a left drag on a pattern item does; inside the class, since the note
+    // items' drag modes share these names.
+    enum PatternDragMode : int { kDragNone = 0, kDragPressed = 1, kDragLeftEdge = 2, kDragRightEdge = 3, kDragMove = 4 };
+
     // Which drag a press at this item x starts.
     int DragModeAt(double x) const;
 

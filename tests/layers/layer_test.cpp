@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "layer_table.h"
+
+namespace quorvel::layers {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Listed(const std::vector<LayerFault>& faults) {
+    std::string text;
+    for (const LayerFault& fault : faults) {
+        text += fault.where + ": " + fault.what + "\n";
+    }
+    return text;
+}
+
+LayerTable ParsedOrFail(const std::string& text) {
+    std::string error;
+    std::optional<LayerTable> table = LayerTable::Parse(text, &error);
+    EXPECT_TRUE(table.has_value()) << error;
+    return table.value_or(LayerTable());
+}
+
+TEST(LayerTest, EveryIncludeUnderSrcRunsDownTheLayers) {
+    const LayerTable table = ParsedOrFail(ReadFile(QUORVEL_LAYER_TABLE));
+    const std::vector<LayerFault> faults = CheckIncludes(QUORVEL_SOURCE_DIR, table);
+    EXPECT_TRUE(faults.empty()) << "includes against " << QUORVEL_LAYER_TABLE << ":\n" << Listed(faults);
+}
+
+// A small tree of three layers, with one file for each way an include is found.
+class PlantedTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::temp_directory_path() /
+                ("layer-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        Write("models/store.h", "#pragma once\n");
+        Write("view/common/fader.h", "#include \"models/store.h\"\n");
+        Write("view/common/fader.ui", "<ui/>\n");
+        Write("view/piano/roll.h", "#include \"view/common/fader.h\"\n#include \"ui_fader.h\"\n#include <QWidget>\n");
+        Write("view/piano/roll.ui", "<ui/>\n");
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    void Write(const std::string& relative, const std::string& text) {
+        std::filesystem::create_directories((root_ / relative).parent_path());
+        std::ofstream(root_ / relative) << text;
+    }
+    std::string Faults() const {
+        return Listed(CheckIncludes(root_, ParsedOrFail("services: models |\n"
+                                                        "kit: view/common | services\n"
+                                                        "editors: view/piano | kit services\n")));
+    }
+
+    std::filesystem::path root_;
+};
+
+TEST_F(PlantedTreeTest, IncludesDownwardsPassAndEachWrongWayIncludeIsNamedByFileAndLine) {
+    EXPECT_EQ(Faults(), "");
+
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"view/common/knob.cpp", "#include \"models/store.h\"\n\n  #  include \"view/piano/roll.h\"\n",
+         "src/view/common/knob.cpp:3: kit may not include view/piano/roll.h (editors)\n"},
+        {"view/common/knob.cpp", "// #include \"view/piano/roll.h\"\n#include \"../piano/roll.h\"\n",
+         "src/view/common/knob.cpp:2: kit may not include view/piano/roll.h (editors)\n"},
+        {"models/store.cpp", "#include \"ui_roll.h\"\n",
+         "src/models/store.cpp:1: services may not include view/piano/roll.ui (editors)\n"},
+        {"view/menu/bar.cpp", "#include \"models/store.h\"\n", "src/view/menu/bar.cpp: in no layer\n"},
+    };
+    for (const Case& planted : cases) {
+        SCOPED_TRACE(planted.text);
+        Write(planted.file, planted.text);
+        EXPECT_EQ(Faults(), planted.fault);
+        std::filesystem::remove(root_ / planted.file);
+    }
+}
+
+TEST(LayerTableTest, TablesThatNameALaterLayerOrDoNotParseAreRefusedByLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"kit: view/common | services\nservices: models |\n",
+         "line 1: kit uses services, which is not a layer listed before it"},
+        {"services: models |\n\n# a comment\nkit view/common services\n",
+         "line 4: not \"name: folders | layers it may use\""},
+    };
+    for (const auto& [text, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(LayerTable::Parse(text, &error).has_value()) << text;
+        EXPECT_EQ(error, message);
+    }
+}
+
+TEST(LayerTableTest, AFileBelongsToItsLongestFolderAndDotIsTheRootAlone) {
+    const LayerTable table = ParsedOrFail("services: models |\nfacade: models/edit | services\nroot: . | services facade\n");
+    EXPECT_EQ(table.LayerOf("models/store.h"), "services");
+    EXPECT_EQ(table.LayerOf("models/edit/audio.h"), "facade");
+    EXPECT_EQ(table.LayerOf("models_old/x.h"), "");
+    EXPECT_EQ(table.LayerOf("main.cpp"), "root");
+    EXPECT_TRUE(table.MayUse("facade", "services"));
+    EXPECT_FALSE(table.MayUse("services", "facade"));
+}
+
+}  // namespace
+}  // namespace quorvel::layers
