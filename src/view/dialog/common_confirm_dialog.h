@@ -2,10 +2,14 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
 
 namespace quorvel {
+
+class Ui_CommonConfirmDialog;
 
 // Asks whether an existing file of the same name may be overwritten: "确认"
 // accepts (1), "取消", Escape and the title bar reject (0). A normal framed window
@@ -15,14 +19,13 @@ class CommonConfirmDialog : public QDialog {
     Q_OBJECT
 public:
     CommonConfirmDialog();
+    ~CommonConfirmDialog() override;
 
-    QLabel* message_label() const { return label_2_; }
-    QPushButton* cancel_button() const { return cancel_bt_; }
+    QLabel* message_label() const;
+    QPushButton* cancel_button() const;
 
 private:
-    QLabel* label_2_ = nullptr;
-    QPushButton* cancel_bt_ = nullptr;
-    QPushButton* post_bt_ = nullptr;
+    std::unique_ptr<Ui_CommonConfirmDialog> ui_;
 };
 
 }  // namespace quorvel

@@ -2,10 +2,11 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QPushButton;
+#include <memory>
 
 namespace quorvel {
+
+class Ui_CreateAgreement1Dialog;
 
 // The notice on deep-synthesis content shown before a user starts creating.
 // "我已知悉" accepts and, when "下次不再提醒" is ticked, then emits haveShowClick.
@@ -13,6 +14,7 @@ class CreateAgreement1Dialog : public QDialog {
     Q_OBJECT
 public:
     explicit CreateAgreement1Dialog(QWidget* parent = nullptr);
+    ~CreateAgreement1Dialog() override;
 
 signals:
     void haveShowClick();
@@ -20,8 +22,7 @@ signals:
 private:
     void OnPost();
 
-    QCheckBox* not_show_cb_ = nullptr;
-    QPushButton* post_bt_ = nullptr;
+    std::unique_ptr<Ui_CreateAgreement1Dialog> ui_;
 };
 
 }  // namespace quorvel

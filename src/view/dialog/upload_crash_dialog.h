@@ -3,10 +3,11 @@
 #include <QDialog>
 #include <QString>
 
-class QCheckBox;
-class QPushButton;
+#include <memory>
 
 namespace quorvel {
+
+class Ui_UploadCrashDialog;
 
 // Asks after a crash whether the problem log may go to the developers and
 // records the answer; it sends nothing itself. "允许" stores the two choices and
@@ -16,6 +17,7 @@ class UploadCrashDialog : public QDialog {
     Q_OBJECT
 public:
     UploadCrashDialog(const QString& dump_id, int work_id, QWidget* parent = nullptr);
+    ~UploadCrashDialog() override;
 
     const QString& dump_id() const { return dump_id_; }
     int work_id() const { return work_id_; }
@@ -28,8 +30,7 @@ public slots:
 private:
     const QString dump_id_;
     const int work_id_;
-    QCheckBox* upload_project_cb_ = nullptr;
-    QCheckBox* no_rem_cb_ = nullptr;
+    std::unique_ptr<Ui_UploadCrashDialog> ui_;
 };
 
 }  // namespace quorvel

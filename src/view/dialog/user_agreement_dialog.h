@@ -2,10 +2,11 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QPushButton;
+#include <memory>
 
 namespace quorvel {
+
+class Ui_UserAgreementDialog;
 
 // Asks for the user agreement and the privacy policy before a login. It stores
 // nothing: "同意并继续" accepts only with the box ticked; "不同意并退出" and Escape
@@ -16,6 +17,7 @@ class UserAgreementDialog : public QDialog {
     Q_OBJECT
 public:
     explicit UserAgreementDialog(QWidget* parent = nullptr);
+    ~UserAgreementDialog() override;
 
 public slots:
     void onBt1Click();
@@ -25,8 +27,7 @@ public slots:
     void onCb1Check();
 
 private:
-    QCheckBox* agree_cb_ = nullptr;
-    QPushButton* post_bt_ = nullptr;
+    std::unique_ptr<Ui_UserAgreementDialog> ui_;
 };
 
 }  // namespace quorvel
