@@ -1,0 +1,1 @@
+// The source of the layers' link checks (src/CMakeLists.txt): they link libraries, not code.
