@@ -2,11 +2,15 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
 class QTextEdit;
 
 namespace quorvel {
+
+class Ui_OpEditDialog;
 
 // The generic text-entry dialog: a short text typed under a title, confirmed
 // with "确定" (ConfirmContent carries it) or dropped with "取消". Frameless,
@@ -15,29 +19,24 @@ class OpEditDialog : public QDialog {
     Q_OBJECT
 public:
     explicit OpEditDialog(QWidget* parent = nullptr);
+    ~OpEditDialog() override;
 
     void SetTitle(const QString& title);
     void SetHint(const QString& hint);
     // Shows the text all selected, with the focus in the edit.
     void SetContent(const QString& content);
 
-    QLabel* op_title() const { return op_title_; }
-    QTextEdit* content_line_edit() const { return content_line_edit_; }
-    QLabel* hint_label() const { return hint_label_; }
-    QPushButton* confirm_bt() const { return confirm_bt_; }
-    QPushButton* cancel_bt() const { return cancel_bt_; }
+    QLabel* op_title() const;
+    QTextEdit* content_line_edit() const;
+    QLabel* hint_label() const;
+    QPushButton* confirm_bt() const;
+    QPushButton* cancel_bt() const;
 
 signals:
     void ConfirmContent(const QString& content);
 
 private:
-    void BuildForm();
-
-    QLabel* op_title_ = nullptr;
-    QTextEdit* content_line_edit_ = nullptr;
-    QLabel* hint_label_ = nullptr;
-    QPushButton* cancel_bt_ = nullptr;
-    QPushButton* confirm_bt_ = nullptr;
+    std::unique_ptr<Ui_OpEditDialog> ui_;
 };
 
 }  // namespace quorvel

@@ -2,9 +2,11 @@
 
 #include <QDialog>
 
-class QCheckBox;
+#include <memory>
 
 namespace quorvel {
+
+class Ui_DeleteWorkDialog;
 
 // Confirms deleting the chosen recent works and asks whether their project
 // files go too. It decides nothing: the opener reads the result and the box.
@@ -12,6 +14,7 @@ class DeleteWorkDialog : public QDialog {
     Q_OBJECT
 public:
     explicit DeleteWorkDialog(QWidget* parent = nullptr);
+    ~DeleteWorkDialog() override;
 
     bool IsDeleteLocalFiles() const;
 
@@ -20,7 +23,7 @@ public slots:
     void OnCancel();
 
 private:
-    QCheckBox* delete_cbx_ = nullptr;
+    std::unique_ptr<Ui_DeleteWorkDialog> ui_;
 };
 
 }  // namespace quorvel

@@ -3,10 +3,11 @@
 #include <QDialog>
 #include <QString>
 
-class QLabel;
-class QPushButton;
+#include <memory>
 
 namespace quorvel {
+
+class Ui_OpSelDialog;
 
 // A question with a caller-given title and text: "确定" accepts, "取消" rejects.
 // Frameless tool window, deleted when closed.
@@ -14,18 +15,14 @@ class OpSelDialog : public QDialog {
     Q_OBJECT
 public:
     OpSelDialog(const QString& title, const QString& text, QWidget* parent = nullptr);
+    ~OpSelDialog() override;
 
 public slots:
     void confirm();
     void cancel();
 
 private:
-    QString title_;
-    QString text_;
-    QLabel* op_title_ = nullptr;
-    QLabel* op_content_ = nullptr;
-    QPushButton* cancel_bt_ = nullptr;
-    QPushButton* confirm_bt_ = nullptr;
+    std::unique_ptr<Ui_OpSelDialog> ui_;
 };
 
 }  // namespace quorvel

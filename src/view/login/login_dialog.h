@@ -13,6 +13,7 @@ namespace quorvel {
 
 class LoginDialogPresenter;
 class QvLoading1;
+class Ui_LoginDialog;
 
 // Login by scanning a QR code with the music app: the code, a status line, an
 // overlay with a spinner while loading and a refresh icon once the code failed
@@ -36,7 +37,7 @@ public:
     QLabel* refresh_icon() const { return refresh_icon_; }
     QWidget* overlay() const { return overlay_; }
     QvLoading1* spinner() const { return spinner_; }
-    QLabel* tips_label() const { return tips_lb_; }
+    QLabel* tips_label() const;
 
 signals:
     void PhoneLoginButtonClicked();
@@ -47,11 +48,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildForm();
-
+    std::unique_ptr<Ui_LoginDialog> ui_;
     std::unique_ptr<LoginDialogPresenter> presenter_;
-    QWidget* qr_layout_ = nullptr;
-    QLabel* tips_lb_ = nullptr;
     QLabel* qr_label_ = nullptr;
     QWidget* overlay_ = nullptr;
     QLabel* refresh_icon_ = nullptr;

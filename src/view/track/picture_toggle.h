@@ -16,8 +16,14 @@ namespace quorvel {
 template <typename Button>
 class PictureToggle : public Button {
 public:
-    PictureToggle(const QString& on, const QString& off, QWidget* parent = nullptr)
-        : Button(parent), on_(on), off_(off) {}
+    explicit PictureToggle(QWidget* parent = nullptr) : Button(parent) {}
+
+    // The track head's form makes the toggle; the head names its pictures.
+    void SetPictures(const QString& on, const QString& off) {
+        on_ = on;
+        off_ = off;
+        this->update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {

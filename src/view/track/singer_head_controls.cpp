@@ -118,7 +118,7 @@ void SingerHeadItem::PushSoloMute(bool old_solo, bool old_mute) {
 
 void SingerHeadItem::SwitchReverb(bool on) {
     const SingTrack* sing = sing_track();
-    reverb_edit_->SetReverbOn(on);
+    reverb_edit()->SetReverbOn(on);
     auto* command = new TrackReverbCmd(owner_, track_);
     command->SetOldValues(!on, sing->reverb_type(), sing->reverb_db());
     command->SetNewValues(on, sing->reverb_type(), sing->reverb_db());
@@ -143,9 +143,9 @@ void SingerHeadItem::OpenReverbMenu(bool checked) {
     }
     auto* menu = new MenuSetReverb(sing_track()->reverb_type());
     connect(menu, &MenuSetReverb::SelectReverbType, this, &SingerHeadItem::ChooseReverbType);
-    menu->move(reverb_edit_->mapToGlobal(QPoint(0, 15)));
+    menu->move(reverb_edit()->mapToGlobal(QPoint(0, 15)));
     menu->show();
-    reverb_menu_->setChecked(false);
+    reverb_menu()->setChecked(false);
 }
 
 void SingerHeadItem::ChooseReverbType(int type) {

@@ -24,6 +24,7 @@ class SingerHeadLabel;
 class SingTrack;
 class Track;
 class TrackState;
+class Ui_SingerHeadItem;
 class VolumeSetWidget;
 
 // The head of one track in the header column: colour strip, avatar, name,
@@ -58,17 +59,17 @@ public:
     void SetDropHint(int hint);
 
     // The form's parts, for the list and for tests.
-    SingerHeadBg* background() const { return item_bg_; }
-    SingerHeadLabel* avatar() const { return item_head_; }
-    QWidget* colour_strip() const { return item_color_; }
-    FocusClearLineEdit* title_edit() const { return title_edit_; }
-    PanSetWidget* pan_set() const { return pan_set_; }
+    SingerHeadBg* background() const;
+    SingerHeadLabel* avatar() const;
+    QWidget* colour_strip() const;
+    FocusClearLineEdit* title_edit() const;
+    PanSetWidget* pan_set() const;
     VolumeSetWidget* volume_fader() const { return volume_; }
-    QPushButton* reverb_switch() const { return reverb_switch_; }
-    ReverbSetWidget* reverb_edit() const { return reverb_edit_; }
-    QPushButton* reverb_menu() const { return reverb_menu_; }
-    QCheckBox* mute_btn() const { return mute_btn_; }
-    QCheckBox* solo_btn() const { return solo_btn_; }
+    QPushButton* reverb_switch() const;
+    ReverbSetWidget* reverb_edit() const;
+    QPushButton* reverb_menu() const;
+    QCheckBox* mute_btn() const;
+    QCheckBox* solo_btn() const;
 
     // The colour chooser "more colours" opens: runs modally over the head, calls
     // preview for every colour the user looks at and returns the chosen colour,
@@ -93,7 +94,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void BuildForm();
     void Initialise();
     // Everything the head shows of its track, read afresh.
     void ShowTrack();
@@ -133,20 +133,8 @@ private:
     TrackState* owner_;
     QPointF drag_anchor_;
 
-    QWidget* item_container_ = nullptr;
-    QWidget* item_color_ = nullptr;
-    SingerHeadBg* item_bg_ = nullptr;
-    SingerHeadLabel* item_head_ = nullptr;
-    FocusClearLineEdit* title_edit_ = nullptr;
-    PanSetWidget* pan_set_ = nullptr;
-    QWidget* reverb_container_ = nullptr;
-    QPushButton* reverb_switch_ = nullptr;
-    ReverbSetWidget* reverb_edit_ = nullptr;
-    QPushButton* reverb_menu_ = nullptr;
-    QWidget* volume_edit_ = nullptr;
+    std::unique_ptr<Ui_SingerHeadItem> ui_;
     VolumeSetWidget* volume_ = nullptr;
-    QCheckBox* mute_btn_ = nullptr;
-    QCheckBox* solo_btn_ = nullptr;
 };
 
 }  // namespace quorvel
