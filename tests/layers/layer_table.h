@@ -21,6 +21,9 @@ public:
     // for a path in no layer.
     std::string LayerOf(const std::string& relative_path) const;
     bool MayUse(const std::string& from, const std::string& to) const;
+    // Each layer with the layers it may use, and each folder with its layer.
+    const std::map<std::string, std::set<std::string>>& uses() const { return uses_; }
+    const std::map<std::string, std::string>& layer_of_folder() const { return layer_of_folder_; }
 
 private:
     std::map<std::string, std::string> layer_of_folder_;  // "." for src/ itself

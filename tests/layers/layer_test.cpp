@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "layer_table.h"
+#include "source_map.h"
 
 namespace quorvel::layers {
 namespace {
@@ -35,6 +36,36 @@ TEST(LayerTest, EveryIncludeUnderSrcRunsDownTheLayers) {
     const LayerTable table = ParsedOrFail(ReadFile(QUORVEL_LAYER_TABLE));
     const std::vector<LayerFault> faults = CheckIncludes(QUORVEL_SOURCE_DIR, table);
     EXPECT_TRUE(faults.empty()) << "includes against " << QUORVEL_LAYER_TABLE << ":\n" << Listed(faults);
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST(LayerTest, TheMapOfTheSourceSaysWhatTheTableSays) {
+    const LayerTable table = ParsedOrFail(ReadFile(QUORVEL_LAYER_TABLE));
+    const SourceMap map = SourceMap::Parse(ReadFile(std::string(QUORVEL_SOURCE_DIR) + "/README.md"));
+    EXPECT_EQ(Lines(MapDisagreements(map, table)), "");
+}
+
+TEST(LayerTest, AMapThatDriftedFromTheTableIsToldWhere) {
+    const LayerTable table = ParsedOrFail("services: models |\nkit: view/common | services\nroot: . | kit services\n");
+    const SourceMap map = SourceMap::Parse(
+        "| layer | library | may use |\n|---|---|---|\n"
+        "| services | `s` | — (libraries only) |\n| kit | `k` | services, root |\n"
+        "| folder | what it holds | layer: may use |\n|---|---|---|\n"
+        "| `./` | main | root: everything |\n| `models/` | services | kit: nothing |\n"
+        "| `view/extra/` | new | kit: services |\n");
+    EXPECT_EQ(Lines(MapDisagreements(map, table)),
+              "layer kit: the map says it may use {root, services}, the table {services}\n"
+              "layer root has no row in the map\n"
+              "folder view/common has no line in the map\n"
+              "folder models: the map says kit, the table services\n"
+              "folder view/extra: the map says kit, the table no layer\n");
 }
 
 // A small tree of three layers, with one file for each way an include is found.
