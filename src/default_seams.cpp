@@ -1,4 +1,7 @@
-#include "default_seams.h"
+// The host's choices for the seams the views open dialogs through: the real
+// dialogs, the guide overlays, the system's browser and process start, the
+// application's quit. Every program that links this object has them from its
+// start; tests replace single entries.
 
 #include <QFileDialog>
 #include <QProcess>
@@ -92,14 +95,15 @@ QDialog* CreatePreferencesDialog(int tab) {
     return new PreferencesSettingDialog(nullptr, tab == PreferencesDialogSeam::kDevicesTab);
 }
 
-// Runs while the program starts, before any view asks for a seam.
-[[maybe_unused]] const bool kWired = (WireDefaultSeams(), true);
-
-}  // namespace
-
-void WireDefaultSeams() {
+bool WireDefaultSeams() {
     DialogSeams::SetDefaults(DefaultDialogSeams);
     PreferencesDialogSeam::Get().create_dialog = CreatePreferencesDialog;
+    return true;
 }
+
+// Runs while the program starts, before any view asks for a seam.
+[[maybe_unused]] const bool kWired = WireDefaultSeams();
+
+}  // namespace
 
 }  // namespace quorvel
