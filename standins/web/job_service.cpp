@@ -19,10 +19,21 @@ namespace quorvel::standin {
 
 namespace {
 
-// Vocals: the band a voice sings in; accompaniment: the input less that band.
+// Vocals: the band a voice sings in, 150 Hz to 5 kHz, cut out in the frequency
+// domain (a real mask, so no phase turns); accompaniment: the input with the
+// vocals subtracted, so that the two add back up to the input. amix only adds
+// (a weight of -1 still adds), hence the negation by volume. afftfilt answers a
+// window less a hop (3072 samples) late and drops as much of the end: the copy
+// is padded by that and its start cut off again. amix drops the tail of an input
+// that ends first, so the input runs on in silence and the shorter vocals end
+// the mix.
 constexpr char kSeparationFilter[] =
-    "[0:a]asplit=2[mix][copy];[copy]highpass=f=150,lowpass=f=5000,asplit=2[vocals][band];"
-    "[mix][band]amix=inputs=2:weights=1 -1:normalize=0[accompany]";
+    "[0:a]asplit=2[mix][copy];"
+    "[copy]apad=pad_len=3072,afftfilt=real='re*between(b*sr/(2*nb),150,5000)'"
+    ":imag='im*between(b*sr/(2*nb),150,5000)':win_size=4096:overlap=0.75,"
+    "atrim=start_sample=3072,asetpts=PTS-STARTPTS,asplit=2[vocals][band];"
+    "[band]volume=-1[negated];[mix]apad[padded];"
+    "[padded][negated]amix=inputs=2:normalize=0:duration=shortest[accompany]";
 
 QByteArray ContentType(const QString& suffix) {
     static const QHash<QString, QByteArray> types = {{"mp3", "audio/mpeg"}, {"wav", "audio/wav"},

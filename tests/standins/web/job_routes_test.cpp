@@ -14,6 +14,8 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "default_routes.h"
 #include "works/bean/note.h"
@@ -49,6 +51,63 @@ QByteArray Melody(const QTemporaryDir& dir) {
     }
     QFile file(path);
     return QProcess::execute("sox", arguments) == 0 && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A song of a tone voice (1 s each at 200, 440 and 1000 Hz) over a low and a high
+// accompaniment (70 Hz and 7 kHz), stereo at 44.1 kHz.
+const double kVoiceHz[] = {200, 440, 1000};
+QByteArray Song(const QTemporaryDir& dir) {
+    const QString voice = dir.filePath("voice.wav");
+    const QString low = dir.filePath("low.wav");
+    const QString high = dir.filePath("high.wav");
+    const QString song = dir.filePath("song.wav");
+    const QStringList format{"-r", "44100", "-c", "2"};
+    QStringList voice_arguments = QStringList{"-n"} + format + QStringList{voice};
+    for (const double hz : kVoiceHz) {
+        voice_arguments << "synth" << "1" << "sine" << QString::number(hz) << ":";
+    }
+    voice_arguments.removeLast();
+    voice_arguments << "vol" << "0.4";
+    const auto synth = [&format](const QString& path, const char* hz, const char* volume) {
+        return QProcess::execute("sox", QStringList{"-n"} + format + QStringList{path, "synth", "3", "sine", hz,
+                                                                                 "vol", volume}) == 0;
+    };
+    const bool made = QProcess::execute("sox", voice_arguments) == 0 && synth(low, "70", "0.3") &&
+                      synth(high, "7000", "0.2") && QProcess::execute("sox", {"-m", voice, low, high, song}) == 0;
+    QFile file(song);
+    return made && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Audio bytes decoded by ffmpeg to mono floats at 44.1 kHz.
+std::vector<float> Decode(const QTemporaryDir& dir, const QByteArray& bytes, const QString& name) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        return {};
+    }
+    file.close();
+    QProcess decode;
+    decode.start("ffmpeg", {"-v", "error", "-i", file.fileName(), "-f", "f32le", "-ac", "1", "-ar", "44100", "-"});
+    if (!decode.waitForFinished(30000)) {
+        return {};
+    }
+    const QByteArray pcm = decode.readAllStandardOutput();
+    std::vector<float> samples(size_t(pcm.size()) / sizeof(float));
+    std::memcpy(samples.data(), pcm.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// Energy of the sine at `hz` in samples [from, to): the squared amplitude of its
+// projection, which the other tones of the song do not reach.
+double ToneEnergy(const std::vector<float>& samples, double hz, size_t from, size_t to) {
+    double in_phase = 0;
+    double quadrature = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double angle = 2 * M_PI * hz * double(i) / 44100;
+        in_phase += samples[i] * std::sin(angle);
+        quadrature += samples[i] * std::cos(angle);
+    }
+    const double n = double(to - from);
+    return std::pow(2 * in_phase / n, 2) + std::pow(2 * quadrature / n, 2);
 }
 
 QString Md5(const QByteArray& bytes) {
@@ -170,6 +229,58 @@ TEST_F(JobRoutesTest, SeparationResultsAreInTheAskedFormatAndAsLongAsTheInput) {
             ASSERT_TRUE(decode.waitForFinished(30000));
             EXPECT_NEAR(double(decode.readAllStandardOutput().size()) / 2 / 44100, kSeconds, 0.001) << key;
         }
+    }
+}
+
+// The results add back up to the song; the accompaniment keeps little of the
+// voice and the vocals keep the voice and little of the rest.
+TEST_F(JobRoutesTest, SeparationSplitsTheVoiceFromTheAccompaniment) {
+    const QByteArray song = Song(dir_);
+    ASSERT_FALSE(song.isEmpty());
+    Upload(song, "wavsplit");
+    const QJsonObject status = Settle(Md5(song), "wavsplit", "wav");
+    ASSERT_EQ(status.value("status"), 200) << QJsonDocument(status).toJson().toStdString();
+    const std::vector<float> input = Decode(dir_, song, "input.wav");
+    const std::vector<float> accompaniment = Decode(dir_, Result(status, "accompany_url").body, "accompany.wav");
+    const std::vector<float> vocals = Decode(dir_, Result(status, "vocals_url").body, "vocals.wav");
+    ASSERT_EQ(input.size(), size_t(3 * 44100));
+    ASSERT_EQ(accompaniment.size(), input.size());
+    ASSERT_EQ(vocals.size(), input.size());
+
+    double error = 0;
+    double energy = 0;
+    for (size_t i = 0; i < input.size(); ++i) {
+        error += std::pow(double(vocals[i]) + accompaniment[i] - input[i], 2);
+        energy += double(input[i]) * input[i];
+    }
+    const double sum_db = 10 * std::log10(error / energy);
+    EXPECT_LT(sum_db, -40);
+    std::printf("vocals + accompaniment - input: %.1f dB\n", sum_db);
+
+    // Each voice tone in the middle of its second, the accompaniment over the
+    // whole song but its edges: the result it belongs to keeps at least 0.8 of
+    // its energy in the input, the other at most 0.3.
+    const struct {
+        const char* what;
+        double hz;
+        size_t from, to;
+        bool voice;
+    } cases[] = {
+        {"voice 200 Hz", 200, 8820, 35280, true},
+        {"voice 440 Hz", 440, 52920, 79380, true},
+        {"voice 1000 Hz", 1000, 97020, 123480, true},
+        {"low accompaniment 70 Hz", 70, 8820, 123480, false},
+        {"high accompaniment 7 kHz", 7000, 8820, 123480, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double in_input = ToneEnergy(input, c.hz, c.from, c.to);
+        const double in_accompaniment = ToneEnergy(accompaniment, c.hz, c.from, c.to) / in_input;
+        const double in_vocals = ToneEnergy(vocals, c.hz, c.from, c.to) / in_input;
+        std::printf("%s: accompaniment %.2gx, vocals %.2gx of the input's energy\n", c.what, in_accompaniment,
+                    in_vocals);
+        EXPECT_GE(c.voice ? in_vocals : in_accompaniment, 0.8);
+        EXPECT_LE(c.voice ? in_accompaniment : in_vocals, 0.3);
     }
 }
 
