@@ -11,7 +11,11 @@ namespace quorvel::standin {
 namespace {
 
 constexpr int kWindow = 1024;  // 64 ms: two periods of a low male voice
-constexpr float kSilenceDb = -45.0f;
+// Frames this far below the take's loudest are silence, whatever the take's level;
+// never stricter than -45 dB, never below the floor of a 16-bit file.
+constexpr float kSilenceBelowPeakDb = 40.0f;
+constexpr float kLoudestSilenceDb = -45.0f;
+constexpr float kQuietestSilenceDb = -105.0f;
 constexpr float kMinConfidence = 0.7f;
 // Stricter than aubio's 0.15: an open vowel's strong second harmonic otherwise
 // reads as the octave above.
@@ -21,6 +25,16 @@ constexpr int kSettleFrames = 4;      // frames away from the note before it cou
 constexpr int kGapFrames = 3;         // unvoiced frames that end a note
 constexpr int kShortestFrames = 6;    // shorter runs are glides or noise, not notes
 constexpr int kLongestConsonant = 15;
+// A dip parts two notes when it lies this far below the voice on both sides
+// within kDipReach frames: a consonant, a glottal stop, a short breath.
+constexpr float kDipDb = 9.0f;
+constexpr int kDipReach = 5;
+// How far after a dip an onset may lie and still be the next note's start.
+constexpr int kOnsetReach = 3;
+// A run this short whose pitch moves this far, going straight on into a note
+// the pitch settles on, is the glide into that note.
+constexpr int kLongestGlide = 12;
+constexpr float kGlideSemitones = 1.0f;
 
 struct Frame {
     float hz = 0;
@@ -28,6 +42,7 @@ struct Frame {
     bool voiced = false;
     bool loud = false;
     bool onset = false;
+    bool dip = false;  // the voice breaks here: the next note starts after it
     float level_db = -120.0f;
 };
 
@@ -35,6 +50,7 @@ struct Run {
     int start = 0;
     int end = 0;  // exclusive
     std::vector<float> keys;
+    bool articulated = false;  // begun after a break in the voice, not by the pitch moving on
 };
 
 float Median(std::vector<float> values) {
@@ -70,11 +86,40 @@ void ConfirmOnsets(std::vector<Frame>& frames) {
     }
 }
 
+// Marks the frames where the level dips kDipDb below the voice on both sides (a
+// break or a consonant); of a stretch of such frames only the deepest.
+void MarkDips(std::vector<Frame>& frames) {
+    const int count = int(frames.size());
+    for (int k = 0; k < count; ++k) {
+        float before = -120.0f;
+        float after = -120.0f;
+        for (int d = 1; d <= kDipReach; ++d) {
+            before = std::max(before, k >= d ? frames[size_t(k - d)].level_db : -120.0f);
+            after = std::max(after, k + d < count ? frames[size_t(k + d)].level_db : -120.0f);
+        }
+        const float level = frames[size_t(k)].level_db;
+        const bool deepest = (k == 0 || frames[size_t(k - 1)].level_db > level) &&
+                             (k + 1 == count || frames[size_t(k + 1)].level_db >= level);
+        frames[size_t(k)].dip = deepest && before - level >= kDipDb && after - level >= kDipDb;
+    }
+}
+
+// The silence threshold of a take: kSilenceBelowPeakDb under its loudest frame.
+float SilenceDb(const std::vector<float>& samples, int count) {
+    float loudest = -120.0f;
+    for (int k = 0; k < count; ++k) {
+        const float* frame = samples.data() + size_t(k) * VoiceTranscriber::kHop;
+        loudest = std::max(loudest, LevelDb(frame, VoiceTranscriber::kHop));
+    }
+    return std::clamp(loudest - kSilenceBelowPeakDb, kQuietestSilenceDb, kLoudestSilenceDb);
+}
+
 // Frame k describes the 10 ms from k × 10 ms. aubio answers for the window
 // ending at the hop just fed, so its answers are read that many hops late.
 std::vector<Frame> AnalyseFrames(const std::vector<float>& samples) {
     const int count = int(samples.size() / VoiceTranscriber::kHop);
     const int late = int(std::lround(double(kWindow) / (2 * VoiceTranscriber::kHop) - 0.5));
+    const float silence_db = SilenceDb(samples, count);
     std::vector<Frame> frames(static_cast<size_t>(count));
     std::unique_ptr<aubio_pitch_t, void (*)(aubio_pitch_t*)> pitch(
         new_aubio_pitch("yinfast", kWindow, VoiceTranscriber::kHop, VoiceTranscriber::kSampleRate), del_aubio_pitch);
@@ -87,9 +132,9 @@ std::vector<Frame> AnalyseFrames(const std::vector<float>& samples) {
         return {};
     }
     aubio_pitch_set_unit(pitch.get(), "Hz");
-    aubio_pitch_set_silence(pitch.get(), kSilenceDb);
+    aubio_pitch_set_silence(pitch.get(), silence_db);
     aubio_pitch_set_tolerance(pitch.get(), kYinTolerance);
-    aubio_onset_set_silence(onset.get(), kSilenceDb);
+    aubio_onset_set_silence(onset.get(), silence_db);
     aubio_onset_set_minioi_ms(onset.get(), 80);
     for (int hop = 0; hop < count + late; ++hop) {
         for (int i = 0; i < VoiceTranscriber::kHop; ++i) {
@@ -111,7 +156,7 @@ std::vector<Frame> AnalyseFrames(const std::vector<float>& samples) {
         }
         Frame& frame = frames[size_t(k)];
         frame.level_db = LevelDb(samples.data() + size_t(k) * VoiceTranscriber::kHop, VoiceTranscriber::kHop);
-        frame.loud = frame.level_db > kSilenceDb;
+        frame.loud = frame.level_db > silence_db;
         const float hz = pitch_out->data[0];
         frame.voiced = frame.loud && hz > 50 && hz < 1600 && aubio_pitch_get_confidence(pitch.get()) >= kMinConfidence;
         if (frame.voiced) {
@@ -120,7 +165,35 @@ std::vector<Frame> AnalyseFrames(const std::vector<float>& samples) {
         }
     }
     ConfirmOnsets(frames);
+    MarkDips(frames);
     return frames;
+}
+
+// The frame a note starts at after a dip at `dip`: a confirmed onset close
+// after it, else the frame after the dip.
+int StartAfterDip(const std::vector<Frame>& frames, int dip) {
+    for (int k = dip + 1; k <= dip + kOnsetReach && k < int(frames.size()); ++k) {
+        if (frames[size_t(k)].onset) {
+            return k;
+        }
+    }
+    return dip + 1;
+}
+
+// Glides become the start of the note they lead into, from the last back, so
+// that a glide cut in two pieces folds whole.
+void FoldGlides(std::vector<Run>& runs) {
+    for (size_t i = runs.size(); i-- > 1;) {
+        Run& glide = runs[i - 1];
+        Run& note = runs[i];
+        const auto [low, high] = std::minmax_element(glide.keys.begin(), glide.keys.end());
+        if (glide.end == note.start && !note.articulated && glide.end - glide.start < kLongestGlide &&
+            *high - *low >= kGlideSemitones) {
+            note.start = glide.start;
+            note.articulated = glide.articulated;
+            runs.erase(runs.begin() + std::ptrdiff_t(i - 1));
+        }
+    }
 }
 
 std::vector<Run> SplitIntoRuns(const std::vector<Frame>& frames) {
@@ -129,6 +202,7 @@ std::vector<Run> SplitIntoRuns(const std::vector<Frame>& frames) {
     bool open = false;
     int unvoiced = 0;
     int away = 0;
+    int resume = -1;  // after a dip inside a run: the frame the next note starts at
     const auto close = [&](int end) {
         current.end = end;
         current.keys.resize(size_t(current.end - current.start));
@@ -137,8 +211,8 @@ std::vector<Run> SplitIntoRuns(const std::vector<Frame>& frames) {
         }
         open = false;
     };
-    const auto begin = [&](int start) {
-        current = Run{start, start, {}};
+    const auto begin = [&](int start, bool articulated) {
+        current = Run{start, start, {}, articulated};
         for (int k = start; k < int(frames.size()) && frames[size_t(k)].voiced && k < start + away; ++k) {
             current.keys.push_back(frames[size_t(k)].key);
         }
@@ -146,6 +220,12 @@ std::vector<Run> SplitIntoRuns(const std::vector<Frame>& frames) {
     };
     for (int k = 0; k < int(frames.size()); ++k) {
         const Frame& frame = frames[size_t(k)];
+        if (open && frame.dip) {
+            // The voice breaks: this note ends here, voiced or not.
+            close(k);
+            away = 0;
+            resume = StartAfterDip(frames, k);
+        }
         if (!frame.voiced) {
             if (open && ++unvoiced >= kGapFrames) {
                 close(k - unvoiced + 1);
@@ -153,19 +233,18 @@ std::vector<Run> SplitIntoRuns(const std::vector<Frame>& frames) {
             away = 0;
             continue;
         }
+        if (k < resume) {
+            continue;  // the rise out of the dip, before its onset
+        }
         unvoiced = 0;
         if (!open) {
             away = 0;
-            begin(k);
-        } else if (frame.onset && k - current.start >= kShortestFrames) {
-            close(k);
-            away = 0;
-            begin(k);
+            begin(k, true);
         } else if (std::abs(frame.key - Median(current.keys)) > kSplitSemitones) {
             if (++away >= kSettleFrames) {
                 const int from = k - away + 1;
                 close(from);
-                begin(from);
+                begin(from, false);
                 away = 0;
                 continue;
             }
@@ -177,6 +256,7 @@ std::vector<Run> SplitIntoRuns(const std::vector<Frame>& frames) {
     if (open) {
         close(int(frames.size()) - unvoiced);
     }
+    FoldGlides(runs);
     return runs;
 }
 
@@ -193,25 +273,35 @@ Transcription VoiceTranscriber::Transcribe(const std::vector<float>& samples) {
     for (const Frame& frame : frames) {
         result.pitch_hz.push_back(frame.hz);
     }
+    int previous_frames = 0;  // how long the run of the last note was
     for (const Run& run : SplitIntoRuns(frames)) {
         const int key = int(std::lround(Median(run.keys)));
         const int start = SnapToGrid(run.start);
         const int end = std::max(start + kGridTicks, SnapToGrid(run.end));
-        if (!result.notes.empty()) {
-            MidiNote& previous = result.notes.back();
-            if (previous.key == key && previous.end >= start && !frames[size_t(run.start)].onset) {
-                previous.end = std::max(previous.end, end);  // one note that wavered
-                continue;
-            }
-            if (start <= previous.start) {
-                continue;  // two runs in one grid cell: the first stands
-            }
-            previous.end = std::min(previous.end, start);
-        }
+        const int length = run.end - run.start;
         if (key < 0 || key > 127) {
             continue;
         }
+        if (!result.notes.empty()) {
+            MidiNote& previous = result.notes.back();
+            if (previous.key == key && previous.end >= start && !run.articulated) {
+                previous.end = std::max(previous.end, end);  // one note that wavered
+                previous_frames += length;
+                continue;
+            }
+            if (start <= previous.start) {
+                // Two runs in one grid cell: the longer is the note, the other a glide.
+                if (length <= previous_frames) {
+                    continue;
+                }
+                result.notes.pop_back();
+                result.consonant_seconds.pop_back();
+            } else {
+                previous.end = std::min(previous.end, start);
+            }
+        }
         result.notes.push_back({key, start, end});
+        previous_frames = length;
         int consonant = 0;
         for (int k = run.start - 1; k >= 0 && consonant < kLongestConsonant && frames[size_t(k)].loud &&
                                     !frames[size_t(k)].voiced;

@@ -14,10 +14,12 @@ struct Transcription {
 };
 
 // Turns mono samples at 16 kHz into notes: the pitch of each 10 ms frame (aubio's
-// YIN), notes split where the voice stops, where an onset is
-// heard or where the pitch settles more than about a semitone away, each note on
-// the median of its frames' keys. Starts and ends snap to a sixteenth at the
-// job's 120 bpm (125 ms), the grid the editor rescales to the work's tempo.
+// YIN), silence judged against the take's own level, notes split where the voice
+// stops or dips (a break, a consonant) or where the pitch settles more than about
+// a semitone away, each note on the median of its frames' keys. A rise inside a
+// note (a nasal tail) and a glide into a note make no note of their own. Starts
+// and ends snap to a sixteenth at the job's 120 bpm (125 ms), the grid the
+// editor rescales to the work's tempo.
 class VoiceTranscriber {
 public:
     static constexpr int kSampleRate = 16000;

@@ -66,12 +66,19 @@ std::vector<float> Tone(const std::vector<SungNote>& notes, ToneStyle style) {
     return samples;
 }
 
-// The melody sung on "la" by the synthesis stand-in's singer, as the editor asks for it.
-std::vector<float> StandinSinger(const std::vector<SungNote>& notes) {
-    const quorvel::PhoneIds la = quorvel::PinyinToPhoneIds(QStringLiteral("la"));
+// The melody sung by the synthesis stand-in's singer, as the editor asks for it,
+// one syllable a note ("la" for all when `lyrics` is empty).
+std::vector<float> StandinSinger(const std::vector<SungNote>& notes, const std::vector<const char*>& lyrics = {}) {
     std::vector<synthesis_test::SungNote> syllables;
-    for (const SungNote& note : notes) {
-        syllables.push_back({static_cast<int>(std::lround(note.start * 200)), note.key, {la.begin(), la.end()}});
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const SungNote& note = notes[i];
+        const quorvel::PhoneIds ids = quorvel::PinyinToPhoneIds(QString::fromLatin1(lyrics.empty() ? "la" : lyrics[i]));
+        const int start = static_cast<int>(std::lround(note.start * 200));
+        const double previous_end = i > 0 ? notes[i - 1].start + notes[i - 1].length : note.start;
+        if (previous_end < note.start - 1e-9) {
+            syllables.push_back({static_cast<int>(std::lround(previous_end * 200)), 0, {3}});  // a rest
+        }
+        syllables.push_back({start, note.key, {ids.begin(), ids.end()}});
     }
     const int tail = static_cast<int>(std::lround((notes.back().start + notes.back().length) * 200));
     const QV::Singing::Fragment fragment = synthesis_test::MakeFragment(0, syllables, tail);
@@ -82,6 +89,34 @@ std::vector<float> StandinSinger(const std::vector<SungNote>& notes) {
         synthesis_test::AdditionRequest(fragment, base), &addition));
     const auto request = synthesis_test::WaveRequest(fragment, base, addition);
     return synthesis_test::DecodeWithFfmpeg(quorvel::standin::PhoneSinger(44100).Sing(request.singingparam()), kRate);
+}
+
+// Every note of `melody` back from `samples`: its key exact, its start within
+// one grid cell, on the grid, in order and not overlapping.
+void ExpectNotes(const std::vector<float>& samples, const std::vector<SungNote>& melody) {
+    ASSERT_FALSE(samples.empty());
+    const quorvel::standin::Transcription heard = VoiceTranscriber::Transcribe(samples);
+    const quorvel::standin::Transcription again = VoiceTranscriber::Transcribe(samples);
+    EXPECT_EQ(quorvel::standin::StandardMidiFile(again.notes), quorvel::standin::StandardMidiFile(heard.notes));
+    EXPECT_EQ(again.pitch_hz, heard.pitch_hz);
+    std::string keys;
+    for (const MidiNote& note : heard.notes) {
+        keys += std::to_string(note.key) + "@" + std::to_string(note.start) + " ";
+    }
+    ASSERT_EQ(heard.notes.size(), melody.size()) << keys;
+    ASSERT_EQ(heard.consonant_seconds.size(), melody.size());
+    for (size_t i = 0; i < melody.size(); ++i) {
+        const MidiNote& note = heard.notes[i];
+        EXPECT_EQ(note.key, melody[i].key) << i << ": " << keys;
+        EXPECT_NEAR(note.start, melody[i].start * VoiceTranscriber::kTicksPerSecond, VoiceTranscriber::kGridTicks)
+            << i << ": " << keys;
+        EXPECT_EQ(note.start % VoiceTranscriber::kGridTicks, 0);
+        EXPECT_EQ(note.end % VoiceTranscriber::kGridTicks, 0);
+        EXPECT_GT(note.end, note.start);
+        if (i > 0) {
+            EXPECT_GE(note.start, heard.notes[i - 1].end);
+        }
+    }
 }
 
 TEST(VoiceTranscriber, EightNotesComeBackAsTheirKeysOnTheGrid) {
@@ -99,22 +134,8 @@ TEST(VoiceTranscriber, EightNotesComeBackAsTheirKeysOnTheGrid) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_FALSE(c.samples.empty());
+        ExpectNotes(c.samples, kMelody);
         const quorvel::standin::Transcription heard = VoiceTranscriber::Transcribe(c.samples);
-        ASSERT_EQ(heard.notes.size(), kMelody.size());
-        ASSERT_EQ(heard.consonant_seconds.size(), kMelody.size());
-        for (size_t i = 0; i < kMelody.size(); ++i) {
-            const MidiNote& note = heard.notes[i];
-            EXPECT_EQ(note.key, kMelody[i].key) << i;
-            EXPECT_NEAR(note.start, kMelody[i].start * VoiceTranscriber::kTicksPerSecond, VoiceTranscriber::kGridTicks)
-                << i;
-            EXPECT_EQ(note.start % VoiceTranscriber::kGridTicks, 0);
-            EXPECT_EQ(note.end % VoiceTranscriber::kGridTicks, 0);
-            EXPECT_GT(note.end, note.start);
-            if (i > 0) {
-                EXPECT_GE(note.start, heard.notes[i - 1].end);
-            }
-        }
         // One pitch value per 10 ms, the note's own in its middle.
         EXPECT_EQ(heard.pitch_hz.size(), c.samples.size() / VoiceTranscriber::kHop);
         for (const SungNote& note : kMelody) {
@@ -122,6 +143,122 @@ TEST(VoiceTranscriber, EightNotesComeBackAsTheirKeysOnTheGrid) {
             EXPECT_NEAR(1200 * std::log2(hz / KeyHz(note.key)), 0, 50) << note.key;
         }
     }
+}
+
+// Fourteen notes at 120 bpm: E4 three times and G4 twice in a row, a rest, an
+// octave leap, A4 twice more.
+const std::vector<SungNote> kRepeats = {
+    {60, 0.50, 0.25}, {64, 0.75, 0.25}, {64, 1.00, 0.25}, {64, 1.25, 0.25}, {67, 1.50, 0.25},
+    {67, 1.75, 0.25}, {60, 2.50, 0.25}, {72, 2.75, 0.50}, {71, 3.25, 0.25}, {69, 3.50, 0.25},
+    {69, 3.75, 0.25}, {67, 4.00, 0.50}, {65, 4.50, 0.25}, {64, 4.75, 0.75}};
+
+// How a take parts two notes in a row on one key, and how loud it is.
+struct TakeStyle {
+    double break_seconds = 0;  // silence before the second note
+    double dip_db = 0;         // else a consonant-like dip of this depth (negative) just before it
+    double peak_dbfs = -6;
+    double vibrato_cents = 0;
+    double tail_rise_db = 0;  // the last 30 % of every note this much louder, as a nasal tail
+};
+
+// A voice-like tone of six harmonics: notes that follow each other without a
+// rest are legato, a repeated key is parted as `style` says; the whole scaled
+// to its peak.
+std::vector<float> Take(const std::vector<SungNote>& notes, TakeStyle style) {
+    const double end = notes.back().start + notes.back().length + 0.5;
+    std::vector<float> samples(static_cast<size_t>(end * kRate), 0.0f);
+    const double dip = std::pow(10.0, style.dip_db / 20);
+    const double rise = std::pow(10.0, style.tail_rise_db / 20);
+    double phase = 0;
+    for (size_t n = 0; n < notes.size(); ++n) {
+        const SungNote& note = notes[n];
+        const bool from_previous = n > 0 && notes[n - 1].start + notes[n - 1].length >= note.start - 1e-9;
+        const bool into_next = n + 1 < notes.size() && note.start + note.length >= notes[n + 1].start - 1e-9;
+        const bool repeated = into_next && notes[n + 1].key == note.key;
+        const bool broken = repeated && style.break_seconds > 0;
+        const double length = note.length - (broken ? style.break_seconds : 0);
+        const bool fade_in = !from_previous || (notes[n - 1].key == note.key && style.break_seconds > 0);
+        const bool fade_out = !into_next || broken;
+        for (size_t i = static_cast<size_t>(note.start * kRate); i < static_cast<size_t>((note.start + length) * kRate);
+             ++i) {
+            const double t = double(i) / kRate - note.start;
+            phase += 2 * kPi * KeyHz(note.key + style.vibrato_cents / 100 * std::sin(2 * kPi * 5.5 * t)) / kRate;
+            double gain = std::min({1.0, fade_in ? t / 0.005 : 1.0, fade_out ? (length - t) / 0.005 : 1.0});
+            if (t > 0.7 * length) {
+                gain *= std::min(rise, 1 + (rise - 1) * (t - 0.7 * length) / 0.01);
+            }
+            // The dip: down over 10 ms, 20 ms at its depth, up over 10 ms into the next note.
+            const double to_next = note.length - t;
+            if (repeated && style.break_seconds <= 0 && to_next < 0.03) {
+                gain *= std::max(dip, 1 - (1 - dip) * (0.03 - to_next) / 0.01);
+            }
+            if (from_previous && notes[n - 1].key == note.key && style.break_seconds <= 0 && t < 0.01) {
+                gain *= dip + (1 - dip) * t / 0.01;
+            }
+            double value = 0;
+            for (int h = 1; h <= 6; ++h) {
+                value += std::sin(h * phase) / h;
+            }
+            samples[i] = static_cast<float>(gain * value);
+        }
+    }
+    float peak = 0;
+    for (float x : samples) {
+        peak = std::max(peak, std::abs(x));
+    }
+    const float scale = static_cast<float>(std::pow(10.0, style.peak_dbfs / 20)) / peak;
+    for (float& x : samples) {
+        x *= scale;
+    }
+    return samples;
+}
+
+TEST(VoiceTranscriber, RepeatedNotesComeBackApartAtAnyLevel) {
+    const struct {
+        const char* name;
+        TakeStyle style;
+    } cases[] = {
+        {"20 ms breaks", {0.02, 0, -6}},
+        {"-15 dB dips", {0, -15, -6}},
+        {"-12 dB dips", {0, -12, -6}},
+        {"-20 dB dips", {0, -20, -6}},
+        {"-15 dB dips with vibrato", {0, -15, -6, 35}},
+        {"-15 dB dips, nasal tails 5 dB up", {0, -15, -6, 0, 5}},
+        {"20 ms breaks at -50 dBFS peak", {0.02, 0, -50}},
+        {"-15 dB dips at -50 dBFS peak", {0, -15, -50}},
+        {"20 ms breaks at -60 dBFS peak", {0.02, 0, -60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectNotes(Take(kRepeats, c.style), kRepeats);
+    }
+}
+
+// A note louder towards its end, as a nasal tail is, stays one note.
+TEST(VoiceTranscriber, ARiseInsideANoteIsNoNewNote) {
+    const std::vector<SungNote> held = {{60, 0.5, 0.5}, {62, 1.5, 0.75}, {64, 2.5, 0.5}};
+    for (const double rise : {5.0, 8.0}) {
+        SCOPED_TRACE(rise);
+        ExpectNotes(Take(held, {0, 0, -6, 0, rise}), held);
+    }
+}
+
+// A scrap of voice before a note, in the note's grid cell, is no note of its own.
+TEST(VoiceTranscriber, OfTwoRunsInOneGridCellTheLongerIsTheNote) {
+    const std::vector<SungNote> scrap_and_note = {{55, 0.95, 0.07}, {60, 1.04, 0.40}};
+    ExpectNotes(Take(scrap_and_note, {}), {scrap_and_note[1]});
+}
+
+// The phrase of the editor's own singer: voiced and unvoiced consonants, a
+// glide into a long note, 天天 on one key.
+TEST(VoiceTranscriber, TheStandinSingersPhraseComesBackNoteForNote) {
+    const std::vector<SungNote> phrase = {
+        {64, 0.50, 0.25}, {67, 0.75, 0.25}, {69, 1.00, 0.25}, {67, 1.25, 0.25}, {60, 1.50, 0.50},
+        {62, 2.00, 0.50}, {64, 3.00, 0.25}, {64, 3.25, 0.25}, {67, 3.50, 0.25}, {69, 3.75, 0.25},
+        {67, 4.00, 0.25}, {64, 4.25, 0.25}, {62, 4.50, 0.75}};
+    const std::vector<const char*> lyrics = {"wo",   "men",  "yi", "qi",  "chang", "ge", "tian",
+                                             "tian", "kuai", "le", "duo", "mei",   "hao"};
+    ExpectNotes(StandinSinger(phrase, lyrics), phrase);
 }
 
 TEST(VoiceTranscriber, SilenceAndNoiseHoldNoNotes) {
