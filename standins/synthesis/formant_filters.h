@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 // The second-order sections of a cascade/parallel formant synthesizer in the
 // manner of Klatt (1980): resonators and anti-resonators of unity gain at 0 Hz
@@ -49,6 +50,10 @@ public:
         y1_ = y;
         return y;
     }
+    // The gain at the frequency whose z^-1 and z^-2 are given.
+    std::complex<double> Response(std::complex<double> z1, std::complex<double> z2) const {
+        return a_ / (1.0 - b_ * z1 - c_ * z2);
+    }
 
 private:
     double a_ = 1, b_ = 0, c_ = 0;
@@ -69,6 +74,9 @@ public:
         x2_ = x1_;
         x1_ = x;
         return y;
+    }
+    std::complex<double> Response(std::complex<double> z1, std::complex<double> z2) const {
+        return a_ + b_ * z1 + c_ * z2;
     }
 
 private:

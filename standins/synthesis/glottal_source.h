@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cmath>
+
 namespace quorvel::standin {
 
 // The voice at the glottis: the derivative of a KLGLOTT88-style flow pulse
@@ -31,6 +34,31 @@ public:
         const double out = held_;
         held_ = now;
         return out;
+    }
+
+    static constexpr int kHarmonics = 96;
+    // The power of each harmonic of the pulse (index 0 for the fundamental),
+    // whatever its fundamental: the pulse keeps its shape and height.
+    static const std::array<double, kHarmonics>& HarmonicPowers() {
+        static const std::array<double, kHarmonics> powers = [] {
+            std::array<double, kHarmonics> table{};
+            constexpr int kPoints = 8192;
+            constexpr double kTwoPi = 6.283185307179586;
+            for (int h = 1; h <= kHarmonics; ++h) {
+                double re = 0;
+                double im = 0;
+                for (int n = 0; n < kPoints; ++n) {
+                    const double phase = (n + 0.5) / kPoints;
+                    const double x = phase / kOpenShare;
+                    const double pulse = phase < kOpenShare ? 2 * x - 3 * x * x : 0.0;
+                    re += pulse * std::cos(kTwoPi * h * phase) / kPoints;
+                    im -= pulse * std::sin(kTwoPi * h * phase) / kPoints;
+                }
+                table[size_t(h - 1)] = 2 * (re * re + im * im);
+            }
+            return table;
+        }();
+        return powers;
     }
 
 private:

@@ -28,6 +28,17 @@ constexpr double kClosedBreath = 0.3;
 constexpr double kF4 = 3300, kB4 = 200;
 constexpr double kF5 = 4000, kB5 = 250;
 constexpr double kNasalWidth = 100;
+// The voice's power is reckoned up to here: the pulse's harmonics above carry
+// next to nothing.
+constexpr double kHighestVoiceHz = 6000;
+// Every voiced phone is made as loud as the open "a" at 220 Hz would be at the
+// same energy, so that no vowel's formants or pitch make it louder or softer
+// than the energy asks; its own loudness (a nasal's, an approximant's) then
+// scales it.
+constexpr Tract kReferenceVowel{800, 1300, 2700};
+constexpr double kReferenceHz = 220;
+// Bounds of that correction, for tracts no phone has.
+constexpr double kLeastVoiceGain = 0.05, kMostVoiceGain = 20;
 
 double B1(double f1) { return 50 + 0.05 * f1; }
 double B2(double f2) { return 60 + 0.03 * f2; }
@@ -60,6 +71,22 @@ public:
     double Step(double x) {
         return r5_.Step(r4_.Step(r3_.Step(r2_.Step(r1_.Step(nasal_zero_.Step(nasal_pole_.Step(x)))))));
     }
+    // The power of the glottal pulse at `f0` after the tract as tuned: what a
+    // vowel's formants make of its loudness.
+    double PulsePower(double f0) const {
+        const auto& harmonics = GlottalSource::HarmonicPowers();
+        double power = 0;
+        for (int h = 1; h <= GlottalSource::kHarmonics && h * f0 < kHighestVoiceHz && h * f0 < rate_ / 2; ++h) {
+            const double w = 2 * filter_detail::kPi * h * f0 / rate_;
+            const std::complex<double> z1 = std::polar(1.0, -w);
+            const std::complex<double> z2 = z1 * z1;
+            const std::complex<double> gain = nasal_pole_.Response(z1, z2) * nasal_zero_.Response(z1, z2) *
+                                              r1_.Response(z1, z2) * r2_.Response(z1, z2) * r3_.Response(z1, z2) *
+                                              r4_.Response(z1, z2) * r5_.Response(z1, z2);
+            power += harmonics[size_t(h - 1)] * std::norm(gain);
+        }
+        return power;
+    }
 
 private:
     double rate_;
@@ -90,10 +117,15 @@ std::vector<float> PhoneSinger::Render(const ControlTracks& tracks) const {
     GlottalSource glottis;
     NoiseSource noise;
     Cascade tract(rate);
+    tract.Tune(kReferenceVowel.f1, kReferenceVowel.f2, kReferenceVowel.f3, ControlTracks::kNasalPoleHz);
+    const double reference_power = tract.PulsePower(kReferenceHz);
     BandPass frication_band;
     const size_t step = static_cast<size_t>(tracks.step);
     for (size_t k = 0; k * step < tracks.samples; ++k) {
         tract.Tune(tracks.f1[k], tracks.f2[k], tracks.f3[k], tracks.nasal_zero[k]);
+        const double power = tracks.f0[k] > 0 ? tract.PulsePower(tracks.f0[k]) : 0.0;
+        const double voice_gain =
+            power > 0 ? std::clamp(std::sqrt(reference_power / power), kLeastVoiceGain, kMostVoiceGain) : 1.0;
         frication_band.Tune(tracks.noise_hz[k], tracks.noise_width[k], rate);
         const size_t first = k * step;
         const size_t last = std::min(tracks.samples, first + step);
@@ -105,9 +137,9 @@ std::vector<float> PhoneSinger::Render(const ControlTracks& tracks) const {
             bool open = false;
             const double pulse = glottis.Next(ramp(tracks.f0, at), rate, &open);
             const double hiss = noise.Next();
-            const double breath = ramp(tracks.breathiness, at) * (open ? 1.0 : kClosedBreath) +
-                                  ramp(tracks.aspiration, at);
-            const double voiced = tract.Step(ramp(tracks.voice, at) * pulse + breath * hiss);
+            const double breathiness = ramp(tracks.breathiness, at) * (open ? 1.0 : kClosedBreath);
+            const double voiced = tract.Step(voice_gain * (ramp(tracks.voice, at) * pulse + breathiness * hiss) +
+                                             ramp(tracks.aspiration, at) * hiss);
             const double fricated = kFricationGain * frication_band.Step(ramp(tracks.frication, at) * hiss);
             out[n] = static_cast<float>(SoftLimit(kOutputGain * (voiced + fricated) * ramp(tracks.gate, at)));
         }

@@ -113,10 +113,14 @@ bool SingingPredictor::PredictBase(const QV::Singing::SingingBaseMetadataRequest
         }
         span.ids.assign(syllable.phoneids().begin(), syllable.phoneids().end());
         span.silent = span.ids.empty() || IsSilentPhone(span.ids[0]);
+        // A glide into the syllable starts with its consonant.
+        const bool has_consonant = !span.silent && span.ids[0] != 0;
         for (const auto& note : syllable.notes()) {
             const bool voiced = !span.silent && note.pitch() > 0;
             const float start = std::max(note.startframeindex(), span.start);
-            voices.push_back({start, start, voiced ? KeyToHz(note.pitch()) : 0.0f});
+            const bool first = &note == &syllable.notes(0);
+            voices.push_back({start, start, voiced ? KeyToHz(note.pitch()) : 0.0f,
+                              first && has_consonant ? float(kConsonantFrames) : 0.0f});
         }
         spans.push_back(span);
     }
@@ -137,13 +141,21 @@ bool SingingPredictor::PredictBase(const QV::Singing::SingingBaseMetadataRequest
     for (size_t v = 0; v < voices.size(); ++v) {
         voices[v].end = std::max(voices[v].start, v + 1 < voices.size() ? voices[v + 1].start : silent_from);
     }
+    // A lead only where a glide comes from a note sounding up to it, and never
+    // past that note's middle, where it is on its pitch.
+    for (size_t v = 0; v < voices.size(); ++v) {
+        const bool joined = v > 0 && voices[v - 1].hz > 0 && voices[v - 1].end >= voices[v].start;
+        voices[v].lead =
+            joined ? std::min(voices[v].lead, std::floor((voices[v - 1].end - voices[v - 1].start) / 2)) : 0.0f;
+    }
     size_t voice = 0;
     for (int i = 0; i < values; ++i) {
         const float frame = origin + i;
-        while (voice + 1 < voices.size() && voices[voice + 1].start <= frame) {
+        while (voice + 1 < voices.size() && voices[voice + 1].start - voices[voice + 1].lead <= frame) {
             ++voice;
         }
-        const bool sounding = !voices.empty() && voices[voice].start <= frame && frame < silent_from;
+        const bool sounding =
+            !voices.empty() && voices[voice].start - voices[voice].lead <= frame && frame < silent_from;
         reply->add_f0s(sounding ? SungPitch::HzAt(voices, voice, frame) : 0.0f);
     }
     return true;

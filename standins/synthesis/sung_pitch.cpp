@@ -85,17 +85,20 @@ float SungPitch::HzAt(const std::vector<Note>& notes, std::size_t index, float f
     const float length = note.end - note.start;
     const float t = frame - note.start;
     float cents = DriftCents(frame);
-    // A glide only from a note that sounds right up to this one, else a scoop from
-    // below; either ends by the note's middle, however short the note.
+    // A glide only from a note that sounds right up to this one, from the note's
+    // lead on, else a scoop from below; either ends by the note's middle, however
+    // short the note.
     const bool joined = index > 0 && notes[index - 1].hz > 0 && notes[index - 1].end >= note.start;
-    const float approach = std::min(static_cast<float>(joined ? kGlideFrames : kScoopFrames), std::floor(length / 2));
-    if (approach > 0 && t < approach) {
-        if (joined) {
+    if (joined) {
+        const float lead = std::max(0.0f, note.lead);
+        const float approach = std::min(static_cast<float>(kGlideFrames), lead + std::floor(length / 2));
+        if (approach > 0 && t + lead < approach) {
             const float interval = 1200.0f * std::log2(notes[index - 1].hz / note.hz);
-            cents += interval * (1.0f - GlideProgress(t / approach));
-        } else {
-            cents += kScoopCents * (1.0f - Smooth(t / approach));
+            cents += interval * (1.0f - GlideProgress((t + lead) / approach));
         }
+    } else if (const float approach = std::min(static_cast<float>(kScoopFrames), std::floor(length / 2));
+               approach > 0 && t < approach) {
+        cents += kScoopCents * (1.0f - Smooth(t / approach));
     }
     if (length > kVibratoLongerThan && t >= kVibratoFrom) {
         cents += VibratoCents(note.start + length / 2, frame, t);

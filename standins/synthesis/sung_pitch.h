@@ -6,8 +6,8 @@
 namespace quorvel::standin {
 
 // The pitch a singer makes of a row of note pitches, frame by frame (5 ms): each
-// note glides in from the note sounding just before it, over about 80 ms and a
-// little past its target, or, opening a phrase, scoops up into it from a little
+// note glides in from the note sounding just before it, over about 80 ms from
+// its lead (its consonant) and a little past its target, or, opening a phrase, scoops up into it from a little
 // below; a note longer than half a second takes a vibrato after its first 300 ms
 // that swells in over 200 ms and wavers a little in rate and depth; under it all
 // the pitch drifts by a few cents. Every note is on its pitch, give or take the
@@ -19,6 +19,9 @@ public:
         float start = 0;  // frames
         float end = 0;    // frames, exclusive
         float hz = 0;     // 0: nothing sung
+        // Frames before `start` where a glide into this note begins: during the
+        // consonant, so that the vowel arrives near its pitch.
+        float lead = 0;
     };
 
     static constexpr int kGlideFrames = 16;
@@ -34,7 +37,7 @@ public:
     static constexpr float kVibratoDepthSwing = 0.15f;  // share of the depth
     static constexpr float kDriftCents = 4.0f;          // at most
 
-    // The pitch at `frame` of the note `index`, which sounds there.
+    // The pitch at `frame` of the note `index`, which sounds there (from its lead on).
     static float HzAt(const std::vector<Note>& notes, std::size_t index, float frame);
 
     // Share of a glide's interval covered at u in [0, 1]: 0 at 0, 1 at 1, flat

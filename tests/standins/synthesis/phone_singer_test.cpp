@@ -2,7 +2,9 @@
 // shapes them, its waves decoded and measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -241,6 +243,77 @@ TEST(PhoneSinger, FollowsThePitchCurveFrameByFrame) {
     EXPECT_GT(Cents(highest, lowest), 150.0);  // the vibrato is heard, not averaged away
 }
 
+// A phrase of 0.3 s syllables from frame 60 on these keys, sung at the energy
+// the stand-in predicts for it, with each syllable's spans: consonant from
+// phone 1 + 3i, vowel from 2 + 3i, the final's tail from 3 + 3i.
+struct Phrase {
+    std::vector<const char*> lyrics;
+    std::vector<int> keys;
+};
+
+QV::Singing::SingingRequest SungPhrase(const Phrase& phrase) {
+    std::vector<SungNote> notes;
+    for (size_t i = 0; i < phrase.lyrics.size(); ++i) {
+        notes.push_back({60 + 60 * static_cast<int>(i), phrase.keys[i], Phones(phrase.lyrics[i])});
+    }
+    return SungRequest(notes, 60 + 60 * static_cast<int>(notes.size()));
+}
+
+const Phrase kPhrases[] = {
+    {{"tian", "kong", "piao", "zhe", "bai", "yun"}, {64, 62, 67, 65, 64, 60}},
+    {{"wo", "men", "yi", "qi", "chang", "ge"}, {64, 67, 69, 67, 60, 62}},
+};
+
+// At one energy curve every vowel is as loud as the next; consonants and nasal
+// tails are softer than the vowel they belong to.
+TEST(PhoneSinger, EachVowelOfAPhraseIsAsLoudAsItsEnergyAsks) {
+    for (const Phrase& phrase : kPhrases) {
+        const QV::Singing::SingingRequest request = SungPhrase(phrase);
+        const Sung sung = Sing(request);
+        const auto level = [&](double from, double to) {
+            return RmsDb(sung.samples, sung.At(from), sung.At(to) - sung.At(from));
+        };
+        std::vector<double> vowels;
+        for (size_t i = 0; i < phrase.lyrics.size(); ++i) {
+            SCOPED_TRACE(phrase.lyrics[i]);
+            const int index = 1 + 3 * static_cast<int>(i);
+            const int consonant = PhoneStart(request, index);
+            const int vowel = PhoneStart(request, index + 1);
+            const int tail = PhoneStart(request, index + 2);
+            const int end = PhoneStart(request, index + 3);
+            // The vowel's steady part, past the formants' move from the consonant.
+            vowels.push_back(level(vowel + 0.2 * (tail - vowel), vowel + 0.8 * (tail - vowel)));
+            std::printf("%s: consonant %.1f dB, vowel %.1f dB, tail %.1f dB\n", phrase.lyrics[i],
+                        level(consonant, vowel), vowels.back(), level(tail + 2, end - 2));
+            EXPECT_LT(level(consonant, vowel), vowels.back());
+            const PhoneClass tail_kind =
+                PhoneInventory::BuiltIn().SoundOf(request.singingparam().phones(index + 2).id()).kind;
+            if (tail_kind == PhoneClass::kNasal) {
+                EXPECT_LT(level(tail + 2, end - 2), vowels.back() - 2);
+            }
+        }
+        const auto [softest, loudest] = std::minmax_element(vowels.begin(), vowels.end());
+        EXPECT_LE(*loudest - *softest, 3.0) << phrase.lyrics[0];
+    }
+}
+
+// A glide into a note starts during its consonant: 40 ms into the vowel the
+// pitch is near the note's key, after a phrase's opening scoop as well.
+TEST(PhoneSinger, EachVowelArrivesNearItsKey) {
+    for (const Phrase& phrase : kPhrases) {
+        const QV::Singing::SingingRequest request = SungPhrase(phrase);
+        const Sung sung = Sing(request);
+        for (size_t i = 0; i < phrase.lyrics.size(); ++i) {
+            SCOPED_TRACE(phrase.lyrics[i]);
+            const double hz = quorvel::test::KeyToHz(phrase.keys[i]);
+            const int forty_ms = PhoneStart(request, 2 + 3 * static_cast<int>(i)) + 8;
+            const double heard =
+                YinPitch(sung.samples, kRate, sung.At(forty_ms - 2), sung.Frames(4), hz * 0.7, hz * 1.4);
+            EXPECT_NEAR(Cents(heard, hz), 0.0, 50.0);
+        }
+    }
+}
+
 TEST(PhoneSinger, EqualRequestsGiveEqualBytes) {
     const QV::Singing::SingingRequest request =
         SungRequest({{60, 60, Phones("si")}, {160, 64, Phones("hua")}, {260, 67, Phones("chang")}}, 400);
@@ -382,3 +455,4 @@ TEST(PhoneInventory, EverySyllableOfTheMapHasSoundsOfItsOwn) {
 }
 
 }  // namespace
+

@@ -44,6 +44,20 @@ TEST(SungPitch, APhraseScoopsUpIntoItsFirstNoteAndTheNextGlidesInWithAnOvershoot
     }
 }
 
+// With a lead (its consonant), a glide starts that many frames before the note
+// and has arrived by as many frames into it.
+TEST(SungPitch, AGlideWithALeadStartsBeforeItsNote) {
+    const std::vector<SungPitch::Note> notes = {{0, 80, 440.0f}, {80, 160, 554.37f, 8}};
+    const auto cents = [&](float frame) {
+        return Cents(SungPitch::HzAt(notes, 1, frame), notes[1].hz) - SungPitch::DriftCents(frame);
+    };
+    EXPECT_NEAR(cents(72), -400.0, 0.5);
+    EXPECT_GT(cents(80), -400.0 + 50);  // well on its way at the vowel
+    for (float frame = 80 + SungPitch::kGlideFrames - 8; frame < 160; ++frame) {
+        EXPECT_NEAR(cents(frame), 0.0, 0.01) << frame;
+    }
+}
+
 TEST(SungPitch, AfterARestOrInAShortNoteTheNoteIsOnPitchByItsMiddle) {
     struct Case {
         std::vector<SungPitch::Note> notes;
