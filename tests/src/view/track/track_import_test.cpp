@@ -410,6 +410,46 @@ TEST_F(TrackImportTest, VoiceToMidiKeepsWholeNotesWithConsonantsAndPitchCurve) {
     EXPECT_EQ(stack()->text(0), QStringLiteral("导入midi"));
 }
 
+// The job answers at 120 bpm (960 ticks a second); in a work at 90 bpm (720 a
+// second) each note, its consonant and the pitch under it stay at the take's
+// seconds, counted from where the take starts in the work.
+TEST_F(TrackImportTest, VoiceToMidiAtAnotherTempoLandsAtTheTakesTimes) {
+    work->GetTempo(0)->set_bpm(90.0f);
+    const QString take = MakeTone(QStringLiteral("take.wav"), 3.0);
+    state->HandleAudioImport(take, nullptr, 720);  // from 1.0 s
+    const auto audio_track = std::dynamic_pointer_cast<AudioTrack>(work->GetTrack(0));
+    ASSERT_NE(audio_track, nullptr);
+    const auto source = std::static_pointer_cast<AudioPattern>(audio_track->GetPattern(0));
+    ASSERT_EQ(source->real_pos(), 720);
+    // As the job writes it: its tempo, then notes at 0.5 .. 1.0 s and 1.25 .. 2.0 s of the take.
+    const QString path =
+        WriteMidi("a2m.mid", SmfFile({SmfTrack().Tempo(0, 500000).Note(480, 960, 57).Note(1200, 1920, 62).End()}));
+    std::vector<float> pitches(300, 0.0f);
+    std::fill(pitches.begin() + 50, pitches.begin() + 100, 220.0f);
+    std::fill(pitches.begin() + 125, pitches.begin() + 200, 293.66f);
+    const float consonants[] = {0.05f, 0.1f};
+    state->HandleA2MMid(path, pitches.data(), int(pitches.size()), consonants, 2, source);
+
+    const auto pattern = OnlySingPattern(1);
+    ASSERT_EQ(pattern->notes().size(), 2);
+    const struct {
+        double start, end, consonant;  // seconds of the take
+        float key;
+    } expected[] = {{0.5, 1.0, 0.05, 57}, {1.25, 2.0, 0.1, 62}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto& note = pattern->notes().at(i);
+        const int start = pattern->real_pos() + note->start();
+        EXPECT_NEAR(work->TickToTime(start), 1.0 + expected[i].start, 1e-3);
+        EXPECT_NEAR(work->TickToTime(start + note->width()), 1.0 + expected[i].end, 1e-3);
+        EXPECT_NEAR(work->TickToTime(start) - work->TickToTime(start - note->user_consonant_len()),
+                    expected[i].consonant, 2e-3);
+        // On the curve key k + 0.5 is the pitch of key k (the middle of its row).
+        const int middle = note->start() + note->width() / 2;
+        EXPECT_NEAR(pattern->GetCurve(CurveContainer::kPitchCurve)->at(middle), expected[i].key + 0.5f, 0.01);
+    }
+}
+
 // A job's or an import's new track below the view's bottom is scrolled to,
 // up or down only.
 TEST_F(TrackImportTest, NewTracksOfJobsAndImportsAreScrolledIntoView) {
