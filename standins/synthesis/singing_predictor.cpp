@@ -144,7 +144,8 @@ bool SingingPredictor::PredictBase(const QV::Singing::SingingBaseMetadataRequest
     // A lead only where a glide comes from a note sounding up to it, and never
     // past that note's middle, where it is on its pitch.
     for (size_t v = 0; v < voices.size(); ++v) {
-        const bool joined = v > 0 && voices[v - 1].hz > 0 && voices[v - 1].end >= voices[v].start;
+        const bool joined =
+            v > 0 && voices[v].hz > 0 && voices[v - 1].hz > 0 && voices[v - 1].end >= voices[v].start;
         voices[v].lead =
             joined ? std::min(voices[v].lead, std::floor((voices[v - 1].end - voices[v - 1].start) / 2)) : 0.0f;
     }

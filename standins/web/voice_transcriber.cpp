@@ -205,7 +205,9 @@ std::vector<Run> SplitIntoRuns(const std::vector<Frame>& frames) {
     int resume = -1;  // after a dip inside a run: the frame the next note starts at
     const auto close = [&](int end) {
         current.end = end;
-        current.keys.resize(size_t(current.end - current.start));
+        // Keys of frames past the end (those that moved away before a split) go;
+        // frames the voice skipped inside the run have none.
+        current.keys.resize(std::min(current.keys.size(), size_t(current.end - current.start)));
         if (current.end - current.start >= kShortestFrames) {
             runs.push_back(current);
         }

@@ -1,5 +1,7 @@
 // The job service's transcription on melodies of known notes: a plain harmonic
-// tone, the same sung legato with vibrato, and the synthesis stand-in's singer.
+// tone, the same sung legato with vibrato, repeated keys parted by short breaks
+// and consonant-like dips, quiet takes, and phrases of the synthesis stand-in's
+// singer.
 #include <gtest/gtest.h>
 
 #include <cmath>
