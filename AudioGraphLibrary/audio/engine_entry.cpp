@@ -2,10 +2,7 @@
 
 #include "audio/engine_hooks.h"
 #include "media/codec/audio_prepend.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "media/codec/ffmpeg_library.h"
 
 #include <algorithm>
 #include <utility>
@@ -132,12 +129,12 @@ void cancelExport() { Context().cancelExport(); }
 
 double GetAudioFileDuration(const std::string& path, int* sample_rate) {
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+    if (media::FFmpeg().avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
         return 0.0;
     }
     double seconds = 0.0;
-    if (avformat_find_stream_info(format, nullptr) >= 0) {
-        const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (media::FFmpeg().avformat_find_stream_info(format, nullptr) >= 0) {
+        const int stream = media::FFmpeg().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (stream >= 0) {
             if (sample_rate != nullptr) {
                 *sample_rate = format->streams[stream]->codecpar->sample_rate;
@@ -147,7 +144,7 @@ double GetAudioFileDuration(const std::string& path, int* sample_rate) {
             }
         }
     }
-    avformat_close_input(&format);
+    media::FFmpeg().avformat_close_input(&format);
     return seconds;
 }
 

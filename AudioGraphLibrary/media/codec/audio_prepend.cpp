@@ -7,21 +7,10 @@
 #include <iostream>
 
 #include "media/codec/ffmpeg_error.h"
+#include "media/codec/ffmpeg_library.h"
 #include "media/codec/sample_buffer.h"
 #include "media/codec/temporary_path.h"
 #include "media/codec/trailing_wav_software_name.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/dict.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
 
 namespace media {
 
@@ -55,9 +44,9 @@ AVChannelLayout LayoutOf(const AVCodecContext* context) {
   // Empty to start with: the copy first frees what its target holds.
   AVChannelLayout layout{};
   if (context->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && context->ch_layout.nb_channels > 0)
-    av_channel_layout_copy(&layout, &context->ch_layout);
+    FFmpeg().av_channel_layout_copy(&layout, &context->ch_layout);
   else
-    av_channel_layout_default(&layout, context->ch_layout.nb_channels);
+    FFmpeg().av_channel_layout_default(&layout, context->ch_layout.nb_channels);
   return layout;
 }
 
@@ -70,18 +59,18 @@ struct Source {
   int stream = -1;
 
   ~Source() {
-    swr_free(&resampler);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
+    FFmpeg().swr_free(&resampler);
+    FFmpeg().avcodec_free_context(&decoder);
+    FFmpeg().avformat_close_input(&format);
   }
 
   bool Open(const std::string& path, const char* openFailure, const char* infoFailure) {
-    int ret = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    int ret = FFmpeg().avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (ret < 0) {
       Report(openFailure, ret);
       return false;
     }
-    ret = avformat_find_stream_info(format, nullptr);
+    ret = FFmpeg().avformat_find_stream_info(format, nullptr);
     if (ret < 0) {
       Report(infoFailure, ret);
       return false;
@@ -94,17 +83,17 @@ struct Source {
       if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) stream = int(i);
     if (stream < 0) return false;
     const AVCodecParameters* parameters = format->streams[stream]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    const AVCodec* codec = FFmpeg().avcodec_find_decoder(parameters->codec_id);
     if (!codec) {
       std::cerr << "No decoder for codec id " << parameters->codec_id << "\n";
       return false;
     }
-    decoder = avcodec_alloc_context3(codec);
-    if (!decoder || avcodec_parameters_to_context(decoder, parameters) < 0) return false;
+    decoder = FFmpeg().avcodec_alloc_context3(codec);
+    if (!decoder || FFmpeg().avcodec_parameters_to_context(decoder, parameters) < 0) return false;
     decoder->pkt_timebase = format->streams[stream]->time_base;
-    const int ret = avcodec_open2(decoder, codec, nullptr);
+    const int ret = FFmpeg().avcodec_open2(decoder, codec, nullptr);
     if (ret < 0) {
-      Report("avcodec_open2(dec) failed: ", ret);
+      Report("FFmpeg().avcodec_open2(dec) failed: ", ret);
       return false;
     }
     return true;
@@ -112,11 +101,11 @@ struct Source {
 
   bool CreateResampler(AVCodecContext* encoder) {
     AVChannelLayout layout = LayoutOf(decoder);
-    const int ret = swr_alloc_set_opts2(&resampler, &encoder->ch_layout, encoder->sample_fmt,
+    const int ret = FFmpeg().swr_alloc_set_opts2(&resampler, &encoder->ch_layout, encoder->sample_fmt,
                                         encoder->sample_rate, &layout, decoder->sample_fmt,
                                         decoder->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&layout);
-    return ret >= 0 && swr_init(resampler) >= 0;
+    FFmpeg().av_channel_layout_uninit(&layout);
+    return ret >= 0 && FFmpeg().swr_init(resampler) >= 0;
   }
 };
 
@@ -131,8 +120,8 @@ class Prepender {
         finish(std::move(finish)) {}
 
   ~Prepender() {
-    av_audio_fifo_free(fifo);
-    avcodec_free_context(&encoder);
+    FFmpeg().av_audio_fifo_free(fifo);
+    FFmpeg().avcodec_free_context(&encoder);
     CloseOutput();
     if (temporaryCreated) std::remove(temporaryPath.c_str());
   }
@@ -140,7 +129,7 @@ class Prepender {
   bool Run() {
     if (!clip.Open(clipPath, "open fixed fail: ", "find fixed streaminfo fail: ")) return false;
     if (!input.Open(inputPath, "open input fail: ", "find input streaminfo fail: ")) return false;
-    int ret = avformat_alloc_output_context2(&output, nullptr, nullptr, temporaryPath.c_str());
+    int ret = FFmpeg().avformat_alloc_output_context2(&output, nullptr, nullptr, temporaryPath.c_str());
     if (ret < 0 || !output) {
       Report("alloc output context fail: ", ret < 0 ? ret : AVERROR(EINVAL));
       return false;
@@ -154,20 +143,20 @@ class Prepender {
       return false;
     }
     if (!(output->oformat->flags & AVFMT_NOFILE)) {
-      ret = avio_open(&output->pb, temporaryPath.c_str(), AVIO_FLAG_WRITE);
+      ret = FFmpeg().avio_open(&output->pb, temporaryPath.c_str(), AVIO_FLAG_WRITE);
       if (ret < 0) {
         Report("avio_open tmp fail: ", ret);
         return false;
       }
       temporaryCreated = true;
     }
-    ret = avformat_init_output(output, nullptr);
+    ret = FFmpeg().avformat_init_output(output, nullptr);
     if (ret < 0) {
       Report("init output fail: ", ret);
       return false;
     }
     softwareName.HoldBack(output);
-    ret = avformat_write_header(output, nullptr);
+    ret = FFmpeg().avformat_write_header(output, nullptr);
     if (ret < 0) {
       Report("write header fail: ", ret);
       return false;
@@ -180,7 +169,7 @@ class Prepender {
       Report("create resampler failed");
       return false;
     }
-    fifo = av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, frameLength);
+    fifo = FFmpeg().av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, frameLength);
     if (!fifo) return false;
 
     nextPts = 0;
@@ -202,7 +191,7 @@ class Prepender {
       }
       if (!Drain()) return false;
     }
-    ret = av_write_trailer(output);
+    ret = FFmpeg().av_write_trailer(output);
     if (ret < 0) {
       Report("write trailer fail: ", ret);
       return false;
@@ -228,9 +217,9 @@ class Prepender {
  private:
   AVCodecID ChooseEncoderId() const {
     const AVCodecID own = input.format->streams[input.stream]->codecpar->codec_id;
-    if (avcodec_find_encoder(own)) return own;
+    if (FFmpeg().avcodec_find_encoder(own)) return own;
     const AVCodecID container = output->oformat->audio_codec;
-    if (container != AV_CODEC_ID_NONE && avcodec_find_encoder(container)) return container;
+    if (container != AV_CODEC_ID_NONE && FFmpeg().avcodec_find_encoder(container)) return container;
     const std::string name = LowerCase(temporaryPath);
     AVCodecID byName = AV_CODEC_ID_NONE;
     if (EndsWith(name, ".mp3"))
@@ -239,9 +228,9 @@ class Prepender {
       byName = AV_CODEC_ID_PCM_S16LE;
     else if (EndsWith(name, ".aac") || EndsWith(name, ".m4a") || EndsWith(name, ".mp4"))
       byName = AV_CODEC_ID_AAC;
-    if (byName != AV_CODEC_ID_NONE && avcodec_find_encoder(byName)) return byName;
-    if (avcodec_find_encoder(AV_CODEC_ID_AAC)) return AV_CODEC_ID_AAC;
-    if (avcodec_find_encoder(AV_CODEC_ID_MP3)) return AV_CODEC_ID_MP3;
+    if (byName != AV_CODEC_ID_NONE && FFmpeg().avcodec_find_encoder(byName)) return byName;
+    if (FFmpeg().avcodec_find_encoder(AV_CODEC_ID_AAC)) return AV_CODEC_ID_AAC;
+    if (FFmpeg().avcodec_find_encoder(AV_CODEC_ID_MP3)) return AV_CODEC_ID_MP3;
     return AV_CODEC_ID_NONE;
   }
 
@@ -259,17 +248,17 @@ class Prepender {
       Report("cannot choose encoder id");
       return false;
     }
-    const AVCodec* codec = avcodec_find_encoder(id);
+    const AVCodec* codec = FFmpeg().avcodec_find_encoder(id);
     if (!codec) {
       std::cerr << "No encoder found for id: " << id << "\n";
       return false;
     }
-    stream = avformat_new_stream(output, nullptr);
+    stream = FFmpeg().avformat_new_stream(output, nullptr);
     if (!stream) {
       Report("avformat_new_stream failed");
       return false;
     }
-    encoder = avcodec_alloc_context3(codec);
+    encoder = FFmpeg().avcodec_alloc_context3(codec);
     if (!encoder) return false;
     const AVCodecContext* decoded = input.decoder;
     encoder->sample_rate = decoded->sample_rate;
@@ -281,14 +270,14 @@ class Prepender {
     encoder->time_base = AVRational{1, decoded->sample_rate};
     if (output->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
-    if (id == AV_CODEC_ID_MP3) av_dict_set(&options, "strict", "experimental", 0);
-    int ret = avcodec_open2(encoder, codec, &options);
-    av_dict_free(&options);
+    if (id == AV_CODEC_ID_MP3) FFmpeg().av_dict_set(&options, "strict", "experimental", 0);
+    int ret = FFmpeg().avcodec_open2(encoder, codec, &options);
+    FFmpeg().av_dict_free(&options);
     if (ret < 0) {
-      Report("avcodec_open2(enc) failed: ", ret);
+      Report("FFmpeg().avcodec_open2(enc) failed: ", ret);
       return false;
     }
-    ret = avcodec_parameters_from_context(stream->codecpar, encoder);
+    ret = FFmpeg().avcodec_parameters_from_context(stream->codecpar, encoder);
     if (ret < 0) {
       Report("avcodec_parameters_from_context failed: ", ret);
       return false;
@@ -311,9 +300,9 @@ class Prepender {
 
   bool CopyPackets(Source& source) {
     const AVCodecParameters* own = source.format->streams[source.stream]->codecpar;
-    AVPacket* packet = av_packet_alloc();
+    AVPacket* packet = FFmpeg().av_packet_alloc();
     bool ok = packet != nullptr;
-    while (ok && av_read_frame(source.format, packet) >= 0) {
+    while (ok && FFmpeg().av_read_frame(source.format, packet) >= 0) {
       // Whole frames only: a torn last frame is dropped, as a decoder would.
       const int samples = packet->stream_index == source.stream ? packet->size / own->block_align : 0;
       if (samples > 0) {
@@ -321,48 +310,48 @@ class Prepender {
         packet->pts = packet->dts = nextPts;
         packet->duration = samples;
         nextPts += samples;
-        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        FFmpeg().av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
         packet->stream_index = stream->index;
         packet->pos = -1;
-        const int ret = av_interleaved_write_frame(output, packet);
+        const int ret = FFmpeg().av_interleaved_write_frame(output, packet);
         if (ret < 0) {
           Report("av_interleaved_write_frame failed: ", ret);
           ok = false;
         }
       }
-      av_packet_unref(packet);
+      FFmpeg().av_packet_unref(packet);
     }
-    av_packet_free(&packet);
+    FFmpeg().av_packet_free(&packet);
     return ok;
   }
 
   bool Transcode(Source& source) {
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = FFmpeg().av_packet_alloc();
+    AVFrame* frame = FFmpeg().av_frame_alloc();
     bool ok = packet && frame;
-    while (ok && av_read_frame(source.format, packet) >= 0) {
+    while (ok && FFmpeg().av_read_frame(source.format, packet) >= 0) {
       if (packet->stream_index == source.stream) {
-        const int ret = avcodec_send_packet(source.decoder, packet);
+        const int ret = FFmpeg().avcodec_send_packet(source.decoder, packet);
         if (ret < 0)
-          Report("avcodec_send_packet(dec) failed: ", ret);
+          Report("FFmpeg().avcodec_send_packet(dec) failed: ", ret);
         else
           ok = TakeFrames(source, frame);
       }
-      av_packet_unref(packet);
+      FFmpeg().av_packet_unref(packet);
     }
-    if (ok && avcodec_send_packet(source.decoder, nullptr) >= 0) ok = TakeFrames(source, frame);
+    if (ok && FFmpeg().avcodec_send_packet(source.decoder, nullptr) >= 0) ok = TakeFrames(source, frame);
     // What the resampler still holds belongs to this source, before the next.
     if (ok) ok = Convert(source, nullptr, 0);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
+    FFmpeg().av_frame_free(&frame);
+    FFmpeg().av_packet_free(&packet);
     return ok;
   }
 
   bool TakeFrames(Source& source, AVFrame* frame) {
-    while (avcodec_receive_frame(source.decoder, frame) >= 0) {
+    while (FFmpeg().avcodec_receive_frame(source.decoder, frame) >= 0) {
       const bool ok =
           Convert(source, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-      av_frame_unref(frame);
+      FFmpeg().av_frame_unref(frame);
       if (!ok) return false;
     }
     return true;
@@ -373,18 +362,18 @@ class Prepender {
   bool Convert(Source& source, const uint8_t** samples, int count) {
     while (true) {
       const int room = static_cast<int>(
-          av_rescale_rnd(swr_get_delay(source.resampler, source.decoder->sample_rate) + count,
+          FFmpeg().av_rescale_rnd(FFmpeg().swr_get_delay(source.resampler, source.decoder->sample_rate) + count,
                          encoder->sample_rate, source.decoder->sample_rate, AV_ROUND_UP));
       if (room <= 0) return true;
       if (!conversion.Reserve(encoder->ch_layout.nb_channels, room, encoder->sample_fmt))
         return false;
       const int converted =
-          swr_convert(source.resampler, conversion.planes(), room, samples, count);
+          FFmpeg().swr_convert(source.resampler, conversion.planes(), room, samples, count);
       if (converted < 0) {
         Report("swr_convert_frame failed: ", converted);
         return true;  // a single bad frame is skipped
       }
-      if (converted > 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(conversion.planes()),
+      if (converted > 0 && FFmpeg().av_audio_fifo_write(fifo, reinterpret_cast<void**>(conversion.planes()),
                                                converted) < converted)
         return false;
       if (!EncodeWholeFrames(false)) return false;
@@ -394,24 +383,24 @@ class Prepender {
 
   // Encodes frames of frameLength; with last, also the shorter remainder.
   bool EncodeWholeFrames(bool last) {
-    while (av_audio_fifo_size(fifo) >= frameLength || (last && av_audio_fifo_size(fifo) > 0)) {
-      const int samples = std::min(frameLength, av_audio_fifo_size(fifo));
-      AVFrame* frame = av_frame_alloc();
+    while (FFmpeg().av_audio_fifo_size(fifo) >= frameLength || (last && FFmpeg().av_audio_fifo_size(fifo) > 0)) {
+      const int samples = std::min(frameLength, FFmpeg().av_audio_fifo_size(fifo));
+      AVFrame* frame = FFmpeg().av_frame_alloc();
       if (!frame) return false;
       frame->nb_samples = samples;
       frame->format = encoder->sample_fmt;
       frame->sample_rate = encoder->sample_rate;
-      av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
-      if (av_frame_get_buffer(frame, 0) < 0) {
+      FFmpeg().av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+      if (FFmpeg().av_frame_get_buffer(frame, 0) < 0) {
         Report("av_frame_get_buffer failed");
-        av_frame_free(&frame);
+        FFmpeg().av_frame_free(&frame);
         return false;
       }
-      av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), samples);
+      FFmpeg().av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), samples);
       frame->pts = nextPts;
       nextPts += samples;
-      const int ret = avcodec_send_frame(encoder, frame);
-      av_frame_free(&frame);
+      const int ret = FFmpeg().avcodec_send_frame(encoder, frame);
+      FFmpeg().av_frame_free(&frame);
       if (ret < 0) {
         Report(last ? "avcodec_send_frame failed on flush" : "avcodec_send_frame failed");
         continue;
@@ -423,26 +412,26 @@ class Prepender {
 
   // A packet that cannot be written would leave a broken file: fail the run.
   bool WritePackets(const char* failure) {
-    AVPacket* packet = av_packet_alloc();
+    AVPacket* packet = FFmpeg().av_packet_alloc();
     if (!packet) return false;
     bool ok = true;
-    while (ok && avcodec_receive_packet(encoder, packet) >= 0) {
-      av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+    while (ok && FFmpeg().avcodec_receive_packet(encoder, packet) >= 0) {
+      FFmpeg().av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
       packet->stream_index = stream->index;
-      const int ret = av_interleaved_write_frame(output, packet);
+      const int ret = FFmpeg().av_interleaved_write_frame(output, packet);
       if (ret < 0) {
         Report(failure, ret);
         ok = false;
       }
-      av_packet_unref(packet);
+      FFmpeg().av_packet_unref(packet);
     }
-    av_packet_free(&packet);
+    FFmpeg().av_packet_free(&packet);
     return ok;
   }
 
   bool Drain() {
     if (!EncodeWholeFrames(true)) return false;
-    const int ret = avcodec_send_frame(encoder, nullptr);
+    const int ret = FFmpeg().avcodec_send_frame(encoder, nullptr);
     if (ret < 0) {
       Report("avcodec_send_frame failed on flush");
       return false;
@@ -452,8 +441,8 @@ class Prepender {
 
   void CloseOutput() {
     if (!output) return;
-    if (!(output->oformat->flags & AVFMT_NOFILE)) avio_closep(&output->pb);
-    avformat_free_context(output);
+    if (!(output->oformat->flags & AVFMT_NOFILE)) FFmpeg().avio_closep(&output->pb);
+    FFmpeg().avformat_free_context(output);
     output = nullptr;
   }
 
@@ -495,7 +484,7 @@ bool PrependAudioBatch(const std::string& clipPath, const std::vector<std::strin
     Report("Empty paths provided");
     return false;
   }
-  av_log_set_level(AV_LOG_INFO);
+  FFmpeg().av_log_set_level(AV_LOG_INFO);
   bool all = true;
   for (const std::string& path : inputPaths) {
     std::cerr << "Processing: " << path << "\n";

@@ -1,6 +1,7 @@
 #include "media/codec/ffmpeg_audio_decoder.h"
 
 #include "media/codec/audio_container_allow_list.h"
+#include "media/codec/ffmpeg_library.h"
 
 #include <glog/logging.h>
 
@@ -12,15 +13,6 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mem.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
 
 namespace media {
 
@@ -166,18 +158,18 @@ bool FFmpegAudioDecoder::openMemoryInput(const void* data, int64_t size, const A
   memorySize = data ? std::max<int64_t>(size, 0) : 0;
   memoryPosition = 0;
 
-  formatContext = avformat_alloc_context();
+  formatContext = FFmpeg().avformat_alloc_context();
   if (!formatContext) {
     LOG(ERROR) << "Alloc AVFormatContext failed";
     return false;
   }
-  ioBuffer = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(bufferSize)));
+  ioBuffer = static_cast<uint8_t*>(FFmpeg().av_malloc(static_cast<size_t>(bufferSize)));
   if (!ioBuffer) {
     LOG(ERROR) << "Alloc buffer failed";
     close();
     return false;
   }
-  ioContext = avio_alloc_context(ioBuffer, static_cast<int>(bufferSize), 0, this,
+  ioContext = FFmpeg().avio_alloc_context(ioBuffer, static_cast<int>(bufferSize), 0, this,
                                  &FFmpegAudioDecoder::ReadMemory, nullptr,
                                  &FFmpegAudioDecoder::SeekMemory);
   if (!ioContext) {
@@ -189,8 +181,8 @@ bool FFmpegAudioDecoder::openMemoryInput(const void* data, int64_t size, const A
 
   const AVInputFormat* input = nullptr;
   if (demuxer != nullptr) {
-    input = av_find_input_format(demuxer);
-    if (input == nullptr || av_opt_set(formatContext, "format_whitelist", demuxer, 0) < 0) {
+    input = FFmpeg().av_find_input_format(demuxer);
+    if (input == nullptr || FFmpeg().av_opt_set(formatContext, "format_whitelist", demuxer, 0) < 0) {
       LOG(ERROR) << "Demuxer " << demuxer << " unavailable";
       close();
       return false;
@@ -204,7 +196,7 @@ bool FFmpegAudioDecoder::openMemoryInput(const void* data, int64_t size, const A
   }
 
   // On failure avformat_open_input frees the context (but not our reader).
-  if (avformat_open_input(&formatContext, nullptr, input, nullptr) < 0) {
+  if (FFmpeg().avformat_open_input(&formatContext, nullptr, input, nullptr) < 0) {
     LOG(ERROR) << "Could not open input";
     close();
     return false;
@@ -214,7 +206,7 @@ bool FFmpegAudioDecoder::openMemoryInput(const void* data, int64_t size, const A
 
 bool FFmpegAudioDecoder::openFile(const std::string& path, int sampleRate) {
   close();
-  if (avformat_open_input(&formatContext, path.c_str(), nullptr, nullptr) < 0) {
+  if (FFmpeg().avformat_open_input(&formatContext, path.c_str(), nullptr, nullptr) < 0) {
     LOG(ERROR) << "Could not open source file";
     close();
     return false;
@@ -232,18 +224,18 @@ bool FFmpegAudioDecoder::openStream(const AudioFormat* format, int defaultRate) 
   };
   // A WAV header already says everything about plain PCM; probing would
   // decode the start of the stream only to learn it again.
-  if (!HeaderDescribesPcm(formatContext) && avformat_find_stream_info(formatContext, nullptr) < 0)
+  if (!HeaderDescribesPcm(formatContext) && FFmpeg().avformat_find_stream_info(formatContext, nullptr) < 0)
     return fail("Could not find stream information");
-  const int index = av_find_best_stream(formatContext, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  const int index = FFmpeg().av_find_best_stream(formatContext, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (index < 0 || !codec) return fail("Could not find stream in input file");
   streamIndex = index;
   AVStream* stream = formatContext->streams[streamIndex];
-  codecContext = avcodec_alloc_context3(codec);
+  codecContext = FFmpeg().avcodec_alloc_context3(codec);
   if (!codecContext) return fail("Failed to allocate the codec context");
   codecContext->pkt_timebase = stream->time_base;
-  if (avcodec_parameters_to_context(codecContext, stream->codecpar) < 0)
+  if (FFmpeg().avcodec_parameters_to_context(codecContext, stream->codecpar) < 0)
     return fail("Failed to copy codec parameters to decoder context");
-  if (avcodec_open2(codecContext, codec, nullptr) < 0) return fail("Failed to open codec");
+  if (FFmpeg().avcodec_open2(codecContext, codec, nullptr) < 0) return fail("Failed to open codec");
 
   outputFormat =
       format ? *format
@@ -259,32 +251,32 @@ bool FFmpegAudioDecoder::openStream(const AudioFormat* format, int defaultRate) 
     close();
     return false;
   }
-  frame = av_frame_alloc();
+  frame = FFmpeg().av_frame_alloc();
   if (!frame) return fail("Error allocating an audio frame");
-  packet = av_packet_alloc();
+  packet = FFmpeg().av_packet_alloc();
   if (!packet) return fail("Error allocating an audio packet");
   return true;
 }
 
 bool FFmpegAudioDecoder::createResampler(const AudioFormat& input) {
-  swr_free(&resampler);
+  FFmpeg().swr_free(&resampler);
   AVChannelLayout inLayout;
   AVChannelLayout outLayout;
-  av_channel_layout_default(&inLayout, input.channels);
-  av_channel_layout_default(&outLayout, outputFormat.channels);
-  const int ret = swr_alloc_set_opts2(
+  FFmpeg().av_channel_layout_default(&inLayout, input.channels);
+  FFmpeg().av_channel_layout_default(&outLayout, outputFormat.channels);
+  const int ret = FFmpeg().swr_alloc_set_opts2(
       &resampler, &outLayout, static_cast<AVSampleFormat>(outputFormat.sampleFormat),
       outputFormat.sampleRate, &inLayout, static_cast<AVSampleFormat>(input.sampleFormat),
       input.sampleRate, 0, nullptr);
-  av_channel_layout_uninit(&inLayout);
-  av_channel_layout_uninit(&outLayout);
+  FFmpeg().av_channel_layout_uninit(&inLayout);
+  FFmpeg().av_channel_layout_uninit(&outLayout);
   if (ret < 0 || !resampler) {
     LOG(ERROR) << "Could not allocate resample context";
     return false;
   }
-  if (swr_init(resampler) < 0) {
+  if (FFmpeg().swr_init(resampler) < 0) {
     LOG(ERROR) << "Could not init SwrContext";
-    swr_free(&resampler);
+    FFmpeg().swr_free(&resampler);
     return false;
   }
   resamplerInput = input;
@@ -313,10 +305,10 @@ int FFmpegAudioDecoder::convertFrame(float* target, int64_t room, const float** 
   const bool interleaveOnly = input.sampleFormat == AV_SAMPLE_FMT_FLTP &&
                               input.channels == outputFormat.channels &&
                               input.sampleRate == outputFormat.sampleRate &&
-                              swr_get_delay(resampler, input.sampleRate) == 0;
+                              FFmpeg().swr_get_delay(resampler, input.sampleRate) == 0;
   const int64_t most =
       interleaveOnly ? frame->nb_samples
-                     : av_rescale_rnd(swr_get_delay(resampler, input.sampleRate) + frame->nb_samples,
+                     : FFmpeg().av_rescale_rnd(FFmpeg().swr_get_delay(resampler, input.sampleRate) + frame->nb_samples,
                                       outputFormat.sampleRate, input.sampleRate, AV_ROUND_UP);
   // Straight into the output while it surely fits; only the frame that reaches
   // the end goes through the conversion buffer and is cut there.
@@ -336,14 +328,14 @@ int FFmpegAudioDecoder::convertFrame(float* target, int64_t room, const float** 
     return frame->nb_samples;
   }
   uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(into)};
-  return swr_convert(resampler, planes, static_cast<int>(most),
+  return FFmpeg().swr_convert(resampler, planes, static_cast<int>(most),
                      const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
 }
 
 bool FFmpegAudioDecoder::drainFrames(float* out, int64_t count, int64_t& written) {
   const int channels = outputFormat.channels;
   while (true) {
-    const int ret = avcodec_receive_frame(codecContext, frame);
+    const int ret = FFmpeg().avcodec_receive_frame(codecContext, frame);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return true;
     if (ret < 0) {
       LOG(ERROR) << "Error during decoding";
@@ -357,7 +349,7 @@ bool FFmpegAudioDecoder::drainFrames(float* out, int64_t count, int64_t& written
       if (samples != target) std::memcpy(target, samples, static_cast<size_t>(take) * sizeof(float));
       written += take;
     }
-    av_frame_unref(frame);
+    FFmpeg().av_frame_unref(frame);
     if (written >= count) return false;
   }
 }
@@ -390,20 +382,20 @@ int64_t FFmpegAudioDecoder::decode(float** out, double seconds) {
 
 int64_t FFmpegAudioDecoder::decodeInto(float* out, int64_t count) {
   int64_t written = 0;
-  while (av_read_frame(formatContext, packet) >= 0) {
+  while (FFmpeg().av_read_frame(formatContext, packet) >= 0) {
     if (packet->stream_index != streamIndex) {
-      av_packet_unref(packet);
+      FFmpeg().av_packet_unref(packet);
       continue;
     }
-    const int ret = avcodec_send_packet(codecContext, packet);
-    av_packet_unref(packet);
+    const int ret = FFmpeg().avcodec_send_packet(codecContext, packet);
+    FFmpeg().av_packet_unref(packet);
     if (ret < 0) {
       LOG(INFO) << "Error submitting a packet for decoding";
       continue;
     }
     if (!drainFrames(out, count, written)) return written;
   }
-  const int ret = avcodec_send_packet(codecContext, nullptr);
+  const int ret = FFmpeg().avcodec_send_packet(codecContext, nullptr);
   if (ret < 0) {
     // A second decode after the end finds the decoder already drained.
     if (ret != AVERROR_EOF) LOG(ERROR) << "Error submitting a packet for decoding";
@@ -429,18 +421,9 @@ int64_t FFmpegAudioDecoder::decodeAll(float** out) {
 }
 
 void FFmpegAudioDecoder::close() {
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avformat_close_input(&formatContext);
-  if (ioContext) {
-    // FFmpeg may have replaced the read buffer; free the one it holds now.
-    av_freep(&ioContext->buffer);
-    avio_context_free(&ioContext);
-    ioBuffer = nullptr;
-  }
-  av_freep(&ioBuffer);
-  avcodec_free_context(&codecContext);
-  swr_free(&resampler);
+  // A decoder that only read plain WAV, or never opened, holds nothing of
+  // FFmpeg's and must not open its libraries to free nothing.
+  if (frame || packet || formatContext || ioContext || ioBuffer || codecContext || resampler) releaseFFmpeg();
   std::free(conversionBuffer);
   conversionBuffer = nullptr;
   conversionCapacity = 0;
@@ -451,6 +434,22 @@ void FFmpegAudioDecoder::close() {
   memorySize = 0;
   memoryPosition = 0;
   streamIndex = -1;
+}
+
+void FFmpegAudioDecoder::releaseFFmpeg() {
+  const FFmpegFunctions& ffmpeg = FFmpeg();
+  ffmpeg.av_frame_free(&frame);
+  ffmpeg.av_packet_free(&packet);
+  ffmpeg.avformat_close_input(&formatContext);
+  if (ioContext) {
+    // FFmpeg may have replaced the read buffer; free the one it holds now.
+    ffmpeg.av_freep(&ioContext->buffer);
+    ffmpeg.avio_context_free(&ioContext);
+    ioBuffer = nullptr;
+  }
+  ffmpeg.av_freep(&ioBuffer);
+  ffmpeg.avcodec_free_context(&codecContext);
+  ffmpeg.swr_free(&resampler);
 }
 
 int FFmpegAudioDecoder::channels() const {

@@ -78,6 +78,8 @@ class FFmpegAudioDecoder {
   bool drainFrames(float* out, int64_t count, int64_t& written);
   // Decodes up to `count` samples into out; returns how many it wrote.
   int64_t decodeInto(float* out, int64_t count);
+  // Frees every context, frame and buffer FFmpeg made.
+  void releaseFFmpeg();
 
   AVFormatContext* formatContext = nullptr;
   AVCodecContext* codecContext = nullptr;

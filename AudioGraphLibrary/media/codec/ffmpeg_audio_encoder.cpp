@@ -8,18 +8,9 @@
 #include <string>
 
 #include "media/codec/ffmpeg_error.h"
+#include "media/codec/ffmpeg_library.h"
 #include "media/codec/temporary_path.h"
 #include "media/codec/trailing_wav_software_name.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mem.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
 
 namespace media {
 
@@ -51,29 +42,29 @@ bool FFmpegAudioEncoder::open(const std::string& path, const AudioFormat& input,
   const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
 
   AVIOContext* io = nullptr;
-  int ret = avio_open(&io, temporaryPath.c_str(), AVIO_FLAG_WRITE);
+  int ret = FFmpeg().avio_open(&io, temporaryPath.c_str(), AVIO_FLAG_WRITE);
   if (ret < 0) {
     LOG(ERROR) << "Could not open output file " << path << ", error " << ret;
     temporaryPath.clear();
     return false;
   }
-  formatContext = avformat_alloc_context();
+  formatContext = FFmpeg().avformat_alloc_context();
   if (!formatContext) {
-    avio_closep(&io);
+    FFmpeg().avio_closep(&io);
     return fail("Could not allocate output format context");
   }
   formatContext->pb = io;
-  formatContext->oformat = av_guess_format(nullptr, path.c_str(), nullptr);
+  formatContext->oformat = FFmpeg().av_guess_format(nullptr, path.c_str(), nullptr);
   if (!formatContext->oformat) return fail("Could not find output file format");
-  formatContext->url = av_strdup(path.c_str());
+  formatContext->url = FFmpeg().av_strdup(path.c_str());
   if (!formatContext->url) return fail("Could not allocate url");
   if (!chooseEncoder(extension)) return fail("");
 
-  stream = avformat_new_stream(formatContext, nullptr);
+  stream = FFmpeg().avformat_new_stream(formatContext, nullptr);
   if (!stream) return fail("Could not create new stream");
-  codecContext = avcodec_alloc_context3(codec);
+  codecContext = FFmpeg().avcodec_alloc_context3(codec);
   if (!codecContext) return fail("Could not allocate an encoding context");
-  av_channel_layout_default(&codecContext->ch_layout, outputFormat.channels);
+  FFmpeg().av_channel_layout_default(&codecContext->ch_layout, outputFormat.channels);
   codecContext->sample_rate = outputFormat.sampleRate;
   codecContext->sample_fmt = static_cast<AVSampleFormat>(outputFormat.sampleFormat);
   codecContext->bit_rate = bitRate;
@@ -85,36 +76,36 @@ bool FFmpegAudioEncoder::open(const std::string& path, const AudioFormat& input,
 
   // Without a codec (an unsupported WAV sample format, an unknown
   // extension) the open fails here.
-  ret = codec ? avcodec_open2(codecContext, codec, nullptr) : AVERROR(EINVAL);
+  ret = codec ? FFmpeg().avcodec_open2(codecContext, codec, nullptr) : AVERROR(EINVAL);
   if (ret < 0) return fail("Could not open output codec, error " + std::to_string(ret));
-  ret = avcodec_parameters_from_context(stream->codecpar, codecContext);
+  ret = FFmpeg().avcodec_parameters_from_context(stream->codecpar, codecContext);
   if (ret < 0) return fail("Could not initialize stream parameters, error " + std::to_string(ret));
 
   AVChannelLayout inputLayout;
-  av_channel_layout_default(&inputLayout, inputFormat.channels);
-  ret = swr_alloc_set_opts2(&resampler, &codecContext->ch_layout, codecContext->sample_fmt,
+  FFmpeg().av_channel_layout_default(&inputLayout, inputFormat.channels);
+  ret = FFmpeg().swr_alloc_set_opts2(&resampler, &codecContext->ch_layout, codecContext->sample_fmt,
                             codecContext->sample_rate, &inputLayout,
                             static_cast<AVSampleFormat>(inputFormat.sampleFormat),
                             inputFormat.sampleRate, 0, nullptr);
-  av_channel_layout_uninit(&inputLayout);
-  if (ret >= 0) ret = swr_init(resampler);
+  FFmpeg().av_channel_layout_uninit(&inputLayout);
+  if (ret >= 0) ret = FFmpeg().swr_init(resampler);
   if (ret < 0)
     return fail("Failed to initialize the resample context, error " + std::to_string(ret));
 
-  ret = avformat_init_output(formatContext, nullptr);
+  ret = FFmpeg().avformat_init_output(formatContext, nullptr);
   if (ret < 0) return fail("error occurred when opening output file, error " + std::to_string(ret));
   softwareName.HoldBack(formatContext);
-  ret = avformat_write_header(formatContext, nullptr);
+  ret = FFmpeg().avformat_write_header(formatContext, nullptr);
   if (ret < 0) return fail("error occurred when opening output file, error " + std::to_string(ret));
 
-  fifo = av_audio_fifo_alloc(codecContext->sample_fmt, codecContext->ch_layout.nb_channels, 1);
+  fifo = FFmpeg().av_audio_fifo_alloc(codecContext->sample_fmt, codecContext->ch_layout.nb_channels, 1);
   if (!fifo) {
     std::cerr << "Could not allocate FIFO" << std::endl;
     return fail("Init fifo failed");
   }
   nextPts = 0;
   trailerWritten = false;
-  av_dump_format(formatContext, 0, path.c_str(), 1);
+  FFmpeg().av_dump_format(formatContext, 0, path.c_str(), 1);
   opened = true;
   return true;
 }
@@ -136,7 +127,7 @@ bool FFmpegAudioEncoder::chooseEncoder(const std::string& extension) {
       default:
         return true;
     }
-    codec = avcodec_find_encoder(id);
+    codec = FFmpeg().avcodec_find_encoder(id);
     if (!codec) {
       LOG(ERROR) << "Could not find pcm encoder";
       return false;
@@ -145,7 +136,7 @@ bool FFmpegAudioEncoder::chooseEncoder(const std::string& extension) {
   }
   if (extension != "mp3" && extension != "m4a") return true;
   const bool mp3 = extension == "mp3";
-  codec = avcodec_find_encoder(mp3 ? AV_CODEC_ID_MP3 : AV_CODEC_ID_AAC);
+  codec = FFmpeg().avcodec_find_encoder(mp3 ? AV_CODEC_ID_MP3 : AV_CODEC_ID_AAC);
   if (!codec) {
     LOG(ERROR) << (mp3 ? "Could not find an mp3 encoder" : "Could not find an AAC encoder");
     return false;
@@ -162,7 +153,7 @@ bool FFmpegAudioEncoder::chooseEncoder(const std::string& extension) {
 
 void FFmpegAudioEncoder::write(const juce::AudioBuffer<float>& block, bool flush) {
   const bool planar =
-      av_sample_fmt_is_planar(static_cast<AVSampleFormat>(inputFormat.sampleFormat));
+      FFmpeg().av_sample_fmt_is_planar(static_cast<AVSampleFormat>(inputFormat.sampleFormat));
   const int needed = planar ? inputFormat.channels : 1;
   if (opened && block.getNumChannels() < needed) {
     LOG(ERROR) << "Block has " << block.getNumChannels() << " channels, " << needed << " expected";
@@ -175,7 +166,7 @@ void FFmpegAudioEncoder::write(const float* const* data, int numSamples, bool fl
   if (!opened) return;
   if (numSamples > 0) {
     const int needed = static_cast<int>(
-        av_rescale_rnd(swr_get_delay(resampler, inputFormat.sampleRate) + numSamples,
+        FFmpeg().av_rescale_rnd(FFmpeg().swr_get_delay(resampler, inputFormat.sampleRate) + numSamples,
                        outputFormat.sampleRate, inputFormat.sampleRate, AV_ROUND_UP));
     if (!conversionBuffer.Reserve(codecContext->ch_layout.nb_channels, needed,
                                   codecContext->sample_fmt)) {
@@ -183,17 +174,17 @@ void FFmpegAudioEncoder::write(const float* const* data, int numSamples, bool fl
       return;
     }
     const int converted =
-        swr_convert(resampler, conversionBuffer.planes(), conversionBuffer.capacity(),
+        FFmpeg().swr_convert(resampler, conversionBuffer.planes(), conversionBuffer.capacity(),
                     reinterpret_cast<const uint8_t**>(const_cast<const float**>(data)), numSamples);
     if (converted < 0) {
       LOG(ERROR) << "Error while converting, ret " << converted;
       return;
     }
-    if (av_audio_fifo_realloc(fifo, av_audio_fifo_size(fifo) + converted) < 0) {
+    if (FFmpeg().av_audio_fifo_realloc(fifo, FFmpeg().av_audio_fifo_size(fifo) + converted) < 0) {
       std::cerr << "Could not reallocate FIFO" << std::endl;
       return;
     }
-    if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(conversionBuffer.planes()), converted) <
+    if (FFmpeg().av_audio_fifo_write(fifo, reinterpret_cast<void**>(conversionBuffer.planes()), converted) <
         converted) {
       std::cerr << "Could not write data to FIFO" << std::endl;
       return;
@@ -201,7 +192,7 @@ void FFmpegAudioEncoder::write(const float* const* data, int numSamples, bool fl
   }
   const int length = codecContext->frame_size > 0 ? codecContext->frame_size : 1024;
   while (true) {
-    const int available = av_audio_fifo_size(fifo);
+    const int available = FFmpeg().av_audio_fifo_size(fifo);
     if (available < length) {
       if (!flush) return;
       if (available == 0) {
@@ -215,64 +206,64 @@ void FFmpegAudioEncoder::write(const float* const* data, int numSamples, bool fl
 }
 
 bool FFmpegAudioEncoder::encodeFrame(int samples) {
-  AVFrame* frame = av_frame_alloc();
+  AVFrame* frame = FFmpeg().av_frame_alloc();
   if (!frame) {
     std::cerr << "Could not allocate output frame" << std::endl;
     return false;
   }
   frame->nb_samples = samples;
-  av_channel_layout_copy(&frame->ch_layout, &codecContext->ch_layout);
+  FFmpeg().av_channel_layout_copy(&frame->ch_layout, &codecContext->ch_layout);
   frame->format = codecContext->sample_fmt;
   frame->sample_rate = codecContext->sample_rate;
-  bool ok = av_frame_get_buffer(frame, 0) >= 0;
+  bool ok = FFmpeg().av_frame_get_buffer(frame, 0) >= 0;
   if (!ok) std::cerr << "Could not allocate output frame samples" << std::endl;
-  if (ok && av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), samples) < samples) {
+  if (ok && FFmpeg().av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), samples) < samples) {
     std::cerr << "Could not read data from FIFO" << std::endl;
     ok = false;
   }
   if (ok) {
     frame->pts = nextPts;
     nextPts += frame->nb_samples;
-    const int ret = avcodec_send_frame(codecContext, frame);
+    const int ret = FFmpeg().avcodec_send_frame(codecContext, frame);
     if (ret < 0) {
       LOG(ERROR) << "Error sending a frame to the encoder " << FFmpegErrorText(ret);
       ok = false;
     }
   }
-  av_frame_free(&frame);
+  FFmpeg().av_frame_free(&frame);
   return ok && writePackets();
 }
 
 bool FFmpegAudioEncoder::writePackets() {
-  AVPacket* packet = av_packet_alloc();
+  AVPacket* packet = FFmpeg().av_packet_alloc();
   if (!packet) {
     std::cerr << "Could not allocate packet" << std::endl;
     return false;
   }
   bool ok = true;
   while (true) {
-    const int ret = avcodec_receive_packet(codecContext, packet);
+    const int ret = FFmpeg().avcodec_receive_packet(codecContext, packet);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) break;
     if (ret < 0) {
       LOG(ERROR) << "Error encoding a frame";
       ok = false;
       break;
     }
-    av_packet_rescale_ts(packet, codecContext->time_base, stream->time_base);
+    FFmpeg().av_packet_rescale_ts(packet, codecContext->time_base, stream->time_base);
     packet->stream_index = stream->index;
-    if (av_interleaved_write_frame(formatContext, packet) < 0) {
+    if (FFmpeg().av_interleaved_write_frame(formatContext, packet) < 0) {
       LOG(ERROR) << "Error while writing output packet";
       ok = false;
       break;
     }
   }
-  av_packet_free(&packet);
+  FFmpeg().av_packet_free(&packet);
   return ok;
 }
 
 void FFmpegAudioEncoder::flush() {
   if (!opened) return;
-  const int ret = avcodec_send_frame(codecContext, nullptr);
+  const int ret = FFmpeg().avcodec_send_frame(codecContext, nullptr);
   // A second flush finds the encoder already at its end.
   if (ret < 0 && ret != AVERROR_EOF) {
     LOG(ERROR) << "Error sending a frame to the encoder " << FFmpegErrorText(ret);
@@ -284,7 +275,7 @@ void FFmpegAudioEncoder::flush() {
 bool FFmpegAudioEncoder::writeTrailer() {
   if (trailerWritten) return true;
   LOG(ERROR) << "FFmpegAudioEncoder::stop() av_writer_trailer";
-  trailerWritten = av_write_trailer(formatContext) >= 0 && softwareName.Append(formatContext);
+  trailerWritten = FFmpeg().av_write_trailer(formatContext) >= 0 && softwareName.Append(formatContext);
   if (!trailerWritten) LOG(ERROR) << "Could not write the trailer of " << targetPath;
   return trailerWritten;
 }
@@ -298,13 +289,13 @@ void FFmpegAudioEncoder::stop() {
   const bool complete = opened && !cancelled && writeTrailer();
   conversionBuffer.Free();
   opened = false;
-  av_audio_fifo_free(fifo);
+  FFmpeg().av_audio_fifo_free(fifo);
   fifo = nullptr;
-  avcodec_free_context(&codecContext);
-  swr_free(&resampler);
+  FFmpeg().avcodec_free_context(&codecContext);
+  FFmpeg().swr_free(&resampler);
   if (formatContext && !(formatContext->oformat && (formatContext->oformat->flags & AVFMT_NOFILE)))
-    avio_closep(&formatContext->pb);
-  avformat_free_context(formatContext);
+    FFmpeg().avio_closep(&formatContext->pb);
+  FFmpeg().avformat_free_context(formatContext);
   formatContext = nullptr;
   stream = nullptr;
   codec = nullptr;

@@ -1,16 +1,13 @@
 #include "media/codec/sample_buffer.h"
 
-extern "C" {
-#include <libavutil/mem.h>
-#include <libavutil/samplefmt.h>
-}
+#include "media/codec/ffmpeg_library.h"
 
 namespace media {
 
 bool SampleBuffer::Reserve(int channels, int samples, int sampleFormat) {
   if (data && samplesPerChannel >= samples) return true;
   Free();
-  if (av_samples_alloc_array_and_samples(&data, nullptr, channels, samples,
+  if (FFmpeg().av_samples_alloc_array_and_samples(&data, nullptr, channels, samples,
                                          static_cast<AVSampleFormat>(sampleFormat), 1) < 0) {
     data = nullptr;
     return false;
@@ -20,8 +17,10 @@ bool SampleBuffer::Reserve(int channels, int samples, int sampleFormat) {
 }
 
 void SampleBuffer::Free() {
-  if (data) av_freep(&data[0]);
-  av_freep(&data);
+  if (data) {
+    FFmpeg().av_freep(&data[0]);
+    FFmpeg().av_freep(&data);
+  }
   samplesPerChannel = 0;
 }
 
