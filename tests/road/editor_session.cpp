@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -28,6 +29,8 @@ void EditorSession::Start() {
     clock_.start();
     process_.setProcessEnvironment(environment_);
     process_.setStandardErrorFile(log_folder_ + QStringLiteral("/editor-stderr.log"));
+    // A signal to the run's group reaches what the launcher started, never the road.
+    process_.setChildProcessModifier([] { ::setsid(); });
     process_.start(launcher_, {});
     if (!process_.waitForStarted(10000)) {
         throw RoadFailure(QStringLiteral("the launcher did not start: ") + process_.errorString());

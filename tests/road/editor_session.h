@@ -43,6 +43,10 @@ public:
     bool WaitForExit(int timeout_ms, int* exit_code);
     // Ends the editor by its pid, then the launcher (which stops the stand-ins).
     void Stop();
+    // The launcher leads a process group (and session) of its own, as the run
+    // command does in a terminal: its pid is the group's id. 0 before the start.
+    qint64 launcher_pid() const { return process_.processId(); }
+    qint64 editor_pid() const { return editor_pid_; }
 
     const QList<QByteArray>& lines() const { return lines_; }
     // When the line at `index` was read, in ms since the start.

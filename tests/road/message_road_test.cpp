@@ -2,9 +2,14 @@
 // exports the new work's audio through the real dialogs into the folder they
 // propose and saves the work. Each success toast must stay above the editor in
 // the window manager's stacking, though the editor is raised again once the
-// dialogs close, and show in the screenshot.
+// dialogs close, and show in the screenshot. No toast takes the keys: Escape
+// still closes the export dialog its refusal speaks for, and Ctrl+Z acts while
+// a save's toast shows. Last the window is made smaller, and the track view
+// keeps a track row in sight.
 
 #include "road_fixture.h"
+
+#include <cstdlib>
 
 namespace quorvel::road {
 namespace {
@@ -86,6 +91,26 @@ protected:
         }
     }
 
+    // The toast gone from the screen, so the next message shows anew (an equal text
+    // on screen would be dropped).
+    void WaitForToastGone() {
+        QElapsedTimer clock;
+        clock.start();
+        while (Shows(QStringLiteral("window quorvel::QvToast"))) {
+            if (clock.elapsed() > kReactMs) {
+                throw RoadFailure(QStringLiteral("the toast never went"));
+            }
+            QThread::msleep(100);
+        }
+    }
+
+    // No toast was ever the active window.
+    void ExpectNoToastActivated() {
+        if (!editor_->Find(Line(QStringLiteral("^window activated \\S+ quorvel::QvToast$"))).isEmpty()) {
+            throw RoadFailure(QStringLiteral("a toast took the activation"));
+        }
+    }
+
     // The toast on screen with `text`, over the editor by the stacking, and its
     // box in the screenshot: the dark frame around its text, not the editor.
     void ExpectToastAboveTheEditor(const QString& text) {
@@ -115,14 +140,37 @@ protected:
     }
 };
 
-TEST_F(MessageRoad, SuccessToastsStayAboveTheEditorInAHomeWithoutDesktop) {
+TEST_F(MessageRoad, ToastsStayAboveTheEditorAndLeaveItTheKeysAndASmallerWindowKeepsATrackInSight) {
     ASSERT_FALSE(QDir(home_ + QStringLiteral("/Desktop")).exists());
     if (!OpenDisplayAndEditor()) {
         return;
     }
     LogInAndCreate();
 
-    Step(4, "export-audio", [&] {
+    Step(4, "refused-export", [&] {
+        editor_->Mark();
+        ClickWidget(QStringLiteral("export_btn_"));
+        WaitForActiveWindow(QStringLiteral("quorvel__ExportAudioSettingDialog"));
+        ClickWidget(QStringLiteral("file_name_edit"));
+        hands_->Key(QStringLiteral("ctrl+a"));
+        hands_->Key(QStringLiteral("BackSpace"));
+        editor_->Mark();
+        ClickText(QStringLiteral("确认"));
+        const QString refusal = QStringLiteral("路径或文件名不能为空哦");
+        editor_->WaitFor(Line(QStringLiteral("^toast \\d+ %1$").arg(Regex(refusal))), kReactMs,
+                         QStringLiteral("the empty name's toast"));
+        ToastShowing(refusal);
+        ScreenshotNow();
+        // The keys are still the dialog's: Escape closes it.
+        editor_->Mark();
+        hands_->Key(QStringLiteral("Escape"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::ExportAudioSettingDialog$")), kReactMs,
+                         QStringLiteral("the export dialog closing on Escape after its toast"));
+        ExpectNoToastActivated();
+    });
+
+    Step(5, "export-audio", [&] {
+        WaitForToastGone();
         editor_->Mark();
         ClickWidget(QStringLiteral("export_btn_"));
         WaitForActiveWindow(QStringLiteral("quorvel__ExportAudioSettingDialog"));
@@ -142,10 +190,70 @@ TEST_F(MessageRoad, SuccessToastsStayAboveTheEditorInAHomeWithoutDesktop) {
         ExpectToastAboveTheEditor(done);
     });
 
-    Step(5, "save", [&] {
+    Step(6, "save", [&] {
         SaveNewWork(home_ + QStringLiteral("/road-toast.qvp3"), kSaveMs);
         editor_->WaitFor(Line(QStringLiteral("^toast 0 工程保存成功$")), kSaveMs, QStringLiteral("the save's toast"));
         ExpectToastAboveTheEditor(QStringLiteral("工程保存成功"));
+    });
+
+    Step(7, "undo-under-toast", [&] {
+        WaitForToastGone();
+        editor_->Mark();
+        ClickWidget(QStringLiteral("add_singer_"));
+        WaitForWindow(QStringLiteral("quorvel::QvMenu"));
+        ClickTextOnceShown(QStringLiteral("新建音频轨"));
+        editor_->WaitFor(Line(QStringLiteral("^edit 添加轨道$")), kReactMs, QStringLiteral("the new track"));
+        const int index = UndoIndex();
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+s"));
+        editor_->WaitFor(Line(QStringLiteral("^toast \\d+ 工程保存成功$")), kSaveMs, QStringLiteral("the second save's toast"));
+        ToastShowing(QStringLiteral("工程保存成功"));
+        // While the toast shows, the editor still has the keys.
+        editor_->Mark();
+        hands_->Key(QStringLiteral("ctrl+z"));
+        WaitForUndoIndex(index - 1, QStringLiteral("Ctrl+Z while the save's toast shows"));
+        ScreenshotNow();
+        ExpectNoToastActivated();
+    });
+
+    Step(8, "smaller-window", [&] {
+        const EditorSession::Place window = Where(QStringLiteral("window create_main_window"));
+        if (window.rect.width() < 1900) {
+            throw RoadFailure(QStringLiteral("the editor does not start maximised"));
+        }
+        // A double click on the title bar restores the window, as a person does,
+        // then the window is made 1280×720.
+        hands_->DoubleClick(QPoint(window.rect.center().x(), window.rect.top() - 8));
+        QThread::msleep(kRestackMs);
+        X(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), Hex(window.note.toULongLong()), QStringLiteral("1280"),
+                                      QStringLiteral("720")});
+        QElapsedTimer clock;
+        clock.start();
+        while (Where(QStringLiteral("widget create_main_window")).rect.size() != QSize(1280, 720)) {
+            if (clock.elapsed() > kReactMs) {
+                throw RoadFailure(QStringLiteral("the window did not become 1280×720"));
+            }
+            QThread::msleep(200);
+        }
+        // The docks follow once the layout has turned.
+        QThread::msleep(kRestackMs);
+        ScreenshotNow();
+        const QRect tracks = Where(QStringLiteral("widget quorvel__TrackArea")).rect;
+        const QRect header = Where(QStringLiteral("widget quorvel__SingerHeadItem")).rect;
+        const QRect piano = Where(QStringLiteral("widget dock_piano")).rect;
+        if (header.top() < tracks.top() || header.bottom() > tracks.bottom() || header.bottom() >= piano.top()) {
+            throw RoadFailure(QStringLiteral("no track header in sight: header %1,%2 %3 high, track view %4 to %5, roll from %6")
+                                  .arg(header.left())
+                                  .arg(header.top())
+                                  .arg(header.height())
+                                  .arg(tracks.top())
+                                  .arg(tracks.bottom())
+                                  .arg(piano.top()));
+        }
+        // The roll keeps the two thirds of the height it opened with.
+        if (std::abs(piano.height() - 720 * 2 / 3) > 3) {
+            throw RoadFailure(QStringLiteral("the roll is %1 px high in a 720 px window").arg(piano.height()));
+        }
     });
 }
 

@@ -95,6 +95,9 @@ protected:
         for (const char* service : {"QUORVEL_SYNTHESIS_URL", "QUORVEL_API_URL"}) {
             environment.remove(QString::fromLatin1(service));
         }
+        if (own_jack_server_) {
+            environment.remove(QStringLiteral("JACK_DEFAULT_SERVER"));
+        }
         for (auto it = extra_environment_.cbegin(); it != extra_environment_.cend(); ++it) {
             environment.insert(it.key(), it.value());
         }
@@ -223,6 +226,15 @@ protected:
         hands_->Click(button);
         editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__DiagnosisDialog ")), kReactMs,
                          QStringLiteral("the diagnosis closing"));
+    }
+
+    // The undo stack's index the editor last reported.
+    int UndoIndex() const {
+        const QList<qsizetype> found = editor_->Find(Line(QStringLiteral("^undo index \\d+$")));
+        return found.isEmpty() ? 0 : editor_->lines().at(found.last()).mid(11).toInt();
+    }
+    void WaitForUndoIndex(int index, const QString& what) {
+        editor_->WaitFor(Line(QStringLiteral("^undo index %1$").arg(index)), kReactMs, what);
     }
 
     EditorSession::Place Where(const QString& query) { return editor_->Where(query); }
@@ -487,6 +499,9 @@ protected:
     QString folder_suffix_;
     // The guide flags a road leaves unset, so the editor shows it those guides.
     QStringList unseen_guides_;
+    // Set by a road whose launcher starts a JACK server of its own, as on a desktop
+    // without a sound card, rather than using the one the tests run under.
+    bool own_jack_server_ = false;
     // Set by a road that goes through the beginner guide's cards itself.
     bool walks_beginner_guide_ = false;
     QString output_;

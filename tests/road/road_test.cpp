@@ -89,15 +89,6 @@ protected:
         hands_->Type(file_name);
     }
 
-    // The undo stack's index the editor last reported.
-    int UndoIndex() const {
-        const QList<qsizetype> found = editor_->Find(Line(QStringLiteral("^undo index \\d+$")));
-        return found.isEmpty() ? 0 : editor_->lines().at(found.last()).mid(11).toInt();
-    }
-    void WaitForUndoIndex(int index, const QString& what) {
-        editor_->WaitFor(Line(QStringLiteral("^undo index %1$").arg(index)), kReactMs, what);
-    }
-
     // How many pixels of `rect` differ between two screenshots (ImageMagick).
     static int PixelsChanged(const QString& a, const QString& b, const QRect& rect) {
         const QString crop = QStringLiteral("%1x%2+%3+%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());

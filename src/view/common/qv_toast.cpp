@@ -29,8 +29,13 @@ QvToast::QvToast() {
     display_timer_->setSingleShot(true);
     connect(display_timer_, &QTimer::timeout, this, &QvToast::dismiss);
 
-    setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
+    // The keys stay with the window or dialog the person works in: a toast is
+    // never activated, and takes no focus when clicked. Set here, before the
+    // window is made (KeepAbove makes it ahead of the first show): set at show
+    // time they do not hold.
+    setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 // The form, the icons and the measuring font cost tens of ms and most starts show

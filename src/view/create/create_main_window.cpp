@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 
 #include "models/log/log_line.h"
@@ -19,6 +18,7 @@
 #include "view/create/create_main_presenter.h"
 #include "view/create/dock_tool_bar.h"
 #include "view/create/hosted_areas.h"
+#include "view/create/piano_dock_sizer.h"
 #include "view/common/dialog_seams.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/history/undo_widget.h"
@@ -113,6 +113,8 @@ void CreateMainWindow::InitDocks() {
     piano_dock_ = AddDock("钢琴卷帘", piano.area, "dock_piano", Qt::BottomDockWidgetArea);
     piano_dock_->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     piano_dock_->setTitleBarWidget(piano.title_bar);
+    piano_sizer_ = new PianoDockSizer(this, piano_dock_,
+                                      [this] { return hosted_areas::OneTrackShownHeight(track_area_); });
 
     auto* singer_dock = new QDockWidget();
     singer_dock_ = AddDock("歌手库", hosted_areas::CreateSingerPanel(singer_dock), "dock_singer",
@@ -195,19 +197,12 @@ void CreateMainWindow::OnKeyboardNoteOff(int pitch) {
     emit Singleton<AudioControl>::Instance()->MidiInput(pitch, false);
 }
 
-void CreateMainWindow::ResizePianoDock() {
-    // Queued, and again on the resizes that follow the show: a window just shown
-    // or maximised gets its final size a moment later.
-    piano_sizing_.start();
-    QTimer::singleShot(0, this, [this] { resizeDocks({piano_dock_}, {height() / 3 * 2}, Qt::Vertical); });
-}
-
 void CreateMainWindow::ShowWindow() {
     const QByteArray geometry = Bus()->GetWindowGeometry(kEmptyGeometry);
     if (geometry != kEmptyGeometry) {
         restoreGeometry(geometry);
         show();
-        ResizePianoDock();
+        piano_sizer_->SetShare(PianoDockSizer::kOpeningShare);
         singer_dock_->setVisible(Bus()->GetBoolSetting("preferences", "singer_list_visibility", false));
     } else {
         // The screen's size first, for desktops whose window manager ignores maximising.
@@ -215,7 +210,7 @@ void CreateMainWindow::ShowWindow() {
             setGeometry(screen->availableGeometry());
         }
         showMaximized();
-        ResizePianoDock();
+        piano_sizer_->SetShare(PianoDockSizer::kOpeningShare);
     }
     OfferGuide();
     emit Singleton<CreateModuleService>::Instance()->SnEditorShown();
@@ -251,10 +246,6 @@ void CreateMainWindow::keyReleaseEvent(QKeyEvent* event) {
 void CreateMainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     PlaceTaskLoading();
-    constexpr int kSettleMs = 1000;
-    if (piano_sizing_.isValid() && piano_sizing_.elapsed() < kSettleMs) {
-        QTimer::singleShot(0, this, [this] { resizeDocks({piano_dock_}, {height() / 3 * 2}, Qt::Vertical); });
-    }
 }
 
 }  // namespace quorvel

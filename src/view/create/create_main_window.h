@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -18,6 +17,7 @@ class QToolBar;
 namespace quorvel {
 
 class CreateMainPresenter;
+class PianoDockSizer;
 class TaskLoading;
 struct WorkRenderingResponseEvent;
 
@@ -145,7 +145,6 @@ private:
     // nothing while it is hidden (a hidden dock keeps a stale default geometry).
     QRect LitRect(const QWidget* widget, const QRect& place) const;
     QWidget* TopBarPart(const char* object_name) const;
-    void ResizePianoDock();
     void RefreshTitle();
     QAction* AddWorkAction(QMenu* menu, const QString& path);
 
@@ -187,7 +186,7 @@ private:
     QString pending_path_;
     int pending_work_id_ = -1;
     bool closing_ = false;
-    QElapsedTimer piano_sizing_;
+    PianoDockSizer* piano_sizer_ = nullptr;
 };
 
 }  // namespace quorvel

@@ -88,6 +88,11 @@ QRect NewTrackGuideRect(QWidget* track_area) {
     return area != nullptr ? area->NewTrackGuideRect() : QRect();
 }
 
+int OneTrackShownHeight(QWidget* track_area) {
+    auto* area = qobject_cast<TrackArea*>(track_area);
+    return area != nullptr ? area->OneTrackShownHeight() : track_area->minimumHeight();
+}
+
 // The default rap singer's card in the singer library, in the window's coordinates.
 QRect RapSingerGuideRect(QWidget* singer_panel) {
     const auto* library = qobject_cast<SingerListWidget*>(singer_panel);

@@ -47,6 +47,8 @@ QRect MarkGuideRect(QWidget* track_area);
 // coordinates), and the default rap singer's card in the singer library, in the
 // editor window's coordinates.
 QRect NewTrackGuideRect(QWidget* track_area);
+// The height that shows the track view's rulers, open lanes and one track row.
+int OneTrackShownHeight(QWidget* track_area);
 QRect RapSingerGuideRect(QWidget* singer_panel);
 // The name of the default rap singer: the first singer of the catalogue that raps.
 QString DefaultRapSingerName();

@@ -5,12 +5,15 @@
 #include <QMetaObject>
 #include <QPushButton>
 
+#include <cmath>
+
 #include "models/service/piano_module_service.h"
 #include "models/service/track_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
 #include "view/edit/audio/audio_bridge.h"
+#include "view/graphics/track_scale_y_axis.h"
 #include "view/track/track_import.h"
 #include "view/track/track_imports.h"
 #include "view/track/track_presenter.h"
@@ -110,6 +113,12 @@ QRect TrackArea::ButtonRectInWindow(const QWidget* button) const {
 QRect TrackArea::NewTrackGuideRect() const { return ButtonRectInWindow(singer_widget_->add_singer_button()); }
 
 QRect TrackArea::MarkGuideRect() const { return ButtonRectInWindow(singer_widget_->control_area_button()); }
+
+int TrackArea::OneTrackShownHeight() const {
+    const TrackScaleYAxis* rows = state_->y_axis();
+    return track_widget_->y() + track_widget_->FrameHeight() +
+           static_cast<int>(std::ceil(rows->offset_y() + rows->UnitPixels()));
+}
 
 // --- What the hub delivers ---
 

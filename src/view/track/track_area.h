@@ -54,6 +54,9 @@ public:
     // guides that point at them: the new-track button and the lanes' toggle.
     QRect NewTrackGuideRect() const;
     QRect MarkGuideRect() const;
+    // The height that shows the view's rulers, its open lanes and one whole track
+    // row: the editor window leaves the track view at least this much.
+    int OneTrackShownHeight() const;
 
     TrackState* state() const { return state_; }
     TrackWidget* track_widget() const { return track_widget_; }

@@ -23,6 +23,12 @@ public:
     TrackState* state() const { return state_; }
     TrackScene* track_scene() const { return scene_; }
     TrackScaleYAxis* y_axis() const { return y_axis_; }
+    // What the view takes around its rows (the ruler above, the frame), however
+    // small it is squeezed.
+    int FrameHeight() const {
+        const QMargins margins = viewportMargins();
+        return margins.top() + margins.bottom() + 2 * frameWidth();
+    }
 
     bool IsTrackView() const override { return true; }
     // The row height does not follow Ctrl+Shift+wheel.

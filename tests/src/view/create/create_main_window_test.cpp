@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "../../core/support/text_fit_check.h"
 #include "../../works/work_center_fixture.h"
@@ -566,6 +567,52 @@ TEST_F(CreateMainWindowTest, FirstRunMaximisesAndGuidesOnceThenRestoresTheStored
     QTest::qWait(400);
     EXPECT_TRUE(guide_rects.isEmpty());
     EXPECT_TRUE(window_->isVisible());
+}
+
+// Resizes the window and lets the queued dock sizing run.
+void ResizeAndSettle(QWidget* window, int width, int height) {
+    window->resize(width, height);
+    QTest::qWait(50);
+}
+
+TEST_F(CreateMainWindowTest, ASmallerWindowKeepsATrackRowAndThePianoDockTheShareThePersonGaveIt) {
+    OpenNewWork();
+    // Past the first second after the show, when a person's resize comes.
+    QTest::qWait(1100);
+    window_->showNormal();
+    QDockWidget* piano = window_->piano_dock();
+    QWidget* tracks = window_->centralWidget();
+    const auto track_row_shown = [&] { return tracks->height() >= hosted_areas::OneTrackShownHeight(tracks); };
+
+    // From a full-screen 1920×1080 to 1280×720: the roll keeps its two thirds.
+    ResizeAndSettle(window_, 1920, 1080);
+    EXPECT_NEAR(piano->height(), 720, 2);
+    ResizeAndSettle(window_, 1280, 720);
+    EXPECT_NEAR(piano->height(), 480, 2);
+    EXPECT_TRUE(track_row_shown()) << tracks->height() << " for " << hosted_areas::OneTrackShownHeight(tracks);
+
+    // The person drags the separator above the roll 30 px up: that share holds
+    // from now on. Through the window, as the pointer's events come.
+    QWindow* handle = window_->windowHandle();
+    const QPoint separator(window_->width() / 2, piano->geometry().top() - 1);
+    QTest::mousePress(handle, Qt::LeftButton, {}, separator);
+    QTest::mouseMove(handle, separator - QPoint(0, 15));
+    QTest::qWait(20);
+    QTest::mouseMove(handle, separator - QPoint(0, 30));
+    QTest::qWait(20);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, separator - QPoint(0, 30));
+    QTest::qWait(50);
+    ASSERT_NEAR(piano->height(), 510, 2);
+    ResizeAndSettle(window_, 1280, 1000);
+    EXPECT_NEAR(piano->height(), 510 * 1000 / 720, 3);
+
+    // Too small for that share: the track view keeps its rulers and one row, the roll the rest.
+    ResizeAndSettle(window_, 1280, 420);
+    EXPECT_TRUE(track_row_shown()) << tracks->height() << " for " << hosted_areas::OneTrackShownHeight(tracks);
+    EXPECT_GT(piano->height(), 150);
+    // And back: the share the person gave, not the squeezed height.
+    ResizeAndSettle(window_, 1280, 720);
+    EXPECT_NEAR(piano->height(), 510, 3);
 }
 
 // Which guides a seam was asked for, in order.
