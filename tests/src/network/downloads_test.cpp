@@ -6,6 +6,7 @@
 #include "../core/support/core_test_support.h"
 #include "default_routes.h"
 #include "models/network/http/download_handle.h"
+#include "models/network/http/download_part.h"
 #include "models/network/network_provider.h"
 #include "models/provider/model_provider.h"
 #include "network_test_support.h"
@@ -63,7 +64,7 @@ TEST_F(DownloadsTest, AFreshDownloadStartsThenProgressesThenSucceeds) {
     const QString url = Url("/files/a.bin?size=300000");
     ASSERT_EQ(Download(url, Target()), "DownloadSuccess");
     EXPECT_EQ(test::ReadAll(Target()), standin::DownloadBody(300000));
-    EXPECT_FALSE(QFile::exists(Target() + ".part"));
+    EXPECT_FALSE(QFile::exists(DownloadPart::PathFor(QUrl(url), Target())));
     const QStringList order = replies_.Order();
     ASSERT_FALSE(order.isEmpty());
     EXPECT_EQ(order.first(), "DownloadStart");
@@ -137,7 +138,8 @@ TEST_F(DownloadsTest, ACancelFromTheGuiThreadFailsOnceAndRemovesItsPart) {
     const QString url = Url(QString("/files-slow/big.bin?size=%1").arg(size));
     emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(url, Target(), kType, "slow");
     ASSERT_TRUE(test::WaitUntil([this] { return !replies_.Of("DownloadProgress").isEmpty(); }, 10000));
-    ASSERT_TRUE(QFile::exists(Target() + ".part"));
+    const QString part = DownloadPart::PathFor(QUrl(url), Target());
+    ASSERT_TRUE(QFile::exists(part));
     const auto handle = replies_.Of("DownloadStart").value(0).value(3).value<std::shared_ptr<DownloadHandle>>();
     ASSERT_NE(handle, nullptr);
     handle->Cancel();
@@ -147,7 +149,7 @@ TEST_F(DownloadsTest, ACancelFromTheGuiThreadFailsOnceAndRemovesItsPart) {
     EXPECT_EQ(replies_.Of("DownloadFail").size(), 1);
     EXPECT_TRUE(replies_.Of("DownloadSuccess").isEmpty());
     // A cancel means the file is not wanted: nothing of it stays to be resumed.
-    EXPECT_FALSE(QFile::exists(Target() + ".part"));
+    EXPECT_FALSE(QFile::exists(part));
     EXPECT_FALSE(QFile::exists(Target()));
 
     ASSERT_EQ(Download(url, Target(), "again"), "DownloadSuccess");
