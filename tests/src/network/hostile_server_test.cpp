@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -205,8 +206,9 @@ protected:
     static void Request(const QString& url, const QString& path, NetworkProvider::DOWNLOAD_TYPE type) {
         emit Bus()->SnReqDownloadFileByNet(url, path, type, path, 0);
     }
-    // Waits for the end of each download (by its hash); the ending signal's name of each.
-    static QStringList AwaitEnds(const test::ReplyRecorder& replies, const QStringList& hashes, int timeout_ms) {
+    // Waits for the end of each download (by its hash); the ending signals' names
+    // in the order of `hashes`, a space between them.
+    static std::string AwaitEnds(const test::ReplyRecorder& replies, const QStringList& hashes, int timeout_ms) {
         const auto end_of = [&replies](const QString& hash) {
             for (const char* name : {"DownloadSuccess", "DownloadFail"}) {
                 for (const QVariantList& reply : replies.Of(QString::fromLatin1(name))) {
@@ -224,7 +226,7 @@ protected:
         for (const QString& hash : hashes) {
             ends.append(end_of(hash));
         }
-        return ends;
+        return ends.join(' ').toStdString();
     }
     static QString FileOf(const test::ReplyRecorder& replies, const QString& hash) {
         for (const QVariantList& reply : replies.Of("DownloadSuccess")) {
@@ -460,7 +462,7 @@ TEST_F(HostileDownloadTest, TwoDownloadsToOneFileNeverShareAPart) {
     test::ReplyRecorder replies;
     emit Bus()->SnReqDownloadFileByNet(first, vocals, NetworkProvider::kDownloadSplitVocals, "a", 0);
     emit Bus()->SnReqDownloadFileByNet(second, vocals, NetworkProvider::kDownloadSplitVocals, "b", 0);
-    ASSERT_EQ(AwaitEnds(replies, {"a", "b"}, kSlowFetchMs * 2), QStringList({"DownloadSuccess", "DownloadSuccess"}));
+    ASSERT_EQ(AwaitEnds(replies, {"a", "b"}, kSlowFetchMs * 2), "DownloadSuccess DownloadSuccess");
     EXPECT_EQ(test::ReadAll(FileOf(replies, "a")), standin::DownloadBody(300000));
     EXPECT_EQ(test::ReadAll(FileOf(replies, "b")), standin::DownloadBody(200000));
     EXPECT_EQ(FilesUnder(dir_.path()), QStringList({"song_vocals (2).wav", "song_vocals.wav"}));
@@ -470,8 +472,7 @@ TEST_F(HostileDownloadTest, TwoDownloadsToOneFileNeverShareAPart) {
     emit Bus()->SnReqDownloadFileByNet(url, sample, NetworkProvider::kDownloadSingerSample, "once", 0);
     ASSERT_TRUE(test::WaitUntil([&] { return !replies.Of("DownloadProgress").isEmpty(); }, kSlowFetchMs));
     emit Bus()->SnReqDownloadFileByNet(url, sample, NetworkProvider::kDownloadSingerSample, "again", 0);
-    ASSERT_EQ(AwaitEnds(replies, {"once", "again"}, kSlowFetchMs * 2),
-              QStringList({"DownloadSuccess", "DownloadSuccess"}));
+    ASSERT_EQ(AwaitEnds(replies, {"once", "again"}, kSlowFetchMs * 2), "DownloadSuccess DownloadSuccess");
     EXPECT_EQ(FileOf(replies, "again"), sample);
     EXPECT_EQ(test::ReadAll(sample), standin::DownloadBody(400000));
     EXPECT_EQ(scope.standin().RequestsTo("/files-slow/sample.wav").size(), 1);
@@ -536,25 +537,36 @@ TEST_F(HostileDownloadTest, ADownloadWaitingForAConnectionDoesNotFail) {
                 NetworkProvider::kDownloadMaterialAudio);
         hashes.append(path);
     }
+    // Qt serves the latest queued request first: the seventh comes once all six
+    // hold their connections.
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            QSet<QString> flowing;
+            for (const QVariantList& progress : replies.Of("DownloadProgress")) {
+                flowing.insert(progress.value(4).toString());
+            }
+            return flowing.size() == 6;
+        },
+        kSlowFetchMs));
     const QString seventh = Target("seventh.png");
     Request(base + "/files/seventh.png?size=20000", seventh, NetworkProvider::kDownloadSingerAvatar);
     hashes.append(seventh);
-    const QStringList ends = AwaitEnds(replies, hashes, 60000);
-    EXPECT_EQ(ends, QStringList(7, "DownloadSuccess"));
+    EXPECT_EQ(AwaitEnds(replies, hashes, 60000), QStringList(7, "DownloadSuccess").join(' ').toStdString());
     EXPECT_EQ(test::ReadAll(seventh), standin::DownloadBody(20000));
 }
 
-// The rate floor judges windows measured from the body's headers: a steady
-// sender at exactly the floor passes, one 2 % below it fails. The window is
-// scaled down to 6 s; a sender of 128 bytes every 125 ms sends 49 chunks by a
-// window's end when on time, of which 48 are the floor, so one chunk may come
-// up to 125 ms late; at 125 bytes every 125 ms even all 49 fall short.
+// The rate floor judges windows measured from the body's headers on: a steady
+// sender at exactly the floor passes, also when it answers only after a while,
+// and one 2 % below it fails. The window is scaled down to 6 s; a sender of 128
+// bytes every 125 ms sends 49 chunks by a window's end when on time, of which 48
+// make the floor, so a chunk may come up to 125 ms late; at 125 bytes every 125 ms
+// even all 49 fall short.
 TEST_F(HostileDownloadTest, TheRateFloorHoldsASenderAtExactlyTheFloor) {
     constexpr int kWindowMs = 6000;
     HttpLimits::SetRateWindowForTests(kWindowMs);
     HttpLimits::CapTimeoutsForTests(kWindowMs);
     const auto trickle = [](int bytes) {
-        return QJsonArray{QJsonObject{{"chunk_bytes", bytes}, {"chunk_delay_ms", 125}}};
+        return QJsonArray{QJsonObject{{"delay_ms", 700}, {"chunk_bytes", bytes}, {"chunk_delay_ms", 125}}};
     };
     StandinScope scope(QJsonObject{{"/files/at-floor", trickle(128)}, {"/files/below", trickle(125)}});
     ASSERT_TRUE(scope.Started());
@@ -567,8 +579,7 @@ TEST_F(HostileDownloadTest, TheRateFloorHoldsASenderAtExactlyTheFloor) {
             NetworkProvider::kDownloadMaterialAudio);
     // Two windows' worth, so a fast first window cannot carry it.
     Request(scope.standin().BaseUrl() + "/files/below.wav?size=13000", below, NetworkProvider::kDownloadMaterialAudio);
-    EXPECT_EQ(AwaitEnds(replies, {at_floor, below}, 4 * kWindowMs),
-              QStringList({"DownloadSuccess", "DownloadFail"}));
+    EXPECT_EQ(AwaitEnds(replies, {at_floor, below}, 4 * kWindowMs), "DownloadSuccess DownloadFail");
     EXPECT_EQ(test::ReadAll(at_floor), standin::DownloadBody(7000));
     EXPECT_FALSE(QFile::exists(below));
     EXPECT_TRUE(log.Text().contains("less than 6144 bytes in 6000 ms")) << log.Text().right(600).toStdString();
