@@ -24,14 +24,6 @@ bool Write(const QString& path, const QByteArray& content) {
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-QStringList RangeHeaders(StandinScope& scope) {
-    QStringList ranges;
-    for (const QJsonObject& request : scope.standin().RequestsTo("/files")) {
-        ranges.append(standin::RecordedHeader(request, "Range"));
-    }
-    return ranges;
-}
-
 class DownloadsTest : public ::testing::Test {
 protected:
     QString Url(const QString& path) { return scope_.standin().BaseUrl() + path; }
@@ -96,7 +88,7 @@ TEST_F(DownloadsTest, AnExistingTargetIsResumedKeptOrReplacedByWhatTheServerOffe
         ASSERT_TRUE(Write(target, c.existing));
         ASSERT_EQ(Download(scope.standin().BaseUrl() + c.path, target, c.name), "DownloadSuccess");
         EXPECT_EQ(test::ReadAll(target), body);
-        EXPECT_EQ(RangeHeaders(scope), c.ranges);
+        EXPECT_EQ(test::RangeHeaders(scope), c.ranges);
     }
 }
 
@@ -154,7 +146,7 @@ TEST_F(DownloadsTest, ACancelFromTheGuiThreadFailsOnceAndRemovesItsPart) {
 
     ASSERT_EQ(Download(url, Target(), "again"), "DownloadSuccess");
     EXPECT_EQ(test::ReadAll(Target()), standin::DownloadBody(size));
-    EXPECT_EQ(RangeHeaders(scope_), QStringList({"", ""}));
+    EXPECT_EQ(test::RangeHeaders(scope_), QStringList({"", ""}));
 }
 
 }  // namespace

@@ -416,11 +416,7 @@ TEST_F(HostileDownloadTest, AResumeFromTheWrongOffsetStartsAgainFromZero) {
     test::ReplyRecorder replies;
     ASSERT_EQ(Download(url, target, NetworkProvider::kDownloadMaterialAudio, replies), "DownloadSuccess");
     EXPECT_EQ(test::ReadAll(target), body);
-    QStringList ranges;
-    for (const QJsonObject& request : scope.standin().RequestsTo("/files/")) {
-        ranges.append(standin::RecordedHeader(request, "Range"));
-    }
-    EXPECT_EQ(ranges, QStringList({"", "bytes=1234-", ""}));
+    EXPECT_EQ(test::RangeHeaders(scope), QStringList({"", "bytes=1234-", ""}));
     EXPECT_EQ(FilesUnder(dir_.path()), QStringList({"resumed.bin"}));
 }
 
@@ -513,11 +509,7 @@ TEST_F(HostileDownloadTest, APartOfUnknownOriginIsLeftAlone) {
         EXPECT_EQ(test::ReadAll(target), body);
         EXPECT_EQ(test::ReadAll(stranger), mine);
         EXPECT_EQ(FilesUnder(folder.path()), QStringList({QFileInfo(target).fileName(), QFileInfo(stranger).fileName()}));
-        QStringList ranges;
-        for (const QJsonObject& request : scope.standin().RequestsTo("/files/")) {
-            ranges.append(standin::RecordedHeader(request, "Range"));
-        }
-        EXPECT_EQ(ranges, QStringList({""}));
+        EXPECT_EQ(test::RangeHeaders(scope), QStringList({""}));  // never resumed
     }
 }
 
