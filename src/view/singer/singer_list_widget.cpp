@@ -330,8 +330,9 @@ void SingerListWidget::PlayStatusChanged(ItemSingerListWidget* item, bool play) 
 }
 
 void SingerListWidget::OnMediaStatusChanged(QMediaPlayer::MediaStatus status) {
-    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
-        status == QMediaPlayer::BufferedMedia) {
+    const bool loaded = status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
+                        status == QMediaPlayer::BufferedMedia;
+    if (loaded && !player_->source().isEmpty()) {
         preview_wait_->stop();  // the player has the sample; it ends or reports
     } else if (status == QMediaPlayer::EndOfMedia) {
         EndPreview();
