@@ -219,9 +219,10 @@ protected:
             }
             return QString();
         };
-        test::WaitUntil(
-            [&] { return std::all_of(hashes.cbegin(), hashes.cend(), [&](const QString& h) { return !end_of(h).isEmpty(); }); },
-            timeout_ms);
+        const auto all_ended = [&] {
+            return std::all_of(hashes.cbegin(), hashes.cend(), [&](const QString& h) { return !end_of(h).isEmpty(); });
+        };
+        test::WaitUntil(all_ended, timeout_ms);
         QStringList ends;
         for (const QString& hash : hashes) {
             ends.append(end_of(hash));
@@ -495,9 +496,8 @@ TEST_F(HostileDownloadTest, APartOfUnknownOriginIsLeftAlone) {
         QTemporaryDir folder;
         const QString target = folder.filePath("song_vocals.wav");
         const QString url = scope.standin().BaseUrl() + "/files/v.wav?size=5000";
-        const QString stranger =
-            c.other_address ? DownloadPart::PathFor(QUrl(scope.standin().BaseUrl() + "/files/old.wav?size=5000"), target)
-                            : target + ".part";
+        const QUrl old_address(scope.standin().BaseUrl() + "/files/old.wav?size=5000");
+        const QString stranger = c.other_address ? DownloadPart::PathFor(old_address, target) : target + ".part";
         const QByteArray mine = "the user's own take, 1234 bytes long or so";
         QFile part(stranger);
         ASSERT_TRUE(part.open(QIODevice::WriteOnly));
@@ -508,7 +508,8 @@ TEST_F(HostileDownloadTest, APartOfUnknownOriginIsLeftAlone) {
         ASSERT_EQ(AwaitOneOf(replies, {"DownloadSuccess", "DownloadFail"}, kSlowFetchMs), "DownloadSuccess");
         EXPECT_EQ(test::ReadAll(target), body);
         EXPECT_EQ(test::ReadAll(stranger), mine);
-        EXPECT_EQ(FilesUnder(folder.path()), QStringList({QFileInfo(target).fileName(), QFileInfo(stranger).fileName()}));
+        EXPECT_EQ(FilesUnder(folder.path()),
+                  QStringList({QFileInfo(target).fileName(), QFileInfo(stranger).fileName()}));
         EXPECT_EQ(test::RangeHeaders(scope), QStringList({""}));  // never resumed
     }
 }

@@ -97,8 +97,8 @@ protected:
     // Counts the starts of playback from a kept file from now on.
     void CountPlays() {
         QMediaPlayer* player = panel_->player();
-        QObject::connect(player, &QMediaPlayer::playbackStateChanged, [this, player](QMediaPlayer::PlaybackState state) {
-            plays_ += state == QMediaPlayer::PlayingState && player->source().isLocalFile() ? 1 : 0;
+        QObject::connect(player, &QMediaPlayer::playbackStateChanged, [this, player](QMediaPlayer::PlaybackState s) {
+            plays_ += s == QMediaPlayer::PlayingState && player->source().isLocalFile() ? 1 : 0;
         });
     }
 
