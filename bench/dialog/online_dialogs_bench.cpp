@@ -6,8 +6,9 @@
 //     request and then nothing, for 5 s;
 // and the time from a callback request being written until its whole reply is in
 // ("answer_min_ms" / "answer_median_ms" / "answer_max_ms"). And the rendering
-// server choice with 10,000 servers, from the list's reply until it is painted
-// (target: under 200 ms).
+// server choice with 10,000 and 100,000 servers, from the list's reply until it
+// is painted (target: under 200 ms); its anchor is the same with a screenful of
+// servers (/10), so the ratio says what the length of the list costs.
 #include <benchmark/benchmark.h>
 
 #include <QCryptographicHash>
@@ -183,10 +184,10 @@ QList<std::shared_ptr<DebugServerInfo>> Servers(int count) {
     return servers;
 }
 
-void BM_ShowTenThousandServers(benchmark::State& state) {
+void BM_ShowServers(benchmark::State& state) {
     int quits = 0;
     QuietDesktop(&quits);
-    const QList<std::shared_ptr<DebugServerInfo>> servers = Servers(10000);
+    const QList<std::shared_ptr<DebugServerInfo>> servers = Servers(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto* dialog = new InternalServerSelDialog();
@@ -203,7 +204,7 @@ void BM_ShowTenThousandServers(benchmark::State& state) {
     }
     DialogSeams::Reset();
 }
-BENCHMARK(BM_ShowTenThousandServers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowServers)->Arg(10)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -218,9 +218,14 @@ void WebStandinServer::WriteEndlessly(QSslSocket* socket, const StandinReply& re
     pump->start();
 }
 
-void WebStandinServer::WriteSlowly(QSslSocket* socket, QByteArray rest, int chunk_bytes, int delay_ms) {
+void WebStandinServer::WriteSlowly(QSslSocket* socket, QByteArray rest, int chunk_bytes, int delay_ms,
+                                   std::shared_ptr<QElapsedTimer> clock, qint64 sent_chunks) {
     if (socket->state() != QAbstractSocket::ConnectedState) {
         return;
+    }
+    if (clock == nullptr) {
+        clock = std::make_shared<QElapsedTimer>();
+        clock->start();
     }
     socket->write(rest.left(chunk_bytes));
     rest.remove(0, chunk_bytes);
@@ -228,8 +233,10 @@ void WebStandinServer::WriteSlowly(QSslSocket* socket, QByteArray rest, int chun
         socket->disconnectFromHost();
         return;
     }
-    QTimer::singleShot(delay_ms, socket, [socket, rest, chunk_bytes, delay_ms] {
-        WriteSlowly(socket, rest, chunk_bytes, delay_ms);
+    ++sent_chunks;
+    const qint64 wait_ms = qMax<qint64>(0, sent_chunks * delay_ms - clock->elapsed());
+    QTimer::singleShot(int(wait_ms), Qt::PreciseTimer, socket, [=] {
+        WriteSlowly(socket, rest, chunk_bytes, delay_ms, clock, sent_chunks);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSslServer>
 
@@ -37,7 +38,10 @@ private:
     static HttpMessage ShiftedRange(const HttpMessage& request, qint64 shift);
     static void Write(QSslSocket* socket, const StandinReply& reply);
     static void WriteEndlessly(QSslSocket* socket, const StandinReply& reply);
-    static void WriteSlowly(QSslSocket* socket, QByteArray rest, int chunk_bytes, int delay_ms);
+    // Chunk k leaves k × delay_ms after the first, by the clock: a late timer
+    // delays one chunk, never the rate.
+    static void WriteSlowly(QSslSocket* socket, QByteArray rest, int chunk_bytes, int delay_ms,
+                            std::shared_ptr<QElapsedTimer> clock = nullptr, qint64 sent_chunks = 0);
 
     QSslServer server_;
     Scenario scenario_;

@@ -1,5 +1,9 @@
 #include "view/dialog/internal_server_sel_dialog.h"
 
+#include <QScrollBar>
+
+#include <algorithm>
+
 #include "models/network/debug_server_info.h"
 #include "models/provider/model_provider.h"
 #include "models/rendering/work_rendering_request_event.h"
@@ -14,6 +18,9 @@ namespace quorvel {
 namespace {
 constexpr int kChangeUrlRequest = 3;
 const QSize kRowSize(340, 96);
+// Rows of a batch: several views' worth, so a batch fills any view and the
+// next is made before the person scrolls to its place.
+constexpr qsizetype kRowsPerBatch = 32;
 
 // A row of the list: the server its widget is made from.
 using ServerRow = ContentListRow<std::shared_ptr<DebugServerInfo>>;
@@ -57,6 +64,9 @@ InternalServerSelDialog::InternalServerSelDialog() : QDialog(nullptr), ui_(std::
     // asking each one.
     ui_->list_view->setUniformItemSizes(true);
     rows_ = new LazyRowWidgets(ui_->list_view, kRowSize.height(), [this](QListWidgetItem* item) { return MakeRow(item); });
+    QScrollBar* bar = ui_->list_view->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &InternalServerSelDialog::AddRowsNearView);
+    connect(bar, &QScrollBar::rangeChanged, this, &InternalServerSelDialog::AddRowsNearView);
     connect(ui_->post_bt, &QPushButton::clicked, this, &InternalServerSelDialog::onPost);
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &InternalServerSelDialog::onCancel);
     ModelProvider* bus = Singleton<ModelProvider>::Instance();
@@ -67,13 +77,27 @@ InternalServerSelDialog::InternalServerSelDialog() : QDialog(nullptr), ui_(std::
 InternalServerSelDialog::~InternalServerSelDialog() = default;
 
 void InternalServerSelDialog::AddServers(const QList<std::shared_ptr<DebugServerInfo>>& servers) {
-    for (const std::shared_ptr<DebugServerInfo>& server : servers) {
-        auto* item = new ServerRow(server);
+    servers_.append(servers);
+    AddRowsNearView();
+}
+
+void InternalServerSelDialog::AddRowsNearView() {
+    const QScrollBar* bar = ui_->list_view->verticalScrollBar();
+    // Adding rows moves the scroll bar, which asks again: the list's next
+    // layout answers that.
+    if (adding_rows_ || rows_made_ >= servers_.size() || bar->value() < bar->maximum() - bar->pageStep()) {
+        return;
+    }
+    adding_rows_ = true;
+    const qsizetype end = std::min(servers_.size(), rows_made_ + kRowsPerBatch);
+    for (; rows_made_ < end; ++rows_made_) {
+        auto* item = new ServerRow(servers_[rows_made_]);
         item->setSizeHint(kRowSize);
         // Only the row's own check box takes clicks.
         item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
         ui_->list_view->addItem(item);
     }
+    adding_rows_ = false;
     rows_->MakeRowsInView();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 #include <memory>
 
@@ -31,11 +32,17 @@ public slots:
 
 private:
     void AddServers(const QList<std::shared_ptr<DebugServerInfo>>& servers);
+    // Rows are made as the list nears their place: another batch whenever the
+    // view is within its own height of the last row made.
+    void AddRowsNearView();
     void RegisterSingers(const DebugServerInfo& server) const;
     QWidget* MakeRow(QListWidgetItem* item);
 
     std::unique_ptr<Ui_InternalServerSelDialog> ui_;
     LazyRowWidgets* rows_ = nullptr;
+    QList<std::shared_ptr<DebugServerInfo>> servers_;  // in list order; the first rows_made_ have rows
+    qsizetype rows_made_ = 0;
+    bool adding_rows_ = false;
     std::shared_ptr<DebugServerInfo> selected_;
 };
 

@@ -7,9 +7,11 @@
 #include <QListWidget>
 #include <QMediaDevices>
 #include <QRadioButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "models/network/http/http_limits.h"
 #include "models/singer/singer_handle.h"
 #include "resources/img/image_resources.h"
 #include "ui_singer_list_widget.h"
@@ -247,7 +249,15 @@ void SingerListWidget::InitPlayer() {
     auto* output = new QAudioOutput(QMediaDevices::defaultAudioOutput(), player_);
     player_->setAudioOutput(output);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, &SingerListWidget::OnMediaStatusChanged);
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this] { FailPreview(tr("试听音频播放失败")); });
+    connect(player_, &QMediaPlayer::errorOccurred, this, [this] {
+        // A source let go of may still report: it is no preview's any more.
+        if (!player_->source().isEmpty()) {
+            FailPlayback();
+        }
+    });
+    preview_wait_ = new QTimer(this);
+    preview_wait_->setSingleShot(true);
+    connect(preview_wait_, &QTimer::timeout, this, &SingerListWidget::OnPreviewWaitOver);
     samples_ = new SingerSampleCache(this);
     connect(samples_, &SingerSampleCache::SnReady, this, &SingerListWidget::OnSampleReady);
     connect(samples_, &SingerSampleCache::SnFailed, this, [this](const QUrl& url) {
@@ -268,6 +278,30 @@ void SingerListWidget::OnSampleReady(const QUrl& url, const QString& path) {
     }
 }
 
+void SingerListWidget::ResetPlayer() {
+    preview_wait_->stop();
+    player_->stop();
+    // The player ignores the source it has: a sample fetched anew to the same
+    // file must find it empty to be loaded again.
+    player_->setSource(QUrl());
+    samples_->Forget();
+}
+
+void SingerListWidget::FailPlayback() {
+    if (playing_card_ != nullptr) {
+        samples_->Drop(QUrl(playing_card_->Singer()->sample_audio_url(), QUrl::TolerantMode));
+    }
+    FailPreview(tr("试听音频播放失败"));
+}
+
+void SingerListWidget::OnPreviewWaitOver() {
+    if (samples_->Fetching()) {
+        FailPreview(tr("试听音频获取失败"));
+    } else {
+        FailPlayback();
+    }
+}
+
 void SingerListWidget::FailPreview(const QString& text) {
     if (playing_card_ != nullptr) {
         ShowToast(text, kToastError);
@@ -280,14 +314,14 @@ void SingerListWidget::PlayStatusChanged(ItemSingerListWidget* item, bool play) 
         playing_card_->StopAudition();
     }
     playing_card_ = item;
-    player_->stop();
-    samples_->Forget();
+    ResetPlayer();
     if (!play) {
         return;
     }
     const QUrl sample(item->Singer()->sample_audio_url(), QUrl::TolerantMode);
     if (PlayableSample(sample)) {
         // Played once it is on disk (at once when fetched before).
+        preview_wait_->start(HttpLimits::Effective(kPreviewWaitMs));
         samples_->Fetch(sample);
     } else {
         // Nothing to play: the toggle goes back to "play" once this click is handled.
@@ -296,10 +330,14 @@ void SingerListWidget::PlayStatusChanged(ItemSingerListWidget* item, bool play) 
 }
 
 void SingerListWidget::OnMediaStatusChanged(QMediaPlayer::MediaStatus status) {
-    if (status == QMediaPlayer::EndOfMedia) {
+    const bool loaded = status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
+                        status == QMediaPlayer::BufferedMedia;
+    if (loaded && !player_->source().isEmpty()) {
+        preview_wait_->stop();  // the player has the sample; it ends or reports
+    } else if (status == QMediaPlayer::EndOfMedia) {
         EndPreview();
-    } else if (status == QMediaPlayer::InvalidMedia) {
-        FailPreview(tr("试听音频播放失败"));
+    } else if (status == QMediaPlayer::InvalidMedia && !player_->source().isEmpty()) {
+        FailPlayback();
     }
 }
 
@@ -308,8 +346,7 @@ void SingerListWidget::EndPreview() {
         return;
     }
     playing_card_->StopAudition();
-    player_->stop();
-    samples_->Forget();
+    ResetPlayer();
     playing_card_ = nullptr;
 }
 

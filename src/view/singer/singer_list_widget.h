@@ -16,6 +16,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QListWidgetItem;
+class QTimer;
 
 namespace quorvel {
 
@@ -33,6 +34,8 @@ class SingerListWidget : public QWidget, public SingerListContract::ViewInterfac
     Q_OBJECT
 public:
     static constexpr int kPanelWidth = 258;
+    // From the press until the sample sounds, fetch included.
+    static constexpr int kPreviewWaitMs = 20000;
 
     explicit SingerListWidget(QWidget* parent = nullptr);
     ~SingerListWidget() override;
@@ -74,6 +77,12 @@ private:
     void EndPreview();
     // As EndPreview, saying why in an error toast.
     void FailPreview(const QString& text);
+    // No preview runs in the player, and none waits for a sample.
+    void ResetPlayer();
+    // The kept sample did not play: it goes, so the next press fetches it anew.
+    void FailPlayback();
+    // A preview that has not begun to sound by the bound ends with a toast.
+    void OnPreviewWaitOver();
     // The current card waits for this sample.
     bool IsPendingSample(const QUrl& url) const;
     void OnSampleReady(const QUrl& url, const QString& path);
@@ -93,6 +102,7 @@ private:
     QListWidgetItem* rap_singer_row_ = nullptr;
     QMediaPlayer* player_ = nullptr;
     SingerSampleCache* samples_ = nullptr;
+    QTimer* preview_wait_ = nullptr;
     // Not owned: a card once made lives as long as the panel.
     ItemSingerListWidget* playing_card_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 #include <algorithm>
 #include <utility>
@@ -34,33 +35,65 @@ QString SingerSampleCache::LocalPath(const QUrl& url) {
            (plain ? QLatin1Char('.') + suffix : QString());
 }
 
+bool SingerSampleCache::IsAudio(const QString& path) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    const QString name = type.name();
+    return name.startsWith(QLatin1String("audio/")) || name.startsWith(QLatin1String("video/")) ||
+           type.inherits(QStringLiteral("application/ogg"));
+}
+
 void SingerSampleCache::Fetch(const QUrl& url) {
     const QString path = LocalPath(url);
     wanted_ = url;
-    if (QFileInfo(path).isFile() && QFileInfo(path).size() > 0) {
-        emit SnReady(url, path);
-        return;
+    if (fetching_.contains(Key(url))) {
+        return;  // answered when that fetch ends
+    }
+    if (QFileInfo(path).isFile()) {
+        if (IsAudio(path)) {
+            emit SnReady(url, path);
+            return;
+        }
+        QFile::remove(path);
     }
     // The download writes beside the target and renames it into place: a file
     // here is always a whole sample.
-    emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(url.toString(QUrl::FullyEncoded), path,
+    fetching_.insert(Key(url));
+    emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(Key(url), path,
                                                                      NetworkProvider::kDownloadSingerSample, QString());
 }
 
+void SingerSampleCache::Drop(const QUrl& url) {
+    if (!fetching_.contains(Key(url))) {
+        QFile::remove(LocalPath(url));
+    }
+}
+
 bool SingerSampleCache::IsWanted(const QString& url) const {
-    return !wanted_.isEmpty() && url == wanted_.toString(QUrl::FullyEncoded);
+    return !wanted_.isEmpty() && url == Key(wanted_);
 }
 
 void SingerSampleCache::OnDownloaded(QString url, QString path, NetworkProvider::DOWNLOAD_TYPE type, QString) {
-    if (type != NetworkProvider::kDownloadSingerSample || !IsWanted(url)) {
+    if (type != NetworkProvider::kDownloadSingerSample || !fetching_.remove(url)) {
+        return;
+    }
+    // Kept only when it is audio: a server's error page would fail every later preview.
+    const bool audio = IsAudio(path);
+    if (!audio) {
+        QFile::remove(path);
+    }
+    if (!IsWanted(url)) {
         return;
     }
     const QUrl sample = std::exchange(wanted_, QUrl());
-    emit SnReady(sample, path);
+    if (audio) {
+        emit SnReady(sample, path);
+    } else {
+        emit SnFailed(sample, QStringLiteral("not audio"));
+    }
 }
 
 void SingerSampleCache::OnDownloadFailed(QString url, QString message, NetworkProvider::DOWNLOAD_TYPE type, QString) {
-    if (type != NetworkProvider::kDownloadSingerSample || !IsWanted(url)) {
+    if (type != NetworkProvider::kDownloadSingerSample || !fetching_.remove(url) || !IsWanted(url)) {
         return;
     }
     const QUrl sample = std::exchange(wanted_, QUrl());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -21,10 +22,18 @@ public:
     static QString LocalPath(const QUrl& url);
 
     // SnReady at once for a sample already kept, else after the fetch; SnFailed
-    // when the fetch fails. Only the latest request is answered.
+    // when the fetch fails or brings no audio. Only the latest request is
+    // answered; a sample being fetched is not asked for a second time.
     void Fetch(const QUrl& url);
-    // No answer for the request in flight.
+    // No answer for the request in flight (its fetch still fills the cache).
     void Forget() { wanted_.clear(); }
+    // The kept sample of `url` would not play: it goes, and the next Fetch gets it anew.
+    void Drop(const QUrl& url);
+    // Whether the latest request still waits for its fetch.
+    bool Fetching() const { return !wanted_.isEmpty() && fetching_.contains(Key(wanted_)); }
+    // Whether the file holds audio the player can take, judged by its content (a
+    // maintenance page or a cut file is none).
+    static bool IsAudio(const QString& path);
 
 signals:
     void SnReady(QUrl url, QString path);
@@ -35,8 +44,10 @@ private:
     void OnDownloadFailed(QString url, QString message, NetworkProvider::DOWNLOAD_TYPE type, QString hash_id);
 
     bool IsWanted(const QString& url) const;
+    static QString Key(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
 
     QUrl wanted_;  // the sample asked for last; empty once answered
+    QSet<QString> fetching_;  // addresses whose download runs
 };
 
 }  // namespace quorvel

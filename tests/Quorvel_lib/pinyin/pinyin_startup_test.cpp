@@ -8,7 +8,12 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 #include "util/pinyin/pinyin.h"
 
@@ -57,6 +62,69 @@ TEST(PinyinStartup, ReloadingPublishesWholeDictionaries) {
     done = true;
     reader.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// The temporary folder as a person's machine may have it.
+class TemporaryFolderScope {
+public:
+    explicit TemporaryFolderScope(const QByteArray& folder, bool full)
+        : old_(qgetenv("TMPDIR")), had_(qEnvironmentVariableIsSet("TMPDIR")), full_(full) {
+        qputenv("TMPDIR", folder);
+        if (full_) {
+            // No file may grow: every write fails as on a full disk.
+            getrlimit(RLIMIT_FSIZE, &limit_);
+            old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit none = limit_;
+            none.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &none);
+        }
+    }
+    ~TemporaryFolderScope() {
+        if (full_) {
+            setrlimit(RLIMIT_FSIZE, &limit_);
+            std::signal(SIGXFSZ, old_handler_);
+        }
+        if (had_) {
+            qputenv("TMPDIR", old_);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+
+private:
+    QByteArray old_;
+    bool had_;
+    bool full_;
+    rlimit limit_{};
+    void (*old_handler_)(int) = SIG_DFL;
+};
+
+TEST(PinyinStartup, TheDictionaryLoadsWhateverTheTemporaryFolderIs) {
+    ASSERT_TRUE(LoadPinyinDictionary());
+    const std::string reading = HanziToPinyin(QStringLiteral("一个"));
+    ASSERT_EQ(reading, "yi");
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const struct {
+        const char* name;
+        QByteArray folder;
+        bool full;
+    } cases[] = {
+        {"missing", scratch.filePath("gone").toLocal8Bit(), false},
+        // Read-only for every user, root included.
+        {"read-only", "/proc", false},
+        {"full", scratch.path().toLocal8Bit(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool loaded = false;
+        {
+            TemporaryFolderScope folder(c.folder, c.full);
+            loaded = LoadPinyinDictionary();
+        }
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(HanziToPinyin(QStringLiteral("一个")), reading);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "../core/support/core_test_support.h"
 #include "default_routes.h"
 #include "models/network/http/download_handle.h"
+#include "models/network/http/download_part.h"
 #include "models/network/network_provider.h"
 #include "models/provider/model_provider.h"
 #include "network_test_support.h"
@@ -21,14 +22,6 @@ constexpr auto kType = NetworkProvider::kDownloadMaterialAudio;
 bool Write(const QString& path, const QByteArray& content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QStringList RangeHeaders(StandinScope& scope) {
-    QStringList ranges;
-    for (const QJsonObject& request : scope.standin().RequestsTo("/files")) {
-        ranges.append(standin::RecordedHeader(request, "Range"));
-    }
-    return ranges;
 }
 
 class DownloadsTest : public ::testing::Test {
@@ -63,7 +56,7 @@ TEST_F(DownloadsTest, AFreshDownloadStartsThenProgressesThenSucceeds) {
     const QString url = Url("/files/a.bin?size=300000");
     ASSERT_EQ(Download(url, Target()), "DownloadSuccess");
     EXPECT_EQ(test::ReadAll(Target()), standin::DownloadBody(300000));
-    EXPECT_FALSE(QFile::exists(Target() + ".part"));
+    EXPECT_FALSE(QFile::exists(DownloadPart::PathFor(QUrl(url), Target())));
     const QStringList order = replies_.Order();
     ASSERT_FALSE(order.isEmpty());
     EXPECT_EQ(order.first(), "DownloadStart");
@@ -95,7 +88,7 @@ TEST_F(DownloadsTest, AnExistingTargetIsResumedKeptOrReplacedByWhatTheServerOffe
         ASSERT_TRUE(Write(target, c.existing));
         ASSERT_EQ(Download(scope.standin().BaseUrl() + c.path, target, c.name), "DownloadSuccess");
         EXPECT_EQ(test::ReadAll(target), body);
-        EXPECT_EQ(RangeHeaders(scope), c.ranges);
+        EXPECT_EQ(test::RangeHeaders(scope), c.ranges);
     }
 }
 
@@ -137,7 +130,8 @@ TEST_F(DownloadsTest, ACancelFromTheGuiThreadFailsOnceAndRemovesItsPart) {
     const QString url = Url(QString("/files-slow/big.bin?size=%1").arg(size));
     emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(url, Target(), kType, "slow");
     ASSERT_TRUE(test::WaitUntil([this] { return !replies_.Of("DownloadProgress").isEmpty(); }, 10000));
-    ASSERT_TRUE(QFile::exists(Target() + ".part"));
+    const QString part = DownloadPart::PathFor(QUrl(url), Target());
+    ASSERT_TRUE(QFile::exists(part));
     const auto handle = replies_.Of("DownloadStart").value(0).value(3).value<std::shared_ptr<DownloadHandle>>();
     ASSERT_NE(handle, nullptr);
     handle->Cancel();
@@ -147,12 +141,12 @@ TEST_F(DownloadsTest, ACancelFromTheGuiThreadFailsOnceAndRemovesItsPart) {
     EXPECT_EQ(replies_.Of("DownloadFail").size(), 1);
     EXPECT_TRUE(replies_.Of("DownloadSuccess").isEmpty());
     // A cancel means the file is not wanted: nothing of it stays to be resumed.
-    EXPECT_FALSE(QFile::exists(Target() + ".part"));
+    EXPECT_FALSE(QFile::exists(part));
     EXPECT_FALSE(QFile::exists(Target()));
 
     ASSERT_EQ(Download(url, Target(), "again"), "DownloadSuccess");
     EXPECT_EQ(test::ReadAll(Target()), standin::DownloadBody(size));
-    EXPECT_EQ(RangeHeaders(scope_), QStringList({"", ""}));
+    EXPECT_EQ(test::RangeHeaders(scope_), QStringList({"", ""}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "../core/support/core_test_support.h"
 #include "default_routes.h"
 #include "models/network/http/download_handle.h"
+#include "models/network/http/download_part.h"
 #include "models/network/http/http_limits.h"
 #include "models/network/network_provider.h"
 #include "models/provider/model_provider.h"
@@ -200,6 +202,42 @@ protected:
         return AwaitOneOf(replies, {"DownloadSuccess", "DownloadFail"}, timeout_ms);
     }
 
+    // Starts a download whose hash is its path.
+    static void Request(const QString& url, const QString& path, NetworkProvider::DOWNLOAD_TYPE type) {
+        emit Bus()->SnReqDownloadFileByNet(url, path, type, path, 0);
+    }
+    // Waits for the end of each download (by its hash); the ending signals' names
+    // in the order of `hashes`, a space between them.
+    static std::string AwaitEnds(const test::ReplyRecorder& replies, const QStringList& hashes, int timeout_ms) {
+        const auto end_of = [&replies](const QString& hash) {
+            for (const char* name : {"DownloadSuccess", "DownloadFail"}) {
+                for (const QVariantList& reply : replies.Of(QString::fromLatin1(name))) {
+                    if (reply.value(3).toString() == hash) {
+                        return QString::fromLatin1(name);
+                    }
+                }
+            }
+            return QString();
+        };
+        const auto all_ended = [&] {
+            return std::all_of(hashes.cbegin(), hashes.cend(), [&](const QString& h) { return !end_of(h).isEmpty(); });
+        };
+        test::WaitUntil(all_ended, timeout_ms);
+        QStringList ends;
+        for (const QString& hash : hashes) {
+            ends.append(end_of(hash));
+        }
+        return ends.join(' ').toStdString();
+    }
+    static QString FileOf(const test::ReplyRecorder& replies, const QString& hash) {
+        for (const QVariantList& reply : replies.Of("DownloadSuccess")) {
+            if (reply.value(3).toString() == hash) {
+                return reply.value(1).toString();
+            }
+        }
+        return QString();
+    }
+
     QTemporaryDir dir_;
 };
 
@@ -213,6 +251,7 @@ TEST_F(HostileDownloadTest, HostileDownloadsFailAndLeaveNothingBehind) {
         NetworkProvider::DOWNLOAD_TYPE type;
         qint64 expected_size;
         const char* logged;  // in the failure line
+        const char* size = "50000";
     } cases[] = {
         {"endless body, a picture's default bound", {{"endless", true}}, NetworkProvider::kDownloadEventPicture, 0,
          "pass the limit of 16777216"},
@@ -229,6 +268,12 @@ TEST_F(HostileDownloadTest, HostileDownloadsFailAndLeaveNothingBehind) {
          "HTTP 300 carries no file"},
         {"redirect to 127.0.0.2", {{"redirect_host", "127.0.0.2"}}, NetworkProvider::kDownloadMaterialAudio, 0,
          "redirect to another host or scheme refused: 127.0.0.2"},
+        // Resolved, no Location is the same address again: it fails at once.
+        {"302 without a Location", {{"status", 302}}, NetworkProvider::kDownloadEventPicture, 0,
+         "a redirect without a Location"},
+        // No kind of file the editor fetches is whole when empty.
+        {"an empty picture", {}, NetworkProvider::kDownloadSingerAvatar, 0, "an empty body", "0"},
+        {"an empty result", {}, NetworkProvider::kDownloadSplitVocals, 0, "an empty body", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +283,7 @@ TEST_F(HostileDownloadTest, HostileDownloadsFailAndLeaveNothingBehind) {
         test::ReplyRecorder replies;
         test::LogWatch log;
         CostWatch cost;
-        const QString url = scope.standin().BaseUrl() + "/files/h.bin?size=50000";
+        const QString url = scope.standin().BaseUrl() + "/files/h.bin?size=" + c.size;
         ASSERT_EQ(Download(url, target, c.type, replies, c.expected_size), "DownloadFail");
         EXPECT_EQ(replies.Of("DownloadFail").value(0).value(1).toString(), QString::fromUtf8("下载失败，请稍后重试"));
         ExpectBounded(cost);
@@ -363,20 +408,16 @@ TEST_F(HostileDownloadTest, AResumeFromTheWrongOffsetStartsAgainFromZero) {
     StandinScope scope(Script("/files/", QJsonArray{QJsonObject{}, QJsonObject{{"range_shift", 100}}}));
     ASSERT_TRUE(scope.Started());
     const QString target = Target("resumed.bin");
-    QFile part(target + ".part");
+    const QString url = scope.standin().BaseUrl() + "/files/r.bin?size=5000";
+    // The part an earlier download of this address to this file left.
+    QFile part(DownloadPart::PathFor(QUrl(url), target));
     ASSERT_TRUE(part.open(QIODevice::WriteOnly));
     part.write(body.left(1234));
     part.close();
     test::ReplyRecorder replies;
-    ASSERT_EQ(Download(scope.standin().BaseUrl() + "/files/r.bin?size=5000", target,
-                       NetworkProvider::kDownloadMaterialAudio, replies),
-              "DownloadSuccess");
+    ASSERT_EQ(Download(url, target, NetworkProvider::kDownloadMaterialAudio, replies), "DownloadSuccess");
     EXPECT_EQ(test::ReadAll(target), body);
-    QStringList ranges;
-    for (const QJsonObject& request : scope.standin().RequestsTo("/files/")) {
-        ranges.append(standin::RecordedHeader(request, "Range"));
-    }
-    EXPECT_EQ(ranges, QStringList({"", "bytes=1234-", ""}));
+    EXPECT_EQ(test::RangeHeaders(scope), QStringList({"", "bytes=1234-", ""}));
     EXPECT_EQ(FilesUnder(dir_.path()), QStringList({"resumed.bin"}));
 }
 
@@ -403,6 +444,138 @@ TEST_F(HostileDownloadTest, AnOversizedNewsPackageUnpacksNothing) {
     EXPECT_FALSE(BannerProjectFiles::Unpack(zip, md5));
     ExpectBounded(cost, kSlowFetchMs);
     EXPECT_EQ(FilesUnder(folder), QStringList());
+}
+
+// Two downloads to one file at once: results of two jobs with one name each end
+// whole under a name of their own; the same address asked for twice is fetched
+// once and both requests hear of the one file.
+TEST_F(HostileDownloadTest, TwoDownloadsToOneFileNeverShareAPart) {
+    StandinScope scope;
+    ASSERT_TRUE(scope.Started());
+    const QString base = scope.standin().BaseUrl();
+    const QString vocals = Target("song_vocals.wav");
+    const QString first = base + "/files-slow/a-vocals.wav?size=300000";
+    const QString second = base + "/files-slow/b-vocals.wav?size=200000";
+    test::ReplyRecorder replies;
+    emit Bus()->SnReqDownloadFileByNet(first, vocals, NetworkProvider::kDownloadSplitVocals, "a", 0);
+    emit Bus()->SnReqDownloadFileByNet(second, vocals, NetworkProvider::kDownloadSplitVocals, "b", 0);
+    ASSERT_EQ(AwaitEnds(replies, {"a", "b"}, kSlowFetchMs * 2), "DownloadSuccess DownloadSuccess");
+    EXPECT_EQ(test::ReadAll(FileOf(replies, "a")), standin::DownloadBody(300000));
+    EXPECT_EQ(test::ReadAll(FileOf(replies, "b")), standin::DownloadBody(200000));
+    EXPECT_EQ(FilesUnder(dir_.path()), QStringList({"song_vocals (2).wav", "song_vocals.wav"}));
+
+    const QString sample = Target("sample.wav");
+    const QString url = base + "/files-slow/sample.wav?size=400000";
+    emit Bus()->SnReqDownloadFileByNet(url, sample, NetworkProvider::kDownloadSingerSample, "once", 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return !replies.Of("DownloadProgress").isEmpty(); }, kSlowFetchMs));
+    emit Bus()->SnReqDownloadFileByNet(url, sample, NetworkProvider::kDownloadSingerSample, "again", 0);
+    ASSERT_EQ(AwaitEnds(replies, {"once", "again"}, kSlowFetchMs * 2), "DownloadSuccess DownloadSuccess");
+    EXPECT_EQ(FileOf(replies, "again"), sample);
+    EXPECT_EQ(test::ReadAll(sample), standin::DownloadBody(400000));
+    EXPECT_EQ(scope.standin().RequestsTo("/files-slow/sample.wav").size(), 1);
+}
+
+// A file beside the target that looks like a part but was not made by this
+// download (a user's own, or one an earlier download of another address left)
+// is neither continued nor removed.
+TEST_F(HostileDownloadTest, APartOfUnknownOriginIsLeftAlone) {
+    const struct {
+        const char* name;
+        NetworkProvider::DOWNLOAD_TYPE type;
+        bool other_address;  // else the user's "<target>.part"
+    } cases[] = {
+        {"the user's own, beside a result", NetworkProvider::kDownloadSplitVocals, false},
+        {"the user's own, beside a file of ours", NetworkProvider::kDownloadMaterialAudio, false},
+        {"another address's, beside a result", NetworkProvider::kDownloadSplitVocals, true},
+    };
+    const QByteArray body = standin::DownloadBody(5000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinScope scope;
+        ASSERT_TRUE(scope.Started());
+        QTemporaryDir folder;
+        const QString target = folder.filePath("song_vocals.wav");
+        const QString url = scope.standin().BaseUrl() + "/files/v.wav?size=5000";
+        const QUrl old_address(scope.standin().BaseUrl() + "/files/old.wav?size=5000");
+        const QString stranger = c.other_address ? DownloadPart::PathFor(old_address, target) : target + ".part";
+        const QByteArray mine = "the user's own take, 1234 bytes long or so";
+        QFile part(stranger);
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write(mine);
+        part.close();
+        test::ReplyRecorder replies;
+        emit Bus()->SnReqDownloadFileByNet(url, target, c.type, "h", 0);
+        ASSERT_EQ(AwaitOneOf(replies, {"DownloadSuccess", "DownloadFail"}, kSlowFetchMs), "DownloadSuccess");
+        EXPECT_EQ(test::ReadAll(target), body);
+        EXPECT_EQ(test::ReadAll(stranger), mine);
+        EXPECT_EQ(FilesUnder(folder.path()),
+                  QStringList({QFileInfo(target).fileName(), QFileInfo(stranger).fileName()}));
+        EXPECT_EQ(test::RangeHeaders(scope), QStringList({""}));  // never resumed
+    }
+}
+
+// Qt runs at most six connections to a host: a seventh download waits for one,
+// and neither its stall time-out nor its rate floor counts that wait.
+TEST_F(HostileDownloadTest, ADownloadWaitingForAConnectionDoesNotFail) {
+    StandinScope scope;
+    ASSERT_TRUE(scope.Started());
+    const QString base = scope.standin().BaseUrl();
+    // 16 KiB every 20 ms: several seconds each, far above the floor.
+    constexpr int kSlowBytes = 2500000;
+    test::ReplyRecorder replies;
+    QStringList hashes;
+    for (int i = 0; i < 6; ++i) {
+        const QString path = Target(QStringLiteral("slow%1.bin").arg(i));
+        Request(base + QStringLiteral("/files-slow/s%1.bin?size=%2").arg(i).arg(kSlowBytes), path,
+                NetworkProvider::kDownloadMaterialAudio);
+        hashes.append(path);
+    }
+    // Qt serves the latest queued request first: the seventh comes once all six
+    // hold their connections.
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            QSet<QString> flowing;
+            for (const QVariantList& progress : replies.Of("DownloadProgress")) {
+                flowing.insert(progress.value(4).toString());
+            }
+            return flowing.size() == 6;
+        },
+        kSlowFetchMs));
+    const QString seventh = Target("seventh.png");
+    Request(base + "/files/seventh.png?size=20000", seventh, NetworkProvider::kDownloadSingerAvatar);
+    hashes.append(seventh);
+    EXPECT_EQ(AwaitEnds(replies, hashes, 60000), QStringList(7, "DownloadSuccess").join(' ').toStdString());
+    EXPECT_EQ(test::ReadAll(seventh), standin::DownloadBody(20000));
+}
+
+// The rate floor judges windows measured from the body's headers on: a steady
+// sender at exactly the floor passes, also when it answers only after a while,
+// and one 2 % below it fails. The window is scaled down to 6 s; a sender of 128
+// bytes every 125 ms sends 49 chunks by a window's end when on time, of which 48
+// make the floor, so a chunk may come up to 125 ms late; at 125 bytes every 125 ms
+// even all 49 fall short.
+TEST_F(HostileDownloadTest, TheRateFloorHoldsASenderAtExactlyTheFloor) {
+    constexpr int kWindowMs = 6000;
+    HttpLimits::SetRateWindowForTests(kWindowMs);
+    HttpLimits::CapTimeoutsForTests(kWindowMs);
+    const auto trickle = [](int bytes) {
+        return QJsonArray{QJsonObject{{"delay_ms", 700}, {"chunk_bytes", bytes}, {"chunk_delay_ms", 125}}};
+    };
+    StandinScope scope(QJsonObject{{"/files/at-floor", trickle(128)}, {"/files/below", trickle(125)}});
+    ASSERT_TRUE(scope.Started());
+    const QString at_floor = Target("at-floor.wav");
+    const QString below = Target("below.wav");
+    test::ReplyRecorder replies;
+    test::LogWatch log;
+    // About 7 s at the floor: one whole window and part of the next.
+    Request(scope.standin().BaseUrl() + "/files/at-floor.wav?size=7000", at_floor,
+            NetworkProvider::kDownloadMaterialAudio);
+    // Two windows' worth, so a fast first window cannot carry it.
+    Request(scope.standin().BaseUrl() + "/files/below.wav?size=13000", below, NetworkProvider::kDownloadMaterialAudio);
+    EXPECT_EQ(AwaitEnds(replies, {at_floor, below}, 4 * kWindowMs), "DownloadSuccess DownloadFail");
+    EXPECT_EQ(test::ReadAll(at_floor), standin::DownloadBody(7000));
+    EXPECT_FALSE(QFile::exists(below));
+    EXPECT_TRUE(log.Text().contains("less than 6144 bytes in 6000 ms")) << log.Text().right(600).toStdString();
 }
 
 }  // namespace

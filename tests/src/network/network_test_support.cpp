@@ -94,6 +94,14 @@ StandinScope::~StandinScope() {
     }
 }
 
+QStringList RangeHeaders(StandinScope& scope) {
+    QStringList ranges;
+    for (const QJsonObject& request : scope.standin().RequestsTo(QStringLiteral("/files"))) {
+        ranges.append(standin::RecordedHeader(request, "Range"));
+    }
+    return ranges;
+}
+
 QJsonObject Script(const QString& prefix, const QJsonArray& replies) {
     return QJsonObject{{prefix, replies}};
 }

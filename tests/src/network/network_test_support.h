@@ -38,6 +38,9 @@ private:
     bool started_ = false;
 };
 
+// The Range header of each request for a file ("/files…"), in order; "" for none.
+QStringList RangeHeaders(StandinScope& scope);
+
 // A scenario entry: these replies, in order, for paths beginning with `prefix`.
 QJsonObject Script(const QString& prefix, const QJsonArray& replies);
 

@@ -2,9 +2,7 @@
 
 #include <mutex>
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <gflags/gflags.h>
 #include <glog/logging.h>
@@ -130,19 +128,15 @@ PhoneIds PinyinToPhoneIds(const QString& text) {
 bool LoadPinyinDictionary() {
     EnsurePinyinResources();
     auto dictionary = std::make_shared<Pdy::PdyChDictionary>();
-    const QTemporaryDir temp_dir;
-    if (!temp_dir.isValid()) {
-        LOG(ERROR) << "Create temp dir failed";
-        PronunciationTables::Instance().PublishDictionary(std::move(dictionary));
-        return false;
-    }
-    const QString copy_path = temp_dir.path() + QDir::separator() + QStringLiteral("dict_file");
+    // Read from the resource itself: a copy on disk would depend on a temporary
+    // folder that may be full, read-only or missing.
+    QFile resource(kDictionaryResource);
     bool loaded = false;
-    if (!QFile::copy(kDictionaryResource, copy_path)) {
-        LOG(ERROR) << "Copy " << kDictionaryResource.toStdString() << " to " << copy_path.toStdString()
-                   << " failed";
+    if (!resource.open(QIODevice::ReadOnly)) {
+        LOG(ERROR) << "Open " << kDictionaryResource.toStdString() << " failed";
     } else {
-        loaded = dictionary->Load(QFile::encodeName(copy_path).toStdString()) == 0;
+        const QByteArray bytes = resource.readAll();
+        loaded = dictionary->ParseBytes(bytes.constData(), static_cast<std::size_t>(bytes.size())) == 0;
     }
     // Even a partly read dictionary is installed: the records before a corrupt
     // one are good.

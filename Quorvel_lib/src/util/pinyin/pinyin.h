@@ -41,8 +41,8 @@ PhoneIds HanziToPhoneIds(const QString& text);
 // The phone ids of a toneless syllable ("la" gives 73 17 17).
 PhoneIds PinyinToPhoneIds(const QString& text);
 
-// Reads the built-in character dictionary (through a temporary copy on disk)
-// and installs it as the shared dictionary. False when the copy or the read
+// Reads the built-in character dictionary from memory, whatever the temporary
+// folder is, and installs it as the shared dictionary. False when the read
 // failed; the records read before a corrupt one stay installed.
 bool LoadPinyinDictionary();
 

@@ -12,7 +12,14 @@ void DownloadHandle::Cancel() {
     QMutexLocker guard(&mutex_);
     cancelled_ = true;
     if (transfer_ != nullptr) {
-        QMetaObject::invokeMethod(transfer_, &DownloadTransfer::Cancel, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            transfer_,
+            [transfer = transfer_, self = weak_from_this()] {
+                if (const std::shared_ptr<DownloadHandle> handle = self.lock()) {
+                    transfer->Cancel(handle);
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 

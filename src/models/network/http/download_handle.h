@@ -2,6 +2,8 @@
 
 #include <QMutex>
 
+#include <memory>
+
 #include "models/network/network_records.h"
 
 namespace quorvel {
@@ -9,10 +11,11 @@ namespace quorvel {
 class DownloadTransfer;
 
 // A running download as its starter may hold it: Cancel() may be called from any
-// thread; it hands the cancel to the network thread, which ends the download with
-// its one failure call and removes its part file. Once the download has ended it
-// does nothing.
-class DownloadHandle {
+// thread; it hands the cancel to the network thread, where this starter's wait
+// ends with its one failure call (and the download with it, removing its part
+// file, when nobody else waits for the same file). Once the wait has ended it
+// does nothing. Made by make_shared only.
+class DownloadHandle : public std::enable_shared_from_this<DownloadHandle> {
 public:
     void Cancel();
     // Whether Cancel() was called, ended download or not.

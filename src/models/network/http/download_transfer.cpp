@@ -1,12 +1,15 @@
 #include "models/network/http/download_transfer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -103,55 +106,124 @@ DownloadTransfer::DownloadTransfer(QNetworkAccessManager* manager, QUrl url, QSt
       manager_(manager),
       url_(std::move(url)),
       path_(std::move(path)),
-      part_path_(path_ + QStringLiteral(".part")),
-      handlers_(std::move(handlers)),
       limits_(limits),
       existing_(existing),
       current_url_(url_),
-      handle_(std::move(handle)) {
-    handle_->Attach(this);
+      part_(url_, path_) {
+    Join(std::move(handlers), std::move(handle));
     stall_timer_.setSingleShot(true);
     connect(&stall_timer_, &QTimer::timeout, this, [this] {
         Fail(QStringLiteral("no data for %1 ms").arg(stall_timer_.interval()), true);
     });
-    connect(&rate_timer_, &QTimer::timeout, this, &DownloadTransfer::CheckRate);
+    // The clock says when a window has ended; the timer only wakes the check.
+    rate_timer_.setSingleShot(true);
+    rate_timer_.setTimerType(Qt::PreciseTimer);
+    connect(&rate_timer_, &QTimer::timeout, this, [this] {
+        if (CheckRate()) {
+            // A timer may fire early: it is set again for what is left of the window.
+            rate_timer_.start(int((windows_judged_ + 1) * rate_window_ms_ - rate_clock_.elapsed()));
+        }
+    });
 }
 
 DownloadTransfer::~DownloadTransfer() {
-    handle_->Detach();
+    for (const Party& party : parties_) {
+        party.handle->Detach();
+    }
     DropReply();
 }
 
+void DownloadTransfer::Join(DownloadHandlers handlers, std::shared_ptr<DownloadHandle> handle) {
+    handle->Attach(this);
+    parties_.push_back(Party{std::move(handlers), std::move(handle)});
+}
+
 void DownloadTransfer::Start() {
-    const QFileInfo part(part_path_);
-    const QFileInfo target(path_);
-    if (part.isFile()) {
-        existing_size_ = part.size();
+    started_ = true;
+    // Only the part made for this address and path; held from here on, so no
+    // other editor continues it meanwhile.
+    if (part_.HoldLeftPart()) {
+        existing_size_ = part_.size();
         existing_is_part_ = true;
-    } else if (target.isFile() && existing_ == ExistingFile::kReplace) {
-        existing_size_ = target.size();
-    }
-    const int window_ms = HttpLimits::EffectiveRateWindow(limits_.rate_window_ms);
-    if (limits_.min_bytes_per_s > 0 && window_ms > 0) {
-        // Each window on its own: a fast start must not carry a trickle after it.
-        rate_timer_.start(window_ms);
+    } else if (QFileInfo(path_).isFile() && existing_ == ExistingFile::kReplace) {
+        existing_size_ = QFileInfo(path_).size();
     }
     Get(-1);
 }
 
-void DownloadTransfer::Cancel() {
-    if (!ended_) {
+void DownloadTransfer::Cancel(const std::shared_ptr<DownloadHandle>& handle) {
+    if (ended_) {
+        return;
+    }
+    const auto party = std::find_if(parties_.begin(), parties_.end(),
+                                    [&handle](const Party& p) { return p.handle == handle; });
+    if (party == parties_.end()) {
+        return;
+    }
+    if (parties_.size() == 1) {
         Fail(QStringLiteral("cancelled"), true);
+        return;
+    }
+    // The others still want the file.
+    const Party leaving = *party;
+    parties_.erase(party);
+    leaving.handle->Detach();
+    if (leaving.handlers.failure) {
+        leaving.handlers.failure(QStringLiteral("cancelled"));
     }
 }
 
-void DownloadTransfer::CheckRate() {
-    const qint64 least = limits_.min_bytes_per_s * rate_timer_.interval() / 1000;
-    if (arrived_ - arrived_at_check_ < least) {
-        Fail(QStringLiteral("less than %1 bytes in %2 ms").arg(least).arg(rate_timer_.interval()), true);
+void DownloadTransfer::StartStallWait() {
+    const int stall_ms = HttpLimits::Effective(limits_.stall_ms);
+    if (stall_ms > 0) {
+        stall_timer_.setInterval(stall_ms);
+        stall_timer_.start();
+    }
+}
+
+void DownloadTransfer::StartRateWindows() {
+    const int window_ms = HttpLimits::EffectiveRateWindow(limits_.rate_window_ms);
+    if (limits_.min_bytes_per_s <= 0 || window_ms <= 0) {
         return;
     }
-    arrived_at_check_ = arrived_;
+    rate_window_ms_ = window_ms;
+    windows_judged_ = 0;
+    window_bytes_ = 0;
+    rate_clock_.start();
+    rate_timer_.start(window_ms);
+}
+
+bool DownloadTransfer::CheckRate() {
+    if (ended_) {
+        return false;
+    }
+    if (rate_window_ms_ <= 0) {
+        return true;
+    }
+    // Each window on its own: a fast start must not carry a trickle after it.
+    const qint64 least = limits_.min_bytes_per_s * rate_window_ms_ / 1000;
+    const qint64 now = rate_clock_.elapsed();
+    while (now >= (windows_judged_ + 1) * rate_window_ms_) {
+        if (window_bytes_ < least) {
+            Fail(QStringLiteral("less than %1 bytes in %2 ms (%3 arrived)")
+                     .arg(least)
+                     .arg(rate_window_ms_)
+                     .arg(window_bytes_),
+                 true);
+            return false;
+        }
+        ++windows_judged_;
+        window_bytes_ = 0;
+    }
+    return true;
+}
+
+void DownloadTransfer::Progress(qint64 received, qint64 total) {
+    for (const Party& party : parties_) {
+        if (party.handlers.progress) {
+            party.handlers.progress(received, total);
+        }
+    }
 }
 
 void DownloadTransfer::Get(qint64 range_start) {
@@ -161,6 +233,7 @@ void DownloadTransfer::Get(qint64 range_start) {
     // host alone, and a hop answers with its own status.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     ranged_ = range_start >= 0;
+    body_ = false;
     if (ranged_) {
         request.setRawHeader("Range", QByteArrayLiteral("bytes=") + QByteArray::number(range_start) + '-');
     }
@@ -168,20 +241,20 @@ void DownloadTransfer::Get(qint64 range_start) {
     // Past this the reply stops reading the socket until the part has taken its
     // bytes, so a fast server never fills the memory.
     reply_->setReadBufferSize(HttpLimits::kDownloadBufferBytes);
-    const int stall_ms = HttpLimits::Effective(limits_.stall_ms);
-    if (stall_ms > 0) {
-        // Every sign of life from the server starts the wait again.
-        stall_timer_.setInterval(stall_ms);
-        stall_timer_.start();
-        const auto alive = [this] { stall_timer_.start(); };
-        connect(reply_, &QNetworkReply::metaDataChanged, &stall_timer_, alive);
-        connect(reply_, &QNetworkReply::readyRead, &stall_timer_, alive);
-    }
+    // Qt runs a few connections per host and queues the rest: the wait starts
+    // when this request gets its connection, and every sign of life from the
+    // server starts it again.
+    stall_timer_.stop();
+    const auto alive = [this] { StartStallWait(); };
+    connect(reply_, &QNetworkReply::socketStartedConnecting, &stall_timer_, alive);
+    connect(reply_, &QNetworkReply::requestSent, &stall_timer_, alive);
+    connect(reply_, &QNetworkReply::metaDataChanged, &stall_timer_, alive);
+    connect(reply_, &QNetworkReply::readyRead, &stall_timer_, alive);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &DownloadTransfer::OnHeaders);
     connect(reply_, &QNetworkReply::readyRead, this, &DownloadTransfer::OnData);
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (part_.isOpen() && handlers_.progress) {
-            handlers_.progress(offset_ + received, total_ >= 0 ? total_ : offset_ + total);
+        if (body_) {
+            Progress(offset_ + received, total_ >= 0 ? total_ : offset_ + total);
         }
     });
     connect(reply_, &QNetworkReply::finished, this, &DownloadTransfer::OnFinished);
@@ -201,7 +274,13 @@ bool DownloadTransfer::AcceptStatus() {
 }
 
 void DownloadTransfer::FollowRedirect() {
-    const QUrl target = reply_->url().resolved(QUrl::fromEncoded(reply_->rawHeader("Location").trimmed()));
+    const QByteArray location = reply_->rawHeader("Location").trimmed();
+    // Resolved against the reply, nothing would be the same address once more.
+    if (location.isEmpty()) {
+        Fail(QStringLiteral("a redirect without a Location"), true);
+        return;
+    }
+    const QUrl target = reply_->url().resolved(QUrl::fromEncoded(location));
     // Only on to https on the same host, so the host's TLS settings still fit.
     if (target.scheme() != QLatin1String("https") || target.host() != url_.host()) {
         Fail(QStringLiteral("redirect to another host or scheme refused: ") + target.host(), true);
@@ -217,9 +296,13 @@ void DownloadTransfer::FollowRedirect() {
     Get(range_start);
 }
 
+bool DownloadTransfer::HoldPartFromStart() {
+    const bool held = part_.held() || part_.HoldNewPart();
+    return held && part_.Restart();
+}
+
 void DownloadTransfer::OnHeaders() {
-    if (part_.isOpen() || !reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ||
-        !AcceptStatus()) {
+    if (body_ || !reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() || !AcceptStatus()) {
         return;
     }
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -246,9 +329,14 @@ void DownloadTransfer::OnHeaders() {
         if (total_ >= 0 && !WithinLimit(total_)) {
             return;
         }
-        if (!OpenPart(resumed)) {
-            Fail(QStringLiteral("cannot write ") + part_path_);
+        // The part is held since the ranged request was made.
+        if (!resumed && !part_.Restart()) {
+            Fail(QStringLiteral("cannot write ") + part_.path());
+            return;
         }
+        received_ = 0;
+        body_ = true;
+        StartRateWindows();
         return;
     }
     const bool accepts_ranges = reply_->rawHeader("Accept-Ranges").trimmed().toLower() == "bytes";
@@ -256,11 +344,13 @@ void DownloadTransfer::OnHeaders() {
     if (length >= 0 && !WithinLimit(length)) {
         return;
     }
+    if (length == 0 && !limits_.allow_empty) {
+        Fail(QStringLiteral("an empty body"), true);
+        return;
+    }
     if (accepts_ranges && length >= 0 && existing_size_ == length) {
         DropReply();
-        if (handlers_.progress) {
-            handlers_.progress(length, length);
-        }
+        Progress(length, length);
         if (existing_is_part_) {
             FinishPart();
         } else {
@@ -270,20 +360,22 @@ void DownloadTransfer::OnHeaders() {
     }
     if (accepts_ranges && length >= 0 && existing_size_ > 0 && existing_size_ < length) {
         DropReply();
-        if (!existing_is_part_) {
-            QFile::remove(part_path_);
-            if (!QFile::copy(path_, part_path_)) {
-                Fail(QStringLiteral("cannot copy ") + path_);
-                return;
-            }
+        if (!existing_is_part_ &&
+            (!part_.HoldNewPart() || !part_.CopyFrom(path_) || part_.size() != existing_size_)) {
+            Fail(QStringLiteral("cannot copy ") + path_ + QStringLiteral(" to ") + part_.path(), true);
+            return;
         }
         Get(existing_size_);
         return;
     }
     offset_ = 0;
-    if (!OpenPart(false)) {
-        Fail(QStringLiteral("cannot write ") + part_path_);
+    received_ = 0;
+    if (!HoldPartFromStart()) {
+        Fail(QStringLiteral("cannot write ") + part_.path());
+        return;
     }
+    body_ = true;
+    StartRateWindows();
 }
 
 void DownloadTransfer::RestartFromZero(const QString& reason) {
@@ -293,7 +385,6 @@ void DownloadTransfer::RestartFromZero(const QString& reason) {
     }
     restarted_ = true;
     DropReply();
-    QFile::remove(part_path_);
     existing_size_ = -1;
     existing_is_part_ = false;
     Get(-1);
@@ -307,25 +398,22 @@ bool DownloadTransfer::WithinLimit(qint64 bytes) {
     return true;
 }
 
-bool DownloadTransfer::OpenPart(bool append) {
-    received_ = 0;
-    part_.setFileName(part_path_);
-    return part_.open(append ? (QIODevice::WriteOnly | QIODevice::Append)
-                             : (QIODevice::WriteOnly | QIODevice::Truncate));
-}
-
 void DownloadTransfer::OnData() {
-    if (!part_.isOpen() || reply_ == nullptr) {
+    if (!body_ || reply_ == nullptr) {
+        return;
+    }
+    // Bytes that come after a window's end belong to the next one.
+    if (!CheckRate()) {
         return;
     }
     const QByteArray bytes = reply_->readAll();
     received_ += bytes.size();
-    arrived_ += bytes.size();
+    window_bytes_ += bytes.size();
     if (!WithinLimit(offset_ + received_)) {
         return;
     }
-    if (part_.write(bytes) != bytes.size()) {
-        Fail(QStringLiteral("cannot write ") + part_path_ + QStringLiteral(": ") + part_.errorString());
+    if (!part_.Write(bytes)) {
+        Fail(QStringLiteral("cannot write ") + part_.path() + QStringLiteral(": ") + part_.errorString());
     }
 }
 
@@ -338,13 +426,13 @@ void DownloadTransfer::OnFinished() {
         Fail(reply_->errorString());  // the connection broke: the part may be resumed
         return;
     }
-    if (!part_.isOpen()) {
+    if (!body_) {
         OnHeaders();  // headers that came with the end
         if (ended_ || reply_ == nullptr) {
             return;
         }
     }
-    if (!part_.isOpen()) {
+    if (!body_) {
         Fail(QStringLiteral("an answer without a status"), true);
         return;
     }
@@ -356,22 +444,24 @@ void DownloadTransfer::OnFinished() {
         Fail(reply_->errorString());
         return;
     }
-    const bool flushed = part_.flush();
-    part_.close();
     if (total_ >= 0 && offset_ + received_ != total_) {
         Fail(QStringLiteral("got %1 bytes of the announced %2").arg(offset_ + received_).arg(total_), true);
         return;
     }
-    if (!flushed) {
-        Fail(QStringLiteral("cannot finish ") + part_path_);
+    if (offset_ + received_ == 0 && !limits_.allow_empty) {
+        Fail(QStringLiteral("an empty body"), true);
         return;
     }
     FinishPart();
 }
 
 void DownloadTransfer::FinishPart() {
+    if (!part_.Release()) {
+        Fail(QStringLiteral("cannot finish ") + part_.path());
+        return;
+    }
     if (existing_ == ExistingFile::kReplace) {
-        if (!ReplaceFile(part_path_, path_)) {
+        if (!ReplaceFile(part_.path(), path_)) {
             Fail(QStringLiteral("cannot finish ") + path_);
             return;
         }
@@ -381,7 +471,7 @@ void DownloadTransfer::FinishPart() {
     // The free name is taken now: any chosen earlier may have been taken meanwhile.
     for (int n = 1; n <= kMaxFreeNames; ++n) {
         const QString file = NumberedPath(path_, n);
-        if (MoveWithoutReplacing(part_path_, file)) {
+        if (MoveWithoutReplacing(part_.path(), file)) {
             Succeed(file);
             return;
         }
@@ -389,6 +479,8 @@ void DownloadTransfer::FinishPart() {
             break;
         }
     }
+    // Not held any more: removed by its name, which only this download uses.
+    QFile::remove(part_.path());
     Fail(QStringLiteral("no free name for ") + path_, true);
 }
 
@@ -400,35 +492,44 @@ void DownloadTransfer::DropReply() {
         reply_->deleteLater();
         reply_ = nullptr;
     }
+    body_ = false;
+}
+
+std::vector<DownloadTransfer::Party> DownloadTransfer::End() {
+    ended_ = true;
+    stall_timer_.stop();
+    rate_timer_.stop();
+    for (const Party& party : parties_) {
+        party.handle->Detach();
+    }
+    DropReply();
+    deleteLater();
+    // Out of the client's books before anyone is told, so a request made from a
+    // handler starts a transfer of its own.
+    emit SnEnded();
+    return std::exchange(parties_, {});
 }
 
 void DownloadTransfer::Succeed(const QString& file) {
-    ended_ = true;
-    stall_timer_.stop();
-    rate_timer_.stop();
-    handle_->Detach();
-    DropReply();
-    if (handlers_.success) {
-        handlers_.success(file);
+    for (const Party& party : End()) {
+        if (party.handlers.success) {
+            party.handlers.success(file);
+        }
     }
-    deleteLater();
 }
 
 void DownloadTransfer::Fail(const QString& error, bool discard_part) {
-    ended_ = true;
-    stall_timer_.stop();
-    rate_timer_.stop();
-    handle_->Detach();
-    part_.close();
-    DropReply();
     // A part beside a file that may be the user's is no file to resume from.
     if (discard_part || existing_ == ExistingFile::kKeep) {
-        QFile::remove(part_path_);
+        part_.Discard();
+    } else {
+        part_.Release();
     }
-    if (handlers_.failure) {
-        handlers_.failure(error);
+    for (const Party& party : End()) {
+        if (party.handlers.failure) {
+            party.handlers.failure(error);
+        }
     }
-    deleteLater();
 }
 
 }  // namespace quorvel

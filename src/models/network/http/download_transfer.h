@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFile>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "models/network/http/download_part.h"
 #include "models/network/http/http_limits.h"
 
 class QNetworkAccessManager;
@@ -23,9 +25,14 @@ struct DownloadLimits {
     qint64 max_bytes = -1;  // the whole file, resumed part included; -1: none
     int stall_ms = HttpLimits::kStallTimeoutMs;  // no byte for this long; 0: none
     // Less than this many bytes per second over a window of `rate_window_ms`
-    // (from the request on); 0: no least rate.
+    // fails; the windows follow each other from the headers of the reply that
+    // carries the body on, measured by the clock, not by a timer's firing; 0: no
+    // least rate.
     qint64 min_bytes_per_s = HttpLimits::kMinDownloadBytesPerS;
     int rate_window_ms = HttpLimits::kDownloadRateWindowMs;
+    // Every file the editor fetches (pictures, audio, results, installers,
+    // samples, packages) has content: an empty body is a failure.
+    bool allow_empty = false;
 };
 
 // What the finished file does to a file already at its path.
@@ -42,10 +49,11 @@ struct DownloadHandlers {
 };
 
 // One download into a file, resumed where the server accepts byte ranges. The
-// body goes into "<path>.part" and is moved onto the path once complete, so a
-// file at the path is never left half written. A part left by a failed download
-// is resumed by the next download to that path; without one, an existing file
-// at the path is the starting point (only with ExistingFile::kReplace):
+// body goes into the transfer's own part file (DownloadPart) and is moved onto
+// the path once complete, so a file at the path is never left half written. A
+// part left by a failed download of the same address to the same path is resumed
+// by the next one; no other file is ever taken as a part. Without a part, an
+// existing file at the path is the starting point (only with ExistingFile::kReplace):
 //   its size equals the announced size: finished at once, the file untouched;
 //   it is larger: the whole body is fetched;
 //   it is smaller: the rest is fetched with "Range: bytes=<size>-" and appended,
@@ -55,10 +63,15 @@ struct DownloadHandlers {
 // are followed, only to https on the same host: the TLS settings belong to the
 // host. Only a 200 (or the 206 of a resume) carries the file; any other answer
 // fails the download. The body streams through a small buffer into the part.
+// The stall time-out runs from the moment the request leaves Qt's queue for its
+// connection, the rate floor from the body's headers: waiting for a free
+// connection costs neither.
 // A download that is cancelled, passes its size limit, stalls or trickles, or
 // gets an answer that carries no file fails and leaves no part file behind (with
-// ExistingFile::kKeep no failure leaves one). Exactly one of success and failure
-// runs, then the transfer deletes itself.
+// ExistingFile::kKeep no failure leaves one).
+// More requests for the same address and path join the transfer (Join); each
+// party gets exactly one of success and failure, and a party's cancel ends only
+// its own wait until the last one cancels. Then the transfer deletes itself.
 class DownloadTransfer : public QObject {
     Q_OBJECT
 public:
@@ -68,12 +81,26 @@ public:
     ~DownloadTransfer() override;
 
     void Start();
-    // Ends a running transfer with its failure and removes its part file.
-    void Cancel();
+    bool started() const { return started_; }
+    const QUrl& url() const { return url_; }
+    // One more party waiting for this file, told from now on.
+    void Join(DownloadHandlers handlers, std::shared_ptr<DownloadHandle> handle);
+    // The party of `handle` no longer waits: its failure runs. The last party's
+    // cancel ends the transfer with its failure and removes its part file.
+    void Cancel(const std::shared_ptr<DownloadHandle>& handle);
 
     static constexpr int kMaxRedirects = 5;
 
+signals:
+    // The transfer has ended, just before its parties are told.
+    void SnEnded();
+
 private:
+    struct Party {
+        DownloadHandlers handlers;
+        std::shared_ptr<DownloadHandle> handle;
+    };
+
     void Get(qint64 range_start);
     // A status that carries no file ends here: a redirect is followed, anything
     // else fails. True when the reply goes on to the body.
@@ -82,35 +109,45 @@ private:
     void OnHeaders();
     void OnData();
     void OnFinished();
-    bool OpenPart(bool append);
+    // Holds the part for a body from its start: the part left before, or a new one.
+    bool HoldPartFromStart();
     void DropReply();
     // A resumed reply that does not continue the part: the part goes and the whole
     // body is fetched, once; a second time the download fails.
     void RestartFromZero(const QString& reason);
     bool WithinLimit(qint64 bytes);
-    void CheckRate();
+    void StartStallWait();
+    // The rate windows start again: the body's headers are in.
+    void StartRateWindows();
+    // Judges every window that has ended by now; false when one fell short (the
+    // transfer has failed) or the transfer has ended.
+    bool CheckRate();
+    void Progress(qint64 received, qint64 total);
     // Moves the complete part onto its path, as the existing-file rule says.
     void FinishPart();
     void Succeed(const QString& file);
     // Ends with the failure; a part file that must not be resumed is removed.
     void Fail(const QString& error, bool discard_part = false);
+    // Ends the transfer: no more timers, replies or cancels; the parties to tell.
+    std::vector<Party> End();
 
     QNetworkAccessManager* manager_;
     QUrl url_;
     QString path_;
-    QString part_path_;
-    DownloadHandlers handlers_;
+    std::vector<Party> parties_;
     DownloadLimits limits_;
     ExistingFile existing_;
     QUrl current_url_;  // url_ or where its redirects led
     int redirects_ = 0;
     QTimer stall_timer_;
-    QTimer rate_timer_;
-    qint64 arrived_ = 0;           // body bytes of every reply so far
-    qint64 arrived_at_check_ = 0;  // arrived_ at the last rate check
-    std::shared_ptr<DownloadHandle> handle_;
+    QTimer rate_timer_;  // wakes the rate check at the end of a window
+    QElapsedTimer rate_clock_;  // since the body's headers
+    qint64 rate_window_ms_ = 0;
+    qint64 windows_judged_ = 0;
+    qint64 window_bytes_ = 0;  // body bytes that arrived in the current window
     QNetworkReply* reply_ = nullptr;
-    QFile part_;
+    DownloadPart part_;
+    bool body_ = false;  // the current reply's body goes into the part
     qint64 existing_size_ = -1;  // the starting point's size, -1 without one
     bool existing_is_part_ = false;
     bool ranged_ = false;  // the current reply answers a Range request
@@ -118,6 +155,7 @@ private:
     qint64 received_ = 0;  // bytes of the current reply's body written
     qint64 total_ = -1;
     bool restarted_ = false;
+    bool started_ = false;
     bool ended_ = false;
 };
 

@@ -70,9 +70,34 @@ std::shared_ptr<DownloadHandle> HttpClient::Download(const QString& url, const Q
         });
         return handle;
     }
+    const QString key = QFileInfo(path).absoluteFilePath();
+    QList<DownloadTransfer*>& queue = downloads_[key];
+    for (DownloadTransfer* running : queue) {
+        if (running->url() == address) {
+            running->Join(std::move(handlers), handle);
+            return handle;
+        }
+    }
     auto* transfer = new DownloadTransfer(manager_, address, path, std::move(handlers), limits, existing, handle, this);
-    transfer->Start();
+    connect(transfer, &DownloadTransfer::SnEnded, this, [this, key, transfer] { OnDownloadEnded(key, transfer); });
+    queue.append(transfer);
+    if (queue.size() == 1) {
+        transfer->Start();
+    }
     return handle;
+}
+
+void HttpClient::OnDownloadEnded(const QString& key, DownloadTransfer* transfer) {
+    const auto found = downloads_.find(key);
+    if (found == downloads_.end()) {
+        return;
+    }
+    found->removeOne(transfer);
+    if (found->isEmpty()) {
+        downloads_.erase(found);
+    } else if (!found->first()->started()) {
+        found->first()->Start();
+    }
 }
 
 QHttpMultiPart* HttpClient::BuildMultipart(const HttpRequest& request, QByteArray& content_type) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 
 #include <memory>
@@ -27,7 +29,9 @@ public:
     // Returns at once; the handlers run later.
     void Execute(const HttpRequest& request);
     // Streams `url` into the file at `path` (see DownloadTransfer). The handle
-    // cancels it from any thread.
+    // cancels it from any thread. One transfer per path at a time: a request for
+    // a path being fetched from the same address joins that transfer; from
+    // another address it waits for the running one to end.
     std::shared_ptr<DownloadHandle> Download(const QString& url, const QString& path, DownloadHandlers handlers,
                                              DownloadLimits limits = {},
                                              ExistingFile existing = ExistingFile::kReplace);
@@ -38,9 +42,12 @@ private:
 
     void Finish(QNetworkReply* reply, const HttpRequest& request, EarlyEnd end);
     void FailLater(const HttpRequest& request, const QString& error);
+    void OnDownloadEnded(const QString& key, DownloadTransfer* transfer);
     static QHttpMultiPart* BuildMultipart(const HttpRequest& request, QByteArray& content_type);
 
     QNetworkAccessManager* manager_;
+    // By absolute target path: the running transfer first, then those waiting.
+    QHash<QString, QList<DownloadTransfer*>> downloads_;
 };
 
 }  // namespace quorvel

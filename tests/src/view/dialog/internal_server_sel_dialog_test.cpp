@@ -146,8 +146,9 @@ TEST_F(InternalServerSelDialogTest, WithNothingTickedConfirmDoesNothing) {
     EXPECT_EQ(Registered(QStringLiteral("U_0")), 0);
 }
 
-// A long list makes row widgets only for the rows in view; a tick far down
-// still clears the one made before, and confirm sends the row ticked last.
+// A long list makes its rows as the view nears them and row widgets only for
+// the rows in view; a tick far down still clears the one made before, and
+// confirm sends the row ticked last.
 TEST_F(InternalServerSelDialogTest, ALongListMakesTheRowsInViewAndKeepsOneTick) {
     constexpr int kServers = 300;
     QList<std::shared_ptr<DebugServerInfo>> servers;
@@ -161,7 +162,8 @@ TEST_F(InternalServerSelDialogTest, ALongListMakesTheRowsInViewAndKeepsOneTick) 
     }
     Open(servers);
     QListWidget* list = List();
-    ASSERT_EQ(list->count(), kServers);
+    EXPECT_GT(list->count(), 0);
+    EXPECT_LT(list->count(), kServers);
     const int made_first = static_cast<int>(dialog_->findChildren<ItemInternalServer*>().size());
     EXPECT_GT(made_first, 0);
     EXPECT_LT(made_first, 10);
@@ -172,6 +174,12 @@ TEST_F(InternalServerSelDialogTest, ALongListMakesTheRowsInViewAndKeepsOneTick) 
     QTest::mouseClick(Tick(0), Qt::LeftButton);
     EXPECT_EQ(dialog_->selected(), servers[0]);
 
+    // Each step to the end brings the next rows, until the last.
+    for (int step = 0; step < kServers && list->count() < kServers; ++step) {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(list->count(), kServers);
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     QCheckBox* last = Tick(kServers - 1);
     ASSERT_NE(last, nullptr);
@@ -181,7 +189,8 @@ TEST_F(InternalServerSelDialogTest, ALongListMakesTheRowsInViewAndKeepsOneTick) 
     EXPECT_FALSE(Tick(0)->isChecked());
     EXPECT_FALSE(servers[0]->is_checked);
     EXPECT_EQ(dialog_->selected(), servers[kServers - 1]);
-    EXPECT_LT(dialog_->findChildren<ItemInternalServer*>().size(), 20);
+    // Widgets only for the views scrolled through, one per batch's end.
+    EXPECT_LT(dialog_->findChildren<ItemInternalServer*>().size(), kServers / 4);
 
     QSignalSpy requests(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering);
     Confirm();

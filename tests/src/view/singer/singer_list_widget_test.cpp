@@ -337,7 +337,12 @@ TEST_F(SingerListWidgetTest, OnePreviewPlaysAtATimeAndEndsWithItsSample) {
     // B takes over: A's toggle and listeners stop first, then B's sample is set.
     QStringList order;
     QObject::connect(Card("Aster"), &ItemSingerListWidget::SlPlayFinished, [&] { order << "aster finished"; });
-    QObject::connect(player, &QMediaPlayer::sourceChanged, [&](const QUrl& url) { order << url.fileName(); });
+    // The player is emptied between two samples; only samples count here.
+    QObject::connect(player, &QMediaPlayer::sourceChanged, [&](const QUrl& url) {
+        if (!url.isEmpty()) {
+            order << url.fileName();
+        }
+    });
     QTest::mouseClick(breeze, Qt::LeftButton);
     EXPECT_FALSE(aster->isChecked());
     EXPECT_TRUE(breeze->isChecked());

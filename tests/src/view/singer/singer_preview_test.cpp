@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QListWidget>
@@ -22,6 +23,28 @@
 namespace quorvel {
 namespace {
 
+// What the stand-in serves first for these samples, before its usual WAV (the
+// stand-in has samples for its catalogue's singers only).
+QJsonObject SampleScenario() {
+    const auto once = [](const QJsonObject& reply) { return QJsonArray{reply}; };
+    return QJsonObject{
+        {"/singer-files/sample-coral", once({{"body", "<!DOCTYPE html><html><body>系统维护中</body></html>"}})},
+        // A WAV header, then no samples that decode.
+        {"/singer-files/sample-dusk", once({{"body", QString::fromLatin1(QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16)) +
+                                                        QString(200, QLatin1Char('#'))}})},
+        {"/singer-files/sample-rap", once({{"chunk_bytes", 1024}, {"chunk_delay_ms", 100}})},
+    };
+}
+
+// The size a WAV file's header gives for the whole file.
+qint64 RiffFileSize(const QByteArray& wav) {
+    if (wav.size() < 8 || !wav.startsWith("RIFF")) {
+        return -1;
+    }
+    const auto* bytes = reinterpret_cast<const uchar*>(wav.constData());
+    return qint64(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | quint32(bytes[7]) << 24) + 8;
+}
+
 // Samples served by the web stand-in over HTTPS on loopback, under the authority
 // the editor's own client trusts and the system does not.
 class SingerPreviewTest : public ::testing::Test {
@@ -30,6 +53,9 @@ protected:
         ASSERT_TRUE(scope_.Started());
         AddSinger("pv-aster", "Aster", scope_.standin().BaseUrl() + QStringLiteral("/singer-files/sample-aster.wav"));
         AddSinger("pv-nobody", "Nobody", scope_.standin().BaseUrl() + QStringLiteral("/singer-files/missing.wav"));
+        for (const char* name : {"coral", "dusk", "rap"}) {
+            AddSinger((std::string("pv-") + name).c_str(), name, SampleUrl(name).toString());
+        }
         Singleton<SingerHandle>::Instance()->LoadSingerByUserJsonData(QJsonArray());
         panel_ = std::make_unique<SingerListWidget>();
         panel_->InitView();
@@ -41,6 +67,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static void AddSinger(const char* id, const char* name, const QString& sample) {
+        // Each test's stand-in has a port of its own.
+        if (const auto known = Singleton<SingerRegistry>::Instance()->FindSinger(QString::fromLatin1(id))) {
+            known->set_sample_audio_url(sample);
+            return;
+        }
         auto singer = std::make_shared<AISinger>();
         singer->set_id(QString::fromLatin1(id));
         singer->set_name(QString::fromLatin1(name));
@@ -57,9 +88,22 @@ protected:
         }
         return nullptr;
     }
-    int SampleRequests() { return scope_.standin().RequestsTo(QStringLiteral("/singer-files/sample-aster")).size(); }
+    int SampleRequests(const QString& name = QStringLiteral("aster")) {
+        return scope_.standin().RequestsTo(QStringLiteral("/singer-files/sample-") + name).size();
+    }
+    QUrl SampleUrl(const QString& name) {
+        return QUrl(scope_.standin().BaseUrl() + QStringLiteral("/singer-files/sample-%1.wav").arg(name));
+    }
+    // Counts the starts of playback from a kept file from now on.
+    void CountPlays() {
+        QMediaPlayer* player = panel_->player();
+        QObject::connect(player, &QMediaPlayer::playbackStateChanged, [this, player](QMediaPlayer::PlaybackState s) {
+            plays_ += s == QMediaPlayer::PlayingState && player->source().isLocalFile() ? 1 : 0;
+        });
+    }
 
-    test::StandinScope scope_;
+    test::StandinScope scope_{SampleScenario()};
+    int plays_ = 0;
     std::unique_ptr<SingerListWidget> panel_;
 };
 
@@ -97,6 +141,69 @@ TEST_F(SingerPreviewTest, ASampleIsFetchedOncePlayedFromItsFileAndAFailedFetchSa
     EXPECT_EQ(toasts[0].at(0).toInt(), kToastError);
     EXPECT_EQ(toasts[0].at(1).toString(), QStringLiteral("试听音频获取失败"));
     EXPECT_EQ(panel_->playing_card(), nullptr);
+}
+
+// A sample that is no audio, or audio the player cannot take, is not kept: the
+// press says so once, and the next press fetches it anew and plays it. A kept
+// file that is no audio is fetched again before anything plays.
+TEST_F(SingerPreviewTest, ASampleThatDoesNotPlayIsNotKept) {
+    const struct {
+        const char* name;
+        const char* toast;
+    } cases[] = {
+        {"coral", "试听音频获取失败"},  // an error page
+        {"dusk", "试听音频播放失败"},   // a cut file
+    };
+    CountPlays();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        QSignalSpy toasts(Singleton<QvToast>::Instance(), &QvToast::SnToastRequested);
+        QCheckBox* toggle = Toggle(name);
+        ASSERT_NE(toggle, nullptr);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !toggle->isChecked(); }, 15000));
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_EQ(toasts[0].at(0).toInt(), kToastError);
+        EXPECT_EQ(toasts[0].at(1).toString(), QString::fromUtf8(c.toast));
+        EXPECT_FALSE(QFileInfo::exists(SingerSampleCache::LocalPath(SampleUrl(name))));
+
+        const int plays = plays_;
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return plays_ > plays; }, 15000));
+        EXPECT_EQ(SampleRequests(name), 2);
+        EXPECT_EQ(toasts.size(), 1);
+        QTest::mouseClick(toggle, Qt::LeftButton);  // stop
+    }
+
+    const QString kept = SingerSampleCache::LocalPath(SampleUrl("aster"));
+    QFile page(kept);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>502 Bad Gateway</body></html>");
+    page.close();
+    const int plays = plays_;
+    QTest::mouseClick(Toggle("Aster"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return plays_ > plays; }, 15000));
+    EXPECT_EQ(SampleRequests(), 1);
+    EXPECT_TRUE(test::ReadAll(kept).startsWith("RIFF"));
+}
+
+// Pressed, stopped and pressed again while the first fetch runs: one fetch, and
+// the kept sample is exactly the file the server sent.
+TEST_F(SingerPreviewTest, PressStopPressDuringASlowFetchFetchesOnce) {
+    CountPlays();
+    QCheckBox* toggle = Toggle("rap");
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SampleRequests("rap") == 1; }, 10000));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(toggle->isChecked());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plays_ > 0; }, 15000));
+    EXPECT_EQ(SampleRequests("rap"), 1);
+    const QByteArray kept = test::ReadAll(SingerSampleCache::LocalPath(SampleUrl("rap")));
+    EXPECT_GT(kept.size(), 44);
+    EXPECT_EQ(kept.size(), RiffFileSize(kept));
 }
 
 }  // namespace
