@@ -437,6 +437,15 @@ TEST_F(PromptDialogsTest, SeamsRunTheRealDialogs) {
     QTest::keyClicks(Child<QWidget>(edit, "content_line_edit"), QStringLiteral("https://jobs.example"));
     Click(edit, "confirm_bt");
     EXPECT_EQ(entered, QStringLiteral("https://jobs.example"));
+    // The address is one line: Return confirms it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    seams.edit_text(&window, QStringLiteral("修改人声转换地址"), [&entered](const QString& text) { entered = text; });
+    edit = window.findChild<QDialog*>(QStringLiteral("quorvel__OpEditDialog"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(Child<QWidget>(edit, "content_line_edit"), QStringLiteral("https://other.example"));
+    QTest::keyClick(Child<QWidget>(edit, "content_line_edit"), Qt::Key_Return);
+    EXPECT_EQ(entered, QStringLiteral("https://other.example"));
+    EXPECT_FALSE(edit->isVisible());
 
     seams.show_about(&window);
     auto* about = window.findChild<AboutQvDialog*>();

@@ -487,8 +487,9 @@ TEST_F(NoteClipTest, LyricDialogFromTheThirdNote) {
     controller()->OpenLyricDialog(QStringLiteral("由此编辑歌词"), 2);
     dialog = view()->findChild<OpEditDialog*>();
     ASSERT_NE(dialog, nullptr);
+    // The lyrics are one row: Return confirms them.
     dialog->content_line_edit()->setPlainText(QStringLiteral("你好"));
-    QTest::mouseClick(dialog->confirm_bt(), Qt::LeftButton);
+    QTest::keyClick(dialog->content_line_edit(), Qt::Key_Return);
     EXPECT_EQ(ItemAt(2)->note()->GetLyric(), QStringLiteral("你"));
     EXPECT_EQ(ItemAt(3)->note()->GetLyric(), QStringLiteral("好"));
     EXPECT_EQ(ItemAt(1)->note()->GetLyric(), QStringLiteral("二"));

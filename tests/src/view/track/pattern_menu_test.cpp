@@ -1,4 +1,5 @@
 #include <QGraphicsSceneDragDropEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QMenu>
@@ -232,6 +233,23 @@ TEST_F(PatternMenuTest, RenameSimplifiesCutsAndSharesTheName) {
     ConfirmName(QString());
     EXPECT_EQ(LastToast(), QStringLiteral("输入为空"));
     EXPECT_EQ(stack()->count(), 2);
+}
+
+// Return in the name entry confirms what was typed, simplified, rather than
+// breaking the line.
+TEST_F(PatternMenuTest, ReturnConfirmsTheTypedNameSimplified) {
+    const auto track = NewSingTrack();
+    const auto pattern = AddSingPattern(track, 0, 1920);
+    Select({pattern});
+    Choose(pattern, QStringLiteral("重命名"));
+    QPointer<OpEditDialog> dialog = widget->findChild<OpEditDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->content_line_edit(), QStringLiteral(" verse \t  one "));
+    QTest::keyClick(dialog->content_line_edit(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_EQ(pattern->name(), QStringLiteral("verse one"));
+    EXPECT_EQ(stack()->count(), 1);
 }
 
 TEST_F(PatternMenuTest, PitchShiftPushesOnlyChanges) {
