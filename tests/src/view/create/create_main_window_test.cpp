@@ -455,7 +455,7 @@ TEST_F(CreateMainWindowTest, OpeningGoesThroughThePromptAndRefusesTheOpenWork) {
     EXPECT_FALSE(window_->presenter()->is_modified());
 
     emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(first);
-    EXPECT_TRUE(WaitUntil([this] { return LastToast() == qMakePair(0, QStringLiteral("当前工程已打开")); }));
+    EXPECT_TRUE(WaitUntil([this] { return LastToast() == qMakePair(int(kToastError), QStringLiteral("当前工程已打开")); }));
     EXPECT_EQ(prompts_, 1);
 
     // "新建" with edits: cancelling keeps everything, "不保存" makes the new work.

@@ -24,6 +24,7 @@
 #include "models/provider/model_provider.h"
 #include "resources/img/image_resources.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/about_qv_dialog.h"
 #include "view/common/dialog_seams.h"
 #include "view/dialog/export_hint_dialog.h"
@@ -212,7 +213,7 @@ TEST_F(PromptDialogsTest, StatementExportsOnlyWhenTickedAtThePress) {
     });
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(open_after_presses);
-    const QPair<int, QString> asked(0, QStringLiteral("请阅读并勾选责任声明"));
+    const QPair<int, QString> asked(kToastError, QStringLiteral("请阅读并勾选责任声明"));
     EXPECT_EQ(toasts, (QList<QPair<int, QString>>{asked, asked, asked}));
     ASSERT_EQ(styles.size(), 2);
     EXPECT_TRUE(styles[0].contains(QLatin1String("color:white;")) && styles[0].contains(QLatin1String("#FF3A3A")))

@@ -27,6 +27,7 @@
 #include "util/data_paths.h"
 #include "view/common/login_button.h"
 #include "view/common/qv_loading.h"
+#include "view/common/qv_toast.h"
 #include "view/create/create_main_window.h"
 #include "view/dialog/create_agreement1_dialog.h"
 #include "view/common/dialog_seams.h"
@@ -411,10 +412,10 @@ TEST_F(StartPageTest, CreatingNeedsALoginAndTheNoticeThenOpensANewWorkInTheEdito
     EXPECT_FALSE(works->HasBackupTimer(prepared));
     Singleton<UserAccount>::Instance()->set_is_refreshing(true);
     ClickStart();
-    EXPECT_EQ(toasts_.toasts.value(0), qMakePair(1, QStringLiteral("正在登录中，请稍等～")));
+    EXPECT_EQ(toasts_.toasts.value(0), qMakePair(int(kToastError), QStringLiteral("正在登录中，请稍等～")));
     Singleton<UserAccount>::Instance()->set_is_refreshing(false);
     ClickStart();
-    EXPECT_EQ(toasts_.toasts.value(1), qMakePair(1, QStringLiteral("请登录后再进行创作哦~")));
+    EXPECT_EQ(toasts_.toasts.value(1), qMakePair(int(kToastError), QStringLiteral("请登录后再进行创作哦~")));
     // The way to a login opens, as from the account button.
     ASSERT_NE(test::OpenDialog<UserAgreementDialog>(), nullptr);
     delete test::OpenDialog<UserAgreementDialog>();  // refusing it would quit
