@@ -339,8 +339,8 @@ TEST_F(PromptDialogsTest, ShortcutListHoldsTheRowsBetweenSeparatorsAndSelectsNot
     EXPECT_EQ(dialog->minimumSize(), QSize(300, 420));
     EXPECT_EQ(dialog->maximumSize(), QSize(300, 420));
     auto* list = Child<QListWidget>(dialog, "list_widget");
-    ASSERT_EQ(list->count(), 38);
-    const QList<int> separators = {2, 11, 17, 22, 27, 34};
+    ASSERT_EQ(list->count(), 40);
+    const QList<int> separators = {2, 13, 19, 24, 29, 36};
     QStringList names;
     QMap<QString, QString> captions;
     for (int i = 0; i < list->count(); ++i) {
@@ -362,11 +362,13 @@ TEST_F(PromptDialogsTest, ShortcutListHoldsTheRowsBetweenSeparatorsAndSelectsNot
         names << row->name();
         captions[row->name()] = row->caption();
     }
-    ASSERT_EQ(names.size(), 32);
+    ASSERT_EQ(names.size(), 34);
     EXPECT_EQ(names.last(), QStringLiteral("参数调节"));
     EXPECT_EQ(captions.value(QStringLiteral("删除")), QStringLiteral("back\r/\rdel"));
     EXPECT_EQ(captions.value(QStringLiteral("虚拟键盘")), QStringLiteral("Ctrl+K"));
     EXPECT_EQ(captions.value(QStringLiteral("选中")), QStringLiteral("F\r1"));
+    // F4 picks the piano roll's cut tool; the edit menu's 分割 has its own key.
+    EXPECT_EQ(captions.value(QStringLiteral("分割工具")), QStringLiteral("F\r4"));
     EXPECT_EQ(captions.value(QStringLiteral("升八度")), QStringLiteral("Shift+Up"));
     // The standard keys follow this platform's bindings (Redo and Save As show the
     // main window's own keys, which its test holds against its menu).
