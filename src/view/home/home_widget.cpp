@@ -272,11 +272,13 @@ void HomeWidget::UpdateUserAvatar() { login_btn_->UpdateAvatar(); }
 
 void HomeWidget::OnUserInfoLoaded(bool is_user_request) {
     login_btn_->UpdateUserInfo();
-    if (is_user_request) {
-        pending_path_.clear();
-        ResumeCreation();
-    } else {
+    // A file handed over at start waits for a login, the silent one or one by
+    // hand, and goes before a creation asked for meanwhile.
+    if (!pending_path_.isEmpty()) {
+        creation_after_login_.reset();
         OpenPendingPath();
+    } else if (is_user_request) {
+        ResumeCreation();
     }
 }
 

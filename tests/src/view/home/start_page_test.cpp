@@ -510,6 +510,26 @@ TEST_F(StartPageTest, AHandedOverPathOpensAfterTheDelayAndHoldsOffOtherStarts) {
     EXPECT_EQ(opened_, QStringList{"3 -1 /tmp/first.qvp3"});
 }
 
+// A file given on the command line to a logged-out start waits for the login,
+// one by hand too, and opens once it is done.
+TEST_F(StartPageTest, AHandedOverPathOpensAfterALoginByHand) {
+    network_.refresh_succeeds = true;
+    ShowPage();
+    Bus()->SetSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true);
+    emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(QStringLiteral("/tmp/song.qvp3"));
+    WaitUntil([] { return false; }, 200);
+    EXPECT_TRUE(opened_.isEmpty());
+
+    QTest::mouseClick(page_->login_button(), Qt::LeftButton);
+    LoginDialog* login = test::OpenDialog<LoginDialog>();
+    ASSERT_NE(login, nullptr);
+    SetLoggedIn(true);  // the phone confirmed the code
+    login->accept();
+    ASSERT_TRUE(WaitUntil([this] { return !opened_.isEmpty(); }, 3000));
+    EXPECT_EQ(opened_, QStringList{"3 -1 /tmp/song.qvp3"});
+    EXPECT_TRUE(PageGone());
+}
+
 TEST_F(StartPageTest, AFailedSilentRefreshWithoutTokenClearsBothConsents) {
     Bus()->SetSetting("account_1", "account_is_have_show_create_agreement1", true);
     Bus()->SetSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true);
