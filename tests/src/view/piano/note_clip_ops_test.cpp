@@ -4,7 +4,7 @@
 #include <QShortcut>
 #include <QTextEdit>
 
-#include "../common/toast_requests.h"
+#include "../common/toast_watch.h"
 #include "piano_roll_fixture.h"
 #include "view/clipboard/qv_clip_board.h"
 #include "view/common/qv_menu.h"
@@ -101,10 +101,10 @@ protected:
     // The latest toast is this refusal, shown as a failure.
     void ExpectRefusal(const char* text) {
         EXPECT_EQ(ToastText(), QString::fromUtf8(text));
-        EXPECT_EQ(requests_.LevelOf(QString::fromUtf8(text)), kToastError) << text;
+        EXPECT_EQ(toast_watch_.LevelOf(QString::fromUtf8(text)), kToastError) << text;
     }
 
-    ToastRequests requests_;
+    ToastWatch toast_watch_;
 };
 
 TEST_F(NoteClipTest, RoadDrawCopyPasteTwoBarsLaterAndStepUp) {

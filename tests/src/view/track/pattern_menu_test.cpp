@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "track_seams_fixture.h"
-#include "../common/toast_requests.h"
+#include "../common/toast_watch.h"
 #include "audio/node/raw_audio_node.h"
 #include "models/service/create_module_service.h"
 #include "view/common/op_edit_dialog.h"
@@ -259,7 +259,7 @@ TEST_F(PatternMenuTest, ReturnConfirmsTheTypedNameSimplified) {
 // it reaches the toast.
 TEST_F(PatternMenuTest, RefusalsShowWithTheFailureLevel) {
     DialogSeams::Get().toast = [](int level, const QString& text) { Singleton<QvToast>::Instance()->Show(level, text); };
-    ToastRequests requests;
+    ToastWatch watch;
     const auto track = NewSingTrack();
     const auto pattern = AddSingPattern(track, 0, 1920);
     const struct {
@@ -296,7 +296,7 @@ TEST_F(PatternMenuTest, RefusalsShowWithTheFailureLevel) {
     };
     for (const auto& refusal : refusals) {
         refusal.trigger();
-        EXPECT_EQ(requests.LevelOf(QString::fromUtf8(refusal.text)), kToastError) << refusal.text;
+        EXPECT_EQ(watch.LevelOf(QString::fromUtf8(refusal.text)), kToastError) << refusal.text;
     }
     EXPECT_EQ(stack()->count(), 0);
 }
