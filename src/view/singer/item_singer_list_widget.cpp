@@ -6,8 +6,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmapCache>
+#include <QStyleHints>
 #include <QTimer>
 #include <QToolTip>
+
+#include <algorithm>
 
 #include <glog/logging.h>
 
@@ -153,11 +156,13 @@ void ItemSingerListWidget::ShowSingerIntroDialog() {
     // Beside the click, not under it: the second click of a slow double click
     // must land on this card, which the open card hands it back to.
     intro->installEventFilter(this);
+    // Farther off than a double click may stray.
+    const int gap = std::max(kIntroGap, QApplication::styleHints()->mouseDoubleClickDistance() + 1);
     const QPoint click = click_position_.toPoint();
-    QPoint at = click + QPoint(kIntroGap, kIntroGap);
+    QPoint at = click + QPoint(gap, gap);
     if (const QWidget* window = Singleton<ScreenUtil>::Instance()->ReferenceWindow()) {
         if (at.y() + intro->height() > window->y() + window->height()) {
-            at.setY(click.y() - kIntroGap - intro->height());
+            at.setY(click.y() - gap - intro->height());
         }
     }
     intro->move(at);

@@ -19,7 +19,7 @@ class ItemSingerListWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kIntroDelayMs = 100;
-    // How far right of and below the click the introduction card opens.
+    // How far right of and below the click the introduction card opens, at least.
     static constexpr int kIntroGap = 12;
 
     // A card made on its own carries CardStyleSheet(); a card made in a parent
