@@ -144,7 +144,7 @@ void QuorvelApplication::InitBaseServices() {
     // Queued: the start page finds out while it is being built, before it shows.
     connect(
         Singleton<UserAccount>::Instance(), &UserAccount::SnTokenStoreUnavailable, this,
-        [] { Singleton<QvToast>::Instance()->Show(kToastError, QStringLiteral("系统凭据存储不可用，登录状态只保留到本次退出")); },
+        [] { Singleton<QvToast>::Instance()->Show(kToastInfo, QStringLiteral("系统凭据存储不可用，登录状态只保留到本次退出")); },
         Qt::QueuedConnection);
     Singleton<UserWorkCenter>::Instance()->OpenWork(UserWorkCenter::WorkOpenType::New, -1, QString());
     InstallAudioFacade();
