@@ -60,9 +60,9 @@ QString Sox(const QString& path, const QString& frequency) {
 
 class JobsRoad : public RoadFixture {
 protected:
-    // The toast's line index; its text starts with `prefix`.
-    qsizetype WaitForToast(const QString& prefix, int timeout_ms = kReactMs) {
-        return editor_->WaitForIndex(Line(QStringLiteral("^toast 0 %1").arg(Regex(prefix))), timeout_ms,
+    // The line index of the toast of `level` whose text starts with `prefix`.
+    qsizetype WaitForToast(const QString& prefix, int level = 0, int timeout_ms = kReactMs) {
+        return editor_->WaitForIndex(Line(QStringLiteral("^toast %1 %2").arg(level).arg(Regex(prefix))), timeout_ms,
                                      QStringLiteral("the toast \"%1\"").arg(prefix));
     }
 
@@ -169,7 +169,7 @@ TEST_F(JobsRoad, VoiceToMidiAndSeparationFromTheWindow) {
         open_separation(copy);
         editor_->Mark();
         ClickText(QStringLiteral("确认"));
-        WaitForToast(QStringLiteral("添加失败：任务已存在"));
+        WaitForToast(QStringLiteral("添加失败：任务已存在"), 3);
     });
 
     qsizetype split_added = -1;
@@ -192,7 +192,7 @@ TEST_F(JobsRoad, VoiceToMidiAndSeparationFromTheWindow) {
             WaitForAnyTime(QStringLiteral("^toast 0 转换完成："), kJobsMs, QStringLiteral("\"转换完成：\""));
         const qsizetype split_done =
             WaitForAnyTime(QStringLiteral("^toast 0 分离完成："), kJobsMs, QStringLiteral("\"分离完成：\""));
-        if (!editor_->Find(Line(QStringLiteral("^toast 0 任务失败"))).isEmpty()) {
+        if (!editor_->Find(Line(QStringLiteral("^toast 3 任务失败"))).isEmpty()) {
             throw RoadFailure(QStringLiteral("a job failed"));
         }
         WaitForAnyTime(QStringLiteral("^edit 导入midi$"), kReactMs, QStringLiteral("the notes' import"));
@@ -231,7 +231,9 @@ TEST_F(JobsRoad, VoiceToMidiAndSeparationFromTheWindow) {
     if (failed_) {
         return;
     }
-    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 "))).isEmpty()) << "an error toast showed";
+    // The refused second job for the same take was the road's own doing.
+    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 (?!添加失败：任务已存在$)"))).isEmpty())
+        << "an error toast showed";
 
     const QStringList separated = QDir(folder).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(separated, (QStringList{"duet_bgm.wav", "duet_vocals.wav"}));

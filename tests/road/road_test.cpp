@@ -492,7 +492,9 @@ TEST_F(PersonRoad, FromTheStartToASavedProjectAndASungWav) {
         rendered_first = rendered_first || lines.at(i).startsWith("rendering response ");
     }
     EXPECT_TRUE(rendered_first) << "playback started before any rendering response to the play request";
-    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 "))).isEmpty()) << "an error toast showed";
+    // The unticked statement's refusal was the road's own doing.
+    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 (?!请阅读并勾选责任声明$)"))).isEmpty())
+        << "an error toast showed";
 
     // Only the windows the road asked for.
     static const QStringList kAskedWindows = {
@@ -590,7 +592,7 @@ TEST_F(PromptsRoad, HelpWindowsMethodSwitchUnlabelledExportAndTheSavePrompt) {
         WaitForActiveWindow(QStringLiteral("quorvel__ExportNoTagDialog"));
         editor_->Mark();
         ClickText(QStringLiteral("同意并导出"));
-        editor_->WaitFor(Line(QStringLiteral("^toast 0 请阅读并勾选责任声明$")), kReactMs,
+        editor_->WaitFor(Line(QStringLiteral("^toast 3 请阅读并勾选责任声明$")), kReactMs,
                          QStringLiteral("the statement's toast"));
         Screenshot(StepScreen());
         step_screen_taken_ = true;
@@ -636,7 +638,9 @@ TEST_F(PromptsRoad, HelpWindowsMethodSwitchUnlabelledExportAndTheSavePrompt) {
     EXPECT_EQ(editor_->Find(Line(QStringLiteral("^toast 0 已开启limiter$"))).size(), 1);
     EXPECT_EQ(editor_->Find(Line(QStringLiteral("^window shown \\S+ QMessageBox$"))).size(), 0)
         << "a message box stood in for a prompt";
-    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 "))).isEmpty()) << "an error toast showed";
+    // The unticked statement's refusal was the road's own doing.
+    EXPECT_TRUE(editor_->Find(Line(QStringLiteral("^toast 3 (?!请阅读并勾选责任声明$)"))).isEmpty())
+        << "an error toast showed";
 }
 
 }  // namespace

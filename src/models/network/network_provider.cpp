@@ -416,9 +416,11 @@ void NetworkProvider::SlReqChatGetReply(QString, ChatRequestInfo info) {
         })
         .OnFailure([head](const HttpResult& result) {
             NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
-            // The transport would only say "Operation canceled".
-            emit Bus()->SnRepChatGetReplyFailByNet(result.timed_out ? QStringLiteral("对方回复超时，请稍后重试~")
-                                                                    : result.error);
+            // The transport would only say "Operation canceled", and the size
+            // limit names the address: the person gets what happened instead.
+            emit Bus()->SnRepChatGetReplyFailByNet(result.timed_out   ? QStringLiteral("对方回复超时，请稍后重试~")
+                                                   : result.too_large ? QStringLiteral("回复内容过长，无法显示")
+                                                                      : result.error);
         });
     http_client_->Execute(request);
 }

@@ -6,6 +6,7 @@
 #include "models/provider/model_provider.h"
 #include "models/service/chat_module_service.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "works/singer/chatter.h"
 
 namespace quorvel {
@@ -47,7 +48,7 @@ void ChatPresenter::ClickLike(const std::shared_ptr<ChatInfo>& info, bool is_lik
 }
 
 void ChatPresenter::SlChatReplyFail(QString tips) {
-    view_->ShowToast(tips, 0);
+    view_->ShowToast(tips, kToastError);
     view_->SetSendEnabled(true);
 }
 

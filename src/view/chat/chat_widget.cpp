@@ -17,6 +17,7 @@
 #include "view/chat/chat_presenter.h"
 #include "view/chat/item_chat_list_widget.h"
 #include "view/common/lazy_row_widgets.h"
+#include "view/common/qv_toast.h"
 #include "works/singer/chatter.h"
 
 namespace quorvel {
@@ -97,11 +98,11 @@ void ChatWidget::SlEtReturnPressed() {
     const QString text = ui_->send_et_->text().trimmed();
     // Blanks alone are no message either.
     if (text.isEmpty()) {
-        ShowToast(tr("发送内容不能为空哦"), 0);
+        ShowToast(tr("发送内容不能为空哦"), kToastError);
         return;
     }
     if (!can_send_) {
-        ShowToast(tr("等待回复中~"), 0);
+        ShowToast(tr("等待回复中~"), kToastError);
         return;
     }
     presenter_->SendMessage(text);
@@ -174,7 +175,7 @@ void ChatWidget::UpdateLikeState(const std::shared_ptr<ChatInfo>& info) {
     });
 }
 
-void ChatWidget::NotifyLikeFail(const QString& text) { ShowToast(text, 1); }
+void ChatWidget::NotifyLikeFail(const QString& text) { ShowToast(text, kToastError); }
 
 void ChatWidget::SlPreparedChatterAvatarSuccess(QString chatter_id) {
     ForEachBubble([&chatter_id](ItemChatListWidget* bubble) {

@@ -2,6 +2,8 @@
 
 #include "ui_op_edit_dialog.h"
 
+#include <QKeyEvent>
+
 namespace quorvel {
 
 OpEditDialog::OpEditDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui_OpEditDialog>()) {
@@ -13,9 +15,23 @@ OpEditDialog::OpEditDialog(QWidget* parent) : QDialog(parent), ui_(std::make_uni
             [this] { emit ConfirmContent(ui_->content_line_edit->toPlainText()); });
     connect(ui_->confirm_bt, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &QDialog::reject);
+    // Every text typed here is one line (a name, an address, a row of lyrics), so
+    // Return confirms instead of breaking the line; a pasted break still arrives.
+    ui_->content_line_edit->installEventFilter(this);
 }
 
 OpEditDialog::~OpEditDialog() = default;
+
+bool OpEditDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->content_line_edit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ui_->confirm_bt->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 QLabel* OpEditDialog::op_title() const { return ui_->op_title; }
 

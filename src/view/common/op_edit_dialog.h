@@ -13,7 +13,7 @@ namespace quorvel {
 class Ui_OpEditDialog;
 
 // The generic text-entry dialog: a short text typed under a title, confirmed
-// with "确定" (ConfirmContent carries it) or dropped with "取消". Frameless,
+// with "确定" or Return (ConfirmContent carries it) or dropped with "取消". Frameless,
 // deleted when closed; callers open it window-modal with open().
 class OpEditDialog : public QDialog {
     Q_OBJECT
@@ -34,6 +34,9 @@ public:
 
 signals:
     void ConfirmContent(const QString& content);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::unique_ptr<Ui_OpEditDialog> ui_;

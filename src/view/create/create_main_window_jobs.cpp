@@ -5,6 +5,7 @@
 #include "platform/platform_integration.h"
 #include "util/constants.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/create/create_main_window.h"
 #include "view/common/dialog_seams.h"
 #include "view/dialog/dry_to_midi_dialog.h"
@@ -43,7 +44,7 @@ double CreateMainWindow::JobAudioDuration(QString& path, const QByteArray& folde
     const auto& toast = DialogSeams::Get().toast;
     if (duration <= 0.0) {
         if (toast) {
-            toast(0, QStringLiteral("音频文件读取错误"));
+            toast(kToastError, QStringLiteral("音频文件读取错误"));
         }
         return -1.0;
     }

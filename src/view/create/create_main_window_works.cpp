@@ -228,7 +228,7 @@ void CreateMainWindow::OpenWorkSuccess(const std::shared_ptr<Work>&) {
 
 void CreateMainWindow::OpenWorkFail(const QString& tips) {
     HideLoading();
-    ShowToast(tips, 0);
+    ShowToast(tips, kToastError);
 }
 
 void CreateMainWindow::SaveWorkSuccess(bool is_save_as) {
@@ -247,7 +247,7 @@ void CreateMainWindow::SaveWorkSuccess(bool is_save_as) {
 void CreateMainWindow::SaveWorkFail(const QString&, const QString& tips) {
     HideLoading();
     if (pending_action_ == kNone) {
-        ShowToast(tips, 1);
+        ShowToast(tips, kToastError);
         return;
     }
     // The edits were not written: whatever waited for the save would close or

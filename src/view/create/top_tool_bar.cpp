@@ -247,7 +247,7 @@ void TopToolBar::ForcePause() {
 void TopToolBar::ToggleRecording() {
     AudioControl* control = Control();
     if (!control->IsRecordingActive() && !control->ChooseRecordTrack()) {
-        ShowToast(tr("未选择有效录制轨道"), kToastInfo);
+        ShowToast(tr("未选择有效录制轨道"), kToastError);
         ui_->record_midi_btn_->setChecked(false);
         return;
     }

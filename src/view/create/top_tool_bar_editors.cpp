@@ -13,6 +13,7 @@
 #include "util/singleton.h"
 #include "view/common/menu_set_beat.h"
 #include "view/common/menu_set_tone.h"
+#include "view/common/qv_toast.h"
 #include "view/create/top_tool_bar.h"
 #include "ui_top_tool_bar.h"
 #include "view/edit/audio/audio_control.h"
@@ -25,7 +26,6 @@
 namespace quorvel {
 
 namespace {
-constexpr int kEditorToast = 0;
 
 // One edit of a song-wide list as its undo command: the list before, the edit,
 // the list after, then the push.
@@ -62,7 +62,7 @@ bool TopToolBar::eventFilter(QObject* watched, QEvent* event) {
         } else if (watched == ui_->bpm_edit && !ui_->bpm_edit->isEnabled()) {
             const std::shared_ptr<Work> work = Current();
             if (work != nullptr && work->tempo_count() > 1) {
-                ShowToast(tr("当前有多个曲速，请在曲速轨道进行修改"), kEditorToast);
+                ShowToast(tr("当前有多个曲速，请在曲速轨道进行修改"), kToastError);
             }
         }
     } else if (event->type() == QEvent::MouseButtonPress && watched == ui_->tool_container) {
@@ -117,7 +117,7 @@ void TopToolBar::CommitBeatControl() {
 void TopToolBar::SetBeat(const QString& text) {
     const BeatInput input = ParseBeatInput(text);
     if (input.denominator_replaced) {
-        ShowToast(beat_denominator_message, kEditorToast);
+        ShowToast(beat_denominator_message, kToastError);
     }
     const std::shared_ptr<Work> work = Current();
     const std::shared_ptr<Beat> first = work != nullptr ? work->GetBeat(0) : nullptr;
@@ -131,7 +131,7 @@ void TopToolBar::SetBeat(const QString& text) {
 void TopToolBar::ShowBeatMenu() {
     const std::shared_ptr<Work> work = Current();
     if (work == nullptr || work->beat_count() != 1) {
-        ShowToast(tr("当前有多个拍号，请在拍号轨道进行修改"), kEditorToast);
+        ShowToast(tr("当前有多个拍号，请在拍号轨道进行修改"), kToastError);
         return;
     }
     auto* menu = new MenuSetBeat(this, QString());
@@ -148,7 +148,7 @@ void TopToolBar::ShowBeatMenu() {
 void TopToolBar::ShowToneMenu() {
     const std::shared_ptr<Work> work = Current();
     if (work == nullptr || work->tone_count() != 1) {
-        ShowToast(tr("当前有多个调号，请在调号轨道进行修改"), kEditorToast);
+        ShowToast(tr("当前有多个调号，请在调号轨道进行修改"), kToastError);
         return;
     }
     auto* menu = new MenuSetTone(this, QString());

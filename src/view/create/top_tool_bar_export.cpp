@@ -48,7 +48,7 @@ void TopToolBar::ExportMidi() {
     ForcePause();
     Control()->RequestRenderingShutdown();
     if (!HasExportableNotes()) {
-        ShowToast(tr("未找到有效数据"), kToastInfo);
+        ShowToast(tr("未找到有效数据"), kToastError);
         return;
     }
     // Without the file-name dialog there is nowhere to write to: ask for no label.

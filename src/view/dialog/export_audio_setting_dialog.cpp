@@ -278,7 +278,7 @@ void ExportAudioSettingDialog::onPost() {
         return;
     }
     if (settings_.savePath.isEmpty() || settings_.fileName.isEmpty()) {
-        DialogSeams::Get().toast(kToastSuccess, tr("路径或文件名不能为空哦"));
+        DialogSeams::Get().toast(kToastError, tr("路径或文件名不能为空哦"));
         return;
     }
     DialogSeams& seams = DialogSeams::Get();

@@ -67,7 +67,7 @@ void ExportMidiDialog::onPost() {
     const QString name = ui_->file_name_edit->text();
     const QString folder = ui_->file_path_label->text();
     if (name.isEmpty() || folder.isEmpty()) {
-        DialogSeams::Get().toast(kToastSuccess, tr("路径或文件名不能为空哦"));
+        DialogSeams::Get().toast(kToastError, tr("路径或文件名不能为空哦"));
         return;
     }
     if (const QString problem = ExportFolder::Problem(folder); !problem.isEmpty()) {

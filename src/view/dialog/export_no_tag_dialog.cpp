@@ -24,7 +24,7 @@ void ExportNoTagDialog::OnAgree() {
         accept();
         return;
     }
-    DialogSeams::Get().toast(kToastSuccess, tr("请阅读并勾选责任声明"));
+    DialogSeams::Get().toast(kToastError, tr("请阅读并勾选责任声明"));
 }
 
 void ExportNoTagDialog::StyleAgreeButton(bool ticked) {

@@ -5,12 +5,12 @@
 #include "ui_login_new_dialog.h"
 #include "util/singleton.h"
 #include "view/common/dialog_seams.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/preferences_setting_dialog.h"
 
 namespace quorvel {
 
 namespace {
-constexpr int kNoticeLevel = 1;
 }
 
 LoginNewDialog::LoginNewDialog(QWidget* parent, LoginCallbackServer::PortSource ports)
@@ -31,7 +31,7 @@ void LoginNewDialog::StartCallbackServer(LoginCallbackServer::PortSource ports) 
     if (!server_->Start()) {
         // The dialog waits until cancelled; no browser is opened.
         if (const auto& toast = DialogSeams::Get().toast) {
-            toast(kNoticeLevel, tr("登录失败，请重新尝试～"));
+            toast(kToastError, tr("登录失败，请重新尝试～"));
         }
         return;
     }

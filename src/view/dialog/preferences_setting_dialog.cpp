@@ -150,7 +150,7 @@ void PreferencesSettingDialog::CommitTempo() {
 void PreferencesSettingDialog::ParseBeat(const QString& text) {
     const BeatInput input = ParseBeatInput(text);
     if (input.denominator_replaced) {
-        DialogSeams::Get().toast(kToastSuccess, beat_denominator_message);
+        DialogSeams::Get().toast(kToastError, beat_denominator_message);
     }
     numerator_ = input.numerator;
     denominator_ = input.denominator;

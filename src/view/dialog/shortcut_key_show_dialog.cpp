@@ -15,7 +15,7 @@ namespace quorvel {
 namespace {
 
 // After these rows (zero-based) the list has a separator.
-constexpr std::initializer_list<int> kRowsBeforeSeparator = {1, 9, 14, 18, 22, 28};
+constexpr std::initializer_list<int> kRowsBeforeSeparator = {1, 11, 16, 20, 24, 30};
 
 QString Native(const QKeySequence& sequence) { return sequence.toString(QKeySequence::NativeText); }
 
@@ -82,7 +82,9 @@ QList<ShortcutKeyShowDialog::Row> ShortcutKeyShowDialog::Rows() {
         {tr("粘贴"), Standard(QKeySequence::Paste)},
         {tr("克隆"), WithModifier(Qt::CTRL, "D")},
         {tr("剪切"), Standard(QKeySequence::Cut)},
+        {tr("分割"), WithModifier(Qt::CTRL, "E")},
         {tr("全选"), Standard(QKeySequence::SelectAll)},
+        {tr("取消选择"), Standard(QKeySequence::Cancel)},
         {tr("新建工程"), WithModifier(Qt::CTRL, "N")},
         {tr("打开工程"), WithModifier(Qt::CTRL, "O")},
         {tr("保存"), Standard(QKeySequence::Save)},
@@ -91,7 +93,8 @@ QList<ShortcutKeyShowDialog::Row> ShortcutKeyShowDialog::Rows() {
         {tr("选中"), Key(Qt::Key_F1)},
         {tr("画笔"), Key(Qt::Key_F2)},
         {tr("橡皮"), Key(Qt::Key_F3)},
-        {tr("分割"), Key(Qt::Key_F4)},
+        // The piano roll's tool, not the edit menu's 分割 above.
+        {tr("分割工具"), Key(Qt::Key_F4)},
         {tr("添加换气"), Key(Qt::Key_V)},
         {tr("升八度"), shift + Key(Qt::Key_Up)},
         {tr("降八度"), shift + Key(Qt::Key_Down)},

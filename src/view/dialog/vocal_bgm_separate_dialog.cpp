@@ -55,7 +55,7 @@ void VocalBgmSeparateDialog::onPost() {
     const QString path = folder();
     if (path.isEmpty()) {
         if (const auto& toast = DialogSeams::Get().toast) {
-            toast(0, QStringLiteral("路径不能为空哦"));
+            toast(kToastError, QStringLiteral("路径不能为空哦"));
         }
         return;
     }

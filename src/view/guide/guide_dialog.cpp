@@ -17,6 +17,8 @@ GuideDialog::GuideDialog(const QString& title, const QString& body, int pointer_
     guide_card::SetUpWindow(this, QSize(guide_card::kWidth, guide_card::kHeight));
 }
 
+QString GuideDialog::ReplayHint() { return QStringLiteral("可点击菜单中「功能介绍」反复观看"); }
+
 void GuideDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -36,7 +38,7 @@ void GuideDialog::paintEvent(QPaintEvent*) {
         painter.setOpacity(1.0);
         painter.setPen(QColor(0xFF, 0x3A, 0x3A));
         painter.setFont(guide_card::PixelFont(10));
-        painter.drawText(QPoint(20, 150), QStringLiteral("可点击菜单中「新手引导」反复观看"));
+        painter.drawText(QPoint(20, 150), ReplayHint());
     }
     if (step_ == kGuideLastCardStep || step_ == kGuideFinalStep) {
         guide_card::PaintNextOnly(painter, QStringLiteral("开始创作"), 14);

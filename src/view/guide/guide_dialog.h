@@ -15,6 +15,9 @@ public:
     int step() const { return step_; }
     void set_step(int step) { step_ = step; }
 
+    // The last card's line on seeing the guide again: it names the help menu's entry.
+    static QString ReplayHint();
+
 signals:
     void CloseGuide(int step);
     void NextGuide(int step);

@@ -28,6 +28,7 @@
 #include "resources/img/image_resources.h"
 #include "util/singleton.h"
 #include "view/common/login_button.h"
+#include "view/common/qv_toast.h"
 #include "view/create/create_main_window.h"
 #include "view/dialog/black_user_dialog.h"
 #include "view/dialog/create_agreement1_dialog.h"
@@ -189,7 +190,7 @@ void HomeWidget::OnAppBannerClicked(const AppEventInfo& info) {
         StartCreating(WorkOpenType::Template, -1, path);
         return;
     }
-    ShowToast(QStringLiteral("指定工程文件不存在!"), 3);
+    ShowToast(QStringLiteral("指定工程文件不存在!"), kToastError);
     // The banner downloads a missing package again; a name that is no plain
     // file name never had one.
     const QString zip = BannerProjectFiles::ZipPath(info.qvp_name);
@@ -271,11 +272,13 @@ void HomeWidget::UpdateUserAvatar() { login_btn_->UpdateAvatar(); }
 
 void HomeWidget::OnUserInfoLoaded(bool is_user_request) {
     login_btn_->UpdateUserInfo();
-    if (is_user_request) {
-        pending_path_.clear();
-        ResumeCreation();
-    } else {
+    // A file handed over at start waits for a login, the silent one or one by
+    // hand, and goes before a creation asked for meanwhile.
+    if (!pending_path_.isEmpty()) {
+        creation_after_login_.reset();
         OpenPendingPath();
+    } else if (is_user_request) {
+        ResumeCreation();
     }
 }
 
@@ -292,7 +295,7 @@ void HomeWidget::AskForLogin() {
     }
     UserAccount* account = Singleton<UserAccount>::Instance();
     if (account->is_refreshing()) {
-        ShowToast(QStringLiteral("正在登录中，请稍等～"), 1);
+        ShowToast(QStringLiteral("正在登录中，请稍等～"), kToastError);
         return;
     }
     if (account->IsAccessTokenValid()) {
@@ -362,11 +365,11 @@ void HomeWidget::StartCreating(WorkOpenType type, int work_id, QString path) {
         return;
     }
     if (Singleton<UserAccount>::Instance()->is_refreshing()) {
-        ShowToast(QStringLiteral("正在登录中，请稍等～"), 1);
+        ShowToast(QStringLiteral("正在登录中，请稍等～"), kToastError);
         return;
     }
     if (!LoginButton::IsLoggedIn()) {
-        ShowToast(QStringLiteral("请登录后再进行创作哦~"), 1);
+        ShowToast(QStringLiteral("请登录后再进行创作哦~"), kToastError);
         // Not everyone knows the account button: the login opens here, and the
         // creation goes on after it.
         creation_after_login_ = RequestedCreation{type, work_id, path};

@@ -12,6 +12,7 @@
 #include "util/app_identity.h"
 #include "util/file_util.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 
 namespace quorvel {
 
@@ -102,7 +103,7 @@ void HomeWidgetPresenter::SlUserAtBlackList() {
 
 void HomeWidgetPresenter::SlLoadUserInfoFail(bool is_user_request, QString err_msg) {
     if (is_user_request && !err_msg.isEmpty()) {
-        view_->ShowToast(err_msg, 1);
+        view_->ShowToast(err_msg, kToastError);
     }
     // Without a usable token the next login asks for both consents again.
     if (!Singleton<UserAccount>::Instance()->IsAccessTokenValid()) {

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "resources/img/image_resources.h"
+#include "view/common/qv_toast.h"
 #include "view/home/item_template_work_list_widget.h"
 #include "view/home/template_work_widget_presenter.h"
 
@@ -74,7 +75,7 @@ void TemplateWorkWidget::OnItemClicked(QListWidgetItem* item) {
     if (QFileInfo::exists(row->project_path())) {
         emit SlJumpCreation(row->project_path());
     } else {
-        ShowToast(QStringLiteral("指定工程文件不存在!"), 3);
+        ShowToast(QStringLiteral("指定工程文件不存在!"), kToastError);
     }
 }
 

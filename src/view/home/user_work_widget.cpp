@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "view/common/qv_menu.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/delete_work_dialog.h"
 #include "view/home/item_user_work_list_widget.h"
 #include "view/home/user_work_widget_presenter.h"
@@ -183,7 +184,7 @@ void UserWorkWidget::OnItemClicked(QListWidgetItem* item) {
         return;
     }
     if (!QFileInfo::exists(row->project_path())) {
-        ShowToast(QStringLiteral("指定工程文件不存在!"), 3);
+        ShowToast(QStringLiteral("指定工程文件不存在!"), kToastError);
         return;
     }
     if (IsMultiSelecting()) {

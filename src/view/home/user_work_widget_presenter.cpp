@@ -7,6 +7,7 @@
 #include "platform/platform_integration.h"
 #include "util/file_util.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 
 namespace quorvel {
 
@@ -53,7 +54,7 @@ void UserWorkWidgetPresenter::SlAddNewWork(int, std::shared_ptr<UserWorkInfo> ne
 
 void UserWorkWidgetPresenter::SlModifyTimeChanged() { view_->SortWorks(); }
 
-void UserWorkWidgetPresenter::Fail(const QString& text) { view_->ShowToast(text, 3); }
+void UserWorkWidgetPresenter::Fail(const QString& text) { view_->ShowToast(text, kToastError); }
 
 void UserWorkWidgetPresenter::RenameWork(int id, const QString& new_name) {
     const std::shared_ptr<UserWorkInfo> info = Center()->FindWorkInfo(id);

@@ -2,6 +2,7 @@
 
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 
 namespace quorvel {
 
@@ -77,7 +78,7 @@ void LoginDialogPresenter::SlQueryQRResultSuccess(QString, int stat_code) {
 }
 
 void LoginDialogPresenter::SlGetQRCodeFail(QString err_msg) {
-    view_->ShowToast(err_msg, 1);
+    view_->ShowToast(err_msg, kToastError);
     view_->SetQrState(2);
 }
 

@@ -186,7 +186,7 @@ void MaterialDataItem::mouseDoubleClickEvent(QMouseEvent* event) {
         emit Singleton<TrackModuleService>::Instance()->SnMaterialImportMidiOrAudio(
             QUrl::fromLocalFile(ImportFilePath()).toLocalFile(), material_->type, material_->title, material_->bpm);
     } else {
-        Singleton<QvToast>::Instance()->Show(kToastSuccess, tr("请先下载此素材"));
+        Singleton<QvToast>::Instance()->Show(kToastError, tr("请先下载此素材"));
     }
 }
 

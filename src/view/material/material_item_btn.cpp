@@ -17,7 +17,7 @@ namespace {
 const QColor kPlayingRed(QStringLiteral("#FF3A3A"));
 const QColor kGrey(QStringLiteral("#666666"));
 
-void DownloadFailed() { Singleton<QvToast>::Instance()->Show(kToastInfo, QObject::tr("下载资源失败")); }
+void DownloadFailed() { Singleton<QvToast>::Instance()->Show(kToastError, QObject::tr("下载资源失败")); }
 
 }  // namespace
 

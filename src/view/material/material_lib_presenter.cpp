@@ -43,6 +43,6 @@ void MaterialLibPresenter::LoadMaterialData(const QList<std::shared_ptr<Material
     view_->LoadRhythmPatterns(patterns);
 }
 
-void MaterialLibPresenter::LoadMaterialDataFail(const QString& msg) { view_->ShowToast(msg, kToastSuccess); }
+void MaterialLibPresenter::LoadMaterialDataFail(const QString& msg) { view_->ShowToast(msg, kToastError); }
 
 }  // namespace quorvel

@@ -155,13 +155,13 @@ void PianoState::DeleteSelectedNotes() {
 
 void PianoState::PasteClipboardNotes(bool clone) {
     if (!ClipBoard()->PasteNotes(this, clone)) {
-        Toast(kToastInfo, "粘贴失败，不能在此处进行操作");
+        Toast(kToastError, "粘贴失败，不能在此处进行操作");
     }
 }
 
 void PianoState::SplitNoteAtPlayhead() {
     if (!ClipBoard()->SplitNotes(this)) {
-        Toast(kToastInfo, "操作失败，无经过时间轴音符");
+        Toast(kToastError, "操作失败，无经过时间轴音符");
     }
 }
 
@@ -191,7 +191,7 @@ void PianoState::QuanTizeSelectedNotes() {
     SnapPlayhead();
     const QList<NoteEditTarget*> selected = SelectedNoteItems();
     if (selected.isEmpty()) {
-        Toast(kToastInfo, "不存在选中音符");
+        Toast(kToastError, "不存在选中音符");
         return;
     }
     const std::shared_ptr<Work> work = CurrentEditedWork();
@@ -273,7 +273,7 @@ void PianoState::ToggleBreath(SingNoteItem* item) {
     }
     const double breath = std::min(kLongestBreathSeconds, room);
     if (breath < kShortestBreathSeconds) {
-        Toast(kToastInfo, "无法在此处插入呼吸");
+        Toast(kToastError, "无法在此处插入呼吸");
         return;
     }
     item->BeginEdit();

@@ -1,14 +1,16 @@
 #include "view/singer/item_singer_list_widget.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDrag>
 #include <QIcon>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmapCache>
+#include <QStyleHints>
 #include <QTimer>
 #include <QToolTip>
+
+#include <algorithm>
 
 #include <glog/logging.h>
 
@@ -151,10 +153,16 @@ void ItemSingerListWidget::ShowSingerIntroDialog() {
     connect(intro, &SingerIntroWidget::SlSingerIntroPlay, this, [this] { emit PlayStatus(this, true); });
     connect(intro, &SingerIntroWidget::SlSingerIntroStop, this, [this] { emit PlayStatus(this, false); });
     connect(this, &ItemSingerListWidget::SlPlayFinished, intro, &SingerIntroWidget::StStop);
-    QPoint at = QCursor::pos();
+    // Beside the click, not under it: the second click of a slow double click
+    // must land on this card, which the open card hands it back to.
+    intro->installEventFilter(this);
+    // Farther off than a double click may stray.
+    const int gap = std::max(kIntroGap, QApplication::styleHints()->mouseDoubleClickDistance() + 1);
+    const QPoint click = click_position_.toPoint();
+    QPoint at = click + QPoint(gap, gap);
     if (const QWidget* window = Singleton<ScreenUtil>::Instance()->ReferenceWindow()) {
         if (at.y() + intro->height() > window->y() + window->height()) {
-            at.setY(at.y() - intro->height());
+            at.setY(click.y() - gap - intro->height());
         }
     }
     intro->move(at);
@@ -205,6 +213,7 @@ void ItemSingerListWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     press_position_ = QPointF();
+    click_position_ = event->globalPosition();
     intro_pending_ = true;
     QTimer::singleShot(kIntroDelayMs, this, &ItemSingerListWidget::ShowSingerIntroDialog);
 }
@@ -214,8 +223,29 @@ void ItemSingerListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     // after it would open the introduction card after all. That release finds no
     // press either way, also when the second press came before this event.
     event->accept();
+    AddTrack();
+}
+
+bool ItemSingerListWidget::eventFilter(QObject* watched, QEvent* event) {
+    // While the introduction card is open it takes every click as a pop-up does;
+    // the second click of a double click on this card is still this card's.
+    if (event->type() == QEvent::MouseButtonDblClick && qobject_cast<SingerIntroWidget*>(watched) != nullptr) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() == Qt::LeftButton && rect().contains(mapFromGlobal(click->globalPosition()).toPoint())) {
+            AddTrack();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ItemSingerListWidget::AddTrack() {
     press_position_ = QPointF();
     intro_pending_ = false;
+    // The first click of the double click may have opened the introduction card.
+    for (SingerIntroWidget* intro : findChildren<SingerIntroWidget*>()) {
+        intro->close();
+    }
     // A singer who only raps gets a rap track: a singing track could not use the voice.
     const bool rap = singer_->is_rap() && !singer_->is_singing();
     emit Singleton<TrackModuleService>::Instance()->SnCreateNewSingerTrackByMenu(rap, singer_->id());

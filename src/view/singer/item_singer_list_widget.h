@@ -19,6 +19,8 @@ class ItemSingerListWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kIntroDelayMs = 100;
+    // How far right of and below the click the introduction card opens, at least.
+    static constexpr int kIntroGap = 12;
 
     // A card made on its own carries CardStyleSheet(); a card made in a parent
     // takes it from there (the library's list holds it once for all cards).
@@ -57,14 +59,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void StartDrag(const QPoint& at);
+    // The double click: closes the card its first click opened, adds the track.
+    void AddTrack();
 
     std::unique_ptr<Ui_ItemSingerListWidget> ui_;
     std::shared_ptr<AISinger> singer_;
     // (0, 0): no press waits for a click or a drag.
     QPointF press_position_;
+    // Where the last click came up, on the screen: the introduction card opens beside it.
+    QPointF click_position_;
     bool intro_pending_ = false;
 };
 

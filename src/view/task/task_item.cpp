@@ -44,7 +44,7 @@ TaskItem::TaskItem(std::shared_ptr<TaskModel> task, QWidget* parent)
     connect(this, &TaskItem::TaskFail, this, &TaskItem::OnFail);
     connect(this, &TaskItem::TaskSuccess, this, &TaskItem::OnSuccess);
     connect(ui_->close_btn_, &QPushButton::clicked, this, &TaskItem::Cancel);
-    connect(ui_->retry_btn_, &QCheckBox::clicked, this, [this] { Start(task_->source_path()); });
+    connect(ui_->retry_btn_, &QCheckBox::clicked, this, &TaskItem::Retry);
 }
 
 TaskItem::~TaskItem() = default;
@@ -88,6 +88,28 @@ void TaskItem::Toast(int level, const QString& text) {
     }
 }
 
+void TaskItem::Retry() {
+    // A separation writes into its folder: with the folder still gone, the whole
+    // upload and wait would end in the same failure.
+    if (!IsWave2Midi()) {
+        if (const QString problem = ExportFolder::Problem(task_->output_folder()); !problem.isEmpty()) {
+            failed_ = false;
+            Fail(problem);
+            return;
+        }
+    }
+    Start(task_->source_path());
+}
+
+void TaskItem::Fail(const QString& msg) {
+    // A separation's two results each find the same fault: one start, one failure.
+    if (failed_) {
+        return;
+    }
+    failed_ = true;
+    emit TaskFail(msg);
+}
+
 void TaskItem::Start(const QString& path) {
     const int generation = ++generation_;
     running_ = true;  // the indicator spins while the file is read
@@ -105,11 +127,12 @@ void TaskItem::Start(const QString& path, const QString& hash) {
     ++generation_;
     running_ = true;
     done_ = false;
-    download_failed_ = accompaniment_received_ = vocals_received_ = false;
+    accompaniment_received_ = vocals_received_ = false;
     accompaniment_path_.clear();
     vocals_path_.clear();
     downloads_.clear();
     retry_count_ = 0;
+    failed_ = false;
     emit Bus()->SnReqCheckTaskStatus(hash_, true, task_->kind(), task_->format());
     if (!first_start_) {
         emit TaskRestart();
@@ -139,7 +162,7 @@ void TaskItem::UploadFail(QString, QString hash_id) {
     if (hash_id != hash_) {
         return;
     }
-    emit TaskFail(QStringLiteral("上传文件失败"));
+    Fail(QStringLiteral("上传文件失败"));
     qDebug() << "task upload fail.";
 }
 
@@ -151,7 +174,7 @@ void TaskItem::StartCheck(QString hash) {
     qDebug() << "task start check：" + hash + " retry cur: " + QString::number(retry_count_) +
                     " retry count: " + QString::number(retry_limit_);
     if (retry_count_ > retry_limit_) {
-        emit TaskFail(QStringLiteral("超过最大重试次数"));
+        Fail(QStringLiteral("超过最大重试次数"));
         return;
     }
     const int generation = generation_;
@@ -164,7 +187,7 @@ void TaskItem::StartCheck(QString hash) {
 
 void TaskItem::CheckStatusFail(QString hash, QString) {
     if (hash == hash_) {
-        emit TaskFail(QStringLiteral("检查状态失败"));
+        Fail(QStringLiteral("检查状态失败"));
     }
 }
 
@@ -182,7 +205,7 @@ void TaskItem::CheckStatusSuccess(QString hash, QString file_url, bool is_bgm) {
     // The folder may have gone since the job was confirmed: say which, not that a
     // download failed.
     if (const QString problem = ExportFolder::Problem(task_->output_folder()); !problem.isEmpty()) {
-        emit TaskFail(problem);
+        Fail(problem);
         return;
     }
     // The download keeps a file already there and ends at a free name beside it.
@@ -218,15 +241,10 @@ void TaskItem::DownloadSuccess(QString, QString file, NetworkProvider::DOWNLOAD_
     }
 }
 
-void TaskItem::DownloadFail(QString, QString, NetworkProvider::DOWNLOAD_TYPE type, QString hash_id) {
-    if (hash_id != hash_ || download_failed_) {
-        return;
+void TaskItem::DownloadFail(QString, QString, NetworkProvider::DOWNLOAD_TYPE, QString hash_id) {
+    if (hash_id == hash_) {
+        Fail(QStringLiteral("文件下载失败"));
     }
-    if (!IsWave2Midi() &&
-        (type == NetworkProvider::kDownloadSplitAccompaniment || type == NetworkProvider::kDownloadSplitVocals)) {
-        download_failed_ = true;
-    }
-    emit TaskFail(QStringLiteral("文件下载失败"));
 }
 
 void TaskItem::StartAnalysis(const QString& json_path) {
@@ -253,7 +271,7 @@ void TaskItem::TakeAnalysis(int generation, VoiceToMidiResult result) {
         return;  // a retry has started since
     }
     if (!result.ok) {
-        emit TaskFail(QStringLiteral("midi文件解析失败"));
+        Fail(QStringLiteral("midi文件解析失败"));
         return;
     }
     pitch_ = std::move(result.pitch);

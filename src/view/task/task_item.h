@@ -34,6 +34,8 @@ public:
     void Start(const QString& path, const QString& hash);
     void StartAnalysis(const QString& json_path);
     void Cancel();
+    // The retry button: a separation whose folder is gone fails at once.
+    void Retry();
     void UpdateUi(bool failed);
 
     const std::shared_ptr<TaskModel>& task() const { return task_; }
@@ -67,6 +69,8 @@ public slots:
 private:
     void ConnectReplies();
     static bool IsResultType(NetworkProvider::DOWNLOAD_TYPE type);
+    // Reports the start's failure, once however many replies find it.
+    void Fail(const QString& msg);
     void OnFail(const QString& msg);
     void OnSuccess();
     void OnCountLimit(const QString& hash);
@@ -82,7 +86,8 @@ private:
     bool done_ = false;
     std::vector<float> pitch_;
     std::vector<float> consonant_;
-    bool download_failed_ = false;
+    // This start has failed already.
+    bool failed_ = false;
     bool accompaniment_received_ = false;
     bool vocals_received_ = false;
     QString accompaniment_path_;

@@ -8,6 +8,7 @@
 #include "ui_task_layout.h"
 #include "util/file_util.h"
 #include "view/common/dialog_seams.h"
+#include "view/common/qv_toast.h"
 #include "view/task/task_item.h"
 #include "view/task/task_results.h"
 
@@ -36,7 +37,7 @@ bool TaskLayout::CheckTask(const QString& path) const {
 
 void TaskLayout::Refuse() {
     if (const auto& toast = DialogSeams::Get().toast) {
-        toast(0, QStringLiteral("添加失败：任务已存在"));
+        toast(kToastError, QStringLiteral("添加失败：任务已存在"));
     }
 }
 

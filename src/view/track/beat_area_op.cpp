@@ -70,7 +70,7 @@ void BeatAreaOp::ShowBeatMenu(int index) {
 void BeatAreaOp::ApplyBeatText(const std::shared_ptr<Beat>& beat, const QString& text) {
     const BeatInput input = ParseBeatInput(text);
     if (input.denominator_replaced) {
-        Toast(kToastSuccess, beat_denominator_message);
+        Toast(kToastError, beat_denominator_message);
     }
     beat->set_numerator(input.numerator);
     beat->set_denominator(input.denominator);

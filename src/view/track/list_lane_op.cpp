@@ -47,7 +47,7 @@ void ListLaneOp::InsertAtPlayhead() {
     if (AddAtPlayhead(*work)) {
         CommitEdit();
     } else {
-        Toast(kToastInfo, texts_.duplicate);
+        Toast(kToastError, texts_.duplicate);
     }
 }
 
@@ -118,7 +118,7 @@ void ListLaneOp::MouseRelease(QGraphicsSceneMouseEvent* event) {
     } else if (event->button() == Qt::RightButton && in_band && hover_index_ >= 0) {
         event->accept();
         if (hover_index_ == 0) {
-            Toast(kToastInfo, texts_.first_entry);
+            Toast(kToastError, texts_.first_entry);
             return;
         }
         dragging_ = true;
@@ -139,7 +139,7 @@ void ListLaneOp::CommitDrag(Work& work) {
     // Two entries on one position would lose one of them when the command
     // rebuilds the list, so such a drop is refused.
     if (IsPositionTaken(work, drag_target_, hover_index_)) {
-        Toast(kToastInfo, texts_.duplicate);
+        Toast(kToastError, texts_.duplicate);
         return;
     }
     MoveEntry(work, hover_index_, drag_target_);

@@ -54,7 +54,7 @@ void MarkAreaOp::InsertMark(const QString& name) {
     if (added) {
         edit_.Commit();
     } else {
-        Toast(kToastInfo, tr("相同位置已存在标记"));
+        Toast(kToastError, tr("相同位置已存在标记"));
     }
 }
 
@@ -173,7 +173,7 @@ void MarkAreaOp::CommitDrag() {
     // marks on one tick: such a drop is refused.
     for (int i = 0; i < work->mark_count(); ++i) {
         if (i != hover_index_ && work->GetMark(i)->pos() == drag_target_) {
-            Toast(kToastInfo, tr("相同位置已存在标记"));
+            Toast(kToastError, tr("相同位置已存在标记"));
             return;
         }
     }

@@ -291,11 +291,11 @@ void SingerHeadItem::DropSinger(QDropEvent* event) {
         return;
     }
     if (!singer->is_singing() && !sing->is_rap_track()) {
-        Singleton<QvToast>::Instance()->Show(kToastSuccess, tr("该歌手暂不支持旋律演唱"));
+        Singleton<QvToast>::Instance()->Show(kToastError, tr("该歌手暂不支持旋律演唱"));
         return;
     }
     if (!singer->is_rap() && sing->is_rap_track()) {
-        Singleton<QvToast>::Instance()->Show(kToastSuccess, tr("该歌手暂不支持rap演唱"));
+        Singleton<QvToast>::Instance()->Show(kToastError, tr("该歌手暂不支持rap演唱"));
         return;
     }
     event->accept();

@@ -13,7 +13,7 @@ void ImportMaterial(TrackImports* imports, const QString& path, const QString& t
     if (type == QLatin1String("flow")) {
         const std::shared_ptr<Work> work = TrackState::CurrentWork();
         if (work != nullptr && work->track_count() >= TrackState::kMaxTrackCount) {
-            TrackState::ShowToast(kToastInfo, QObject::tr("超出最大轨道限制"));
+            TrackState::ShowToast(kToastError, QObject::tr("超出最大轨道限制"));
             return;
         }
         imports->ImportMidi(path, nullptr, 0, true, title);

@@ -66,7 +66,7 @@ bool RunSharedOperate(int operate, const ClipActions& actions) {
     }
 }
 
-void Refused(const QString& text) { TrackState::ShowToast(kToastInfo, text); }
+void Refused(const QString& text) { TrackState::ShowToast(kToastError, text); }
 
 // Scene items in the scene's own default order, which the pattern handler walks.
 QList<BasePatternItem*> SelectedItemsInSceneOrder(QGraphicsScene* scene) {

@@ -36,7 +36,7 @@ bool HasRoomForTrack() {
     if (TrackState::CurrentTrackCount() < TrackState::kMaxTrackCount) {
         return true;
     }
-    Singleton<QvToast>::Instance()->Show(kToastInfo, QStringLiteral("达到轨道上限，无法继续添加"));
+    Singleton<QvToast>::Instance()->Show(kToastError, QStringLiteral("达到轨道上限，无法继续添加"));
     return false;
 }
 

@@ -89,7 +89,7 @@ void SingLa(SingPattern& pattern, bool only_dashes) {
 
 void TrackState::ImportMidiForFileSelectDialog(std::shared_ptr<SingTrack> track, int tick) {
     if (TrackState::CurrentTrackCount() >= kMaxTrackCount) {
-        ShowToast(kToastInfo, tr("超出最大轨道限制"));
+        ShowToast(kToastError, tr("超出最大轨道限制"));
         return;
     }
     const QString path = ChooseImportFile(view_, "preferences_import_midi_path", tr("导入 MIDI"),
@@ -158,7 +158,7 @@ void TrackState::ImportSelectedMidiTracks(const MidiImportState& import, bool is
     const bool any = std::any_of(import.rows.begin(), import.rows.end(),
                                  [](const std::shared_ptr<SimpleMidiTrack>& row) { return row->selected; });
     if (!any) {
-        ShowToast(kToastInfo, tr("未选择有效midi"));
+        ShowToast(kToastError, tr("未选择有效midi"));
         return;
     }
     if (work == nullptr) {

@@ -104,6 +104,17 @@ TEST_F(ContentCallsTest, AChatReplyPastItsDeadlineFailsSayingSo) {
     EXPECT_EQ(replies_.Of("ChatFail").value(0).value(0).toString(), QString::fromUtf8("对方回复超时，请稍后重试~"));
 }
 
+// A reply past the size limit is cut off; the chat says so in words, not with
+// the transport's text and the address.
+TEST_F(ContentCallsTest, AnOversizedChatReplyFailsSayingSo) {
+    StandinScope scope(Script("/chatter/chat", {QJsonObject{{"body_bytes", 9 * 1024 * 1024}}}));
+    ASSERT_TRUE(scope.Started());
+    emit Bus()->SnReqChatGetReplyByNet("font", ChatRequestInfo{"Bo", "ni hao"});
+    ASSERT_TRUE(AwaitReplies(1));
+    EXPECT_EQ(replies_.Order(), QStringList({"ChatFail"}));
+    EXPECT_EQ(replies_.Of("ChatFail").value(0).value(0).toString(), QString::fromUtf8("回复内容过长，无法显示"));
+}
+
 TEST_F(ContentCallsTest, AiTagGenerateAndSubmit) {
     StandinScope scope(Script("/tag/generate", {QJsonObject{{"body", QJsonObject{{"Label", "x"}}}},
                                                 QJsonObject{{"body", QJsonObject{{"ProduceID", 7}}}}}));

@@ -194,6 +194,7 @@ void HttpClient::Finish(QNetworkReply* reply, const HttpRequest& request, EarlyE
                            : ErrorText(*reply, request.url());
         result.network_error = reply->error();
         result.timed_out = end == EarlyEnd::kTimedOut;
+        result.too_large = end == EarlyEnd::kTooLarge;
         if (request.on_failure()) {
             request.on_failure()(result);
         }

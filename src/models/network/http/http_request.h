@@ -21,6 +21,7 @@ struct HttpResult {
     QString error;
     int network_error = 0;  // QNetworkReply::NetworkError, 0 on success
     bool timed_out = false;  // the request's deadline ended it
+    bool too_large = false;  // the reply passed max_reply_bytes and was cut off
 };
 
 // One part of a multipart body: a file streamed from disk, or a text.

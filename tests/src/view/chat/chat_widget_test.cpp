@@ -107,7 +107,7 @@ TEST_F(ChatWidgetTest, ASentLineWaitsForTheReplyAndRefusesAnotherUntilItComes) {
     EXPECT_EQ(requests.count(), 1);
     EXPECT_EQ(form()->send_et_->text(), QStringLiteral("still there?"));
     ASSERT_FALSE(toasts_.isEmpty());
-    EXPECT_EQ(toasts_.last(), qMakePair(0, QStringLiteral("等待回复中~")));
+    EXPECT_EQ(toasts_.last(), qMakePair(int(kToastError), QStringLiteral("等待回复中~")));
 
     // The reply comes without the chatter's id: the presenter gives it.
     const std::shared_ptr<ChatInfo> reply = Reply(QStringLiteral("你好，我是本地替身。"), QString());
@@ -129,7 +129,7 @@ TEST_F(ChatWidgetTest, EmptyAndBlankLinesAreRefusedAndTheSendIconSends) {
         Return();
         EXPECT_EQ(requests.count(), 0) << qPrintable(text);
         ASSERT_FALSE(toasts_.isEmpty());
-        EXPECT_EQ(toasts_.last(), qMakePair(0, QStringLiteral("发送内容不能为空哦")));
+        EXPECT_EQ(toasts_.last(), qMakePair(int(kToastError), QStringLiteral("发送内容不能为空哦")));
         EXPECT_TRUE(panel_->can_send());
     }
     EXPECT_EQ(list()->count(), 0);
@@ -147,7 +147,7 @@ TEST_F(ChatWidgetTest, AFailedReplyShowsItsTextAndThePanelIsReadyAgain) {
     Return();
     emit Bus()->SnRepChatGetReplyFailByNet(QStringLiteral("对方回复超时，请稍后重试~"));
     ASSERT_FALSE(toasts_.isEmpty());
-    EXPECT_EQ(toasts_.last(), qMakePair(0, QStringLiteral("对方回复超时，请稍后重试~")));
+    EXPECT_EQ(toasts_.last(), qMakePair(int(kToastError), QStringLiteral("对方回复超时，请稍后重试~")));
     EXPECT_TRUE(panel_->can_send());
     EXPECT_EQ(form()->title_lb_->text(), QStringLiteral("Lin"));
     EXPECT_EQ(list()->count(), 1);
@@ -293,7 +293,7 @@ TEST_F(ChatWidgetTest, LikeButtonsClearAMarkOrAskTheServiceAndShowOverRepliesOnl
 
     emit Bus()->SnRepChatLikeReplyFailByNet(QStringLiteral("点赞失败"));
     ASSERT_FALSE(toasts_.isEmpty());
-    EXPECT_EQ(toasts_.last(), qMakePair(1, QStringLiteral("点赞失败")));
+    EXPECT_EQ(toasts_.last(), qMakePair(int(kToastError), QStringLiteral("点赞失败")));
 
     // The user's own bubble never shows them.
     Type(QStringLiteral("mine"));

@@ -8,6 +8,7 @@
 
 #include "../../works/work_center_fixture.h"
 #include "platform/recording_platform_integration.h"
+#include "view/common/qv_toast.h"
 #include "view/create/create_main_window.h"
 #include "view/common/dialog_seams.h"
 #include "view/dialog/dry_to_midi_dialog.h"
@@ -96,7 +97,7 @@ TEST_F(CreateMainWindowJobsTest, TheLengthDecidesBetweenNoticeAndJobDialog) {
     file.write("not audio");
     file.close();
     window_->AddA2MTask(broken, nullptr);
-    EXPECT_EQ(toasts_, (QList<QPair<int, QString>>{{0, "音频文件读取错误"}}));
+    EXPECT_EQ(toasts_, (QList<QPair<int, QString>>{{kToastError, "音频文件读取错误"}}));
     EXPECT_TRUE(Dialogs<QDialog>().isEmpty() || Dialogs<DryToMidiDialog>().isEmpty());
 }
 
@@ -156,7 +157,7 @@ TEST_F(CreateMainWindowJobsTest, TheDialogsMakeTheJobsAndTheButtonSitsInTheCorne
     window_->AddWaveSplitTask(voice, QString());  // the file the first job has
     Dialogs<VocalBgmSeparateDialog>()[0]->findChild<QPushButton*>("post_bt")->click();
     ASSERT_TRUE(test::WaitUntil([this] { return !tasks()->adding(); }));
-    EXPECT_EQ(toasts_.last(), qMakePair(0, QStringLiteral("添加失败：任务已存在")));
+    EXPECT_EQ(toasts_.last(), qMakePair(int(kToastError), QStringLiteral("添加失败：任务已存在")));
     EXPECT_EQ(tasks()->rows().size(), 2);
 }
 

@@ -172,8 +172,10 @@ TEST_F(CreateMainWindowTest, MenuBarHasItsMenusAndTheEditEntriesFollowTheirGuard
     EXPECT_EQ(Entry("轨道", "新建说唱轨"), nullptr);
     EXPECT_EQ(Entry("视图", "素材库"), nullptr);
     EXPECT_EQ(window_->material_dock(), nullptr);
-    // The beginner guide exists; a web page without an address leaves its entry disabled.
+    // The beginner guide exists, and its last card names the entry that shows it
+    // again; a web page without an address leaves its entry disabled.
     EXPECT_TRUE(Entry("帮助", "功能介绍")->isEnabled());
+    EXPECT_TRUE(GuideDialog::ReplayHint().contains(QStringLiteral("「%1」").arg(Entry("帮助", "功能介绍")->text())));
     EXPECT_FALSE(Entry("帮助", "常见问题")->isEnabled());
     // The rendering-server choice is a developer's tool.
     EXPECT_EQ(Entry("工具", "选择地址"), nullptr);
@@ -218,7 +220,8 @@ TEST_F(CreateMainWindowTest, ShortcutTableShowsTheMenuEntriesKeys) {
     }
     const QPair<const char*, const char*> entries[] = {
         {"文件", "打开工程"}, {"文件", "保存"}, {"文件", "另存为"}, {"编辑", "撤销"}, {"编辑", "恢复"},
-        {"编辑", "剪切"},     {"编辑", "复制"}, {"编辑", "粘贴"},   {"编辑", "克隆"}, {"编辑", "全选"}};
+        {"编辑", "剪切"},     {"编辑", "复制"}, {"编辑", "粘贴"},   {"编辑", "克隆"}, {"编辑", "全选"},
+        {"编辑", "分割"},     {"编辑", "取消选择"}};
     for (const auto& [menu, text] : entries) {
         QAction* entry = Entry(QString::fromUtf8(menu), QString::fromUtf8(text));
         ASSERT_NE(entry, nullptr) << text;
@@ -456,7 +459,7 @@ TEST_F(CreateMainWindowTest, OpeningGoesThroughThePromptAndRefusesTheOpenWork) {
     EXPECT_FALSE(window_->presenter()->is_modified());
 
     emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(first);
-    EXPECT_TRUE(WaitUntil([this] { return LastToast() == qMakePair(0, QStringLiteral("当前工程已打开")); }));
+    EXPECT_TRUE(WaitUntil([this] { return LastToast() == qMakePair(int(kToastError), QStringLiteral("当前工程已打开")); }));
     EXPECT_EQ(prompts_, 1);
 
     // "新建" with edits: cancelling keeps everything, "不保存" makes the new work.

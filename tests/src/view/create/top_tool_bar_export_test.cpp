@@ -7,6 +7,7 @@
 #include "models/aitag/ai_tag_control.h"
 #include "models/provider/model_provider.h"
 #include "util/midi/smf_sequence.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/export_midi_dialog.h"
 #include "view/midi/midi_export.h"
 #include "works/bean/note.h"
@@ -83,7 +84,7 @@ protected:
 
 TEST_F(ExportTest, MidiWithoutNotesAsksNothing) {
     emit control->ExportMidi();
-    EXPECT_EQ(bar->toasts, (std::vector<Toast>{{1, QStringLiteral("未找到有效数据")}}));
+    EXPECT_EQ(bar->toasts, (std::vector<Toast>{{kToastError, QStringLiteral("未找到有效数据")}}));
     EXPECT_EQ(id_requests, 0);
     EXPECT_EQ(bar->loading_shown, 0);
 }

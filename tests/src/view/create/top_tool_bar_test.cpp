@@ -9,6 +9,7 @@
 #include "models/service/top_bar_module_service.h"
 #include "view/common/menu_set_beat.h"
 #include "view/common/menu_set_tone.h"
+#include "view/common/qv_toast.h"
 #include "view/common/volume_set_widget.h"
 #include "view/undo/command/song/song_beat_edit_command.h"
 #include "view/undo/command/song/song_tempo_edit_command.h"
@@ -117,7 +118,7 @@ TEST_F(TopToolBarTest, SeveralTempoEntriesAreEditedOnTheirLaneOnly) {
     EXPECT_FALSE(bpm->isEnabled());
     QTest::mouseClick(bpm, Qt::LeftButton);
     ASSERT_EQ(bar->toasts.size(), 1u);
-    EXPECT_EQ(bar->toasts[0], (Toast{0, QStringLiteral("当前有多个曲速，请在曲速轨道进行修改")}));
+    EXPECT_EQ(bar->toasts[0], (Toast{kToastError, QStringLiteral("当前有多个曲速，请在曲速轨道进行修改")}));
     EXPECT_TRUE(pushed.empty());
 }
 
@@ -152,7 +153,7 @@ TEST_F(TopToolBarTest, CustomTimeSignatureFollowsTheInputRule) {
         EXPECT_EQ(work->GetBeat(0)->numerator(), row.numerator) << row.typed;
         EXPECT_EQ(work->GetBeat(0)->denominator(), row.denominator) << row.typed;
         const std::vector<Toast> toasts = row.toast
-            ? std::vector<Toast>{{0, QStringLiteral("只支持1、2、4、8、16哦~")}}
+            ? std::vector<Toast>{{kToastError, QStringLiteral("只支持1、2、4、8、16哦~")}}
             : std::vector<Toast>{};
         EXPECT_EQ(bar->toasts, toasts) << row.typed;
     }
@@ -187,7 +188,7 @@ TEST_F(TopToolBarTest, KeyMenuPushesOnlyAChangedKey) {
 
     work->AddTone(4, QStringLiteral("D"));
     QTest::mouseClick(Child<QLabel>("tone_edit"), Qt::LeftButton);
-    EXPECT_EQ(bar->toasts.back(), (Toast{0, QStringLiteral("当前有多个调号，请在调号轨道进行修改")}));
+    EXPECT_EQ(bar->toasts.back(), (Toast{kToastError, QStringLiteral("当前有多个调号，请在调号轨道进行修改")}));
 }
 
 TEST_F(TopToolBarTest, StopKeepsAPausedPositionAndReturnsAPlayingOneToTheStart) {
@@ -260,7 +261,7 @@ TEST_F(TopToolBarTest, RecordingNeedsATargetTrack) {
     EXPECT_FALSE(record->isChecked());
     EXPECT_FALSE(control->IsRecordingActive());
     ASSERT_EQ(bar->toasts.size(), 1u);
-    EXPECT_EQ(bar->toasts[0], (Toast{1, QStringLiteral("未选择有效录制轨道")}));
+    EXPECT_EQ(bar->toasts[0], (Toast{kToastError, QStringLiteral("未选择有效录制轨道")}));
 
     work->RemoveTrack(work->GetSingTracks().last());
     QTest::keyClick(bar.get(), Qt::Key_0);

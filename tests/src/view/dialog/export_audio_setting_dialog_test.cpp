@@ -20,6 +20,7 @@
 #include "models/export/app_config_center.h"
 #include "models/works/user_work_center.h"
 #include "view/common/menu_common.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/audio_export_job.h"
 #include "view/dialog/export_audio_progress_dialog.h"
 #include "view/dialog/export_audio_setting_dialog.h"
@@ -213,7 +214,7 @@ TEST_F(ExportDialogTest, ConfirmChecksTheNameAndAsksBeforeOverwritingAMergedFile
     test::ExportBus bus;
     Open();
     Click("post_bt");
-    EXPECT_EQ(seams.toasts, (QList<QPair<int, QString>>{{0, QStringLiteral("路径或文件名不能为空哦")}}));
+    EXPECT_EQ(seams.toasts, (QList<QPair<int, QString>>{{kToastError, QStringLiteral("路径或文件名不能为空哦")}}));
     EXPECT_EQ(seams.hint_asked, 0);
     EXPECT_TRUE(bus.requests.isEmpty());
 

@@ -16,6 +16,7 @@
 #include "platform/linux_platform_integration.h"
 #include "platform/recording_platform_integration.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/export_midi_dialog.h"
 #include "works/bean/work.h"
 
@@ -149,7 +150,7 @@ TEST_F(ExportMidiDialogTest, EmptyFieldsKeepTheDialogOpenWithAToast) {
     Click("post_bt");
     EXPECT_FALSE(dialog.isNull());
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(seams.toasts, (QList<QPair<int, QString>>{{0, QStringLiteral("路径或文件名不能为空哦")}}));
+    EXPECT_EQ(seams.toasts, (QList<QPair<int, QString>>{{kToastError, QStringLiteral("路径或文件名不能为空哦")}}));
     delete dialog.data();
 
     // No desktop to fall back on: the home folder is proposed.

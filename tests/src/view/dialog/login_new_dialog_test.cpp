@@ -158,7 +158,7 @@ TEST_F(LoginNewDialogTest, NoFreePortMeansANoticeAndNoBrowser) {
     EXPECT_FALSE(server()->IsListening());
     EXPECT_TRUE(desktop_.pages.isEmpty());
     ASSERT_EQ(desktop_.toasts.size(), 1);
-    EXPECT_EQ(desktop_.toasts[0], qMakePair(1, QStringLiteral("登录失败，请重新尝试～")));
+    EXPECT_EQ(desktop_.toasts[0], qMakePair(int(kToastError), QStringLiteral("登录失败，请重新尝试～")));
     EXPECT_TRUE(finished_->isEmpty());
 }
 

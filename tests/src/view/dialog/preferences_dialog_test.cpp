@@ -18,6 +18,7 @@
 #include "view/common/menu_set_audio_fmt.h"
 #include "view/common/menu_set_beat.h"
 #include "view/common/menu_set_tone.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/preferences_setting_dialog.h"
 #include "view/dialog/sound_devices.h"
 #include "view/edit/audio/audio_control.h"
@@ -183,7 +184,7 @@ TEST_F(PreferencesDialogTest, LeavingTheFieldsPutsTheirValuesInRange) {
     EXPECT_EQ(Edit("beat_line_edit")->displayText(), QStringLiteral(" 9/4 "));
     EXPECT_FALSE(Edit("beat_line_edit")->isEnabled());
     ASSERT_EQ(seams.toasts.size(), 1);
-    EXPECT_EQ(seams.toasts.first(), qMakePair(0, QStringLiteral("只支持1、2、4、8、16哦~")));
+    EXPECT_EQ(seams.toasts.first(), qMakePair(int(kToastError), QStringLiteral("只支持1、2、4、8、16哦~")));
     TypeBeat(QStringLiteral("5016"));
     EXPECT_EQ(Edit("beat_line_edit")->displayText(), QStringLiteral("32/16"));
     EXPECT_EQ(seams.toasts.size(), 1);

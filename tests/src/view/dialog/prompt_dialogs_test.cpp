@@ -24,6 +24,7 @@
 #include "models/provider/model_provider.h"
 #include "resources/img/image_resources.h"
 #include "util/singleton.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/about_qv_dialog.h"
 #include "view/common/dialog_seams.h"
 #include "view/dialog/export_hint_dialog.h"
@@ -212,7 +213,7 @@ TEST_F(PromptDialogsTest, StatementExportsOnlyWhenTickedAtThePress) {
     });
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(open_after_presses);
-    const QPair<int, QString> asked(0, QStringLiteral("请阅读并勾选责任声明"));
+    const QPair<int, QString> asked(kToastError, QStringLiteral("请阅读并勾选责任声明"));
     EXPECT_EQ(toasts, (QList<QPair<int, QString>>{asked, asked, asked}));
     ASSERT_EQ(styles.size(), 2);
     EXPECT_TRUE(styles[0].contains(QLatin1String("color:white;")) && styles[0].contains(QLatin1String("#FF3A3A")))
@@ -338,8 +339,8 @@ TEST_F(PromptDialogsTest, ShortcutListHoldsTheRowsBetweenSeparatorsAndSelectsNot
     EXPECT_EQ(dialog->minimumSize(), QSize(300, 420));
     EXPECT_EQ(dialog->maximumSize(), QSize(300, 420));
     auto* list = Child<QListWidget>(dialog, "list_widget");
-    ASSERT_EQ(list->count(), 38);
-    const QList<int> separators = {2, 11, 17, 22, 27, 34};
+    ASSERT_EQ(list->count(), 40);
+    const QList<int> separators = {2, 13, 19, 24, 29, 36};
     QStringList names;
     QMap<QString, QString> captions;
     for (int i = 0; i < list->count(); ++i) {
@@ -361,11 +362,13 @@ TEST_F(PromptDialogsTest, ShortcutListHoldsTheRowsBetweenSeparatorsAndSelectsNot
         names << row->name();
         captions[row->name()] = row->caption();
     }
-    ASSERT_EQ(names.size(), 32);
+    ASSERT_EQ(names.size(), 34);
     EXPECT_EQ(names.last(), QStringLiteral("参数调节"));
     EXPECT_EQ(captions.value(QStringLiteral("删除")), QStringLiteral("back\r/\rdel"));
     EXPECT_EQ(captions.value(QStringLiteral("虚拟键盘")), QStringLiteral("Ctrl+K"));
     EXPECT_EQ(captions.value(QStringLiteral("选中")), QStringLiteral("F\r1"));
+    // F4 picks the piano roll's cut tool; the edit menu's 分割 has its own key.
+    EXPECT_EQ(captions.value(QStringLiteral("分割工具")), QStringLiteral("F\r4"));
     EXPECT_EQ(captions.value(QStringLiteral("升八度")), QStringLiteral("Shift+Up"));
     // The standard keys follow this platform's bindings (Redo and Save As show the
     // main window's own keys, which its test holds against its menu).
@@ -437,6 +440,15 @@ TEST_F(PromptDialogsTest, SeamsRunTheRealDialogs) {
     QTest::keyClicks(Child<QWidget>(edit, "content_line_edit"), QStringLiteral("https://jobs.example"));
     Click(edit, "confirm_bt");
     EXPECT_EQ(entered, QStringLiteral("https://jobs.example"));
+    // The address is one line: Return confirms it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    seams.edit_text(&window, QStringLiteral("修改人声转换地址"), [&entered](const QString& text) { entered = text; });
+    edit = window.findChild<QDialog*>(QStringLiteral("quorvel__OpEditDialog"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(Child<QWidget>(edit, "content_line_edit"), QStringLiteral("https://other.example"));
+    QTest::keyClick(Child<QWidget>(edit, "content_line_edit"), Qt::Key_Return);
+    EXPECT_EQ(entered, QStringLiteral("https://other.example"));
+    EXPECT_FALSE(edit->isVisible());
 
     seams.show_about(&window);
     auto* about = window.findChild<AboutQvDialog*>();

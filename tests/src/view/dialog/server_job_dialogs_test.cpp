@@ -15,6 +15,7 @@
 #include "platform/recording_platform_integration.h"
 #include "util/singleton.h"
 #include "view/common/dialog_seams.h"
+#include "view/common/qv_toast.h"
 #include "view/dialog/dry_to_midi_dialog.h"
 #include "view/dialog/vocal_bgm_separate_dialog.h"
 
@@ -117,7 +118,7 @@ TEST_F(ServerJobDialogsTest, ConfirmingStoresTheFolderAndSendsTheFormat) {
     EXPECT_TRUE(dialog->findChild<QRadioButton*>("radioButton_2")->isChecked());
     dialog->findChild<QLabel*>("file_path_label")->setText(QString());
     dialog->findChild<QPushButton*>("post_bt")->click();
-    EXPECT_EQ(toasts_, (QList<QPair<int, QString>>{{0, "路径不能为空哦"}}));
+    EXPECT_EQ(toasts_, (QList<QPair<int, QString>>{{kToastError, "路径不能为空哦"}}));
     EXPECT_EQ(result.count(), 0);
     EXPECT_TRUE(dialog->isVisible());
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "../../core/support/core_test_support.h"
+#include "../common/toast_watch.h"
 
 namespace quorvel::test {
 
@@ -48,32 +49,5 @@ void WhenShown(std::function<void(T*)> act) {
     });
     timer->start();
 }
-
-}  // namespace quorvel::test
-
-#include <QList>
-#include <QPair>
-#include <QString>
-
-#include "util/singleton.h"
-#include "view/common/qv_toast.h"
-
-namespace quorvel::test {
-
-// The toasts asked for while the object lives: (level, text) in order.
-class ToastWatch {
-public:
-    ToastWatch() {
-        connection_ = QObject::connect(Singleton<QvToast>::Instance(), &QvToast::SnToastRequested,
-                                       [this](int level, const QString& text) { toasts.append({level, text}); });
-    }
-    ~ToastWatch() { QObject::disconnect(connection_); }
-    QString LastText() const { return toasts.isEmpty() ? QString() : toasts.last().second; }
-
-    QList<QPair<int, QString>> toasts;
-
-private:
-    QMetaObject::Connection connection_;
-};
 
 }  // namespace quorvel::test

@@ -27,6 +27,7 @@
 #include "util/data_paths.h"
 #include "view/common/login_button.h"
 #include "view/common/qv_loading.h"
+#include "view/common/qv_toast.h"
 #include "view/create/create_main_window.h"
 #include "view/dialog/create_agreement1_dialog.h"
 #include "view/common/dialog_seams.h"
@@ -411,10 +412,10 @@ TEST_F(StartPageTest, CreatingNeedsALoginAndTheNoticeThenOpensANewWorkInTheEdito
     EXPECT_FALSE(works->HasBackupTimer(prepared));
     Singleton<UserAccount>::Instance()->set_is_refreshing(true);
     ClickStart();
-    EXPECT_EQ(toasts_.toasts.value(0), qMakePair(1, QStringLiteral("正在登录中，请稍等～")));
+    EXPECT_EQ(toasts_.toasts.value(0), qMakePair(int(kToastError), QStringLiteral("正在登录中，请稍等～")));
     Singleton<UserAccount>::Instance()->set_is_refreshing(false);
     ClickStart();
-    EXPECT_EQ(toasts_.toasts.value(1), qMakePair(1, QStringLiteral("请登录后再进行创作哦~")));
+    EXPECT_EQ(toasts_.toasts.value(1), qMakePair(int(kToastError), QStringLiteral("请登录后再进行创作哦~")));
     // The way to a login opens, as from the account button.
     ASSERT_NE(test::OpenDialog<UserAgreementDialog>(), nullptr);
     delete test::OpenDialog<UserAgreementDialog>();  // refusing it would quit
@@ -507,6 +508,26 @@ TEST_F(StartPageTest, AHandedOverPathOpensAfterTheDelayAndHoldsOffOtherStarts) {
     EXPECT_GE(timer.elapsed(), 700);
     WaitUntil([] { return false; }, 200);
     EXPECT_EQ(opened_, QStringList{"3 -1 /tmp/first.qvp3"});
+}
+
+// A file given on the command line to a logged-out start waits for the login,
+// one by hand too, and opens once it is done.
+TEST_F(StartPageTest, AHandedOverPathOpensAfterALoginByHand) {
+    network_.refresh_succeeds = true;
+    ShowPage();
+    Bus()->SetSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true);
+    emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(QStringLiteral("/tmp/song.qvp3"));
+    WaitUntil([] { return false; }, 200);
+    EXPECT_TRUE(opened_.isEmpty());
+
+    QTest::mouseClick(page_->login_button(), Qt::LeftButton);
+    LoginDialog* login = test::OpenDialog<LoginDialog>();
+    ASSERT_NE(login, nullptr);
+    SetLoggedIn(true);  // the phone confirmed the code
+    login->accept();
+    ASSERT_TRUE(WaitUntil([this] { return !opened_.isEmpty(); }, 3000));
+    EXPECT_EQ(opened_, QStringList{"3 -1 /tmp/song.qvp3"});
+    EXPECT_TRUE(PageGone());
 }
 
 TEST_F(StartPageTest, AFailedSilentRefreshWithoutTokenClearsBothConsents) {

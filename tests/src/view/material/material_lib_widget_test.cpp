@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "material_test_support.h"
+#include "view/common/qv_toast.h"
 #include "view/singer/singer_search_widget.h"
 #include "view/material/item_tab_widget.h"
 #include "view/material/material_data_item.h"
@@ -125,7 +126,7 @@ TEST_F(MaterialLibWidgetTest, TheListIsAskedOnceSortedByTempoAndSplitByType) {
 
 TEST_F(MaterialLibWidgetTest, AFailedListShowsItsTextAndLeavesTheHeadersOnly) {
     emit Bus()->SnRepMaterialDataFailByNet(QStringLiteral("{\"sounds\":[]}"));
-    EXPECT_EQ(traffic_.toasts, (QList<QPair<int, QString>>{{0, QStringLiteral("{\"sounds\":[]}")}}));
+    EXPECT_EQ(traffic_.toasts, (QList<QPair<int, QString>>{{kToastError, QStringLiteral("{\"sounds\":[]}")}}));
     EXPECT_EQ(panel_->accompaniment_list()->count(), 1);
     EXPECT_EQ(panel_->rhythm_pattern_list()->count(), 1);
     ExpectFrameRows(panel_->rhythm_pattern_list(), false);

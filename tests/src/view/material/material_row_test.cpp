@@ -15,6 +15,7 @@
 #include "models/network/http/download_handle.h"
 #include "models/service/track_module_service.h"
 #include "util/data_paths.h"
+#include "view/common/qv_toast.h"
 #include "view/material/material_data_item.h"
 #include "view/material/material_files.h"
 #include "view/material/material_item_btn.h"
@@ -172,7 +173,7 @@ TEST_F(MaterialRowTest, AFailedDownloadToastsAndCanBeFetchedAgain) {
     ClickButton(row);
     emit Bus()->SnRepDownloadFailByNet(beat->url, "下载失败，请稍后重试", NetworkProvider::kDownloadMaterialAudio,
                                        beat->md5);
-    EXPECT_EQ(traffic_.toasts, (QList<QPair<int, QString>>{{1, QStringLiteral("下载资源失败")}}));
+    EXPECT_EQ(traffic_.toasts, (QList<QPair<int, QString>>{{kToastError, QStringLiteral("下载资源失败")}}));
     EXPECT_EQ(row->button()->state(), Btn::kNotDownloaded);
     EXPECT_EQ(row->button()->ring_angle(), 0);
     ClickButton(row);
@@ -267,7 +268,7 @@ TEST_F(MaterialRowTest, ADoubleClickPastTheButtonCellImportsADownloadedMaterial)
     MaterialDataItem* row = Row(beat);
     QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(41, 20));
     EXPECT_EQ(imports.count(), 0);
-    EXPECT_EQ(traffic_.toasts, (QList<QPair<int, QString>>{{0, QStringLiteral("请先下载此素材")}}));
+    EXPECT_EQ(traffic_.toasts, (QList<QPair<int, QString>>{{kToastError, QStringLiteral("请先下载此素材")}}));
 
     ASSERT_TRUE(WriteBytes(MaterialFiles::MainFilePath(*beat), "content"));
     QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(40, 20));

@@ -4,6 +4,7 @@
 #include <QShortcut>
 #include <QTextEdit>
 
+#include "../common/toast_watch.h"
 #include "piano_roll_fixture.h"
 #include "view/clipboard/qv_clip_board.h"
 #include "view/common/qv_menu.h"
@@ -97,6 +98,13 @@ protected:
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(view(), static_cast<Qt::Key>(key), modifiers);
     }
+    // The latest toast is this refusal, shown as a failure.
+    void ExpectRefusal(const char* text) {
+        EXPECT_EQ(ToastText(), QString::fromUtf8(text));
+        EXPECT_EQ(toast_watch_.LevelOf(QString::fromUtf8(text)), kToastError) << text;
+    }
+
+    ToastWatch toast_watch_;
 };
 
 TEST_F(NoteClipTest, RoadDrawCopyPasteTwoBarsLaterAndStepUp) {
@@ -200,7 +208,7 @@ TEST_F(NoteClipTest, QuantizeOnTheGridPushesNothingButSnapsThePlayhead) {
 
     view()->scene()->clearSelection();
     controller()->QuanTizeSelectedNotes();
-    EXPECT_EQ(ToastText(), QStringLiteral("不存在选中音符"));
+    ExpectRefusal("不存在选中音符");
 }
 
 TEST_F(NoteClipTest, QuantizedNeighboursEachBringTheirWholeCurve) {
@@ -237,7 +245,7 @@ TEST_F(NoteClipTest, SplitCutsOnlyStrictlyInsideAndNamesTheStep) {
         Seek(tick);
         Clip()->Split();
         EXPECT_EQ(pattern->notes().size(), 2) << tick;
-        EXPECT_EQ(ToastText(), QStringLiteral("操作失败，无经过时间轴音符"));
+        ExpectRefusal("操作失败，无经过时间轴音符");
     }
     Seek(200);
     Clip()->Split();
@@ -347,7 +355,7 @@ TEST_F(NoteClipTest, CutCloneAndRefusedPaste) {
     Seek(pattern->real_dur() + 1);
     Clip()->Paste();
     EXPECT_EQ(pattern->notes().size(), 3);
-    EXPECT_EQ(ToastText(), QStringLiteral("粘贴失败，不能在此处进行操作"));
+    ExpectRefusal("粘贴失败，不能在此处进行操作");
 }
 
 TEST_F(NoteClipTest, BreathNeedsRoomAndRemovalStoresMinusOne) {
@@ -362,7 +370,7 @@ TEST_F(NoteClipTest, BreathNeedsRoomAndRemovalStoresMinusOne) {
         return note;
     };
     lone_note_at(0);
-    EXPECT_EQ(ToastText(), QStringLiteral("无法在此处插入呼吸"));
+    ExpectRefusal("无法在此处插入呼吸");
     EXPECT_EQ(stack.count(), 0);
     EXPECT_EQ(lone_note_at(192)->SpLen(), 192);
     EXPECT_EQ(stack.text(stack.count() - 1), QStringLiteral("修改呼吸"));
@@ -480,15 +488,16 @@ TEST_F(NoteClipTest, LyricDialogFromTheThirdNote) {
 
     dialog->content_line_edit()->setPlainText(QString());
     QTest::mouseClick(dialog->confirm_bt(), Qt::LeftButton);
-    EXPECT_EQ(ToastText(), QStringLiteral("输入为空"));
+    ExpectRefusal("输入为空");
     EXPECT_EQ(stack.count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     controller()->OpenLyricDialog(QStringLiteral("由此编辑歌词"), 2);
     dialog = view()->findChild<OpEditDialog*>();
     ASSERT_NE(dialog, nullptr);
+    // The lyrics are one row: Return confirms them.
     dialog->content_line_edit()->setPlainText(QStringLiteral("你好"));
-    QTest::mouseClick(dialog->confirm_bt(), Qt::LeftButton);
+    QTest::keyClick(dialog->content_line_edit(), Qt::Key_Return);
     EXPECT_EQ(ItemAt(2)->note()->GetLyric(), QStringLiteral("你"));
     EXPECT_EQ(ItemAt(3)->note()->GetLyric(), QStringLiteral("好"));
     EXPECT_EQ(ItemAt(1)->note()->GetLyric(), QStringLiteral("二"));

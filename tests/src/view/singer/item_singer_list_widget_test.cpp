@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDrag>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "models/service/track_module_service.h"
 #include "util/singleton.h"
@@ -152,6 +155,55 @@ TEST_F(ItemSingerListWidgetTest, AClickOpensTheCardUnlessADoubleClickAddsATrack)
     ASSERT_EQ(added.count(), 1);
     EXPECT_FALSE(added.at(0).at(0).toBool());
     EXPECT_EQ(added.at(0).at(1).toString(), QStringLiteral("click"));
+}
+
+// A person's double click, through the platform's own way in (double click
+// detection, the open pop-up taking every click): press, release, and the
+// second press 250 ms later, after the introduction card has opened.
+TEST_F(ItemSingerListWidgetTest, ASlowDoubleClickAddsATrackAndLeavesNoCard) {
+    ItemSingerListWidget* card = Card(MakeSinger(QStringLiteral("slow")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card));
+    QWindow* window = card->windowHandle();
+    const QPoint at(40, 30);
+    const QPointF global = window->mapToGlobal(QPointF(at));
+    const int gap = 250;
+    ASSERT_LT(gap, QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    // Well clear of any earlier press, so only these two can pair up.
+    QTest::lastMouseTimestamp += 10 * QTest::mouseDoubleClickInterval;
+    const int start = QTest::lastMouseTimestamp;
+    const auto send = [&](QEvent::Type type, int time) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        qt_handleMouseEvent(window, at, global, held, Qt::LeftButton, type, Qt::NoModifier, start + time);
+        QCoreApplication::processEvents();
+    };
+    QSignalSpy added(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnCreateNewSingerTrackByMenu);
+    send(QEvent::MouseButtonPress, 0);
+    send(QEvent::MouseButtonRelease, 60);
+    Wait(gap - 60);
+    ASSERT_NE(card->findChild<SingerIntroWidget*>(), nullptr) << "the first click opens the card after its delay";
+    send(QEvent::MouseButtonPress, gap);
+    send(QEvent::MouseButtonRelease, gap + 60);
+    QTest::lastMouseTimestamp = start + gap + 60 + QTest::mouseDoubleClickInterval;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Wait(ItemSingerListWidget::kIntroDelayMs + 100);
+
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.at(0).at(1).toString(), QStringLiteral("slow"));
+    EXPECT_EQ(card->findChild<SingerIntroWidget*>(), nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// A single click opens the card beside the click, so the pointer stays on the
+// singer card for a second click.
+TEST_F(ItemSingerListWidgetTest, TheIntroductionCardOpensBesideTheClick) {
+    ItemSingerListWidget* card = Card(MakeSinger(QStringLiteral("beside")));
+    const QPoint at(40, 30);
+    QTest::mouseClick(card, Qt::LeftButton, {}, at);
+    Wait(ItemSingerListWidget::kIntroDelayMs + 100);
+    auto* intro = card->findChild<SingerIntroWidget*>();
+    ASSERT_NE(intro, nullptr);
+    EXPECT_FALSE(intro->geometry().contains(card->mapToGlobal(at)));
+    intro->close();
 }
 
 TEST_F(ItemSingerListWidgetTest, ADoubleClickOnASingerWhoOnlyRapsAddsARapTrack) {

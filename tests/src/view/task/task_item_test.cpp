@@ -291,11 +291,32 @@ TEST_F(TaskItemTest, ASeparationWhoseFolderIsGoneFailsNamingIt) {
     TaskItem* row = row_.get();
     Begin(row);
     ASSERT_TRUE(QDir(gone).removeRecursively());
+    QSignalSpy failed(row, &TaskItem::TaskFail);
+    // Both results come back; each finds the folder gone, the row says so once.
     emit Bus()->SnRepTaskServerSuccess(Hash(), "http://h/a", true);
+    emit Bus()->SnRepTaskServerSuccess(Hash(), "http://h/v", false);
     EXPECT_TRUE(requests_.Of("download").isEmpty());
-    EXPECT_EQ(scope_.toasts, (QList<QPair<int, QString>>{
-                                 {kToastError, "任务失败： 导出目录不存在：" + QDir::toNativeSeparators(gone)}}));
+    const QList<QPair<int, QString>> one_failure{
+        {kToastError, "任务失败： 导出目录不存在：" + QDir::toNativeSeparators(gone)}};
+    EXPECT_EQ(scope_.toasts, one_failure);
+    EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(row->findChild<QLabel*>("state_label")->text(), "已失败");
+
+    // The retry looks at the folder before it asks the service anything.
+    scope_.toasts.clear();
+    const int checks = requests_.Count("check");
+    row->findChild<QCheckBox*>("retry_btn_")->click();
+    EXPECT_EQ(scope_.toasts, one_failure);
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_FALSE(row->running());
+    test::WaitUntil([] { return false; }, 50);
+    EXPECT_EQ(requests_.Count("check"), checks);
+    EXPECT_EQ(row->findChild<QLabel*>("state_label")->text(), "已失败");
+
+    // With the folder back, the retry starts the job afresh.
+    ASSERT_TRUE(QDir().mkpath(gone));
+    row->findChild<QCheckBox*>("retry_btn_")->click();
+    EXPECT_TRUE(AwaitChecks(checks + 1));
 }
 
 TEST(TaskResultsTest, AResultParsesOnlyWithABase64Midi) {

@@ -11,6 +11,7 @@
 #include "../../core/support/core_test_support.h"
 #include "task_test_support.h"
 #include "util/file_util.h"
+#include "view/common/qv_toast.h"
 #include "view/task/task_item.h"
 #include "view/task/task_layout.h"
 #include "view/task/task_loading.h"
@@ -60,6 +61,9 @@ TEST_F(TaskLayoutTest, ASecondJobForTheSameContentOrAMissingFileIsRefused) {
         Add(Job("wavsplit", refused));
     }
     EXPECT_EQ(scope_.ToastTexts(), QStringList(3, "添加失败：任务已存在"));
+    for (const auto& toast : scope_.toasts) {
+        EXPECT_EQ(toast.first, kToastError);
+    }
     EXPECT_EQ(list()->rows().size(), 1);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(requests_.Count("check"), 1);

@@ -1,4 +1,5 @@
 #include <QGraphicsSceneDragDropEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include <QUrl>
 
 #include "track_seams_fixture.h"
+#include "../common/toast_watch.h"
 #include "audio/node/raw_audio_node.h"
 #include "models/service/create_module_service.h"
 #include "view/common/op_edit_dialog.h"
@@ -139,6 +141,7 @@ TEST_F(PatternMenuTest, PatternCutSelectAllAndRefusedSplit) {
     control->SetPlayPosition(work->TickToTime(1600), true);
     clipboard()->Split();
     EXPECT_EQ(LastToast(), QStringLiteral("操作失败，无经过时间轴分片"));
+    EXPECT_EQ(toasts.last().first, kToastError);
     EXPECT_EQ(stack()->count(), 0);
 
     Select({first, second});
@@ -231,7 +234,71 @@ TEST_F(PatternMenuTest, RenameSimplifiesCutsAndSharesTheName) {
     Choose(second, QStringLiteral("重命名"));
     ConfirmName(QString());
     EXPECT_EQ(LastToast(), QStringLiteral("输入为空"));
+    EXPECT_EQ(toasts.last().first, kToastError);
     EXPECT_EQ(stack()->count(), 2);
+}
+
+// Return in the name entry confirms what was typed, simplified, rather than
+// breaking the line.
+TEST_F(PatternMenuTest, ReturnConfirmsTheTypedNameSimplified) {
+    const auto track = NewSingTrack();
+    const auto pattern = AddSingPattern(track, 0, 1920);
+    Select({pattern});
+    Choose(pattern, QStringLiteral("重命名"));
+    QPointer<OpEditDialog> dialog = widget->findChild<OpEditDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->content_line_edit(), QStringLiteral(" verse \t  one "));
+    QTest::keyClick(dialog->content_line_edit(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_EQ(pattern->name(), QStringLiteral("verse one"));
+    EXPECT_EQ(stack()->count(), 1);
+}
+
+// Every refusal of the track view shows with the failure level, whichever way
+// it reaches the toast.
+TEST_F(PatternMenuTest, RefusalsShowWithTheFailureLevel) {
+    DialogSeams::Get().toast = [](int level, const QString& text) { Singleton<QvToast>::Instance()->Show(level, text); };
+    ToastWatch watch;
+    const auto track = NewSingTrack();
+    const auto pattern = AddSingPattern(track, 0, 1920);
+    const struct {
+        const char* text;
+        std::function<void()> trigger;
+    } refusals[] = {
+        {"操作失败，无经过时间轴分片",
+         [&] {
+             Select({pattern});
+             clipboard()->set_focus_type(kClipPatterns);
+             control->SetPlayPosition(work->TickToTime(1600), true);
+             clipboard()->Split();
+         }},
+        {"输入为空",
+         [&] {
+             Select({pattern});
+             Choose(pattern, QStringLiteral("重命名"));
+             ConfirmName(QString());
+         }},
+        {"达到轨道上限，无法继续添加",
+         [&] {
+             while (work->track_count() < 30) {
+                 work->AddTrack(std::make_shared<AudioTrack>());
+             }
+             state->AddNewSingTrack();
+         }},
+        // With every track row taken, a pasted track has nowhere to go.
+        {"粘贴失败，超出最大轨道数量或类型不兼容",
+         [&] {
+             clipboard()->CopyTracks({track});
+             clipboard()->set_focus_type(kClipTracks);
+             clipboard()->Paste();
+         }},
+    };
+    for (const auto& refusal : refusals) {
+        refusal.trigger();
+        EXPECT_EQ(watch.LevelOf(QString::fromUtf8(refusal.text)), kToastError) << refusal.text;
+    }
+    EXPECT_EQ(stack()->count(), 0);
 }
 
 TEST_F(PatternMenuTest, PitchShiftPushesOnlyChanges) {

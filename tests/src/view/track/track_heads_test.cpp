@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 
 #include "track_area_fixture.h"
+#include "../common/toast_watch.h"
 #include "view/common/custom_color_action_widget.h"
 #include "view/common/focus_clear_line_edit.h"
 #include "view/common/qv_menu.h"
@@ -237,11 +238,15 @@ TEST_F(TrackHeadTest, SingerDropChecksTheSingerAndReplacesSingerAndNameInOneStep
         {0, "drop-old", ""},      // its own singer
         {0, "drop-unknown", ""},  // not in the registry
     };
+    ToastWatch watch;
     for (const Case& c : refusals) {
         CloseToasts();
         std::unique_ptr<QMimeData> mime(Mime(SingerHeadItem::kSingerMime, QByteArray(c.singer)));
         SendDrag(Head(c.head), mime.get(), QPoint(100, 30));
         EXPECT_EQ(ToastText(), QString::fromUtf8(c.toast)) << c.singer;
+        if (*c.toast != '\0') {
+            EXPECT_EQ(watch.LevelOf(QString::fromUtf8(c.toast)), kToastError) << c.singer;
+        }
         EXPECT_EQ(Head(c.head)->avatar()->drop_hint(), 0) << c.singer;
     }
     EXPECT_EQ(stack()->count(), 0);

@@ -264,6 +264,7 @@ TEST_F(TrackImportTest, MidiFailuresAreReported) {
     EXPECT_TRUE(offered_kinds.isEmpty());
     state->HandleMidiImport(folder.Path() + QStringLiteral("/missing.mid"));
     EXPECT_EQ(LastToast(), QStringLiteral("解析midi文件失败"));
+    EXPECT_EQ(toasts.last().first, kToastError);
 
     // The user unticks every row: nothing is imported.
     midi_answer = [](const QList<std::shared_ptr<SimpleMidiTrack>>& rows,
@@ -275,6 +276,7 @@ TEST_F(TrackImportTest, MidiFailuresAreReported) {
     };
     state->HandleMidiImport(WriteMidi("one.mid", SmfFile({SmfTrack().Note(0, 480, 60).End()})));
     EXPECT_EQ(LastToast(), QStringLiteral("未选择有效midi"));
+    EXPECT_EQ(toasts.last().first, kToastError);
     EXPECT_EQ(work->track_count(), 0);
     EXPECT_EQ(stack()->count(), 0);
 }
@@ -300,6 +302,7 @@ TEST_F(TrackImportTest, RealDialogsCarryTheUsersChoice) {
     }
     click(choice, "post_bt");
     EXPECT_EQ(LastToast(), QStringLiteral("未选择有效midi"));
+    EXPECT_EQ(toasts.last().first, kToastError);
     EXPECT_EQ(work->track_count(), 0);
 
     const QString wav = MakeTone(QStringLiteral("beat.wav"), 1.0);
@@ -351,6 +354,7 @@ TEST_F(TrackImportTest, FileChoosersStartInTheLastFolderAndRespectTheTrackLimit)
     const int calls = chooser->calls.size();
     state->ImportMidiForFileSelectDialog(nullptr, 0);
     EXPECT_EQ(LastToast(), QStringLiteral("超出最大轨道限制"));
+    EXPECT_EQ(toasts.last().first, kToastError);
     EXPECT_EQ(chooser->calls.size(), calls);
 }
 
@@ -373,6 +377,7 @@ TEST_F(TrackImportTest, MaterialsComeInAsRapFlowsAndAccompaniments) {
     }
     ImportMaterial(&state_imports, flow, QStringLiteral("flow"), QStringLiteral("律动"), 96.0f);
     EXPECT_EQ(LastToast(), QStringLiteral("超出最大轨道限制"));
+    EXPECT_EQ(toasts.last().first, kToastError);
     EXPECT_EQ(work->track_count(), TrackState::kMaxTrackCount);
     Singleton<ModelProvider>::Instance()->SetSetting("preferences", "preferences_material_set_bpm_1", false);
     ImportMaterial(&state_imports, MakeTone(QStringLiteral("beat.wav"), 1.0), QStringLiteral("beat"), QString(), 96.0f);

@@ -114,6 +114,7 @@ protected:
 
     // The last toast's text; the lanes show theirs at level 1.
     QString ToastText() const { return toasts.isEmpty() ? QString() : toasts.last().section(QLatin1Char(' '), 1); }
+    int ToastLevel() const { return toasts.isEmpty() ? -1 : toasts.last().section(QLatin1Char(' '), 0, 0).toInt(); }
 
     QStringList toasts;  // "level text"
     ScopedDataRoot root;

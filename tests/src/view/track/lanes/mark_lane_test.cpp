@@ -43,6 +43,7 @@ TEST_F(MarkLaneTest, DoubleClickAddsAnUnnamedMarkAtTheSnappedPlayhead) {
     EXPECT_EQ(Marks(), QStringList({"960:未命名"}));
     EXPECT_EQ(stack()->count(), 1);
     EXPECT_EQ(ToastText(), "相同位置已存在标记");
+    EXPECT_EQ(ToastLevel(), kToastError);
 
     control->SetPlayPosition(1.1, true);
     DoubleClick(At(700, kMarkY), Qt::ControlModifier);
@@ -110,6 +111,7 @@ TEST_F(MarkLaneTest, DragOntoAnotherMarkIsRefused) {
     EXPECT_EQ(Marks(), QStringList({"960:A", "3840:B"}));
     EXPECT_EQ(stack()->count(), 0);
     EXPECT_EQ(ToastText(), "相同位置已存在标记");
+    EXPECT_EQ(ToastLevel(), kToastError);
 }
 
 TEST_F(MarkLaneTest, RightClickMenuDeletesTheHoveredMarkOnly) {

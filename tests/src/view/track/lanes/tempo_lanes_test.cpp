@@ -60,6 +60,7 @@ TEST_F(TempoLanesTest, DoubleClickInsertsThePreferredTempoAtTheSnappedPlayhead) 
     EXPECT_EQ(work->tempo_count(), 2);
     EXPECT_EQ(stack()->count(), 1);
     EXPECT_EQ(ToastText(), "相同位置已存在曲速");
+    EXPECT_EQ(ToastLevel(), kToastError);
 }
 
 TEST_F(TempoLanesTest, InsertedTempoIsClampedToTheEditorsRange) {
@@ -101,6 +102,7 @@ TEST_F(TempoLanesTest, FirstEntryNeitherMovesNorDeletes) {
     QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, At(5, kTempoY));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(ToastText(), "无法操作起始位置曲速");
+    EXPECT_EQ(ToastLevel(), kToastError);
     EXPECT_EQ(stack()->count(), 0);
 }
 
@@ -118,6 +120,7 @@ TEST_F(TempoLanesTest, DragOntoAnotherEntryIsRefused) {
     EXPECT_EQ(TempoTicks(), QList<int>({0, 960, 1920}));
     EXPECT_EQ(stack()->count(), 0);
     EXPECT_EQ(ToastText(), "相同位置已存在曲速");
+    EXPECT_EQ(ToastLevel(), kToastError);
 }
 
 TEST_F(TempoLanesTest, DeleteMenuRemovesTheEntryAsOneCommand) {
@@ -216,6 +219,7 @@ TEST_F(TempoLanesTest, TimeSignatureInsertsAtThePlayheadsBarWithoutPausing) {
     EXPECT_EQ(work->GetBeat(1)->denominator(), 8);
     DoubleClick(At(20, kBeatY));
     EXPECT_EQ(ToastText(), "相同位置已存在拍号");
+    EXPECT_EQ(ToastLevel(), kToastError);
     EXPECT_EQ(pauses.count(), 0);
     EXPECT_EQ(renders.Types().count(4), 0);
 }
@@ -259,6 +263,7 @@ TEST_F(TempoLanesTest, KeyDraggedPastTheStartAimsAtBarZero) {
     EXPECT_EQ(work->GetTone(1)->pos(), 3);
     EXPECT_EQ(stack()->count(), 0);
     EXPECT_EQ(ToastText(), "相同位置已存在调号");
+    EXPECT_EQ(ToastLevel(), kToastError);
 
     DragLane(from, At(work->BarToTick(1) * 0.1 + 4, kToneY));
     EXPECT_EQ(work->GetTone(1)->pos(), 1);
