@@ -108,7 +108,11 @@ TEST_F(PlantedTreeTest, IncludesDownwardsPassAndEachWrongWayIncludeIsNamedByFile
          "src/view/common/knob.cpp:3: kit may not include view/piano/roll.h (editors)\n"},
         {"view/common/knob.cpp", "// #include \"view/piano/roll.h\"\n#include \"../piano/roll.h\"\n",
          "src/view/common/knob.cpp:2: kit may not include view/piano/roll.h (editors)\n"},
+        {"view/common/knob.cpp", "#include <QWidget>\n#include <view/piano/roll.h>\n",
+         "src/view/common/knob.cpp:2: kit may not include view/piano/roll.h (editors)\n"},
         {"models/store.cpp", "#include \"ui_roll.h\"\n",
+         "src/models/store.cpp:1: services may not include view/piano/roll.ui (editors)\n"},
+        {"models/store.cpp", "#include <ui_roll.h>\n",
          "src/models/store.cpp:1: services may not include view/piano/roll.ui (editors)\n"},
         {"view/menu/bar.cpp", "#include \"models/store.h\"\n", "src/view/menu/bar.cpp: in no layer\n"},
     };
