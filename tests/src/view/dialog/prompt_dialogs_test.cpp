@@ -429,7 +429,8 @@ TEST_F(PromptDialogsTest, SeamsRunTheRealDialogs) {
     delete method;
 
     QString entered;
-    seams.edit_text(&window, QStringLiteral("修改人声转换地址"), [&entered](const QString& text) { entered = text; });
+    seams.edit_text(&window, {QStringLiteral("修改人声转换地址"), QString(), std::nullopt},
+                    [&entered](const QString& text) { entered = text; });
     auto* edit = window.findChild<QDialog*>(QStringLiteral("quorvel__OpEditDialog"));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->windowModality(), Qt::WindowModal);
