@@ -37,7 +37,7 @@
 #include "view/track/track_scene.h"
 #include "view/track/track_state.h"
 #include "view/track/track_widget.h"
-#include "view/history/undo_presenter.h"
+#include "view/undo/undo_presenter.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"

@@ -89,7 +89,8 @@ std::vector<LayerFault> CheckIncludes(const std::filesystem::path& src_root, con
     }
     std::sort(sources.begin(), sources.end());
 
-    const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    // A quoted name in group 1, a bracketed one in group 2.
+    const std::regex include(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
     std::vector<LayerFault> faults;
     for (const fs::path& source : sources) {
         const std::string relative = Relative(source, src_root);
@@ -106,9 +107,11 @@ std::vector<LayerFault> CheckIncludes(const std::filesystem::path& src_root, con
             if (!std::regex_search(line, match, include)) {
                 continue;
             }
-            const std::string name = match[1];
+            const bool quoted = match[1].matched;
+            const std::string name = quoted ? match[1] : match[2];
             std::string target;
-            if (const fs::path beside = (source.parent_path() / name).lexically_normal(); fs::exists(beside)) {
+            if (const fs::path beside = (source.parent_path() / name).lexically_normal();
+                quoted && fs::exists(beside)) {
                 target = Relative(beside, src_root);
             } else if (fs::exists(src_root / name)) {
                 target = fs::path(name).lexically_normal().generic_string();

@@ -36,10 +36,11 @@ struct LayerFault {
     std::string what;
 };
 
-// Reads every quoted #include of the .h and .cpp files under `src_root`. An
-// include resolves as the compiler finds it (beside the file, then from src/);
-// "ui_<form>.h" stands for the form <form>.ui; an include found in neither place
-// belongs to a library outside src/ and is not checked.
+// Reads every #include of the .h and .cpp files under `src_root`, quoted or
+// bracketed. An include resolves as the compiler finds it: a quoted one beside the
+// file, then from src/; a bracketed one from src/ only, src/ being on the include
+// path. "ui_<form>.h" stands for the form <form>.ui; an include found in none of
+// these places belongs to a library outside src/ or the system and is not checked.
 std::vector<LayerFault> CheckIncludes(const std::filesystem::path& src_root, const LayerTable& table);
 
 }  // namespace quorvel::layers

@@ -52,6 +52,15 @@ TEST(LayerTest, TheMapOfTheSourceSaysWhatTheTableSays) {
     EXPECT_EQ(Lines(MapDisagreements(map, table)), "");
 }
 
+// The libraries below src/ that the map also reaches, from the project's root.
+const std::vector<std::string> kLibrariesBelow = {"Quorvel_lib", "AudioGraphLibrary"};
+
+TEST(LayerTest, TheMapHasALineForEveryFolderOfTheLibrariesBelow) {
+    const std::filesystem::path project_root = std::filesystem::path(QUORVEL_SOURCE_DIR).parent_path();
+    const SourceMap map = SourceMap::Parse(ReadFile(std::string(QUORVEL_SOURCE_DIR) + "/README.md"));
+    EXPECT_EQ(Lines(LibraryFolderDisagreements(map, FoldersHoldingSources(project_root, kLibrariesBelow))), "");
+}
+
 TEST(LayerTest, AMapThatDriftedFromTheTableIsToldWhere) {
     const LayerTable table = ParsedOrFail("services: models |\nkit: view/common | services\nroot: . | kit services\n");
     const SourceMap map = SourceMap::Parse(
@@ -108,7 +117,11 @@ TEST_F(PlantedTreeTest, IncludesDownwardsPassAndEachWrongWayIncludeIsNamedByFile
          "src/view/common/knob.cpp:3: kit may not include view/piano/roll.h (editors)\n"},
         {"view/common/knob.cpp", "// #include \"view/piano/roll.h\"\n#include \"../piano/roll.h\"\n",
          "src/view/common/knob.cpp:2: kit may not include view/piano/roll.h (editors)\n"},
+        {"view/common/knob.cpp", "#include <QWidget>\n#include <view/piano/roll.h>\n",
+         "src/view/common/knob.cpp:2: kit may not include view/piano/roll.h (editors)\n"},
         {"models/store.cpp", "#include \"ui_roll.h\"\n",
+         "src/models/store.cpp:1: services may not include view/piano/roll.ui (editors)\n"},
+        {"models/store.cpp", "#include <ui_roll.h>\n",
          "src/models/store.cpp:1: services may not include view/piano/roll.ui (editors)\n"},
         {"view/menu/bar.cpp", "#include \"models/store.h\"\n", "src/view/menu/bar.cpp: in no layer\n"},
     };
@@ -118,6 +131,19 @@ TEST_F(PlantedTreeTest, IncludesDownwardsPassAndEachWrongWayIncludeIsNamedByFile
         EXPECT_EQ(Faults(), planted.fault);
         std::filesystem::remove(root_ / planted.file);
     }
+}
+
+TEST_F(PlantedTreeTest, ALibraryFolderWithoutALineAndALineWithoutAFolderAreNamed) {
+    Write("view/forms/only.ui", "<ui/>\n");
+    Write("view/piano/proto/roll.proto", "syntax = \"proto3\";\n");
+    const SourceMap map = SourceMap::Parse(
+        "| library folder | what it holds | who uses it |\n|---|---|---|\n"
+        "| `models/` | the store | everyone |\n| `view/common/` | the fader | the roll |\n"
+        "| `view/piano/` | the roll | nobody |\n| `view/gone/` | nothing | nobody |\n\n"
+        "| folder | what it holds | layer: may use |\n|---|---|---|\n| `view/piano/proto/` | x | kit: y |\n");
+    EXPECT_EQ(Lines(LibraryFolderDisagreements(map, FoldersHoldingSources(root_, {"models", "view"}))),
+              "folder view/piano/proto has no line in the map\n"
+              "the map's folder view/gone holds no source file\n");
 }
 
 TEST(LayerTableTest, TablesThatNameALaterLayerOrDoNotParseAreRefusedByLine) {

@@ -33,16 +33,27 @@ std::string Joined(const std::set<std::string>& names) {
 SourceMap SourceMap::Parse(const std::string& markdown) {
     SourceMap map;
     std::istringstream lines(markdown);
+    bool in_library_table = false;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind('|', 0) != 0) {
+            in_library_table = false;
             continue;
         }
         const std::vector<std::string> cells = Cells(line);
-        if (cells.size() < 3 || cells[0].empty() || cells[0] == "layer" || cells[0] == "folder" ||
-            cells[0].find_first_not_of("-") == std::string::npos) {
+        if (!cells.empty() && (cells[0] == "layer" || cells[0] == "folder" || cells[0] == "library folder")) {
+            in_library_table = cells[0] == "library folder";
+            continue;
+        }
+        if (cells.size() < 3 || cells[0].empty() || cells[0].find_first_not_of("-") == std::string::npos) {
             continue;
         }
         const std::string& first = cells[0];
+        if (in_library_table) {
+            if (first.size() > 3 && first.front() == '`' && first.substr(first.size() - 2) == "/`") {
+                map.library_folders.insert(first.substr(1, first.size() - 3));
+            }
+            continue;
+        }
         if (first.size() > 3 && first.front() == '`' && first.substr(first.size() - 2) == "/`") {
             std::string folder = first.substr(1, first.size() - 3);
             map.layer_of_folder[folder.empty() || folder == "." ? "." : folder] =
@@ -86,6 +97,36 @@ std::vector<std::string> MapDisagreements(const SourceMap& map, const LayerTable
         if (actual != layer) {
             found.push_back("folder " + folder + ": the map says " + layer + ", the table " +
                             (actual.empty() ? "no layer" : actual));
+        }
+    }
+    return found;
+}
+
+std::set<std::string> FoldersHoldingSources(const std::filesystem::path& project_root,
+                                            const std::vector<std::string>& libraries) {
+    namespace fs = std::filesystem;
+    std::set<std::string> folders;
+    for (const std::string& library : libraries) {
+        for (const auto& entry : fs::recursive_directory_iterator(project_root / library)) {
+            const fs::path extension = entry.path().extension();
+            if (entry.is_regular_file() && (extension == ".h" || extension == ".cpp" || extension == ".proto")) {
+                folders.insert(entry.path().parent_path().lexically_relative(project_root).generic_string());
+            }
+        }
+    }
+    return folders;
+}
+
+std::vector<std::string> LibraryFolderDisagreements(const SourceMap& map, const std::set<std::string>& on_disk) {
+    std::vector<std::string> found;
+    for (const std::string& folder : on_disk) {
+        if (map.library_folders.count(folder) == 0) {
+            found.push_back("folder " + folder + " has no line in the map");
+        }
+    }
+    for (const std::string& folder : map.library_folders) {
+        if (on_disk.count(folder) == 0) {
+            found.push_back("the map's folder " + folder + " holds no source file");
         }
     }
     return found;

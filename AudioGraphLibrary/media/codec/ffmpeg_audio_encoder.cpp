@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "media/codec/export_formats.h"
 #include "media/codec/ffmpeg_error.h"
 #include "media/codec/ffmpeg_library.h"
 #include "media/codec/temporary_path.h"
@@ -112,7 +113,9 @@ bool FFmpegAudioEncoder::open(const std::string& path, const AudioFormat& input,
 
 bool FFmpegAudioEncoder::chooseEncoder(const std::string& extension) {
   codec = nullptr;
-  if (extension == "wav") {
+  const ExportFormat* format = ExportFormatOfExtension(extension);
+  if (!format) return true;
+  if (format->codec == ExportCodec::kPcm) {
     AVCodecID id = AV_CODEC_ID_NONE;
     switch (outputFormat.sampleFormat) {
       case AV_SAMPLE_FMT_FLT:
@@ -134,8 +137,7 @@ bool FFmpegAudioEncoder::chooseEncoder(const std::string& extension) {
     }
     return true;
   }
-  if (extension != "mp3" && extension != "m4a") return true;
-  const bool mp3 = extension == "mp3";
+  const bool mp3 = format->codec == ExportCodec::kMp3;
   codec = FFmpeg().avcodec_find_encoder(mp3 ? AV_CODEC_ID_MP3 : AV_CODEC_ID_AAC);
   if (!codec) {
     LOG(ERROR) << (mp3 ? "Could not find an mp3 encoder" : "Could not find an AAC encoder");
@@ -143,8 +145,8 @@ bool FFmpegAudioEncoder::chooseEncoder(const std::string& extension) {
   }
   // Mono exports ask for packed float, which the AAC encoder (planar only)
   // would refuse just like the MP3 encoder; both take their own format then.
-  const auto format = static_cast<AVSampleFormat>(outputFormat.sampleFormat);
-  if (!Supports(codec, format)) {
+  const auto sampleFormat = static_cast<AVSampleFormat>(outputFormat.sampleFormat);
+  if (!Supports(codec, sampleFormat)) {
     LOG(ERROR) << "Could not support sampleFormat " << outputFormat.sampleFormat;
     outputFormat.sampleFormat = codec->sample_fmts[0];
   }

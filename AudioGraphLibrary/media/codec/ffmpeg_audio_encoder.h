@@ -26,7 +26,7 @@ struct SwrContext;
 namespace media {
 
 // Writes an export file: WAV (PCM 16/24-bit or float), MP3 or M4A (AAC),
-// chosen by the path's extension. Takes planar or interleaved float blocks,
+// chosen by the path's extension through the export formats (export_formats.h). Takes planar or interleaved float blocks,
 // resamples them to the output format and cuts them into codec frames.
 // The file is written under a temporary name beside the target and renamed
 // into place by stop(); a cancelled or failed export leaves nothing behind.

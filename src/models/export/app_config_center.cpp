@@ -2,19 +2,21 @@
 
 #include <QMutexLocker>
 
+#include "media/codec/export_formats.h"
+
 namespace quorvel {
 namespace {
 
 AppConfigCenter::FormatTable BuildFormatTable() {
-    using Options = AppConfigCenter::OptionList;
-    return {
-        {{QStringLiteral("MP3"), Options{{{QStringLiteral("192k bps"), 192000}}}}},
-        {{QStringLiteral("AAC"),
-          Options{{{QStringLiteral("128k bps"), 128000}}, {{QStringLiteral("192k bps"), 192000}}}}},
-        {{QStringLiteral("WAV"), Options{{{QStringLiteral("16 bit"), 16}},
-                                         {{QStringLiteral("24 bit"), 24}},
-                                         {{QStringLiteral("32 bit"), 32}}}}},
-    };
+    AppConfigCenter::FormatTable table;
+    for (const media::ExportFormat& format : media::ExportFormats()) {
+        AppConfigCenter::OptionList options;
+        for (const media::ExportOption& option : format.options) {
+            options.append({{QString::fromUtf8(option.label), option.value}});
+        }
+        table.append({{QString::fromUtf8(format.name), options}});
+    }
+    return table;
 }
 
 AppConfigCenter::OptionList BuildSampleRates() {

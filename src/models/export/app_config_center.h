@@ -12,8 +12,9 @@
 
 namespace quorvel {
 
-// What the audio-export dialog offers and remembers: the fixed format and
-// sample-rate tables, the user's last choices, a count of export renders and the
+// What the audio-export dialog offers and remembers: the fixed format table (the
+// names and options of the export formats, media/codec/export_formats.h) and the
+// sample-rate table, the user's last choices, a count of export renders and the
 // preferred audio format. Reached through Singleton<AppConfigCenter>.
 //
 // The GUI thread reads and writes the choices; the rendering thread counts export

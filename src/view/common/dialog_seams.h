@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QLineEdit;
@@ -61,8 +62,17 @@ struct DialogSeams {
     // name (without suffix) and folder when the user confirms.
     std::function<void(const std::function<void(const QString& file_name, const QString& save_path)>& on_result)>
         run_export_midi_dialog;
-    // The one-line text entry: titled `title`, calling `confirmed` with the text.
-    std::function<void(QWidget* parent, const QString& title, std::function<void(const QString&)> confirmed)>
+    // The one-line text entry over `parent`, window-modal and non-blocking:
+    // `confirmed` gets the text the user confirms, never called on cancel.
+    struct TextEntry {
+        QString title;
+        // The line under the edit; empty for none.
+        QString hint;
+        // Shown all selected with the focus in the edit; without it the edit
+        // starts empty and the focus stays where the dialog puts it.
+        std::optional<QString> content;
+    };
+    std::function<void(QWidget* parent, const TextEntry& entry, std::function<void(const QString&)> confirmed)>
         edit_text;
     // The guide overlays over the editor window `parent`: the beginner guide over
     // its six rectangles, the mark-track guide at one rectangle, the rap guide over

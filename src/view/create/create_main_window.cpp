@@ -21,7 +21,7 @@
 #include "view/create/piano_dock_sizer.h"
 #include "view/common/dialog_seams.h"
 #include "view/edit/audio/audio_control.h"
-#include "view/history/undo_widget.h"
+#include "view/undo/undo_widget.h"
 #include "view/util/screen_util.h"
 
 namespace quorvel {

@@ -226,7 +226,7 @@ void CreateMainWindow::InitToolsMenu() {
     connect(address, &QAction::triggered, this, [this] {
         if (const auto& edit = DialogSeams::Get().edit_text) {
             // An empty text clears the override.
-            edit(this, tr("修改人声转换地址"),
+            edit(this, {tr("修改人声转换地址"), QString(), std::nullopt},
                  [](const QString& content) { Singleton<LogCenter>::Instance()->set_job_address(content); });
         }
     });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "media/codec/export_formats.h"
 #include "models/export/app_config_center.h"
 #include "util/singleton.h"
 #include "works/bean/track.h"
@@ -33,14 +34,11 @@ QString ExportFileNamePart(const QString& text) {
 }
 
 QString ExportExtension(int format_index) {
-    switch (format_index) {
-        case 1:
-            return QStringLiteral(".m4a");
-        case 2:
-            return QStringLiteral(".wav");
-        default:
-            return QStringLiteral(".mp3");
+    const media::ExportFormat* format = media::ExportFormatAt(format_index);
+    if (format == nullptr) {
+        format = media::ExportFormatAt(0);
     }
+    return QLatin1Char('.') + QLatin1String(format->extension);
 }
 
 QString MergedExportPath(const ExportSettings& settings) { return PathIn(settings, settings.fileName); }

@@ -26,7 +26,8 @@ struct AudioExportJob {
 // A name as one file-name part: separators and control characters become "_", so
 // a track name from someone else's project cannot lead outside the chosen folder.
 QString ExportFileNamePart(const QString& text);
-// ".mp3", ".m4a" or ".wav" for format 0, 1, 2.
+// The extension with its dot of the export format at `format_index` (".mp3",
+// ".m4a", ".wav"); the first format's for an index outside the list.
 QString ExportExtension(int format_index);
 // The one file of a merged export.
 QString MergedExportPath(const ExportSettings& settings);

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "media/codec/export_formats.h"
+
 namespace quorvel {
 namespace {
 
@@ -91,15 +93,22 @@ std::map<std::string, bool> WriteAudioFileTags(const std::vector<std::string>& p
     std::map<std::string, bool> results;
     for (const std::string& path : paths) {
         const std::string ext = FileExtensionLower(path);
+        const media::ExportFormat* format = media::ExportFormatOfExtension(ext);
         bool written = false;
-        if (ext == "mp3") {
-            written = WriteMp3Tags(path, tags);
-        } else if (ext == "m4a") {
-            written = WriteM4aTags(path, tags);
-        } else if (ext == "wav") {
-            written = WriteWavTags(path, tags);
-        } else {
+        if (format == nullptr) {
             std::cerr << "Unsupported file type: " << ext << std::endl;
+        } else {
+            switch (format->tag_kind) {
+                case media::ExportTagKind::kId3v2:
+                    written = WriteMp3Tags(path, tags);
+                    break;
+                case media::ExportTagKind::kMp4Freeform:
+                    written = WriteM4aTags(path, tags);
+                    break;
+                case media::ExportTagKind::kRiffProperties:
+                    written = WriteWavTags(path, tags);
+                    break;
+            }
         }
         results[path] = written;
     }

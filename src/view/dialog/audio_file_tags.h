@@ -11,9 +11,10 @@ namespace quorvel {
 // alone, so a file whose content does not match its name is refused.
 using AudioFileTags = std::map<std::string, std::string>;
 
-// Every pair into every file, in order; a path listed twice keeps its last
-// result. An extension other than mp3, m4a or wav prints
-// "Unsupported file type: <ext>" on the standard error stream and gives false.
+// Every pair into every file, in order, in the tag kind of the export format of
+// the file's extension; a path listed twice keeps its last result. An extension
+// of no export format (mp3, m4a, wav) prints "Unsupported file type: <ext>" on
+// the standard error stream and gives false.
 std::map<std::string, bool> WriteAudioFileTags(const std::vector<std::string>& paths, const AudioFileTags& tags);
 
 // The text after the last "." lower-cased; empty without a ".".

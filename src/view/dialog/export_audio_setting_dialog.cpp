@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "media/codec/export_formats.h"
 #include "models/network/bean_convert_utils.h"
 #include "models/export/app_config_center.h"
 #include "models/log/log_line.h"
@@ -225,7 +226,8 @@ void ExportAudioSettingDialog::onCbox1Change(QAction* action) {
     }
     settings_.formatIndex = n;
     ui_->cbox1_text1_label->setText(action->text());
-    settings_.optionIndex = n == 2 ? 1 : 0;
+    const media::ExportFormat* picked = media::ExportFormatAt(n);
+    settings_.optionIndex = picked != nullptr ? picked->option_on_pick : 0;
     ui_->cbox2_text1_label->setText(
         NameAt(NamesOf(Singleton<AppConfigCenter>::Instance()->FormatOptions(n)), settings_.optionIndex));
     StoreChoices();

@@ -5,7 +5,7 @@
 #include "view/dialog/export_hint_dialog.h"
 #include "view/dialog/export_no_tag_dialog.h"
 #include "view/dialog/feedback_dialog.h"
-#include "view/common/op_edit_dialog.h"
+#include "view/dialog/op_edit_dialog.h"
 #include "view/dialog/save_tips_dialog.h"
 #include "view/dialog/shortcut_key_show_dialog.h"
 #include "view/dialog/sing_method_dialog.h"
@@ -45,9 +45,16 @@ void FillPromptDialogSeams(DialogSeams& seams) {
     seams.show_about = [](QWidget* parent) { (new AboutQvDialog(parent))->show(); };
     seams.show_feedback = RunOwnWindow<FeedbackDialog>;
     seams.show_shortcut_keys = RunOwnWindow<ShortcutKeyShowDialog>;
-    seams.edit_text = [](QWidget* parent, const QString& title, std::function<void(const QString&)> confirmed) {
+    seams.edit_text = [](QWidget* parent, const DialogSeams::TextEntry& entry,
+                         std::function<void(const QString&)> confirmed) {
         auto* dialog = new OpEditDialog(parent);
-        dialog->SetTitle(title);
+        dialog->SetTitle(entry.title);
+        if (!entry.hint.isEmpty()) {
+            dialog->SetHint(entry.hint);
+        }
+        if (entry.content.has_value()) {
+            dialog->SetContent(*entry.content);
+        }
         QObject::connect(dialog, &OpEditDialog::ConfirmContent, dialog,
                          [confirmed = std::move(confirmed)](const QString& content) { confirmed(content); });
         dialog->open();

@@ -16,9 +16,9 @@
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
+#include "view/common/dialog_seams.h"
 #include "view/common/qv_menu.h"
 #include "view/common/qv_toast.h"
-#include "view/common/op_edit_dialog.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/piano/edit_word_manager.h"
@@ -332,14 +332,12 @@ void PianoState::OpenLyricDialog(const QString& title, int index) {
     if (pattern_ == nullptr) {
         return;
     }
-    auto* dialog = new OpEditDialog(view_);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->SetTitle(title);
-    dialog->SetHint(PianoStateText("注：“-”表示延音"));
-    dialog->SetContent(pattern_->LyricsText(index, true));
-    connect(dialog, &OpEditDialog::ConfirmContent, dialog,
-            [this, index](const QString& content) { ApplyDialogLyrics(index, content); }, Qt::DirectConnection);
-    dialog->open();
+    const auto& edit = DialogSeams::Get().edit_text;
+    if (!edit) {
+        return;
+    }
+    edit(view_, {title, PianoStateText("注：“-”表示延音"), pattern_->LyricsText(index, true)},
+         [this, index](const QString& content) { ApplyDialogLyrics(index, content); });
 }
 
 void PianoState::ApplyDialogLyrics(int index, const QString& text) {

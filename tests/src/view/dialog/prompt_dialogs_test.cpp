@@ -432,7 +432,8 @@ TEST_F(PromptDialogsTest, SeamsRunTheRealDialogs) {
     delete method;
 
     QString entered;
-    seams.edit_text(&window, QStringLiteral("修改人声转换地址"), [&entered](const QString& text) { entered = text; });
+    seams.edit_text(&window, {QStringLiteral("修改人声转换地址"), QString(), std::nullopt},
+                    [&entered](const QString& text) { entered = text; });
     auto* edit = window.findChild<QDialog*>(QStringLiteral("quorvel__OpEditDialog"));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->windowModality(), Qt::WindowModal);
@@ -442,7 +443,8 @@ TEST_F(PromptDialogsTest, SeamsRunTheRealDialogs) {
     EXPECT_EQ(entered, QStringLiteral("https://jobs.example"));
     // The address is one line: Return confirms it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    seams.edit_text(&window, QStringLiteral("修改人声转换地址"), [&entered](const QString& text) { entered = text; });
+    seams.edit_text(&window, {QStringLiteral("修改人声转换地址"), QString(), std::nullopt},
+                    [&entered](const QString& text) { entered = text; });
     edit = window.findChild<QDialog*>(QStringLiteral("quorvel__OpEditDialog"));
     ASSERT_NE(edit, nullptr);
     QTest::keyClicks(Child<QWidget>(edit, "content_line_edit"), QStringLiteral("https://other.example"));

@@ -7,9 +7,10 @@
 #include "../common/toast_watch.h"
 #include "piano_roll_fixture.h"
 #include "view/clipboard/qv_clip_board.h"
+#include "view/common/dialog_seams.h"
 #include "view/common/qv_menu.h"
 #include "view/common/qv_toast.h"
-#include "view/common/op_edit_dialog.h"
+#include "view/dialog/op_edit_dialog.h"
 #include "view/piano/piano_left_widget.h"
 
 namespace quorvel::test {
@@ -503,6 +504,34 @@ TEST_F(NoteClipTest, LyricDialogFromTheThirdNote) {
     EXPECT_EQ(ItemAt(1)->note()->GetLyric(), QStringLiteral("二"));
     ASSERT_EQ(stack.count(), 1);
     EXPECT_EQ(stack.text(0), QStringLiteral("音符歌词修改"));
+}
+
+// The piano roll sits below the dialogs: it asks the text-entry seam, and what the
+// entry confirms becomes the lyrics.
+TEST_F(NoteClipTest, TheLyricDialogOpensThroughTheTextEntrySeam) {
+    ShowPattern(2);
+    ItemAt(0)->note()->set_lyric(QStringLiteral("一"));
+    ItemAt(1)->note()->set_lyric(QStringLiteral("二"));
+    QWidget* asked_over = nullptr;
+    DialogSeams::TextEntry asked;
+    std::function<void(const QString&)> confirm;
+    DialogSeams::Get().edit_text = [&](QWidget* parent, const DialogSeams::TextEntry& entry,
+                                       std::function<void(const QString&)> confirmed) {
+        asked_over = parent;
+        asked = entry;
+        confirm = std::move(confirmed);
+    };
+    controller()->OpenLyricDialog(QStringLiteral("由此编辑歌词"), 0);
+    DialogSeams::Reset();
+    EXPECT_EQ(view()->findChild<OpEditDialog*>(), nullptr);
+    EXPECT_EQ(asked_over, view());
+    EXPECT_EQ(asked.title, QStringLiteral("由此编辑歌词"));
+    EXPECT_EQ(asked.hint, QStringLiteral("注：“-”表示延音"));
+    EXPECT_EQ(asked.content, std::optional<QString>(QStringLiteral("一二")));
+    ASSERT_TRUE(confirm);
+    confirm(QStringLiteral("你好"));
+    EXPECT_EQ(ItemAt(0)->note()->GetLyric(), QStringLiteral("你"));
+    EXPECT_EQ(ItemAt(1)->note()->GetLyric(), QStringLiteral("好"));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "../common/toast_watch.h"
 #include "audio/node/raw_audio_node.h"
 #include "models/service/create_module_service.h"
-#include "view/common/op_edit_dialog.h"
+#include "view/dialog/op_edit_dialog.h"
 #include "view/track/item/audio_pattern_item.h"
 #include "view/undo/command/track/track_changed_cmd.h"
 

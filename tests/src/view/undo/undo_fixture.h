@@ -12,7 +12,7 @@
 #include "models/service/undo_module_service.h"
 #include "view/undo/command/piano_state_interface.h"
 #include "view/undo/command/track_state_interface.h"
-#include "view/history/undo_presenter.h"
+#include "view/undo/undo_presenter.h"
 #include "works/bean/note.h"
 
 namespace quorvel::test {

@@ -3,7 +3,7 @@
 #include "undo_fixture.h"
 #include "view/undo/command/note/note_changed_cmd.h"
 #include "view/undo/command/song/song_tempo_edit_command.h"
-#include "view/undo/qv_undo_cmd.h"
+#include "view/undo/command/qv_undo_cmd.h"
 
 namespace quorvel {
 namespace {

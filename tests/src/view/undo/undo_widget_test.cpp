@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "undo_fixture.h"
-#include "view/undo/qv_undo_cmd.h"
-#include "view/history/undo_widget.h"
+#include "view/undo/command/qv_undo_cmd.h"
+#include "view/undo/undo_widget.h"
 #include "ui_undo_widget.h"
 
 namespace quorvel {

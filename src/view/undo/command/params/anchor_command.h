@@ -3,7 +3,7 @@
 #include <QList>
 #include <QPointF>
 
-#include "view/undo/qv_undo_cmd.h"
+#include "view/undo/command/qv_undo_cmd.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "view/undo/qv_undo_cmd.h"
+#include "view/undo/command/qv_undo_cmd.h"
 
 namespace quorvel {
 

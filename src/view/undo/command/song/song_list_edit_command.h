@@ -8,7 +8,7 @@
 
 #include "view/edit/audio/audio_control.h"
 #include "models/works/current_work.h"
-#include "view/undo/qv_undo_cmd.h"
+#include "view/undo/command/qv_undo_cmd.h"
 
 namespace quorvel {
 

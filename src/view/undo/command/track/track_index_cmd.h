@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/undo/qv_undo_cmd.h"
+#include "view/undo/command/qv_undo_cmd.h"
 
 namespace quorvel {
 

@@ -6,8 +6,8 @@
 #include "view/piano/params/right_widget.h"
 #include "view/piano/params/toolbar/params_tool_bar.h"
 #include "ui_piano_tool_bar.h"
-#include "view/history/undo_contract.h"
-#include "view/history/undo_presenter.h"
+#include "view/undo/undo_contract.h"
+#include "view/undo/undo_presenter.h"
 
 namespace quorvel::test {
 namespace {

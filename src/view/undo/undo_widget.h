@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "view/history/undo_contract.h"
+#include "view/undo/undo_contract.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/history/undo_contract.h"
+#include "view/undo/undo_contract.h"
 
 class QUndoStack;
 

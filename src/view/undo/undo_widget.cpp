@@ -1,6 +1,6 @@
-#include "view/history/undo_widget.h"
+#include "view/undo/undo_widget.h"
 
-#include "view/history/undo_presenter.h"
+#include "view/undo/undo_presenter.h"
 #include "ui_undo_widget.h"
 
 namespace quorvel {

@@ -1,4 +1,4 @@
-#include "view/common/op_edit_dialog.h"
+#include "view/dialog/op_edit_dialog.h"
 
 #include "ui_op_edit_dialog.h"
 

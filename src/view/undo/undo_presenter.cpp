@@ -1,4 +1,4 @@
-#include "view/history/undo_presenter.h"
+#include "view/undo/undo_presenter.h"
 
 #include <QUndoStack>
 
@@ -6,7 +6,7 @@
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
-#include "view/undo/qv_undo_cmd.h"
+#include "view/undo/command/qv_undo_cmd.h"
 
 namespace quorvel {
 
