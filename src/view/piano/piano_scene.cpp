@@ -43,6 +43,9 @@ const QColor kWhiteRow("#1C1F22");
 
 PianoScene::PianoScene(PianoState* controller, QObject* parent)
     : QvGraphicsScene(controller->x_axis(), parent), controller_(controller), y_axis_(controller->y_axis()) {
+    // Thousands of notes, few of them in view: a paint, a hover and a press ask
+    // the index for what lies under them instead of visiting every item.
+    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     controller_->SetScene(this);
     pitch_line_editor_ = new PitchLineEditor(controller_, this);
     connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &QvGraphicsScene::SyncSceneRect);
