@@ -34,6 +34,10 @@ namespace {
 
 constexpr int kSceneKeyCount = 128;
 constexpr int kRapCentrePitch = 60;
+// The scene's width, in widths of the view, above which its items are kept in
+// a tree index, and below which they are not.
+constexpr double kTreeIndexAbove = 4.0;
+constexpr double kNoIndexBelow = 2.0;
 // Guide bars closer than this (px) merge.
 constexpr double kMergeGap = 0.5;
 const QColor kBlackRow("#16181A");
@@ -43,9 +47,9 @@ const QColor kWhiteRow("#1C1F22");
 
 PianoScene::PianoScene(PianoState* controller, QObject* parent)
     : QvGraphicsScene(controller->x_axis(), parent), controller_(controller), y_axis_(controller->y_axis()) {
-    // Thousands of notes, few of them in view: a paint, a hover and a press ask
-    // the index for what lies under them instead of visiting every item.
     setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    // After the rectangle's other listeners, the tree index among them.
+    connect(this, &QGraphicsScene::sceneRectChanged, this, &PianoScene::ChooseItemIndex, Qt::QueuedConnection);
     controller_->SetScene(this);
     pitch_line_editor_ = new PitchLineEditor(controller_, this);
     connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &QvGraphicsScene::SyncSceneRect);
@@ -53,6 +57,22 @@ PianoScene::PianoScene(PianoState* controller, QObject* parent)
 }
 
 double PianoScene::SceneHeight() const { return kSceneKeyCount * RowHeight(); }
+
+void PianoScene::ChooseItemIndex() {
+    // Zoomed in, thousands of notes lie outside the view: a paint, a hover and a
+    // press ask the tree for what lies under them instead of visiting every
+    // item. Zoomed out to where the view shows most of the song, the tree has
+    // nothing to leave out and costs a sort of every item a paint: none then.
+    // The two widths apart keep a zoom about one of them from rebuilding it.
+    const QList<QGraphicsView*> shown = views();
+    const double view_width = shown.isEmpty() ? 0.0 : shown.first()->viewport()->width();
+    const double width = sceneRect().width();
+    if (itemIndexMethod() == QGraphicsScene::NoIndex && width > kTreeIndexAbove * view_width) {
+        setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    } else if (itemIndexMethod() == QGraphicsScene::BspTreeIndex && width < kNoIndexBelow * view_width) {
+        setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
+}
 
 double PianoScene::RowHeight() const { return y_axis_->UnitPixels(); }
 

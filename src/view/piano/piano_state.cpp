@@ -118,8 +118,9 @@ void PianoState::AddNoteItem(const std::shared_ptr<Note>& note, bool select) {
     }
     auto* item = new SingNoteItem(this, note);
     items_.insert(note.get(), item);
+    // Placed before it joins the scene, which then indexes it once.
+    item->UpdatePosition();
     scene_->addItem(item);
-    item->RefreshGeometry();
     if (select) {
         item->setSelected(true);
     }
