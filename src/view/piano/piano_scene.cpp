@@ -48,7 +48,7 @@ const QColor kWhiteRow("#1C1F22");
 PianoScene::PianoScene(PianoState* controller, QObject* parent)
     : QvGraphicsScene(controller->x_axis(), parent), controller_(controller), y_axis_(controller->y_axis()) {
     setItemIndexMethod(QGraphicsScene::BspTreeIndex);
-    // After the rectangle's other listeners, the tree index among them.
+    // Queued: a new index must not miss the change the old one is still hearing.
     connect(this, &QGraphicsScene::sceneRectChanged, this, &PianoScene::ChooseItemIndex, Qt::QueuedConnection);
     controller_->SetScene(this);
     pitch_line_editor_ = new PitchLineEditor(controller_, this);

@@ -22,13 +22,10 @@ class PianoState;
 class SceneBarIndex {
 public:
     void MarkStale() { stale_ = true; }
-    bool stale() const { return stale_; }
 
     // Fills the bars within `exposed` (scene coordinates, the painter's) in the
     // colour, the invalid ones faint, as one fill call for each.
     void Paint(QPainter* painter, const QRectF& exposed, const PianoState& controller, const QColor& colour);
-
-    int size() const { return static_cast<int>(bars_.size()); }
 
 private:
     struct Bar {
