@@ -3,6 +3,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QVector>
 
 #include <algorithm>
 #include <array>
@@ -278,6 +279,8 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
     const std::shared_ptr<SingPattern> current = controller_->CurrentPattern();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setOpacity(0.38);
+    // Keeps its room from frame to frame; GUI thread only.
+    static QVector<QRectF> bars;
     for (const std::shared_ptr<Track>& track : work->tracks()) {
         auto sing_track = std::dynamic_pointer_cast<SingTrack>(track);
         if (track->type() != Track::kSing || sing_track == nullptr) {
@@ -295,7 +298,10 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
                 continue;
             }
             // Zoomed out, thousands of bars fall on a few pixels of each row: bars
-            // of one row that touch are painted as one.
+            // of one row that touch are painted as one. The bars of a pattern go
+            // to one fill call, in the order they close: the same pixels as a
+            // fill each, without the cost of thousands of calls.
+            bars.clear();
             std::array<QRectF, kSceneKeyCount> pending{};
             for (const std::shared_ptr<Note>& note : sing->notes()) {
                 const int s = note->start() + real_pos;
@@ -312,15 +318,18 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
                     continue;
                 }
                 if (!open.isNull()) {
-                    painter->fillRect(open, colour);
+                    bars.append(open);
                 }
                 open = bar;
             }
             for (const QRectF& open : pending) {
                 if (!open.isNull()) {
-                    painter->fillRect(open, colour);
+                    bars.append(open);
                 }
             }
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(colour);
+            painter->drawRects(bars);
         }
     }
 }
