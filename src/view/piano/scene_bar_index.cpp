@@ -117,7 +117,8 @@ void SceneBarIndex::Paint(QPainter* painter, const QRectF& exposed, const PianoS
     valid_.clear();
     invalid_.clear();
     for (auto bar = first; bar != end; ++bar) {
-        if (bar->rect.intersects(exposed)) {
+        // The picture holds the valid bars: only the faint ones are filled then.
+        if ((!from_picture_ || !bar->valid) && bar->rect.intersects(exposed)) {
             (bar->valid ? valid_ : invalid_).append(bar->rect);
         }
     }
