@@ -1,12 +1,15 @@
 // Quantize and paste of large note sets on the real piano roll, before painting;
-// the first paste of a fresh process after the roll is set up, target under 30 ms.
+// the first paste of a fresh process into a shown roll after it is set up, until
+// the view has painted it (target under 30 ms), beside the paste call alone.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QUndoStack>
 
 #include "../support/fresh_process_bench.h"
+#include "../support/frame_times.h"
 #include "../support/offscreen_bench_main.h"
+#include "../support/paint_watch.h"
 #include "models/service/piano_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
@@ -15,6 +18,7 @@
 #include "view/edit/audio/audio_control.h"
 #include "view/piano/piano_area.h"
 #include "view/piano/piano_state.h"
+#include "view/piano/piano_widget.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
@@ -26,7 +30,7 @@ namespace {
 // A piano area over a 120 bpm 4/4 work showing `count` quarter notes, each 7
 // ticks off the 120-tick grid, all selected.
 struct Roll {
-    explicit Roll(int count) {
+    explicit Roll(int count, bool shown = false) {
         work = std::make_shared<Work>();
         work->AddTempo(0, 120.0f);
         work->AddBeat(0, 4, 4);
@@ -48,7 +52,13 @@ struct Roll {
         area = std::make_unique<PianoArea>();
         area->InitView();
         area->InitData();
-        area->resize(1200, 700);
+        if (shown) {
+            area->resize(1920, 1080);
+            area->show();
+            Settle();
+        } else {
+            area->resize(1200, 700);
+        }
         emit Singleton<PianoModuleService>::Instance()->SwitchPattern(track, pattern);
         area->controller()->SelectAllNotes();
         Settle();
@@ -86,7 +96,7 @@ BENCHMARK(BM_QuantizeUndoRedo)->Unit(benchmark::kMillisecond);
 
 // All notes of the roll copied, the playhead at the end of the last one.
 struct PasteRoll : Roll {
-    PasteRoll() : Roll(5000), controller(area->controller()) {
+    explicit PasteRoll(bool shown = false) : Roll(5000, shown), controller(area->controller()) {
         controller->CopySelectedNotes();
         Singleton<AudioControl>::Instance()->SetPlayPosition(work->TickToTime(5000 * 480), true);
     }
@@ -122,18 +132,31 @@ void BM_UndoPasteOfFiveThousandNotes(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoPasteOfFiveThousandNotes)->Unit(benchmark::kMillisecond);
 
-// The first paste after the roll is set up, as the first thing of a fresh
-// process: what a user waits for the first time.
+// The first paste after a shown roll is set up, as the first thing of a fresh
+// process, until the view has painted it: what a user waits for the first time.
+// The anchor is the paste call within it.
 void BM_FirstPasteAfterSetUp(benchmark::State& state) {
-    PasteRoll roll;
+    PasteRoll roll(true);
+    Roll::Settle();
+    bench::PaintWatch watch(roll.area->controller()->view()->viewport());
+    double call_ms = 0.0;
     for (auto _ : state) {
-        roll.Paste();
+        call_ms = bench::MillisecondsOf([&] { roll.Paste(); });
+        if (!watch.UntilPainted()) {
+            state.SkipWithError("the paste was never painted");
+        }
     }
+    state.counters["paste_call_ms"] = call_ms;
 }
 
 constexpr bench::FreshProcessBenchmark kFreshPaste{"QUORVEL_BENCH_FRESH_PASTE", "BM_FirstPasteAfterSetUp"};
 
-void BM_FirstPasteOfAFreshProcess(benchmark::State& state) { kFreshPaste.Measure(state); }
+void BM_FirstPasteOfAFreshProcess(benchmark::State& state) {
+    kFreshPaste.Measure(state);
+    const double call_ms = state.counters["paste_call_ms"];
+    const double until_painted_ms = state.counters["child_real_ms"];
+    state.counters["ratio"] = call_ms > 0.0 ? until_painted_ms / call_ms : 0.0;
+}
 BENCHMARK(BM_FirstPasteOfAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,16 +1,21 @@
-// The piano roll's paint and group drag at the sizes a long song reaches.
+// The piano roll's paint and note drags at the sizes a long song reaches, each
+// against its anchor (the empty roll of the same length, the 16-note pattern)
+// measured in the same run: the ratio is what to read on a loaded machine.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QUndoStack>
 
 #include <algorithm>
 
+#include "../support/frame_times.h"
 #include "../support/offscreen_bench_main.h"
+#include "../support/paint_watch.h"
 #include "models/service/piano_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
@@ -46,8 +51,10 @@ std::shared_ptr<SingPattern> MakePattern(int real_pos, int count, int seed) {
 
 // A 1920 x 1080 frame showing a pattern of `shown` notes (2,000 unless told),
 // with 16,000 notes in eight other patterns on a second track underneath it.
+// The anchors are empty rolls: no other patterns, and a shown pattern of
+// `shown` notes left empty, so the work keeps the length it has with them.
 struct Roll {
-    explicit Roll(int shown = 2000) {
+    explicit Roll(int shown = 2000, bool empty = false) {
         work = std::make_shared<Work>();
         work->AddTempo(0, 120.0f);
         work->AddBeat(0, 4, 4);
@@ -56,12 +63,12 @@ struct Roll {
         Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
         track = std::make_shared<SingTrack>();
         track->set_color(QStringLiteral("#7C6CF2"));
-        pattern = MakePattern(0, shown, 0);
+        pattern = empty ? std::make_shared<SingPattern>(0, shown * 240 + 480) : MakePattern(0, shown, 0);
         track->AddPattern(pattern);
         work->AddTrack(track);
         auto other = std::make_shared<SingTrack>();
         other->set_color(QStringLiteral("#55BEF0"));
-        for (int p = 0; p < 8; ++p) {
+        for (int p = 0; p < 8 && !empty; ++p) {
             other->AddPattern(MakePattern(p * 60000, 2000, p + 1));
         }
         work->AddTrack(other);
@@ -73,6 +80,7 @@ struct Roll {
         area.show();
         QApplication::processEvents();
         area.SwitchPattern(track, pattern);
+        QApplication::processEvents();
     }
     PianoWidget* view() { return area.piano_widget(); }
 
@@ -85,25 +93,56 @@ struct Roll {
     PianoArea area;
 };
 
+// Frames of the anchor, each measured alone, before the subject's.
+constexpr int kAnchorFrames = 40;
+
 // A full repaint of the viewport, background cache dropped as on a scroll to
 // new ground.
+class FullRepaint {
+public:
+    FullRepaint(Roll& roll, double x_factor) : roll_(roll) {
+        roll_.view()->x_axis()->set_scale_factor(x_factor);
+        roll_.view()->ScrollTickToViewX(120000, 0);
+        QApplication::processEvents();
+        target_ = QImage(roll_.view()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    void Frame() {
+        roll_.view()->resetCachedContent();
+        QPainter painter(&target_);
+        roll_.view()->viewport()->render(&painter);
+        benchmark::DoNotOptimize(target_.bits());
+    }
+
+private:
+    Roll& roll_;
+    QImage target_;
+};
+
+// The full repaint of a roll against the same of the empty roll of its length,
+// both at the same zoom.
 void PaintAt(benchmark::State& state, double x_factor, int shown = 2000) {
+    bench::FrameTimes anchor;
+    {
+        Roll empty(shown, true);
+        FullRepaint frames(empty, x_factor);
+        frames.Frame();
+        for (int i = 0; i < kAnchorFrames; ++i) {
+            anchor.Add(bench::MillisecondsOf([&] { frames.Frame(); }));
+        }
+    }
     Roll roll(shown);
-    roll.view()->x_axis()->set_scale_factor(x_factor);
-    roll.view()->ScrollTickToViewX(120000, 0);
-    QWidget* port = roll.view()->viewport();
-    QImage target(port->size(), QImage::Format_ARGB32_Premultiplied);
+    FullRepaint frames(roll, x_factor);
+    frames.Frame();
+    bench::FrameTimes subject;
     for (auto _ : state) {
-        roll.view()->resetCachedContent();
-        QPainter painter(&target);
-        port->render(&painter);
-        benchmark::DoNotOptimize(target.bits());
+        subject.Add(bench::MillisecondsOf([&] { frames.Frame(); }));
     }
     int by_scene = 0;
     for (const SingNoteItem* item : roll.area.controller()->items()) {
         by_scene += item->painted_by_scene() ? 1 : 0;
     }
     state.counters["painted_by_scene"] = by_scene;
+    bench::ReportAgainstAnchor(state, subject, anchor);
 }
 
 void BM_PaintZoomedIn(benchmark::State& state) { PaintAt(state, 1.0); }
@@ -111,39 +150,131 @@ void BM_PaintFullyOut(benchmark::State& state) { PaintAt(state, 0.0001); }
 // 16,000 notes in the shown pattern itself, each about a pixel wide.
 void BM_PaintFullyOutSixteenThousandShown(benchmark::State& state) { PaintAt(state, 0.0001, 16000); }
 
-void BM_GroupDragMoveThousandSelected(benchmark::State& state) {
-    Roll roll;
-    PianoState* controller = roll.area.controller();
-    const QList<NoteEditTarget*> items = controller->SortedNoteItems();
-    for (int i = 0; i < 1000; ++i) {
-        items.at(i)->graphics_item()->setSelected(true);
+// A press on the body of a shown note, then pointer motions over the
+// viewport that drag it about, as the real editor receives them.
+class NoteDrag {
+public:
+    NoteDrag(Roll& roll, int index) : roll_(roll), watch_(roll.view()->viewport()) {
+        PianoWidget* view = roll_.view();
+        const auto* item = static_cast<SingNoteItem*>(roll_.area.controller()->SortedNoteItems().at(index));
+        press_ = view->mapFromScene(item->sceneBoundingRect().center());
+        Send(QEvent::MouseButtonPress, press_, Qt::LeftButton, Qt::LeftButton);
+        QApplication::processEvents();
     }
-    auto* dragged = static_cast<SingNoteItem*>(items.at(0));
-    QGraphicsScene* scene = controller->scene();
-    const double row = controller->y_axis()->UnitPixels();
-    const QPointF press(dragged->scenePos() + QPointF(5, row / 2));
-    QGraphicsSceneMouseEvent down(QEvent::GraphicsSceneMousePress);
-    down.setScenePos(press);
-    down.setButton(Qt::LeftButton);
-    down.setButtons(Qt::LeftButton);
-    down.setButtonDownScenePos(Qt::LeftButton, press);
-    down.setModifiers(Qt::ControlModifier);  // keeps the selection
-    QApplication::sendEvent(scene, &down);
-    int step = 0;
+    ~NoteDrag() {
+        Send(QEvent::MouseButtonRelease, press_, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    // One motion, until the viewport has painted it; false when it never did.
+    bool Step() {
+        ++step_;
+        const QPoint to = press_ + QPoint((step_ % 8) * 14, ((step_ % 3) - 1) * 19);
+        Send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        return watch_.UntilPainted();
+    }
+
+private:
+    void Send(QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QWidget* port = roll_.view()->viewport();
+        QMouseEvent event(type, at, port->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(port, &event);
+    }
+
+    Roll& roll_;
+    bench::PaintWatch watch_;
+    QPoint press_;
+    int step_ = 0;
+};
+
+// One note dragged at the opening zoom, each motion until painted, against the
+// same drag in a pattern of 16 notes.
+void BM_DragNoteOfSixteenThousandUntilPainted(benchmark::State& state) {
+    bench::FrameTimes anchor;
+    {
+        Roll small(16);
+        NoteDrag drag(small, 4);
+        for (int i = 0; i < kAnchorFrames; ++i) {
+            anchor.Add(bench::MillisecondsOf([&] { drag.Step(); }));
+        }
+    }
+    Roll roll(16000);
+    NoteDrag drag(roll, 4);
+    bench::FrameTimes subject;
     for (auto _ : state) {
-        ++step;
-        QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
-        move.setScenePos(press + QPointF((step % 40) * 12.0, -(step % 3) * row));
-        move.setButtons(Qt::LeftButton);
-        move.setButtonDownScenePos(Qt::LeftButton, press);
-        QApplication::sendEvent(scene, &move);
+        bool painted = false;
+        subject.Add(bench::MillisecondsOf([&] { painted = drag.Step(); }));
+        if (!painted) {
+            state.SkipWithError("a motion was never painted");
+            break;
+        }
     }
-    state.counters["drag_mode"] = dragged->drag_mode();
+    bench::ReportAgainstAnchor(state, subject, anchor);
+}
+
+// The first thousand notes selected and dragged through the scene, before any
+// painting.
+class GroupDrag {
+public:
+    explicit GroupDrag(Roll& roll) : scene_(roll.area.controller()->scene()) {
+        PianoState* controller = roll.area.controller();
+        const QList<NoteEditTarget*> items = controller->SortedNoteItems();
+        for (int i = 0; i < 1000; ++i) {
+            items.at(i)->graphics_item()->setSelected(true);
+        }
+        dragged_ = static_cast<SingNoteItem*>(items.at(0));
+        row_ = controller->y_axis()->UnitPixels();
+        press_ = dragged_->scenePos() + QPointF(5, row_ / 2);
+        QGraphicsSceneMouseEvent down(QEvent::GraphicsSceneMousePress);
+        down.setScenePos(press_);
+        down.setButton(Qt::LeftButton);
+        down.setButtons(Qt::LeftButton);
+        down.setButtonDownScenePos(Qt::LeftButton, press_);
+        down.setModifiers(Qt::ControlModifier);  // keeps the selection
+        QApplication::sendEvent(scene_, &down);
+    }
+    void Step() {
+        ++step_;
+        QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
+        move.setScenePos(press_ + QPointF((step_ % 40) * 12.0, -(step_ % 3) * row_));
+        move.setButtons(Qt::LeftButton);
+        move.setButtonDownScenePos(Qt::LeftButton, press_);
+        QApplication::sendEvent(scene_, &move);
+    }
+    int drag_mode() const { return dragged_->drag_mode(); }
+
+private:
+    QGraphicsScene* scene_;
+    SingNoteItem* dragged_ = nullptr;
+    double row_ = 0.0;
+    QPointF press_;
+    int step_ = 0;
+};
+
+// A thousand of 2,000 notes dragged, against the same drag of a pattern that
+// holds only those thousand.
+void BM_GroupDragMoveThousandSelected(benchmark::State& state) {
+    bench::FrameTimes anchor;
+    {
+        Roll alone(1000);
+        GroupDrag drag(alone);
+        for (int i = 0; i < kAnchorFrames * 10; ++i) {
+            anchor.Add(bench::MillisecondsOf([&] { drag.Step(); }));
+        }
+    }
+    Roll roll;
+    GroupDrag drag(roll);
+    bench::FrameTimes subject;
+    for (auto _ : state) {
+        subject.Add(bench::MillisecondsOf([&] { drag.Step(); }));
+    }
+    state.counters["drag_mode"] = drag.drag_mode();
+    bench::ReportAgainstAnchor(state, subject, anchor);
 }
 
 BENCHMARK(BM_PaintZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullyOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullyOutSixteenThousandShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragNoteOfSixteenThousandUntilPainted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupDragMoveThousandSelected)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace quorvel::bench {
@@ -17,10 +19,17 @@ namespace quorvel::bench {
 // costs that earlier benchmarks would hide by warming the heap and the caches.
 // The parent runs FreshProcessBenchmark::Measure; the child, started with
 // `variable` set, registers `function` under `name` (RegisterIfChild, before
-// the benchmarks run) and reports its one iteration in JSON.
+// the benchmarks run) and reports its one iteration in JSON; its own counters
+// come back as the parent's, averaged over the children.
 struct FreshProcessBenchmark {
     const char* variable;
     const char* name;
+
+    // What every run of the JSON report holds; the rest are its counters.
+    inline static const QStringList kRunFields = {
+        QStringLiteral("family_index"), QStringLiteral("per_family_instance_index"), QStringLiteral("repetitions"),
+        QStringLiteral("repetition_index"), QStringLiteral("threads"), QStringLiteral("iterations"),
+        QStringLiteral("real_time"), QStringLiteral("cpu_time")};
 
     bool IsChild() const { return qEnvironmentVariableIsSet(variable); }
 
@@ -37,6 +46,8 @@ struct FreshProcessBenchmark {
         QTemporaryDir dir;
         const QString report = dir.filePath(QStringLiteral("fresh.json"));
         double cpu_ms = 0.0;
+        double real_ms = 0.0;
+        QHash<QString, double> child_counters;
         for (auto _ : bench) {
             QProcess child;
             child.setProcessEnvironment(environment);
@@ -60,7 +71,18 @@ struct FreshProcessBenchmark {
             const QJsonObject run = runs[0].toObject();
             bench.SetIterationTime(run.value(QStringLiteral("real_time")).toDouble() / 1000.0);
             cpu_ms += run.value(QStringLiteral("cpu_time")).toDouble();
+            real_ms += run.value(QStringLiteral("real_time")).toDouble();
+            for (auto field = run.constBegin(); field != run.constEnd(); ++field) {
+                if (field.value().isDouble() && !kRunFields.contains(field.key())) {
+                    child_counters[field.key()] += field.value().toDouble();
+                }
+            }
         }
+        for (auto counter = child_counters.constBegin(); counter != child_counters.constEnd(); ++counter) {
+            bench.counters[counter.key().toStdString()] =
+                benchmark::Counter(counter.value(), benchmark::Counter::kAvgIterations);
+        }
+        bench.counters["child_real_ms"] = benchmark::Counter(real_ms, benchmark::Counter::kAvgIterations);
         // The child's CPU time, which a loaded machine inflates less than its wall time.
         bench.counters["child_cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
     }

@@ -363,6 +363,9 @@ bool QvClipBoard::PasteNotes(NoteClipTarget* target, bool is_clone) {
         return false;
     }
     const QList<std::shared_ptr<Note>> notes = SortedByStart(clip->notes);
+    // The paste ends in a repaint of the whole roll: asked for first, it spares
+    // the scene tracking the repaint of each item the paste adds or deselects.
+    piano->RepaintScene();
     target->ClearNoteSelection();
     const int first = notes.first()->start();
     const int shift = is_clone ? notes.last()->start() + notes.last()->width() - first : offset - first;

@@ -3,6 +3,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QVector>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +35,10 @@ namespace {
 
 constexpr int kSceneKeyCount = 128;
 constexpr int kRapCentrePitch = 60;
+// The scene's width, in widths of the view, above which its items are kept in
+// a tree index, and below which they are not.
+constexpr double kTreeIndexAbove = 4.0;
+constexpr double kNoIndexBelow = 2.0;
 // Guide bars closer than this (px) merge.
 constexpr double kMergeGap = 0.5;
 const QColor kBlackRow("#16181A");
@@ -43,6 +48,9 @@ const QColor kWhiteRow("#1C1F22");
 
 PianoScene::PianoScene(PianoState* controller, QObject* parent)
     : QvGraphicsScene(controller->x_axis(), parent), controller_(controller), y_axis_(controller->y_axis()) {
+    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    // Queued: a new index must not miss the change the old one is still hearing.
+    connect(this, &QGraphicsScene::sceneRectChanged, this, &PianoScene::ChooseItemIndex, Qt::QueuedConnection);
     controller_->SetScene(this);
     pitch_line_editor_ = new PitchLineEditor(controller_, this);
     connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &QvGraphicsScene::SyncSceneRect);
@@ -50,6 +58,22 @@ PianoScene::PianoScene(PianoState* controller, QObject* parent)
 }
 
 double PianoScene::SceneHeight() const { return kSceneKeyCount * RowHeight(); }
+
+void PianoScene::ChooseItemIndex() {
+    // Zoomed in, thousands of notes lie outside the view: a paint, a hover and a
+    // press ask the tree for what lies under them instead of visiting every
+    // item. Zoomed out to where the view shows most of the song, the tree has
+    // nothing to leave out and costs a sort of every item a paint: none then.
+    // The two widths apart keep a zoom about one of them from rebuilding it.
+    const QList<QGraphicsView*> shown = views();
+    const double view_width = shown.isEmpty() ? 0.0 : shown.first()->viewport()->width();
+    const double width = sceneRect().width();
+    if (itemIndexMethod() == QGraphicsScene::NoIndex && width > kTreeIndexAbove * view_width) {
+        setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    } else if (itemIndexMethod() == QGraphicsScene::BspTreeIndex && width < kNoIndexBelow * view_width) {
+        setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
+}
 
 double PianoScene::RowHeight() const { return y_axis_->UnitPixels(); }
 
@@ -255,6 +279,8 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
     const std::shared_ptr<SingPattern> current = controller_->CurrentPattern();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setOpacity(0.38);
+    // Keeps its room from frame to frame; GUI thread only.
+    static QVector<QRectF> bars;
     for (const std::shared_ptr<Track>& track : work->tracks()) {
         auto sing_track = std::dynamic_pointer_cast<SingTrack>(track);
         if (track->type() != Track::kSing || sing_track == nullptr) {
@@ -272,7 +298,10 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
                 continue;
             }
             // Zoomed out, thousands of bars fall on a few pixels of each row: bars
-            // of one row that touch are painted as one.
+            // of one row that touch are painted as one. The bars of a pattern go
+            // to one fill call, in the order they close: the same pixels as a
+            // fill each, without the cost of thousands of calls.
+            bars.clear();
             std::array<QRectF, kSceneKeyCount> pending{};
             for (const std::shared_ptr<Note>& note : sing->notes()) {
                 const int s = note->start() + real_pos;
@@ -289,15 +318,18 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
                     continue;
                 }
                 if (!open.isNull()) {
-                    painter->fillRect(open, colour);
+                    bars.append(open);
                 }
                 open = bar;
             }
             for (const QRectF& open : pending) {
                 if (!open.isNull()) {
-                    painter->fillRect(open, colour);
+                    bars.append(open);
                 }
             }
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(colour);
+            painter->drawRects(bars);
         }
     }
 }

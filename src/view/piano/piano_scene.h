@@ -31,6 +31,10 @@ public:
     std::shared_ptr<Note> DrawnNote() const;
     PitchLineEditor* pitch_line_editor() const { return pitch_line_editor_; }
 
+public slots:
+    // A tree index of the items while the view shows a small part of the scene.
+    void ChooseItemIndex();
+
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;

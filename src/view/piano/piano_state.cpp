@@ -25,6 +25,7 @@
 #include "view/piano/note_guide_op.h"
 #include "view/piano/piano_scene.h"
 #include "view/piano/piano_widget.h"
+#include "view/piano/scene_bar_index.h"
 #include "view/piano/sing_note_item.h"
 #include "view/undo/command/note/note_batch.h"
 #include "view/undo/command/params/segment_command.h"
@@ -42,7 +43,8 @@ constexpr double kCentrePitchWithoutNotes = 63.5;
 
 }  // namespace
 
-PianoState::PianoState(QObject* parent) : QObject(parent), note_guide_(new NoteGuideOp(this)) {
+PianoState::PianoState(QObject* parent)
+    : QObject(parent), note_guide_(new NoteGuideOp(this)), scene_bars_(std::make_unique<SceneBarIndex>()) {
     InitMidiRecord();
     AudioControl* transport = Transport();
     connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, this,
@@ -94,6 +96,7 @@ void PianoState::SwitchPattern(const std::shared_ptr<SingTrack>& track, const st
     QV_DEBUG(LOG_CAT_CREATE) << "piano state switch pattern track: " << track.get() << " pattern: " << pattern.get();
     active_note_.reset();
     items_.clear();
+    scene_bars_->MarkStale();
     scene_->ClearNoteItems();
     if (pattern != nullptr) {
         for (const std::shared_ptr<Note>& note : pattern->notes()) {
@@ -115,8 +118,9 @@ void PianoState::AddNoteItem(const std::shared_ptr<Note>& note, bool select) {
     }
     auto* item = new SingNoteItem(this, note);
     items_.insert(note.get(), item);
+    // Placed before it joins the scene, which then indexes it once.
+    item->UpdatePosition();
     scene_->addItem(item);
-    item->RefreshGeometry();
     if (select) {
         item->setSelected(true);
     }
@@ -133,6 +137,8 @@ void PianoState::RemoveNoteItem(const std::shared_ptr<Note>& note) {
     if (scene_ != nullptr) {
         scene_->removeItem(item);
     }
+    // The index may point at the note the item held.
+    scene_bars_->MarkStale();
     delete item;
 }
 
@@ -178,9 +184,21 @@ void PianoState::OnEditModeChanged() {
 
 QList<NoteEditTarget*> PianoState::Sorted(bool selected_only) const {
     QList<SingNoteItem*> items;
-    items.reserve(items_.size());
-    for (SingNoteItem* item : std::as_const(items_)) {
-        if (!selected_only || item->isSelected()) {
+    if (selected_only) {
+        // The scene keeps its selection apart: a drag motion asks for it each
+        // time, and a selection of one must not cost a visit to every note.
+        // The note being drawn is selected too but has no entry in the map.
+        const QList<QGraphicsItem*> selected = scene_ != nullptr ? scene_->selectedItems() : QList<QGraphicsItem*>();
+        items.reserve(selected.size());
+        for (QGraphicsItem* item : selected) {
+            auto* note_item = dynamic_cast<SingNoteItem*>(item);
+            if (note_item != nullptr && ItemOf(note_item->note().get()) == note_item) {
+                items.append(note_item);
+            }
+        }
+    } else {
+        items.reserve(items_.size());
+        for (SingNoteItem* item : std::as_const(items_)) {
             items.append(item);
         }
     }

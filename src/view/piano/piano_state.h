@@ -21,6 +21,7 @@ class NoteGuideOp;
 class NoteMoveOp;
 class PianoScene;
 class PianoWidget;
+class SceneBarIndex;
 class SingNoteItem;
 class SingPattern;
 class SingTrack;
@@ -79,6 +80,8 @@ public:
     // The item of a note, or null; never adds an entry.
     SingNoteItem* ItemOf(const Note* note) const { return items_.value(note, nullptr); }
     const QHash<const Note*, SingNoteItem*>& items() const { return items_; }
+    // The bars the scene fills for the notes, by place; an item marks it stale.
+    SceneBarIndex* scene_bars() const { return scene_bars_.get(); }
 
     void RefreshPattern(const std::shared_ptr<SingPattern>& pattern);
     // Carries the curves under [from_start, from_end) to [to_start, to_end),
@@ -194,6 +197,7 @@ private:
     MidiInputOp* midi_input_ = nullptr;
     NoteGuideOp* note_guide_ = nullptr;
     QHash<const Note*, SingNoteItem*> items_;
+    std::unique_ptr<SceneBarIndex> scene_bars_;
     std::shared_ptr<Note> active_note_;
     double hover_y_ = -1.0;
 };

@@ -24,6 +24,7 @@
 #include "view/piano/edit_word_manager.h"
 #include "view/piano/note_edit_commands.h"
 #include "view/piano/piano_state.h"
+#include "view/piano/scene_bar_index.h"
 #include "view/piano/text_edit_item.h"
 #include "view/piano/tone_edit_item.h"
 #include "works/bean/note.h"
@@ -366,6 +367,9 @@ void SingNoteItem::SyncPaintedByScene() {
     }
     // An item without contents asks for no repaint of its own place, moved or
     // not: the scene repaints (once per turn of the event loop however many ask).
+    if (changed || by_scene) {
+        controller_->scene_bars()->MarkStale();
+    }
     if ((changed || by_scene) && scene() != nullptr) {
         scene()->update();
     } else if (changed) {
@@ -374,36 +378,7 @@ void SingNoteItem::SyncPaintedByScene() {
 }
 
 void SingNoteItem::PaintSceneBars(QPainter* painter, const QRectF& exposed, const PianoState& controller) {
-    // One fill call per colour; the buffers keep their room from frame to frame.
-    static QVector<QRectF> valid;
-    static QVector<QRectF> invalid;
-    valid.clear();
-    invalid.clear();
-    const std::shared_ptr<SingPattern> pattern = controller.CurrentPattern();
-    if (pattern == nullptr) {
-        return;
-    }
-    // In the notes' order, which is the order their items were made in memory:
-    // the map's own order would visit them at random, a cache miss each.
-    for (const std::shared_ptr<Note>& note : pattern->notes()) {
-        const SingNoteItem* item = controller.ItemOf(note.get());
-        if (item == nullptr || !item->painted_by_scene_) {
-            continue;
-        }
-        const QRectF bar = item->BodyRect().translated(item->pos());
-        if (bar.intersects(exposed)) {
-            (item->note_->IsValid() ? valid : invalid).append(bar);
-        }
-    }
-    QColor colour = TrackColour(controller.CurrentTrack());
-    painter->save();
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(colour);
-    painter->drawRects(valid);
-    colour.setAlphaF(0.3f);
-    painter->setBrush(colour);
-    painter->drawRects(invalid);
-    painter->restore();
+    controller.scene_bars()->Paint(painter, exposed, controller, TrackColour(controller.CurrentTrack()));
 }
 
 void SingNoteItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

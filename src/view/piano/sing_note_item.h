@@ -85,7 +85,8 @@ public:
     // than the fill when thousands of notes lie in view.
     bool painted_by_scene() const { return painted_by_scene_; }
     // Fills the bars of the controller's notes that the scene paints, within
-    // `exposed` (scene coordinates, the painter's).
+    // `exposed` (scene coordinates, the painter's), through the controller's
+    // index of them.
     static void PaintSceneBars(QPainter* painter, const QRectF& exposed, const PianoState& controller);
 
     int drag_mode() const { return drag_mode_; }

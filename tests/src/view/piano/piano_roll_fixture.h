@@ -32,6 +32,7 @@
 #include "view/piano/piano_widget.h"
 #include "view/piano/roll/keyboard_piano.h"
 #include "view/piano/roll/piano_roll_widget.h"
+#include "view/piano/scene_bar_index.h"
 #include "view/piano/text_edit_item.h"
 #include "view/piano/tone_edit_item.h"
 #include "works/bean/curve_container.h"

@@ -644,6 +644,42 @@ TEST_F(PianoRollTest, FarZoomedOutBarsShowWhatTheirNotesAre) {
     EXPECT_EQ(ItemAt(7)->hover_text(), QStringLiteral("存在交叠"));
 }
 
+// With hundreds of bars in view the scene copies the valid ones from a picture
+// it drew of them: a bar that moves, a note that validation makes invalid
+// (which tells no item) and a selection must show all the same.
+TEST_F(PianoRollTest, BarsCopiedFromAPictureFollowTheirNotes) {
+    track->set_color(QStringLiteral("#7C6CF2"));
+    const QColor colour(QStringLiteral("#7C6CF2"));
+    // 400 notes of 48 ticks, 2.2 px each, all in view.
+    ShowPattern(400, 48);
+    ScaledXAxis* axis = controller()->x_axis();
+    axis->set_scale_factor(2.2 / 48 / axis->base());
+    Reveal(9600, 62);
+    ASSERT_LT(ItemAt(0)->BodyRect().width(), SingNoteItem::kSlimWidth);
+    const auto pixel = [this](int index, double key) {
+        QApplication::processEvents();
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        return shown.pixelColor(viewport()->mapTo(window.get(), At(index * 48 + 24, key)));
+    };
+    EXPECT_EQ(pixel(100, 60), colour);
+    EXPECT_TRUE(controller()->scene_bars()->painted_from_picture());
+
+    pattern->notes().at(100)->set_key_index(62);
+    controller()->UpdateNoteItem(pattern->notes().at(100));
+    EXPECT_EQ(pixel(100, 62), colour);
+    EXPECT_NE(pixel(100, 60), colour);
+
+    // Faint over the dark row, far from the full colour.
+    pattern->notes().at(200)->set_validate_state(Note::kOverlap);
+    controller()->RepaintScene();
+    EXPECT_LT(pixel(200, 60).lightness(), colour.lightness() / 2);
+    EXPECT_EQ(pixel(201, 60), colour);
+
+    ItemAt(300)->setSelected(true);
+    EXPECT_EQ(pixel(300, 60), QColor(QStringLiteral("#E9E9E9")));
+    EXPECT_TRUE(controller()->scene_bars()->painted_from_picture());
+}
+
 TEST_F(PianoRollTest, GrabOfARollWithNotes) {
     track->set_color(QStringLiteral("#7C6CF2"));
     ShowPattern(4, 480, 960);
