@@ -37,6 +37,10 @@ struct FreshProcessBenchmark {
         QTemporaryDir dir;
         const QString report = dir.filePath(QStringLiteral("fresh.json"));
         double cpu_ms = 0.0;
+        // The counters a child reports beside its time, averaged over the children.
+        const char* carried[] = {"anchor_ms", "ratio"};
+        double carried_sums[2] = {0.0, 0.0};
+        bool carried_seen[2] = {false, false};
         for (auto _ : bench) {
             QProcess child;
             child.setProcessEnvironment(environment);
@@ -60,6 +64,16 @@ struct FreshProcessBenchmark {
             const QJsonObject run = runs[0].toObject();
             bench.SetIterationTime(run.value(QStringLiteral("real_time")).toDouble() / 1000.0);
             cpu_ms += run.value(QStringLiteral("cpu_time")).toDouble();
+            for (int i = 0; i < 2; ++i) {
+                const QJsonValue value = run.value(QLatin1String(carried[i]));
+                carried_seen[i] = carried_seen[i] || value.isDouble();
+                carried_sums[i] += value.toDouble();
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (carried_seen[i]) {
+                bench.counters[carried[i]] = benchmark::Counter(carried_sums[i], benchmark::Counter::kAvgIterations);
+            }
         }
         // The child's CPU time, which a loaded machine inflates less than its wall time.
         bench.counters["child_cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);

@@ -1,7 +1,7 @@
 // The track view's imports and painting on the engine (run under
 // scripts/with-jack). Targets: painting 30 tracks of 300 singing patterns
-// (60,000 notes, 40 fragment states each) into a 1920 x 1080 view under 8 ms,
-// and through the real view's viewport under 6 ms;
+// (60,000 notes, 40 fragment states each) into a 1920 x 1080 image under 8 ms
+// (through the real view: track_view_bench);
 // rebuilding the waveform image of a 10-minute stereo file, 1920 px wide at up to
 // 100 samples a pixel, under 4 ms; a MIDI file of 16 tracks x 5,000 notes parsed
 // and turned into its commands under 300 ms, also as the first import of a fresh
@@ -100,27 +100,6 @@ void PaintThreeHundredPatterns(benchmark::State& bench) {
     bench.counters["items"] = static_cast<double>(view.state.pattern_items().size());
 }
 BENCHMARK(PaintThreeHundredPatterns)->Unit(benchmark::kMillisecond);
-
-// The same work through the real view: its viewport, zoomed out so that every
-// pattern shows, painted as on a repaint of the window.
-void PaintThreeHundredPatternsThroughTheView(benchmark::State& bench) {
-    ThreeHundredPatterns();
-    TrackView view;
-    view.widget.show();
-    view.state.SyncAllTrackToScene(false);
-    view.widget.x_axis()->set_scale_factor(0.0);
-    QCoreApplication::processEvents();
-    QWidget* port = view.widget.viewport();
-    QImage image(port->size(), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : bench) {
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        port->render(&painter);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    bench.counters["items"] = static_cast<double>(view.state.pattern_items().size());
-}
-BENCHMARK(PaintThreeHundredPatternsThroughTheView)->Unit(benchmark::kMillisecond);
 
 // The waveform as the editor holds it: the engine's decoded copy on disk, with
 // its peaks in memory.
