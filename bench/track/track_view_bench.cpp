@@ -23,6 +23,7 @@
 #include "track_bench_view.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/graphics/track_scale_y_axis.h"
+#include "view/track/item/device_layer_cache.h"
 #include "view/track/track_area.h"
 #include "view/track/track_scene.h"
 #include "view/track/track_singer_list.h"
@@ -190,8 +191,12 @@ void SendWheel(QWidget* port, int angle, Qt::KeyboardModifiers modifiers) {
 }
 
 // One notch in from fully zoomed out, the next back out, each until painted.
+// The first paint may show cached pictures stretched; the counter exact_ms is
+// how long after it every picture in view is drawn at the new scale.
 void CtrlWheelZoomNotchThroughTheView(benchmark::State& bench) {
     int notch = 0;
+    double exact_ms = 0.0;
+    int stretched_frames = 0;
     RunAgainstAnchor(
         bench, MakeShownView,
         [&](void* fixture) {
@@ -200,7 +205,19 @@ void CtrlWheelZoomNotchThroughTheView(benchmark::State& bench) {
             SendWheel(shown->view.widget.viewport(), notch++ % 2 == 0 ? 120 : -120, Qt::ControlModifier);
             ProcessUntilPainted(shown->counter, before);
         },
-        [](void*) { Settle(); });
+        [&](void*) {
+            if (DeviceLayerCache::PendingCount() > 0) {
+                ++stretched_frames;
+                exact_ms += Milliseconds([] {
+                    while (DeviceLayerCache::PendingCount() > 0) {
+                        QCoreApplication::processEvents();
+                    }
+                    QCoreApplication::processEvents();
+                });
+            }
+            Settle();
+        });
+    bench.counters["exact_ms"] = stretched_frames == 0 ? 0.0 : exact_ms / stretched_frames;
 }
 BENCHMARK(CtrlWheelZoomNotchThroughTheView)->UseManualTime()->Unit(benchmark::kMillisecond);
 
