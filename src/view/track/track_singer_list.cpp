@@ -43,13 +43,15 @@ TrackSingerList::TrackSingerList(TrackState* state) : state_(state), y_axis_(sta
 
 int TrackSingerList::RowHeight() const { return static_cast<int>(y_axis_->UnitPixels()); }
 
-void TrackSingerList::AddRowWidget(int row, QWidget* widget) {
+void TrackSingerList::AddRowWidget(int row, QWidget* widget, bool place) {
     auto* item = new QListWidgetItem;
     item->setSizeHint(widget->size());
     item->setFlags(Qt::NoItemFlags);
     insertItem(row, item);
     setItemWidget(item, widget);
-    PlaceRowWidget(item);
+    if (place) {
+        PlaceRowWidget(item);
+    }
 }
 
 void TrackSingerList::PlaceRowWidget(QListWidgetItem* row) {
@@ -78,7 +80,8 @@ void TrackSingerList::SyncTracks() {
             } else {
                 SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, viewport());
                 head->setFixedHeight(RowHeight());
-                AddRowWidget(shown + 1, head);
+                // Placing a row lays out all rows: the new ones are placed once, below.
+                AddRowWidget(shown + 1, head, false);
             }
             ++shown;
         }
@@ -93,6 +96,10 @@ void TrackSingerList::SyncTracks() {
         AddRowWidget(count(), spare_row);
     } else {
         FitRowHeight(count() - 1);
+    }
+    // The heads made here follow the refilled ones.
+    for (int row = static_cast<int>(heads.size()) + 1; row <= shown; ++row) {
+        PlaceRowWidget(item(row));
     }
     UpdateHeight();
 }

@@ -53,7 +53,8 @@ protected:
 
 private:
     int RowHeight() const;
-    void AddRowWidget(int row, QWidget* widget);
+    // `place` puts the widget over its row now; a bulk fill places its rows once.
+    void AddRowWidget(int row, QWidget* widget, bool place = true);
     void PlaceRowWidget(QListWidgetItem* row);
     void ReplaceControlArea();
     // A kept row takes the current row height, as a row made now would.
