@@ -30,47 +30,14 @@
 #include "view/track/track_singer_widget.h"
 #include "view/track/track_state.h"
 #include "view/track/track_widget.h"
-#include "works/bean/note.h"
-#include "works/bean/sing_pattern.h"
-#include "works/bean/sing_track.h"
-#include "works/bean/work.h"
 
 namespace quorvel {
 namespace {
 
-constexpr int kTracks = 30;
-constexpr int kPatternsPerTrack = 10;
-constexpr int kNotesPerPattern = 200;
-constexpr int kNoteTicks = 120;
-constexpr int kFragmentsPerPattern = 40;
-constexpr int kPatternTicks = kNotesPerPattern * kNoteTicks;
 constexpr int kAnchorPasses = 15;
 constexpr int kRowsShown = 10;
 
-using bench::NewCurrentWork;
 using bench::TrackView;
-
-// 30 tracks, empty or with ten 200-note patterns each, 40 fragment states a pattern.
-std::shared_ptr<Work> ThirtyTracks(bool with_patterns) {
-    auto work = NewCurrentWork();
-    work->set_duration(kPatternsPerTrack * kPatternTicks);
-    for (int t = 0; t < kTracks; ++t) {
-        auto track = std::make_shared<SingTrack>(QStringLiteral("#50B9FA"), QStringLiteral("s"));
-        for (int p = 0; with_patterns && p < kPatternsPerTrack; ++p) {
-            auto pattern = std::make_shared<SingPattern>(p * kPatternTicks, kPatternTicks);
-            for (int n = 0; n < kNotesPerPattern; ++n) {
-                pattern->AddNote(std::make_shared<Note>(n * kNoteTicks, kNoteTicks, 48 + (n * 5 + t) % 24));
-            }
-            const double seconds = kPatternTicks / 960.0 / kFragmentsPerPattern;
-            for (int f = 0; f < kFragmentsPerPattern; ++f) {
-                pattern->SetFragmentState(f, f * seconds, (f + 1) * seconds, f % 2 == 0);
-            }
-            track->AddPattern(pattern);
-        }
-        work->AddTrack(track);
-    }
-    return work;
-}
 
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
@@ -120,7 +87,7 @@ void RunAgainstAnchor(benchmark::State& bench, const std::function<std::shared_p
                       const std::function<void(void* fixture)>& between = {}) {
     double anchor_ms = 0.0;
     {
-        ThirtyTracks(false);
+        bench::ThirtyTracks::Make(false);
         const std::shared_ptr<void> empty = fixture(false);
         std::vector<double> times;
         for (int i = 0; i < kAnchorPasses + 2; ++i) {
@@ -135,7 +102,7 @@ void RunAgainstAnchor(benchmark::State& bench, const std::function<std::shared_p
         std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
         anchor_ms = times[times.size() / 2];
     }
-    ThirtyTracks(true);
+    bench::ThirtyTracks::Make(true);
     const std::shared_ptr<void> full = fixture(true);
     pass(full.get());
     if (between) {
