@@ -43,15 +43,13 @@ TrackSingerList::TrackSingerList(TrackState* state) : state_(state), y_axis_(sta
 
 int TrackSingerList::RowHeight() const { return static_cast<int>(y_axis_->UnitPixels()); }
 
-void TrackSingerList::AddRowWidget(int row, QWidget* widget, bool place) {
+void TrackSingerList::AddRowWidget(int row, QWidget* widget) {
     auto* item = new QListWidgetItem;
     item->setSizeHint(widget->size());
     item->setFlags(Qt::NoItemFlags);
     insertItem(row, item);
     setItemWidget(item, widget);
-    if (place) {
-        PlaceRowWidget(item);
-    }
+    PlaceRowWidget(item);
 }
 
 void TrackSingerList::PlaceRowWidget(QListWidgetItem* row) {
@@ -80,8 +78,7 @@ void TrackSingerList::SyncTracks() {
             } else {
                 SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, viewport());
                 head->setFixedHeight(RowHeight());
-                // Placing a row lays out all rows: the new ones are placed once, below.
-                AddRowWidget(shown + 1, head, false);
+                AddRowWidget(shown + 1, head);
             }
             ++shown;
         }
@@ -96,10 +93,6 @@ void TrackSingerList::SyncTracks() {
         AddRowWidget(count(), spare_row);
     } else {
         FitRowHeight(count() - 1);
-    }
-    // The heads made here follow the refilled ones.
-    for (int row = static_cast<int>(heads.size()) + 1; row <= shown; ++row) {
-        PlaceRowWidget(item(row));
     }
     UpdateHeight();
 }

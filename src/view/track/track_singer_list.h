@@ -53,8 +53,7 @@ protected:
 
 private:
     int RowHeight() const;
-    // `place` puts the widget over its row now; a bulk fill places its rows once.
-    void AddRowWidget(int row, QWidget* widget, bool place = true);
+    void AddRowWidget(int row, QWidget* widget);
     void PlaceRowWidget(QListWidgetItem* row);
     void ReplaceControlArea();
     // A kept row takes the current row height, as a row made now would.
