@@ -3,9 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "../support/fresh_process_bench.h"
 #include "../support/offscreen_bench_main.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
@@ -107,24 +111,53 @@ void SyncTracksOfThirty(benchmark::State& bench) {
 BENCHMARK(SyncTracksOfThirty)->Unit(benchmark::kMillisecond);
 
 // The first work a column shows: it has no rows yet, so every one is built.
+// After the first fills, the anchor: refilling the rows of a column that has
+// them (as SyncTracksOfThirty), timed in the same run.
 void FirstSyncTracksOfThirty(benchmark::State& bench) {
     MakeWork();
+    double filling_ms = 0.0;
     for (auto _ : bench) {
         bench.PauseTiming();
         auto column = std::make_unique<Column>(false);
         bench.ResumeTiming();
+        QElapsedTimer fill;
+        fill.start();
         column->list.SyncTracks();
         QCoreApplication::processEvents();
+        filling_ms += fill.nsecsElapsed() / 1e6;
         bench.PauseTiming();
         column.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         bench.ResumeTiming();
     }
+    Column column;
+    std::vector<double> refills;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        column.list.SyncTracks();
+        QCoreApplication::processEvents();
+        refills.push_back(timer.nsecsElapsed() / 1e6);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::nth_element(refills.begin(), refills.begin() + refills.size() / 2, refills.end());
+    const double anchor_ms = refills[refills.size() / 2];
+    bench.counters["anchor_ms"] = anchor_ms;
+    bench.counters["ratio"] = filling_ms / static_cast<double>(bench.iterations()) / anchor_ms;
 }
 BENCHMARK(FirstSyncTracksOfThirty)->Unit(benchmark::kMillisecond);
 
+// The same first fill as the first thing a new process of this program does,
+// with its style sheets, pictures and fonts not yet loaded.
+constexpr bench::FreshProcessBenchmark kFreshFill{"QUORVEL_BENCH_FRESH_HEADS", "FirstSyncOfAFreshProcess"};
+
+void FirstSyncTracksOfThirtyInAFreshProcess(benchmark::State& bench) { kFreshFill.Measure(bench); }
+BENCHMARK(FirstSyncTracksOfThirtyInAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace quorvel
 
-int main(int argc, char** argv) { return quorvel::bench::RunOffscreen(argc, argv); }
+int main(int argc, char** argv) {
+    quorvel::kFreshFill.RegisterIfChild(quorvel::FirstSyncTracksOfThirty);
+    return quorvel::bench::RunOffscreen(argc, argv);
+}

@@ -1,7 +1,7 @@
 // The track view's imports and painting on the engine (run under
 // scripts/with-jack). Targets: painting 30 tracks of 300 singing patterns
-// (60,000 notes, 40 fragment states each) into a 1920 x 1080 view under 8 ms,
-// and through the real view's viewport under 6 ms;
+// (60,000 notes, 40 fragment states each) into a 1920 x 1080 image under 8 ms
+// (through the real view: track_view_bench);
 // rebuilding the waveform image of a 10-minute stereo file, 1920 px wide at up to
 // 100 samples a pixel, under 4 ms; a MIDI file of 16 tracks x 5,000 notes parsed
 // and turned into its commands under 300 ms, also as the first import of a fresh
@@ -46,11 +46,7 @@
 namespace quorvel {
 namespace {
 
-constexpr int kTracks = 30;
-constexpr int kPatternsPerTrack = 10;
-constexpr int kNotesPerPattern = 200;
 constexpr int kNoteTicks = 120;
-constexpr int kFragmentsPerPattern = 40;
 
 using bench::NewCurrentWork;
 using bench::TrackView;
@@ -61,37 +57,15 @@ public:
     void InitData() override {}
 };
 
-// 30 tracks of ten 200-note patterns each, 40 fragment states a pattern.
-std::shared_ptr<Work> ThreeHundredPatterns() {
-    auto work = NewCurrentWork();
-    const int pattern_ticks = kNotesPerPattern * kNoteTicks;
-    work->set_duration(kPatternsPerTrack * pattern_ticks);
-    for (int t = 0; t < kTracks; ++t) {
-        auto track = std::make_shared<SingTrack>(QStringLiteral("#50B9FA"), QStringLiteral("s"));
-        for (int p = 0; p < kPatternsPerTrack; ++p) {
-            auto pattern = std::make_shared<SingPattern>(p * pattern_ticks, pattern_ticks);
-            for (int n = 0; n < kNotesPerPattern; ++n) {
-                pattern->AddNote(std::make_shared<Note>(n * kNoteTicks, kNoteTicks, 48 + (n * 5 + t) % 24));
-            }
-            const double seconds = pattern_ticks / 960.0 / kFragmentsPerPattern;
-            for (int f = 0; f < kFragmentsPerPattern; ++f) {
-                pattern->SetFragmentState(f, f * seconds, (f + 1) * seconds, f % 2 == 0);
-            }
-            track->AddPattern(pattern);
-        }
-        work->AddTrack(track);
-    }
-    return work;
-}
-
 void PaintThreeHundredPatterns(benchmark::State& bench) {
-    ThreeHundredPatterns();
-    const int pattern_ticks = kNotesPerPattern * kNoteTicks;
+    using bench::ThirtyTracks;
+    ThirtyTracks::Make(true);
+    const int pattern_ticks = ThirtyTracks::kPatternTicks;
     TrackView view;
     view.state.SyncAllTrackToScene(false);
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    const QRectF source(0, 0, kPatternsPerTrack * pattern_ticks * view.state.x_axis()->UnitPixels(),
-                        kTracks * 76.0);
+    const QRectF source(0, 0, ThirtyTracks::kPatternsPerTrack * pattern_ticks * view.state.x_axis()->UnitPixels(),
+                        ThirtyTracks::kTracks * 76.0);
     for (auto _ : bench) {
         image.fill(Qt::black);
         QPainter painter(&image);
@@ -100,27 +74,6 @@ void PaintThreeHundredPatterns(benchmark::State& bench) {
     bench.counters["items"] = static_cast<double>(view.state.pattern_items().size());
 }
 BENCHMARK(PaintThreeHundredPatterns)->Unit(benchmark::kMillisecond);
-
-// The same work through the real view: its viewport, zoomed out so that every
-// pattern shows, painted as on a repaint of the window.
-void PaintThreeHundredPatternsThroughTheView(benchmark::State& bench) {
-    ThreeHundredPatterns();
-    TrackView view;
-    view.widget.show();
-    view.state.SyncAllTrackToScene(false);
-    view.widget.x_axis()->set_scale_factor(0.0);
-    QCoreApplication::processEvents();
-    QWidget* port = view.widget.viewport();
-    QImage image(port->size(), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : bench) {
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        port->render(&painter);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    bench.counters["items"] = static_cast<double>(view.state.pattern_items().size());
-}
-BENCHMARK(PaintThreeHundredPatternsThroughTheView)->Unit(benchmark::kMillisecond);
 
 // The waveform as the editor holds it: the engine's decoded copy on disk, with
 // its peaks in memory.

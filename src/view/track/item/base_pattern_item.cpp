@@ -10,11 +10,13 @@
 #include <QUndoCommand>
 
 #include <cmath>
+#include <utility>
 
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/graphics/track_scale_y_axis.h"
+#include "view/track/item/device_layer_cache.h"
 #include "view/track/item/pattern_move_op.h"
 #include "view/track/item/pattern_resize_op.h"
 #include "view/track/track_state.h"
@@ -71,7 +73,7 @@ BasePatternItem::BasePatternItem(TrackState* state, std::shared_ptr<PatternTrack
     setAcceptHoverEvents(true);
 }
 
-BasePatternItem::~BasePatternItem() = default;
+BasePatternItem::~BasePatternItem() { DeviceLayerCache::Forget(this); }
 
 std::shared_ptr<Track> BasePatternItem::track() const { return track_; }
 
@@ -81,8 +83,10 @@ int BasePatternItem::GetRealPos() const {
     if (editing_) {
         return edit_real_pos_;
     }
-    const std::shared_ptr<Work> work = TrackState::CurrentWork();
-    if (pattern_->type() == Pattern::kAudio && work != nullptr) {
+    // Only an audio pattern's ticks come from the work (its tempo map); a
+    // repaint asks this of every item several times.
+    const std::shared_ptr<Work> work = pattern_->type() == Pattern::kAudio ? TrackState::CurrentWork() : nullptr;
+    if (work != nullptr) {
         return AudioTicksOf(static_cast<const AudioPattern&>(*pattern_), *work).real_pos;
     }
     return pattern_->real_pos();
@@ -92,8 +96,10 @@ int BasePatternItem::GetPlayPos() const {
     if (editing_) {
         return edit_play_pos_;
     }
-    const std::shared_ptr<Work> work = TrackState::CurrentWork();
-    if (pattern_->type() == Pattern::kAudio && work != nullptr) {
+    // Only an audio pattern's ticks come from the work (its tempo map); a
+    // repaint asks this of every item several times.
+    const std::shared_ptr<Work> work = pattern_->type() == Pattern::kAudio ? TrackState::CurrentWork() : nullptr;
+    if (work != nullptr) {
         const AudioTicks ticks = AudioTicksOf(static_cast<const AudioPattern&>(*pattern_), *work);
         return ticks.play_start - ticks.real_pos;
     }
@@ -104,8 +110,10 @@ int BasePatternItem::GetPlayDur() const {
     if (editing_) {
         return edit_play_dur_;
     }
-    const std::shared_ptr<Work> work = TrackState::CurrentWork();
-    if (pattern_->type() == Pattern::kAudio && work != nullptr) {
+    // Only an audio pattern's ticks come from the work (its tempo map); a
+    // repaint asks this of every item several times.
+    const std::shared_ptr<Work> work = pattern_->type() == Pattern::kAudio ? TrackState::CurrentWork() : nullptr;
+    if (work != nullptr) {
         const AudioTicks ticks = AudioTicksOf(static_cast<const AudioPattern&>(*pattern_), *work);
         return ticks.play_end - ticks.play_start;
     }
@@ -138,17 +146,47 @@ QRectF BasePatternItem::BodyRect() const { return QRectF(0, 4, GetPlayDur() * Pi
 
 QRectF BasePatternItem::TitleRect() const { return QRectF(4, 8, GetPlayDur() * PixelsPerTick() - 4, 12); }
 
+void BasePatternItem::Rescale() {
+    rescaled_ = true;
+    RefreshGeometry();
+}
+
 void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    const std::shared_ptr<Work> work = TrackState::CurrentWork();
+    const bool muted = pattern_->is_mute() || (work != nullptr && work->IsTrackSilent(track_));
+    const QRectF body = BodyRect();
+    quint64 content = 0;
+    if (!ContentKey(body, muted, &content)) {
+        PaintFace(painter, option, widget, body, muted);
+        return;
+    }
+    // Hundreds of patterns fill the view: each is one copy of its picture a
+    // frame instead of an antialiased fill, the content and a text.
+    const bool refused = editing_ && !CanMoveToTrack();
+    LayerKey key;
+    key.Add(content).Add(muted).Add(isSelected()).Add(refused);
+    key.Add(body.width()).Add(body.height());
+    key.Add(static_cast<quint64>(qHash(track_ != nullptr ? track_->color() : QString())));
+    key.Add(static_cast<quint64>(qHash(pattern_->name())));
+    const bool rescaled = std::exchange(rescaled_, false);
+    // Only the body and the outlines of the selection or the refusal around it
+    // are drawn: the rows above it stay clear, and copying them costs as much.
+    const QRectF area = isSelected() || refused ? body.adjusted(-1, -1, 1, 1) : body;
+    DeviceLayerCache::Draw(
+        this, painter, area, key.value(),
+        [this, body, muted](QPainter* target) { PaintFace(target, nullptr, nullptr, body, muted); },
+        rescaled ? DeviceLayerCache::Repaint([this] { update(); }) : DeviceLayerCache::Repaint());
+}
+
+void BasePatternItem::PaintFace(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
+                                const QRectF& body, bool muted) {
     static const QColor kMutedBody(QStringLiteral("#535659"));
     static const QColor kTitle(QStringLiteral("#E9E9E9"));
     static const QColor kRefusal(235, 87, 87, 255);
-    const QRectF body = BodyRect();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setOpacity(0.8);
-    const std::shared_ptr<Work> work = TrackState::CurrentWork();
-    const bool muted = pattern_->is_mute() || (work != nullptr && work->IsTrackSilent(track_));
     QColor colour(track_ != nullptr ? track_->color() : QString());
     painter->setBrush(muted ? kMutedBody : (colour.isValid() ? colour : kMutedBody));
     painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);

@@ -41,6 +41,9 @@ public:
     int EditTrackIndex() const { return editing_ ? edit_track_index_ : TrackIndex(); }
 
     void RefreshGeometry();
+    // The view zoomed: the geometry follows, and the next paint may show the
+    // cached picture stretched while the exact one is drawn on a later turn.
+    void Rescale();
     QRectF boundingRect() const override;
     // The body drawn in the row, 4 px clear of the row above and below, and
     // where the name goes in it.
@@ -89,6 +92,10 @@ protected:
     // body and before the name; the pen is the 2 px white one then.
     virtual void PaintContent(const QRectF& body, QPainter* painter, const QStyleOptionGraphicsItem* option,
                               QWidget* widget, bool muted) = 0;
+    // Sums up everything PaintContent draws, when the whole item may be drawn
+    // from one cached picture (then PaintContent gets no option or widget);
+    // false paints the item directly every time.
+    virtual bool ContentKey(const QRectF& /*body*/, bool /*muted*/, quint64* /*key*/) const { return false; }
 
     static bool EditingAllowed();
 
@@ -99,11 +106,15 @@ private:
 
     // Which drag a press at this item x starts.
     int DragModeAt(double x) const;
+    // Body, selection, content, name and the muted or refused marks.
+    void PaintFace(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget, const QRectF& body,
+                   bool muted);
 
     int drag_mode_ = kDragNone;
     int press_real_pos_ = 0;
     QPointF press_scene_pos_;
     bool editing_ = false;
+    bool rescaled_ = false;
     int edit_real_pos_ = 0;
     int edit_real_dur_ = 0;
     int edit_play_pos_ = 0;

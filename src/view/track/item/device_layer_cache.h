@@ -39,17 +39,27 @@ private:
 class DeviceLayerCache {
 public:
     using Paint = std::function<void(QPainter* painter)>;
+    using Repaint = std::function<void()>;
 
     // Draws what `paint` draws inside `area` (item coordinates of the painter)
     // from owner's picture, drawing the picture again first when `content`, the
     // painter's scale or the item's place within a device pixel changed. The
     // picture equals direct painting: it is drawn at the same scale and
     // sub-pixel offset and copied at whole pixels.
-    static void Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content, const Paint& paint);
-    // Drops owner's picture (an item that goes).
+    //
+    // With `repaint` (the owner was only rescaled: a zoom), the old picture is
+    // shown stretched for now and drawn again exactly on a later turn of the
+    // event loop, a few pictures a turn; `repaint` is called when it is ready.
+    // A zoom of hundreds of items then paints at once. `paint` must then hold
+    // copies of what it draws from, not references.
+    static void Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content, const Paint& paint,
+                     const Repaint& repaint = {});
+    // Drops owner's picture and any drawing of it still to come (an item that goes).
     static void Forget(const void* owner);
     // Whether owner has a picture now, for tests.
     static bool Holds(const void* owner);
+    // How many pictures are still to be drawn exactly after a zoom.
+    static int PendingCount();
 };
 
 }  // namespace quorvel

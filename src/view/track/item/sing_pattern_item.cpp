@@ -54,30 +54,27 @@ void SingPatternItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
     emit Singleton<PianoModuleService>::Instance()->JumpPatternViewPort(tick, PitchAt(event->pos().y()));
 }
 
-SingPatternItem::~SingPatternItem() { DeviceLayerCache::Forget(this); }
+bool SingPatternItem::ShowsRenderStrip(bool muted) {
+    const AudioControl* transport = Singleton<AudioControl>::Instance();
+    return !muted && !transport->IsPlaying() && !transport->IsEditingBlocked();
+}
 
 void SingPatternItem::PaintContent(const QRectF& body, QPainter* painter, const QStyleOptionGraphicsItem* /*option*/,
                                    QWidget* /*widget*/, bool muted) {
     if (std::static_pointer_cast<SingPattern>(pattern())->notes().isEmpty()) {
         return;
     }
-    // The strip shows rendering progress only while the facade stands still.
-    const AudioControl* transport = Singleton<AudioControl>::Instance();
-    const bool strip = !muted && !transport->IsPlaying() && !transport->IsEditingBlocked();
-    const auto paint = [this, &body, muted, strip](QPainter* target) {
-        PaintNotes(body, target, muted);
-        if (strip) {
-            PaintRenderStrip(body, target);
-        }
-    };
-    if (!layer_cached_) {
-        paint(painter);
-        return;
+    PaintNotes(body, painter, muted);
+    if (ShowsRenderStrip(muted)) {
+        PaintRenderStrip(body, painter);
     }
-    DeviceLayerCache::Draw(this, painter, body, ContentKey(body, muted, strip), paint);
 }
 
-quint64 SingPatternItem::ContentKey(const QRectF& body, bool muted, bool strip) const {
+bool SingPatternItem::ContentKey(const QRectF& body, bool muted, quint64* content) const {
+    if (!layer_cached_) {
+        return false;
+    }
+    const bool strip = ShowsRenderStrip(muted);
     const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
     const bool rap = pattern->rap_type() == SingPattern::kRapRhythm;
     LayerKey key;
@@ -88,7 +85,8 @@ quint64 SingPatternItem::ContentKey(const QRectF& body, bool muted, bool strip) 
     // notes from hashing them all.
     key.Add(static_cast<quint64>(pattern->identity())).Add(static_cast<quint64>(pattern->is_dirty.version()));
     if (!strip) {
-        return key.value();
+        *content = key.value();
+        return true;
     }
     key.Add(pattern->real_pos()).Add(pattern->play_pos()).Add(pattern->play_dur());
     if (const std::shared_ptr<Work> work = TrackState::CurrentWork()) {
@@ -98,7 +96,8 @@ quint64 SingPatternItem::ContentKey(const QRectF& body, bool muted, bool strip) 
         }
     }
     key.Add(static_cast<quint64>(pattern->fragment_states_version()));
-    return key.value();
+    *content = key.value();
+    return true;
 }
 
 void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool muted) const {

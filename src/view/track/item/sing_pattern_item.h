@@ -9,26 +9,26 @@ namespace quorvel {
 class SingPatternItem : public BasePatternItem {
 public:
     using BasePatternItem::BasePatternItem;
-    ~SingPatternItem() override;
 
     // The pitch a click at item height y points at: between the pattern's lowest
     // and highest key, or over the whole key range without notes.
     double PitchAt(double y) const;
 
-    // Whether the notes and the render strip are drawn from a cached picture
-    // (on unless a test compares with direct painting).
+    // Whether the item is drawn from a cached picture (on unless a test
+    // compares with direct painting).
     void set_layer_cached(bool cached) { layer_cached_ = cached; }
 
 protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void PaintContent(const QRectF& body, QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
                       bool muted) override;
+    bool ContentKey(const QRectF& body, bool muted, quint64* key) const override;
 
 private:
     void PaintNotes(const QRectF& body, QPainter* painter, bool muted) const;
     void PaintRenderStrip(const QRectF& body, QPainter* painter) const;
-    // Everything the notes and the strip are drawn from.
-    quint64 ContentKey(const QRectF& body, bool muted, bool strip) const;
+    // The strip shows rendering progress only while the facade stands still.
+    static bool ShowsRenderStrip(bool muted);
 
     bool layer_cached_ = true;
 };

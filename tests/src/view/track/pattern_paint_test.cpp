@@ -342,9 +342,9 @@ int LargestDifference(const QImage& a, const QImage& b) {
     return largest;
 }
 
-// Notes and render strip drawn from the cached picture look as painted directly,
-// at any scale and sub-pixel offset, and after every kind of edit that changes
-// what the picture shows.
+// An item drawn from its cached picture (body, notes, render strip, name and
+// marks) looks as painted directly, at any scale and sub-pixel offset, and after
+// every kind of edit or state that changes what the picture shows.
 TEST_F(PatternPaintTest, CachedNotesLookAsPaintedDirectly) {
     const auto track = NewSingTrack();
     const auto pattern = AddSingPattern(track, 130, 7680);
@@ -401,6 +401,47 @@ TEST_F(PatternPaintTest, CachedNotesLookAsPaintedDirectly) {
     expect_same("another tempo");
     pattern->set_is_mute(true);
     expect_same("muted");
+    pattern->set_is_mute(false);
+    pattern->set_name(QStringLiteral("副歌 2"));
+    expect_same("named");
+    item->setSelected(true);
+    expect_same("selected");
+    NewAudioTrack();
+    item->BeginEdit();
+    item->set_edit_track_index(1);
+    expect_same("dragged onto an audio track");
+    item->CommitEdit(false, nullptr);
+}
+
+// A zoom shows the items' cached pictures stretched at once; the next turns of
+// the event loop draw each at the new scale, and the view then looks as painted
+// directly.
+TEST_F(PatternPaintTest, ZoomStretchesPicturesThenDrawsThemExactly) {
+    const auto track = NewSingTrack();
+    QList<SingPatternItem*> items;
+    for (int p = 0; p < 4; ++p) {
+        const auto pattern = AddSingPattern(track, p * 3840, 3840);
+        for (int n = 0; n < 16; ++n) {
+            pattern->AddNote(std::make_shared<Note>(n * 240, 200, 50 + n % 12));
+        }
+        pattern->is_dirty = true;
+        items.append(static_cast<SingPatternItem*>(state->FindPatternItem(pattern)));
+    }
+    const auto grab = [&](bool cached) {
+        for (SingPatternItem* item : items) {
+            item->set_layer_cached(cached);
+        }
+        return viewport()->grab().toImage();
+    };
+    grab(true);
+    widget->ZoomXAtViewX(120, QPointF(300, 100));
+    grab(true);
+    EXPECT_GT(DeviceLayerCache::PendingCount(), 0);
+    for (int turn = 0; turn < 100 && DeviceLayerCache::PendingCount() > 0; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(DeviceLayerCache::PendingCount(), 0);
+    EXPECT_LE(LargestDifference(grab(true), grab(false)), 2);
 }
 
 TEST_F(PatternPaintTest, DragOntoTheWrongKindOfTrackShowsTheRefusal) {

@@ -1,0 +1,232 @@
+// Frames of the track view with a large work, each beside the same frame over
+// 30 empty tracks of the same length in the same run (counters anchor_ms and
+// ratio): a repaint of the real view fully zoomed out with 300 singing patterns
+// of 200 notes each (60,000 notes, 40 fragment states a pattern) at 1920 x 1080,
+// goal <= 3x and < 6 ms; one Ctrl+wheel zoom notch until painted, goal <= 2.5x;
+// a wheel scroll of the whole track area (header column and view, 10 rows shown)
+// until painted, goal <= 1.5x and under one 16.7 ms frame. The anchor is the
+// median of its own passes, taken before the benchmark's.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "../support/offscreen_bench_main.h"
+#include "track_bench_view.h"
+#include "view/graphics/scaled_x_axis.h"
+#include "view/graphics/track_scale_y_axis.h"
+#include "view/track/item/device_layer_cache.h"
+#include "view/track/track_area.h"
+#include "view/track/track_scene.h"
+#include "view/track/track_singer_list.h"
+#include "view/track/track_singer_widget.h"
+#include "view/track/track_state.h"
+#include "view/track/track_widget.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kAnchorPasses = 15;
+constexpr int kRowsShown = 10;
+
+using bench::TrackView;
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count_;
+        }
+        return false;
+    }
+
+private:
+    int count_ = 0;
+};
+
+// Runs the event loop until `port` has painted once more than `before`.
+void ProcessUntilPainted(const PaintCounter& counter, int before) {
+    for (int turn = 0; turn < 1000 && counter.count() == before; ++turn) {
+        QCoreApplication::processEvents();
+    }
+}
+
+// Lets the event loop finish what a frame left for later, untimed.
+void Settle() {
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 40) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+double Milliseconds(const std::function<void()>& pass) {
+    QElapsedTimer timer;
+    timer.start();
+    pass();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Times the frame over empty tracks (the anchor, the median of its passes), then
+// over the full work as the benchmark's iterations, and reports both.
+void RunAgainstAnchor(benchmark::State& bench, const std::function<std::shared_ptr<void>(bool full)>& fixture,
+                      const std::function<void(void* fixture)>& pass,
+                      const std::function<void(void* fixture)>& between = {}) {
+    double anchor_ms = 0.0;
+    {
+        bench::ThirtyTracks::Make(false);
+        const std::shared_ptr<void> empty = fixture(false);
+        std::vector<double> times;
+        for (int i = 0; i < kAnchorPasses + 2; ++i) {
+            const double ms = Milliseconds([&] { pass(empty.get()); });
+            if (i >= 2) {
+                times.push_back(ms);
+            }
+            if (between) {
+                between(empty.get());
+            }
+        }
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        anchor_ms = times[times.size() / 2];
+    }
+    bench::ThirtyTracks::Make(true);
+    const std::shared_ptr<void> full = fixture(true);
+    pass(full.get());
+    if (between) {
+        between(full.get());
+    }
+    double total_ms = 0.0;
+    for (auto _ : bench) {
+        const double ms = Milliseconds([&] { pass(full.get()); });
+        bench.SetIterationTime(ms / 1000.0);
+        total_ms += ms;
+        if (between) {
+            between(full.get());
+        }
+    }
+    bench.counters["anchor_ms"] = anchor_ms;
+    bench.counters["ratio"] = total_ms / static_cast<double>(bench.iterations()) / anchor_ms;
+}
+
+// The track view alone at full-HD size, shown and zoomed out so that the whole
+// work shows.
+struct ShownView {
+    ShownView() : counter(view.widget.viewport()) {
+        view.widget.show();
+        view.state.SyncAllTrackToScene(false);
+        view.widget.x_axis()->set_scale_factor(0.0);
+        QCoreApplication::processEvents();
+    }
+    TrackView view;
+    PaintCounter counter;
+};
+
+std::shared_ptr<void> MakeShownView(bool /*full*/) { return std::make_shared<ShownView>(); }
+
+// A repaint of the whole viewport, as on an expose of the window.
+void PaintThreeHundredPatternsThroughTheView(benchmark::State& bench) {
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    RunAgainstAnchor(bench, MakeShownView, [&](void* fixture) {
+        QWidget* port = static_cast<ShownView*>(fixture)->view.widget.viewport();
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        port->render(&painter);
+        benchmark::DoNotOptimize(image.constBits());
+    });
+}
+BENCHMARK(PaintThreeHundredPatternsThroughTheView)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A wheel event at the viewport's centre, with or without Ctrl.
+void SendWheel(QWidget* port, int angle, Qt::KeyboardModifiers modifiers) {
+    const QPointF at = QRectF(port->rect()).center();
+    QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(port, &wheel);
+}
+
+// One notch in from fully zoomed out, the next back out, each until painted.
+// The first paint may show cached pictures stretched; the counter exact_ms is
+// how long after it every picture in view is drawn at the new scale.
+void CtrlWheelZoomNotchThroughTheView(benchmark::State& bench) {
+    int notch = 0;
+    double exact_ms = 0.0;
+    int stretched_frames = 0;
+    RunAgainstAnchor(
+        bench, MakeShownView,
+        [&](void* fixture) {
+            auto* shown = static_cast<ShownView*>(fixture);
+            const int before = shown->counter.count();
+            SendWheel(shown->view.widget.viewport(), notch++ % 2 == 0 ? 120 : -120, Qt::ControlModifier);
+            ProcessUntilPainted(shown->counter, before);
+        },
+        [&](void*) {
+            if (DeviceLayerCache::PendingCount() > 0) {
+                ++stretched_frames;
+                exact_ms += Milliseconds([] {
+                    while (DeviceLayerCache::PendingCount() > 0) {
+                        QCoreApplication::processEvents();
+                    }
+                    QCoreApplication::processEvents();
+                });
+            }
+            Settle();
+        });
+    bench.counters["exact_ms"] = stretched_frames == 0 ? 0.0 : exact_ms / stretched_frames;
+}
+BENCHMARK(CtrlWheelZoomNotchThroughTheView)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The editor's track area: header column and view, 1920 px wide and tall
+// enough for ten rows below the lanes, fully zoomed out.
+struct ShownArea {
+    ShownArea() {
+        area.InitView();
+        area.resize(1920, 1080);
+        area.show();
+        QCoreApplication::processEvents();
+        TrackWidget* view = area.track_widget();
+        const int extra = view->viewport()->height() - kRowsShown * TrackWidget::kRowBase -
+                          static_cast<int>(area.state()->y_axis()->offset_y());
+        area.resize(1920, 1080 - extra);
+        area.state()->SyncAllTrackToScene(false);
+        area.singer_widget()->list()->SyncTracks();
+        view->x_axis()->set_scale_factor(0.0);
+        QCoreApplication::processEvents();
+        counter = std::make_unique<PaintCounter>(view->viewport());
+    }
+    TrackArea area;
+    std::unique_ptr<PaintCounter> counter;
+};
+
+// One notch down, the next back up, each until the view has painted.
+void WheelScrollThroughTheTrackArea(benchmark::State& bench) {
+    int notch = 0;
+    RunAgainstAnchor(
+        bench, [](bool) { return std::static_pointer_cast<void>(std::make_shared<ShownArea>()); },
+        [&](void* fixture) {
+            auto* shown = static_cast<ShownArea*>(fixture);
+            const int before = shown->counter->count();
+            SendWheel(shown->area.track_widget()->viewport(), notch++ % 2 == 0 ? -120 : 120, Qt::NoModifier);
+            ProcessUntilPainted(*shown->counter, before);
+            // The header column scrolled with it paints in the same turn.
+            QCoreApplication::processEvents();
+        });
+}
+BENCHMARK(WheelScrollThroughTheTrackArea)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorvel
+
+int main(int argc, char** argv) { return quorvel::bench::RunOffscreen(argc, argv); }
