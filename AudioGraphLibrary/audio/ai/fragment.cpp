@@ -2,6 +2,8 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "media/codec/ffmpeg_audio_decoder.h"
@@ -43,11 +45,22 @@ Fragment::Fragment(const void* data, int64_t size, double startSec, double endSe
     LOG(ERROR) << "Open failed";
     return;
   }
-  sampleCount = decoder.decode(&samples, endSec - startSec);
+  float* decoded = nullptr;
+  sampleCount = decoder.decode(&decoded, endSec - startSec);
+  decoder.close();
+  if (decoded != nullptr) {
+    ApplyEdgeFades(decoded, sampleCount);
+    samples = static_cast<int16_t*>(std::malloc(static_cast<size_t>(std::max<int64_t>(sampleCount, 1)) * sizeof(int16_t)));
+    for (int64_t i = 0; samples != nullptr && i < sampleCount; ++i) samples[i] = Quantise(decoded[i]);
+    std::free(decoded);
+  }
   if (!samples) sampleCount = 0;
   end = start + static_cast<int32_t>(sampleCount);
-  ApplyEdgeFades(samples, sampleCount);
-  decoder.close();
+}
+
+int16_t Fragment::Quantise(float value) {
+  const float scaled = std::nearbyint(value * 32768.0f);
+  return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
 }
 
 Fragment::~Fragment() { std::free(samples); }

@@ -3,6 +3,7 @@
 #include "audio/engine_hooks.h"
 #include "audio/limiter/peak_limiter_node.h"
 #include "audio/live/ahead_player.h"
+#include "audio/audio/audio_read_ahead.h"
 #include "audio/live/ahead_renderer.h"
 #include "audio/loopback/plugin_loopback.h"
 #include "audio/node/ai_singer_node.h"
@@ -81,6 +82,7 @@ AudioContext::AudioContext() {
     LOG(INFO) << "Construct " << "audio::AudioContext::AudioContext";
     graph = std::make_unique<Graph>();
     aheadRenderer = std::make_unique<AheadRenderer>();
+    readAhead = std::make_unique<AudioReadAhead>();
     player = std::make_unique<AheadPlayer>(*aheadRenderer);
     deviceManager = std::make_unique<CachedScanDeviceManager>();
     exportWriter = std::make_unique<FileWriterNode>();
@@ -377,6 +379,7 @@ void AudioContext::destroy() {
     deviceManager.reset();
     player.reset();
     aheadRenderer.reset();
+    readAhead.reset();
     graph.reset();
     {
         std::lock_guard<std::mutex> lock(instanceMutex);
