@@ -24,7 +24,9 @@
 // which it waited for a worker inside the track's chain, and the tracks'
 // blocks played silent (during the phases, and while the stop holds the
 // chains).
-// QUORVEL_BENCH_AHEAD_BLOCKS sets the look-ahead in device blocks.
+// QUORVEL_BENCH_AHEAD_BLOCKS sets the look-ahead in device blocks;
+// QUORVEL_BENCH_DIRECT_READS=1 has the device read the decoded files itself,
+// as it did before the read-ahead, for comparison.
 // Needs the output device: run it under scripts/with-jack.
 #include "audio/ai/fragment.h"
 #include "audio/audio/audio_read_ahead.h"
@@ -214,9 +216,22 @@ Song* TheSong() {
         if (const char* blocks = std::getenv("QUORVEL_BENCH_AHEAD_BLOCKS")) {
             engine->getAheadRenderer()->setAheadBlocks(std::atoi(blocks));
         }
+        if (const char* direct = std::getenv("QUORVEL_BENCH_DIRECT_READS")) {
+            engine->getReadAhead()->SetDirect(std::atoi(direct) != 0);
+        }
         made->ready = true;
         return made;
     }();
+    return song;
+}
+
+// The song, or null with the benchmark skipped when there is no device.
+Song* ReadySong(benchmark::State& state) {
+    Song* song = TheSong();
+    if (!song->ready) {
+        state.SkipWithError("no output device: run under scripts/with-jack");
+        return nullptr;
+    }
     return song;
 }
 
@@ -246,9 +261,8 @@ int CountOver(const std::vector<double>& values, double limit) {
 }
 
 void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
-    Song* song = TheSong();
-    if (!song->ready) {
-        state.SkipWithError("no output device: run under scripts/with-jack");
+    Song* song = ReadySong(state);
+    if (song == nullptr) {
         return;
     }
     audio::AudioContext* engine = song->engine;
@@ -334,9 +348,8 @@ BENCHMARK(NinetyTracksWithFortyFiveHallReverbs)
     ->Iterations(1);
 
 void FirstSecondsAfterALocate(benchmark::State& state) {
-    Song* song = TheSong();
-    if (!song->ready) {
-        state.SkipWithError("no output device: run under scripts/with-jack");
+    Song* song = ReadySong(state);
+    if (song == nullptr) {
         return;
     }
     audio::AudioContext* engine = song->engine;

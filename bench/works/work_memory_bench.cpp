@@ -154,6 +154,50 @@ int ReadyWaveforms(const std::shared_ptr<Work>& work) {
     return ready;
 }
 
+// The work opened in a fresh editor window, with every waveform ready; null,
+// the benchmark skipped, when that takes over a minute.
+CreateMainWindow* OpenInEditor(benchmark::State& state, const QString& path) {
+    auto* center = Singleton<UserWorkCenter>::Instance();
+    bool opened = false;
+    auto* window = new CreateMainWindow();
+    QObject::connect(center, &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, window, [&opened] { opened = true; });
+    QObject::connect(center, &UserWorkCenter::SnOpenWorkFailByWorkCenter, window,
+                     [](const QString& at, const QString& why) {
+                         std::fprintf(stderr, "open failed: %s: %s\n", qPrintable(at), qPrintable(why));
+                     });
+    CreateMainContract::ViewInterface* view = window;
+    view->InitView();
+    view->InitData();
+    window->show();
+    QElapsedTimer open;
+    open.start();
+    emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::Template, -1, path);
+    while (!opened || ReadyWaveforms(center->CurrentWork()) < kTrackPairs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (open.elapsed() > 60 * 1000) {
+            std::fprintf(stderr, "opened %d, waveforms ready %d\n", opened ? 1 : 0,
+                         ReadyWaveforms(center->CurrentWork()));
+            state.SkipWithError("the work did not open with its waveforms within a minute");
+            return nullptr;
+        }
+    }
+    return window;
+}
+
+// Resident memory and its peak now; then the window closes outside the timing.
+void RecordMemoryAndClose(benchmark::State& state, CreateMainWindow* window) {
+    state.counters["resident_mb"] = StatusMegabytes("VmRSS");
+    state.counters["resident_peak_mb"] = StatusMegabytes("VmHWM");
+    // Of the resident memory: the program's own, and mapped files'.
+    state.counters["resident_anon_mb"] = StatusMegabytes("RssAnon");
+    state.counters["resident_file_mb"] = StatusMegabytes("RssFile");
+    state.PauseTiming();
+    delete window;
+    Singleton<UserWorkCenter>::Instance()->WaitForTasks();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+}
+
 void OpenLongWorkThroughTwoBackups(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = SaveLongWork(dir);
@@ -164,28 +208,11 @@ void OpenLongWorkThroughTwoBackups(benchmark::State& state) {
     auto* center = Singleton<UserWorkCenter>::Instance();
     center->set_auto_backup_interval(kBackupSeconds);
     for (auto _ : state) {
-        bool opened = false;
-        auto* window = new CreateMainWindow();
-        QObject::connect(center, &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, window, [&opened] { opened = true; });
-        QObject::connect(center, &UserWorkCenter::SnOpenWorkFailByWorkCenter, window,
-                         [](const QString& at, const QString& why) {
-                             std::fprintf(stderr, "open failed: %s: %s\n", qPrintable(at), qPrintable(why));
-                         });
-        CreateMainContract::ViewInterface* view = window;
-        view->InitView();
-        view->InitData();
-        window->show();
         QElapsedTimer open;
         open.start();
-        emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::Template, -1, path);
-        while (!opened || ReadyWaveforms(center->CurrentWork()) < kTrackPairs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (open.elapsed() > 60 * 1000) {
-                std::fprintf(stderr, "opened %d, waveforms ready %d\n", opened ? 1 : 0,
-                             ReadyWaveforms(center->CurrentWork()));
-                state.SkipWithError("the work did not open with its waveforms within a minute");
-                return;
-            }
+        CreateMainWindow* window = OpenInEditor(state, path);
+        if (window == nullptr) {
+            return;
         }
         state.counters["open_ms"] = static_cast<double>(open.nsecsElapsed()) / 1e6;
 
@@ -207,13 +234,7 @@ void OpenLongWorkThroughTwoBackups(benchmark::State& state) {
         state.counters["gui_preempted"] = static_cast<double>(backing_up.preempted);
         state.counters["quiet_lateness_ms"] = quiet.ms;
         state.counters["quiet_preempted"] = static_cast<double>(quiet.preempted);
-        state.counters["resident_mb"] = StatusMegabytes("VmRSS");
-        state.counters["resident_peak_mb"] = StatusMegabytes("VmHWM");
-        state.PauseTiming();
-        delete window;
-        center->WaitForTasks();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        RecordMemoryAndClose(state, window);
     }
 }
 BENCHMARK(OpenLongWorkThroughTwoBackups)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -310,19 +331,10 @@ void PlayLongWorkOnce(benchmark::State& state) {
         return;
     }
     const bool play = state.range(0) != 0;
-    auto* center = Singleton<UserWorkCenter>::Instance();
     for (auto _ : state) {
         ResetPeak();
-        bool opened = false;
-        auto* window = new CreateMainWindow();
-        QObject::connect(center, &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, window, [&opened] { opened = true; });
-        CreateMainContract::ViewInterface* view = window;
-        view->InitView();
-        view->InitData();
-        window->show();
-        emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::Template, -1, path);
-        if (!WaitUntil([&] { return opened && ReadyWaveforms(center->CurrentWork()) >= kTrackPairs; }, 60 * 1000)) {
-            state.SkipWithError("the work did not open with its waveforms within a minute");
+        CreateMainWindow* window = OpenInEditor(state, path);
+        if (window == nullptr) {
             return;
         }
         if (play) {
@@ -344,13 +356,7 @@ void PlayLongWorkOnce(benchmark::State& state) {
                 static_cast<double>(Standin()->CallsTo(QStringLiteral("FetchWave")).size() - calls);
         }
         WaitUntil([] { return false; }, 500);
-        state.counters["resident_mb"] = StatusMegabytes("VmRSS");
-        state.counters["resident_peak_mb"] = StatusMegabytes("VmHWM");
-        state.PauseTiming();
-        delete window;
-        center->WaitForTasks();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        RecordMemoryAndClose(state, window);
     }
 }
 BENCHMARK(PlayLongWorkOnce)->ArgName("played")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);

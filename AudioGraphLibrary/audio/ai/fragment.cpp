@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 #include "media/codec/ffmpeg_audio_decoder.h"
 
 namespace audio {
@@ -50,8 +52,9 @@ Fragment::Fragment(const void* data, int64_t size, double startSec, double endSe
   decoder.close();
   if (decoded != nullptr) {
     ApplyEdgeFades(decoded, sampleCount);
-    samples = static_cast<int16_t*>(std::malloc(static_cast<size_t>(std::max<int64_t>(sampleCount, 1)) * sizeof(int16_t)));
-    for (int64_t i = 0; samples != nullptr && i < sampleCount; ++i) samples[i] = Quantise(decoded[i]);
+    const int64_t count = sampleCount;
+    AllocateSamples(count);
+    for (int64_t i = 0; samples != nullptr && i < count; ++i) samples[i] = Quantise(decoded[i]);
     std::free(decoded);
   }
   if (!samples) sampleCount = 0;
@@ -63,6 +66,26 @@ int16_t Fragment::Quantise(float value) {
   return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
 }
 
-Fragment::~Fragment() { std::free(samples); }
+Fragment::~Fragment() { ReleaseSamples(); }
+
+void Fragment::AllocateSamples(int64_t count) {
+  ReleaseSamples();
+  const size_t bytes = static_cast<size_t>(std::max<int64_t>(count, 1)) * sizeof(int16_t);
+  void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) {
+    LOG(ERROR) << "No memory for " << count << " samples";
+    return;
+  }
+  samples = static_cast<int16_t*>(mapped);
+  mappedBytes = bytes;
+  sampleCount = count;
+}
+
+void Fragment::ReleaseSamples() {
+  if (samples != nullptr) munmap(samples, mappedBytes);
+  samples = nullptr;
+  mappedBytes = 0;
+  sampleCount = 0;
+}
 
 }  // namespace audio

@@ -27,7 +27,14 @@ class Fragment {
   static int16_t Quantise(float value);
   float sample(int64_t index) const { return static_cast<float>(samples[index]) * kUnit; }
 
-  int16_t* samples = nullptr;  // C allocator; null when nothing was decoded
+  // Room for `count` zero samples in place of any held; samples stays null
+  // when there is none. The samples are mapped memory of their own, not the
+  // C allocator's: a long work holds a thousand of them for as long as it
+  // plays, and among the decoding's short-lived buffers they would keep the
+  // allocator from handing those back.
+  void AllocateSamples(int64_t count);
+
+  int16_t* samples = nullptr;  // null when nothing was decoded
   int64_t sampleCount = 0;
   int32_t start = 0;
   int32_t end = 0;  // start + sampleCount, exclusive; 0 when nothing was decoded
@@ -36,6 +43,10 @@ class Fragment {
   int32_t fadeInEnd = 0;
   int32_t fadeOutStart = 0;
   int32_t fadeOutEnd = 0;
+
+ private:
+  void ReleaseSamples();
+  size_t mappedBytes = 0;
 };
 
 }  // namespace audio

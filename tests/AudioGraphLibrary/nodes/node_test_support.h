@@ -24,9 +24,8 @@ inline std::shared_ptr<audio::Fragment> MakeFragment(int start, const std::vecto
                                                      Fade fade_out = {}) {
     static const char kNotAudio[] = "x";
     auto fragment = std::make_shared<audio::Fragment>(kNotAudio, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 44100);
-    fragment->samples = static_cast<int16_t*>(std::malloc(values.size() * sizeof(int16_t)));
+    fragment->AllocateSamples(static_cast<int64_t>(values.size()));
     std::transform(values.begin(), values.end(), fragment->samples, audio::Fragment::Quantise);
-    fragment->sampleCount = static_cast<int64_t>(values.size());
     fragment->start = start;
     fragment->end = start + static_cast<int>(values.size());
     fragment->fadeInStart = fade_in.start;

@@ -24,7 +24,7 @@ class ReplyCache {
 public:
     using Reply = std::shared_ptr<google::protobuf::Message>;
     static constexpr int kDefaultCapacity = 600;
-    static constexpr std::int64_t kDefaultWaveBytes = std::int64_t{32} << 20;
+    static constexpr std::int64_t kDefaultWaveBytes = std::int64_t{16} << 20;
 
     explicit ReplyCache(int capacity = kDefaultCapacity, std::int64_t wave_bytes = kDefaultWaveBytes);
 
