@@ -9,8 +9,9 @@
 // The second argument puts another program's disk load beside the song: a
 // thread writing and syncing a large file in the temporary folder, where the
 // decoded audio lies (DiskWriter); without it the same play is the anchor.
-// Also counted: the blocks over the deadline, and the audio tracks' blocks
-// that found their frames missing from the read-ahead rings (played silent).
+// Also counted: the blocks over the deadline, the device's xruns, and the
+// audio tracks' blocks that found their frames missing from the read-ahead
+// rings (played silent).
 //
 // FirstSecondsAfterALocate locates to a new place and plays 3 s from there,
 // with the decoded audio's pages dropped from the page cache and the writer
@@ -256,6 +257,12 @@ void PlayFor(double seconds) {
     }
 }
 
+// The device's xruns so far (JACK counts them); -1 where it does not tell.
+int XRuns(audio::AudioContext* engine) {
+    juce::AudioIODevice* device = engine->getDeviceManager()->getCurrentAudioDevice();
+    return device != nullptr ? device->getXRunCount() : -1;
+}
+
 int CountOver(const std::vector<double>& values, double limit) {
     return static_cast<int>(std::count_if(values.begin(), values.end(), [&](double v) { return v > limit; }));
 }
@@ -282,6 +289,7 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
         const int64_t silentBefore = ahead.silentBlocks();
         const int64_t waitedBefore = ahead.waitedBlocks();
         const int64_t missingBefore = readAhead.missingBlocks();
+        const int xrunsBefore = XRuns(engine);
         engine->seek(0.0);
         engine->startBeat();
         times.count.store(0);
@@ -303,6 +311,7 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
         const int64_t silent = ahead.silentBlocks() - silentBefore;
         const int64_t waited = ahead.waitedBlocks() - waitedBefore;
         const int64_t missing = readAhead.missingBlocks() - missingBefore;
+        const int xruns = XRuns(engine) - xrunsBefore;
         engine->stopBeat();
         const double writtenMb = writer != nullptr ? static_cast<double>(writer->written()) / (1 << 20) : 0.0;
         writer.reset();
@@ -313,6 +322,7 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
         state.counters["blocks"] = count;
         state.counters["blocks_over_deadline"] = CountOver(wall, deadline);
         state.counters["audio_blocks_missing"] = static_cast<double>(missing);
+        state.counters["device_xruns"] = xruns;
         state.counters["disk_written_mb"] = writtenMb;
         state.counters["cpu_median_pct"] = 100.0 * Quantile(cpu, 0.5) / deadline;
         state.counters["wall_median_pct"] = 100.0 * Quantile(wall, 0.5) / deadline;

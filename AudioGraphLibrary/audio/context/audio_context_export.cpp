@@ -1,10 +1,10 @@
 // Offline export of the mix or of single tracks.
 #include "audio/context/audio_context.h"
 
+#include "audio/audio/audio_read_ahead.h"
 #include "audio/engine_hooks.h"
 #include "audio/export/chain_prerender.h"
 #include "audio/limiter/peak_limiter_node.h"
-#include "audio/audio/audio_read_ahead.h"
 #include "audio/live/ahead_renderer.h"
 #include "audio/node/export_format.h"
 #include "audio/node/panorama_node.h"

@@ -2,9 +2,9 @@
 #include "audio/context/audio_context.h"
 
 #include "audio/ai/fragment.h"
+#include "audio/audio/audio_read_ahead.h"
 #include "audio/limiter/peak_limiter_node.h"
 #include "audio/live/ahead_chain.h"
-#include "audio/audio/audio_read_ahead.h"
 #include "audio/live/ahead_renderer.h"
 #include "audio/node/ai_singer_node.h"
 #include "audio/node/gain_node.h"

@@ -1,9 +1,9 @@
 // Transport, metronome, MIDI input, live notes and the piano of the audio context.
 #include "audio/context/audio_context.h"
 
+#include "audio/audio/audio_read_ahead.h"
 #include "audio/engine_hooks.h"
 #include "audio/limiter/peak_limiter_node.h"
-#include "audio/audio/audio_read_ahead.h"
 #include "audio/live/ahead_renderer.h"
 #include "audio/node/ai_singer_node.h"
 #include "audio/node/piano_node.h"
