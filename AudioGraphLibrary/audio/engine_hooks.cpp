@@ -8,6 +8,7 @@ std::atomic<bool> AudioEngineClosed{false};
 
 EngineHook<void(double)> PlayPositionCallback;
 EngineHook<void()> PlayEndCallback;
+EngineHook<void()> DecodedAudioInMemoryCallback;
 EngineHook<void(int, float, float)> RmsCallback;
 EngineHook<void(double)> ExportProgressCallback;
 EngineHook<void()> ExportEndCallback;
@@ -45,5 +46,6 @@ void NotifyAudioDeviceListChanged() { AudioDeviceListChangedCallback(); }
 void NotifySampleRateReset() { SampleRateResetCallback(); }
 void NotifyMidiNote(int note, bool on) { MidiNoteCallback(note, on); }
 void NotifyMidiMachineControl(int command) { MidiMachineControlCallback(command); }
+void NotifyDecodedAudioInMemory() { DecodedAudioInMemoryCallback(); }
 
 }  // namespace audio

@@ -27,6 +27,8 @@ extern EngineHook<void(bool connected)> PluginConnectionCallback;     // message
 extern EngineHook<void()> PluginPlayCallback;                         // message / audio thread
 extern EngineHook<void()> PluginStopCallback;                         // message / audio thread
 extern EngineHook<void(double seconds)> PluginSeekCallback;           // message / audio thread
+// Decoded audio could not go to the temporary folder and is held in memory.
+extern EngineHook<void()> DecodedAudioInMemoryCallback;               // the decoding thread
 
 void SetRmsCallback(std::function<void(int, float, float)> callback);
 void SetExportEndCallback(std::function<void()> callback);
@@ -44,5 +46,6 @@ void NotifyAudioDeviceListChanged();
 void NotifySampleRateReset();
 void NotifyMidiNote(int note, bool on);
 void NotifyMidiMachineControl(int command);
+void NotifyDecodedAudioInMemory();
 
 }  // namespace audio

@@ -3,7 +3,21 @@
 // audio tracks. Each block's thread CPU time and wall time (from the device's
 // call to the end of the engine's graph) are taken against the block's
 // deadline, 512 frames at 44.1 kHz = 11.6 ms; the counters give the median and,
-// per 8-second phase, the largest share. Target: largest share under 50 %.
+// per 4-second phase (8 of them), the largest share. Target: largest share
+// under 50 %, and no block over the deadline.
+//
+// The second argument puts another program's disk load beside the song: a
+// thread writing and syncing a large file in the temporary folder, where the
+// decoded audio lies (DiskWriter); without it the same play is the anchor.
+// Also counted: the blocks over the deadline, the device's xruns, and the
+// audio tracks' blocks that found their frames missing from the read-ahead
+// rings (played silent).
+//
+// FirstSecondsAfterALocate locates to a new place and plays 3 s from there,
+// with the decoded audio's pages dropped from the page cache and the writer
+// on (argument 1), or with everything cached and no writer (0, the anchor):
+// the late and the missing blocks of those 3 s, and how long the locate and
+// the start took.
 // The singing tracks render ahead on worker threads, where the reverbs run:
 // the counters also give the workers' CPU time between one device block and
 // the next (summed over the workers, against the same deadline), the blocks
@@ -11,15 +25,20 @@
 // which it waited for a worker inside the track's chain, and the tracks'
 // blocks played silent (during the phases, and while the stop holds the
 // chains).
-// QUORVEL_BENCH_AHEAD_BLOCKS sets the look-ahead in device blocks.
+// QUORVEL_BENCH_AHEAD_BLOCKS sets the look-ahead in device blocks;
+// QUORVEL_BENCH_DIRECT_READS=1 has the device read the decoded files itself,
+// as it did before the read-ahead, for comparison.
 // Needs the output device: run it under scripts/with-jack.
 #include "audio/ai/fragment.h"
+#include "audio/audio/audio_read_ahead.h"
+#include "audio/audio/cached_audio.h"
 #include "audio/context/audio_context.h"
 #include "audio/context/message_dispatch.h"
 #include "audio/live/ahead_renderer.h"
 
 #include <benchmark/benchmark.h>
 
+#include "disk_writer.h"
 #include "tone_files.h"
 
 #include <sys/resource.h>
@@ -42,8 +61,10 @@ constexpr int kSingingTracks = 45;
 constexpr int kAudioTracks = 45;
 constexpr double kSongSeconds = 60.0;
 constexpr double kFragmentSeconds = 10.0;
-constexpr double kPhaseSeconds = 8.0;
-constexpr int kPhases = 4;
+constexpr double kPhaseSeconds = 4.0;
+constexpr int kPhases = 8;
+constexpr double kAfterLocateSeconds = 3.0;
+constexpr double kDeadline = 512.0 / 44100.0;
 constexpr int kMaxBlocks = 1 << 16;
 
 double ThreadCpuSeconds() {
@@ -140,57 +161,135 @@ double Quantile(std::vector<double> values, double q) {
     return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
 }
 
-void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
-    audio::AudioContext::SetPreferredDeviceType("JACK");
-    audio::AudioContext* engine = audio::AudioContext::GetInstance();
-    if (!engine->create() || !engine->start()) {
+// The song, built once for every benchmark of the run, with the block markers
+// around the engine's callback.
+struct Song {
+    audio::AudioContext* engine = nullptr;
+    std::vector<std::pair<int, int64_t>> audioPatterns;  // track, pattern
+    BlockTimes times;
+    BlockStart start{times};
+    BlockEnd end{times};
+    bool ready = false;
+};
+
+Song* TheSong() {
+    static Song* song = [] {
+        auto* made = new Song();
+        audio::AudioContext::SetPreferredDeviceType("JACK");
+        audio::AudioContext* engine = audio::AudioContext::GetInstance();
+        made->engine = engine;
+        if (!engine->create() || !engine->start()) {
+            return made;
+        }
+        const std::string accompaniment = (WorkFolder() / "accompaniment.wav").string();
+        const std::string voice = (WorkFolder() / "voice.wav").string();
+        MakeTone(accompaniment, kSongSeconds, 2, 220);
+        MakeTone(voice, kFragmentSeconds, 1, 440);
+        std::ifstream in(voice, std::ios::binary);
+        const std::vector<char> wave((std::istreambuf_iterator<char>(in)), {});
+        for (int t = 0; t < kSingingTracks; ++t) {
+            const int track = engine->addTrack(0);
+            const int64_t pattern = engine->addAISingerPattern(track, 0, kSongSeconds, 0, kSongSeconds);
+            for (double start = 0; start < kSongSeconds; start += kFragmentSeconds) {
+                engine->addAISingerFragment(
+                    track, pattern,
+                    std::make_shared<audio::Fragment>(wave.data(), static_cast<int64_t>(wave.size()), start,
+                                                      start + kFragmentSeconds, start, start + 0.05,
+                                                      start + kFragmentSeconds - 0.05, start + kFragmentSeconds,
+                                                      44100));
+            }
+            engine->SetPresetReverb(track, 0, -6.0f);
+            engine->SetPresetReverbSwitch(track, true);
+        }
+        for (int t = 0; t < kAudioTracks; ++t) {
+            const int track = engine->addTrack(1);
+            made->audioPatterns.emplace_back(
+                track, engine->addRawAudioPattern(track, 0, kSongSeconds, 0, kSongSeconds, accompaniment));
+        }
+        // The device calls its first callback first and then the others from the
+        // last one added back: start marker, the engine, end marker.
+        juce::AudioDeviceManager* devices = engine->getDeviceManager();
+        engine->stop();
+        devices->addAudioCallback(&made->start);
+        devices->addAudioCallback(&made->end);
+        engine->start();
+        made->times.workers.store(engine->getAheadRenderer(), std::memory_order_release);
+        if (const char* blocks = std::getenv("QUORVEL_BENCH_AHEAD_BLOCKS")) {
+            engine->getAheadRenderer()->setAheadBlocks(std::atoi(blocks));
+        }
+        if (const char* direct = std::getenv("QUORVEL_BENCH_DIRECT_READS")) {
+            engine->getReadAhead()->SetDirect(std::atoi(direct) != 0);
+        }
+        made->ready = true;
+        return made;
+    }();
+    return song;
+}
+
+// The song, or null with the benchmark skipped when there is no device.
+Song* ReadySong(benchmark::State& state) {
+    Song* song = TheSong();
+    if (!song->ready) {
         state.SkipWithError("no output device: run under scripts/with-jack");
+        return nullptr;
+    }
+    return song;
+}
+
+// Hands every decoded file's pages back, as a cold start would find them.
+void DropDecodedPages(Song& song) {
+    for (const auto& [track, pattern] : song.audioPatterns) {
+        double duration = 0.0;
+        int rate = 0;
+        int channels = 0;
+        if (auto decoded = song.engine->getRawAudioPatternWave(track, pattern, duration, rate, channels)) {
+            decoded->ReleasePages(0, decoded->frames());
+        }
+    }
+}
+
+// Lets the engine's messages through for `seconds`.
+void PlayFor(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        audio::DispatchEngineMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The device's xruns so far (JACK counts them); -1 where it does not tell.
+int XRuns(audio::AudioContext* engine) {
+    juce::AudioIODevice* device = engine->getDeviceManager()->getCurrentAudioDevice();
+    return device != nullptr ? device->getXRunCount() : -1;
+}
+
+int CountOver(const std::vector<double>& values, double limit) {
+    return static_cast<int>(std::count_if(values.begin(), values.end(), [&](double v) { return v > limit; }));
+}
+
+void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
+    Song* song = ReadySong(state);
+    if (song == nullptr) {
         return;
     }
-    const std::string accompaniment = (WorkFolder() / "accompaniment.wav").string();
-    const std::string voice = (WorkFolder() / "voice.wav").string();
-    MakeTone(accompaniment, kSongSeconds, 2, 220);
-    MakeTone(voice, kFragmentSeconds, 1, 440);
-    std::ifstream in(voice, std::ios::binary);
-    const std::vector<char> wave((std::istreambuf_iterator<char>(in)), {});
-    for (int t = 0; t < kSingingTracks; ++t) {
-        const int track = engine->addTrack(0);
-        const int64_t pattern = engine->addAISingerPattern(track, 0, kSongSeconds, 0, kSongSeconds);
-        for (double start = 0; start < kSongSeconds; start += kFragmentSeconds) {
-            engine->addAISingerFragment(
-                track, pattern,
-                std::make_shared<audio::Fragment>(wave.data(), static_cast<int64_t>(wave.size()), start,
-                                                  start + kFragmentSeconds, start, start + 0.05,
-                                                  start + kFragmentSeconds - 0.05, start + kFragmentSeconds, 44100));
-        }
-        engine->SetPresetReverb(track, 0, -6.0f);
-        engine->SetPresetReverbSwitch(track, true);
-    }
-    for (int t = 0; t < kAudioTracks; ++t) {
-        const int track = engine->addTrack(1);
-        engine->addRawAudioPattern(track, 0, kSongSeconds, 0, kSongSeconds, accompaniment);
-    }
-    // The device calls its first callback first and then the others from the
-    // last one added back: start marker, the engine, end marker.
-    BlockTimes times;
-    BlockStart start(times);
-    BlockEnd end(times);
-    juce::AudioDeviceManager* devices = engine->getDeviceManager();
-    engine->stop();
-    devices->addAudioCallback(&start);
-    devices->addAudioCallback(&end);
-    engine->start();
-    const double deadline = 512.0 / 44100.0;
+    audio::AudioContext* engine = song->engine;
+    BlockTimes& times = song->times;
+    const bool withWriter = state.range(0) != 0;
+    const double deadline = kDeadline;
     audio::AheadRenderer& ahead = *engine->getAheadRenderer();
-    times.workers.store(&ahead, std::memory_order_release);
-    if (const char* blocks = std::getenv("QUORVEL_BENCH_AHEAD_BLOCKS")) {
-        ahead.setAheadBlocks(std::atoi(blocks));
-    }
+    audio::AudioReadAhead& readAhead = *engine->getReadAhead();
 
     for (auto _ : state) {
+        std::unique_ptr<quorvel::bench::DiskWriter> writer;
+        if (withWriter) {
+            writer = std::make_unique<quorvel::bench::DiskWriter>(WorkFolder().string(), kPhases * kPhaseSeconds + 5);
+            PlayFor(1.0);  // the writer's load is up before the song starts
+        }
         const int64_t renderedBefore = ahead.deviceRenderedBlocks();
         const int64_t silentBefore = ahead.silentBlocks();
         const int64_t waitedBefore = ahead.waitedBlocks();
+        const int64_t missingBefore = readAhead.missingBlocks();
+        const int xrunsBefore = XRuns(engine);
         engine->seek(0.0);
         engine->startBeat();
         times.count.store(0);
@@ -198,11 +297,7 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
         std::vector<double> phaseMaxCpu, phaseMaxWall, phaseMaxWorkerCpu;
         int phaseStart = 0;
         for (int phase = 0; phase < kPhases; ++phase) {
-            const auto phaseEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPhaseSeconds);
-            while (std::chrono::steady_clock::now() < phaseEnd) {
-                audio::DispatchEngineMessages();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            PlayFor(kPhaseSeconds);
             const int count = times.count.load(std::memory_order_acquire);
             phaseMaxCpu.push_back(*std::max_element(times.cpu.begin() + phaseStart, times.cpu.begin() + count));
             phaseMaxWall.push_back(*std::max_element(times.wall.begin() + phaseStart, times.wall.begin() + count));
@@ -215,15 +310,24 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
         const int64_t rendered = ahead.deviceRenderedBlocks() - renderedBefore;
         const int64_t silent = ahead.silentBlocks() - silentBefore;
         const int64_t waited = ahead.waitedBlocks() - waitedBefore;
+        const int64_t missing = readAhead.missingBlocks() - missingBefore;
+        const int xruns = XRuns(engine) - xrunsBefore;
         engine->stopBeat();
+        const double writtenMb = writer != nullptr ? static_cast<double>(writer->written()) / (1 << 20) : 0.0;
+        writer.reset();
         const int count = times.count.load();
         const std::vector<double> cpu(times.cpu.begin(), times.cpu.begin() + count);
         const std::vector<double> wall(times.wall.begin(), times.wall.begin() + count);
         const std::vector<double> workerCpu(times.workerCpu.begin(), times.workerCpu.begin() + count);
         state.counters["blocks"] = count;
+        state.counters["blocks_over_deadline"] = CountOver(wall, deadline);
+        state.counters["audio_blocks_missing"] = static_cast<double>(missing);
+        state.counters["device_xruns"] = xruns;
+        state.counters["disk_written_mb"] = writtenMb;
         state.counters["cpu_median_pct"] = 100.0 * Quantile(cpu, 0.5) / deadline;
         state.counters["wall_median_pct"] = 100.0 * Quantile(wall, 0.5) / deadline;
         state.counters["wall_p99_pct"] = 100.0 * Quantile(wall, 0.99) / deadline;
+        state.counters["wall_max_pct"] = 100.0 * *std::max_element(wall.begin(), wall.end()) / deadline;
         state.counters["worker_cpu_median_pct"] = 100.0 * Quantile(workerCpu, 0.5) / deadline;
         state.counters["worker_cpu_p99_pct"] = 100.0 * Quantile(workerCpu, 0.99) / deadline;
         state.counters["track_blocks_device_rendered"] = static_cast<double>(rendered);
@@ -244,10 +348,62 @@ void NinetyTracksWithFortyFiveHallReverbs(benchmark::State& state) {
                 100.0 * phaseMaxWorkerCpu[phase] / deadline;
         }
     }
-    devices->removeAudioCallback(&end);
-    devices->removeAudioCallback(&start);
-    times.workers.store(nullptr, std::memory_order_release);
 }
-BENCHMARK(NinetyTracksWithFortyFiveHallReverbs)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(NinetyTracksWithFortyFiveHallReverbs)
+    ->ArgName("disk_writer")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+void FirstSecondsAfterALocate(benchmark::State& state) {
+    Song* song = ReadySong(state);
+    if (song == nullptr) {
+        return;
+    }
+    audio::AudioContext* engine = song->engine;
+    BlockTimes& times = song->times;
+    const bool cold = state.range(0) != 0;
+    static int locates = 0;
+    for (auto _ : state) {
+        // Somewhere else each time, so nothing of the last pass helps.
+        const double at = 5.0 + static_cast<double>((locates++ * 11) % 45);
+        std::unique_ptr<quorvel::bench::DiskWriter> writer;
+        if (cold) {
+            writer = std::make_unique<quorvel::bench::DiskWriter>(WorkFolder().string(), kAfterLocateSeconds + 8);
+            PlayFor(1.0);
+            DropDecodedPages(*song);
+        }
+        const int64_t missingBefore = engine->getReadAhead()->missingBlocks();
+        times.count.store(0);
+        times.recording.store(true, std::memory_order_release);
+        const auto began = std::chrono::steady_clock::now();
+        engine->seek(at);
+        engine->startBeat();
+        const double locateMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        PlayFor(kAfterLocateSeconds);
+        times.recording.store(false);
+        const int64_t missing = engine->getReadAhead()->missingBlocks() - missingBefore;
+        engine->stopBeat();
+        writer.reset();
+        const int count = times.count.load();
+        const std::vector<double> wall(times.wall.begin(), times.wall.begin() + count);
+        state.counters["blocks"] = count;
+        state.counters["blocks_over_deadline"] = CountOver(wall, kDeadline);
+        state.counters["audio_blocks_missing"] = static_cast<double>(missing);
+        state.counters["wall_max_pct"] =
+            wall.empty() ? 0.0 : 100.0 * *std::max_element(wall.begin(), wall.end()) / kDeadline;
+        state.counters["locate_and_start_ms"] = locateMs;
+    }
+}
+BENCHMARK(FirstSecondsAfterALocate)
+    ->ArgName("cold_beside_writer")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -1,13 +1,25 @@
 // A long work with many audio tracks in the editor: 90 tracks of 3 minutes, 45
-// singing and 45 audio tracks each playing its own 3-minute stereo file. The
-// work is built and saved outside the timing, then opened in the editor window
-// (the time until every waveform is ready), and the editor runs through two
-// auto-backups (every 4 s here; what a backup costs does not depend on it).
+// singing (a singer on each, a phrase of 11 notes every 6 s) and 45 audio
+// tracks each playing its own 3-minute stereo file. The work is built and
+// saved outside the timing, then opened in the editor window (the time until
+// every waveform is ready), and the editor runs through two auto-backups
+// (every 4 s here; what a backup costs does not depend on it).
 // Counters: resident memory afterwards and its peak (MB); the GUI thread's
 // longest lateness while the backups run and, just before, over as long
 // without backups (ms), each with the times the thread was preempted. Goals:
 // resident under 1.5 GB, lateness at a backup under 16 ms. Needs an output
 // device: run it under scripts/with-jack.
+//
+// PlayLongWorkOnce/played:1 then renders all the singing with the synthesis
+// stand-in and plays the whole work once, faster than real time: the graph
+// is driven offline through the whole song as an export drives it (the mix
+// written to a file and removed), then the live transport locates through
+// the song every 6 s and plays a quarter of a second at each place, so the
+// read-ahead of the audio tracks runs over the whole song too. Counters:
+// resident and peak (MB) after that (the peak of this pass alone), the wave
+// calls and how long rendering and playing took. played:0 is its anchor, the
+// same work opened and never rendered or played, run first in the same
+// process. Goal: resident under 1.5 GB after the play.
 #include <benchmark/benchmark.h>
 
 #include "../support/engine_bench_main.h"
@@ -23,9 +35,17 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "audio/context/audio_context.h"
 #include "models/provider/model_provider.h"
+#include "models/rendering/work_rendering_response_event.h"
+#include "synthesis_standin.h"
+#include "util/pinyin/pinyin.h"
+#include "view/edit/audio/audio_bridge.h"
+#include "view/edit/audio/audio_control.h"
+#include "works/singer/singer_registry.h"
 #include "models/service/create_module_service.h"
 #include "models/works/user_work_center.h"
 #include "util/singleton.h"
@@ -45,6 +65,8 @@ using namespace quorvel;
 constexpr int kTrackPairs = 45;
 constexpr int kSongTicks = 3 * 60 * 2 * 480;  // 3 minutes at 120 bpm
 constexpr int kBackupSeconds = 4;
+constexpr int kSongSeconds = 180;
+constexpr char kSinger[] = "bench-singer";
 
 // A /proc/self/status field in megabytes.
 double StatusMegabytes(const std::string& field) {
@@ -77,9 +99,14 @@ QString SaveLongWork(const QTemporaryDir& dir) {
     for (int t = 0; t < kTrackPairs; ++t) {
         auto sung = std::make_shared<SingPattern>(QStringLiteral("p"), 0, kSongTicks, 0, kSongTicks);
         for (int start = 0; start + 480 <= kSongTicks; start += 480) {
-            sung->AddNote(std::make_shared<Note>(start, 480, 48 + (start / 480 + t) % 24));
+            if (start / 480 % 12 == 11) {
+                continue;  // a rest ends each phrase
+            }
+            auto note = std::make_shared<Note>(start, 480, 48 + (start / 480 + t) % 24);
+            note->set_lyric(QStringLiteral("a"));
+            sung->AddNote(note);
         }
-        auto singing = std::make_shared<SingTrack>();
+        auto singing = std::make_shared<SingTrack>(QStringLiteral("#4E7985"), QString::fromLatin1(kSinger));
         singing->AddPattern(sung);
         work->AddTrack(singing);
 
@@ -127,6 +154,50 @@ int ReadyWaveforms(const std::shared_ptr<Work>& work) {
     return ready;
 }
 
+// The work opened in a fresh editor window, with every waveform ready; null,
+// the benchmark skipped, when that takes over a minute.
+CreateMainWindow* OpenInEditor(benchmark::State& state, const QString& path) {
+    auto* center = Singleton<UserWorkCenter>::Instance();
+    bool opened = false;
+    auto* window = new CreateMainWindow();
+    QObject::connect(center, &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, window, [&opened] { opened = true; });
+    QObject::connect(center, &UserWorkCenter::SnOpenWorkFailByWorkCenter, window,
+                     [](const QString& at, const QString& why) {
+                         std::fprintf(stderr, "open failed: %s: %s\n", qPrintable(at), qPrintable(why));
+                     });
+    CreateMainContract::ViewInterface* view = window;
+    view->InitView();
+    view->InitData();
+    window->show();
+    QElapsedTimer open;
+    open.start();
+    emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::Template, -1, path);
+    while (!opened || ReadyWaveforms(center->CurrentWork()) < kTrackPairs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (open.elapsed() > 60 * 1000) {
+            std::fprintf(stderr, "opened %d, waveforms ready %d\n", opened ? 1 : 0,
+                         ReadyWaveforms(center->CurrentWork()));
+            state.SkipWithError("the work did not open with its waveforms within a minute");
+            return nullptr;
+        }
+    }
+    return window;
+}
+
+// Resident memory and its peak now; then the window closes outside the timing.
+void RecordMemoryAndClose(benchmark::State& state, CreateMainWindow* window) {
+    state.counters["resident_mb"] = StatusMegabytes("VmRSS");
+    state.counters["resident_peak_mb"] = StatusMegabytes("VmHWM");
+    // Of the resident memory: the program's own, and mapped files'.
+    state.counters["resident_anon_mb"] = StatusMegabytes("RssAnon");
+    state.counters["resident_file_mb"] = StatusMegabytes("RssFile");
+    state.PauseTiming();
+    delete window;
+    Singleton<UserWorkCenter>::Instance()->WaitForTasks();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+}
+
 void OpenLongWorkThroughTwoBackups(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = SaveLongWork(dir);
@@ -137,28 +208,11 @@ void OpenLongWorkThroughTwoBackups(benchmark::State& state) {
     auto* center = Singleton<UserWorkCenter>::Instance();
     center->set_auto_backup_interval(kBackupSeconds);
     for (auto _ : state) {
-        bool opened = false;
-        auto* window = new CreateMainWindow();
-        QObject::connect(center, &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, window, [&opened] { opened = true; });
-        QObject::connect(center, &UserWorkCenter::SnOpenWorkFailByWorkCenter, window,
-                         [](const QString& at, const QString& why) {
-                             std::fprintf(stderr, "open failed: %s: %s\n", qPrintable(at), qPrintable(why));
-                         });
-        CreateMainContract::ViewInterface* view = window;
-        view->InitView();
-        view->InitData();
-        window->show();
         QElapsedTimer open;
         open.start();
-        emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::Template, -1, path);
-        while (!opened || ReadyWaveforms(center->CurrentWork()) < kTrackPairs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (open.elapsed() > 60 * 1000) {
-                std::fprintf(stderr, "opened %d, waveforms ready %d\n", opened ? 1 : 0,
-                             ReadyWaveforms(center->CurrentWork()));
-                state.SkipWithError("the work did not open with its waveforms within a minute");
-                return;
-            }
+        CreateMainWindow* window = OpenInEditor(state, path);
+        if (window == nullptr) {
+            return;
         }
         state.counters["open_ms"] = static_cast<double>(open.nsecsElapsed()) / 1e6;
 
@@ -180,16 +234,132 @@ void OpenLongWorkThroughTwoBackups(benchmark::State& state) {
         state.counters["gui_preempted"] = static_cast<double>(backing_up.preempted);
         state.counters["quiet_lateness_ms"] = quiet.ms;
         state.counters["quiet_preempted"] = static_cast<double>(quiet.preempted);
-        state.counters["resident_mb"] = StatusMegabytes("VmRSS");
-        state.counters["resident_peak_mb"] = StatusMegabytes("VmHWM");
-        state.PauseTiming();
-        delete window;
-        center->WaitForTasks();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        RecordMemoryAndClose(state, window);
     }
 }
 BENCHMARK(OpenLongWorkThroughTwoBackups)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+// Starts the peak over: the next VmHWM is this pass's own.
+void ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+bool WaitUntil(const std::function<bool()>& done, qint64 timeout_ms) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < timeout_ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+standin::SynthesisStandin* Standin() {
+    // Stopped by main, before the application goes.
+    static auto* standin = new standin::SynthesisStandin();
+    return standin;
+}
+
+// The stand-in answers the rendering provider; a singer under the singing tracks' id.
+bool StartSynthesis() {
+    if (!Standin()->Start()) {
+        return false;
+    }
+    qputenv("QUORVEL_SYNTHESIS_URL", QByteArray::fromStdString(Standin()->Address()));
+    LoadPronunciationTables();
+    auto singer = std::make_shared<AISinger>();
+    singer->set_id(QString::fromLatin1(kSinger));
+    singer->set_name(QStringLiteral("Bench"));
+    Singleton<SingerRegistry>::Instance()->AppendSingerIfNew(singer);
+    return true;
+}
+
+// Renders all the singing as an export asks for it; the seconds it took, or -1.
+double RenderAllSinging() {
+    QElapsedTimer took;
+    took.start();
+    int answer = 0;
+    QObject receiver;
+    QObject::connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, &receiver,
+                     [&answer](const WorkRenderingResponseEvent& event) {
+                         if (event.type == kSingingDoneResponse || event.type == kFailedResponse) {
+                             answer = event.type;
+                         }
+                     });
+    Singleton<AudioControl>::Instance()->RequestExportRendering();
+    if (!WaitUntil([&] { return answer != 0; }, 15 * 60 * 1000) || answer != kSingingDoneResponse) {
+        return -1.0;
+    }
+    return static_cast<double>(took.elapsed()) / 1000.0;
+}
+
+// The whole song through the graph offline, as an export renders it; the seconds, or -1.
+double DriveTheGraphThroughTheSong(const QString& folder) {
+    QElapsedTimer took;
+    took.start();
+    AudioControl* control = Singleton<AudioControl>::Instance();
+    bool ended = false;
+    QObject receiver;
+    QObject::connect(control, &AudioControl::ExportAudioEnd, &receiver, [&ended] { ended = true; });
+    const std::string mix = (folder + QStringLiteral("/mix.wav")).toStdString();
+    if (!control->ExportAudio({Singleton<AudioBridge>::Instance()->MasterNodeId()}, {mix}, {}, 2, 44100, 16, 0.0,
+                              kSongSeconds) ||
+        !WaitUntil([&] { return ended; }, 10 * 60 * 1000)) {
+        return -1.0;
+    }
+    QFile::remove(QString::fromStdString(mix));
+    return static_cast<double>(took.elapsed()) / 1000.0;
+}
+
+// The live transport, a quarter of a second every 6 s of the song.
+void LocateThroughTheSong() {
+    audio::AudioContext* engine = audio::AudioContext::GetInstance();
+    for (int at = 0; at < kSongSeconds; at += 6) {
+        engine->seek(at);
+        engine->startBeat();
+        WaitUntil([] { return false; }, 250);
+        engine->stopBeat();
+    }
+}
+
+void PlayLongWorkOnce(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = SaveLongWork(dir);
+    if (path.isEmpty()) {
+        state.SkipWithError("the work could not be built");
+        return;
+    }
+    const bool play = state.range(0) != 0;
+    for (auto _ : state) {
+        ResetPeak();
+        CreateMainWindow* window = OpenInEditor(state, path);
+        if (window == nullptr) {
+            return;
+        }
+        if (play) {
+            const qsizetype calls = Standin()->CallsTo(QStringLiteral("FetchWave")).size();
+            const double rendered = RenderAllSinging();
+            if (rendered < 0) {
+                state.SkipWithError("the singing was not rendered");
+                return;
+            }
+            const double driven = DriveTheGraphThroughTheSong(dir.path());
+            if (driven < 0) {
+                state.SkipWithError("the song was not played through");
+                return;
+            }
+            LocateThroughTheSong();
+            state.counters["render_s"] = rendered;
+            state.counters["offline_play_s"] = driven;
+            state.counters["wave_calls"] =
+                static_cast<double>(Standin()->CallsTo(QStringLiteral("FetchWave")).size() - calls);
+        }
+        WaitUntil([] { return false; }, 500);
+        RecordMemoryAndClose(state, window);
+    }
+}
+BENCHMARK(PlayLongWorkOnce)->ArgName("played")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
@@ -197,9 +367,15 @@ int main(int argc, char** argv) {
     return quorvel::bench::RunWithEngine<QApplication>(
         argc, argv,
         [] {
+            if (!StartSynthesis()) {
+                std::fprintf(stderr, "the synthesis stand-in did not start\n");
+            }
             // The rendering pipeline answers the facade's release before it loads the work.
             quorvel::Singleton<quorvel::ModelProvider>::Instance()->CreateLocalProvider();
             quorvel::Singleton<quorvel::ModelProvider>::Instance()->CreateRenderingProvider();
         },
-        [] { quorvel::Singleton<quorvel::ModelProvider>::Instance()->SlRelease(); });
+        [] {
+            quorvel::Singleton<quorvel::ModelProvider>::Instance()->SlRelease();
+            Standin()->Stop();
+        });
 }

@@ -238,7 +238,7 @@ void AISingerPattern::mixFragments(const FragmentList& list, float* out, int pos
             const int from = std::max(pos, fragment.start);
             const int to = std::min(fragment.end, end);
             for (int x = from; x < to; ++x) {
-                stage[x - pos] = fragment.samples[x - fragment.start];
+                stage[x - pos] = fragment.sample(x - fragment.start);
             }
         }
 

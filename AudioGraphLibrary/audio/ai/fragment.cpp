@@ -2,7 +2,11 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include <sys/mman.h>
 
 #include "media/codec/ffmpeg_audio_decoder.h"
 
@@ -43,13 +47,45 @@ Fragment::Fragment(const void* data, int64_t size, double startSec, double endSe
     LOG(ERROR) << "Open failed";
     return;
   }
-  sampleCount = decoder.decode(&samples, endSec - startSec);
+  float* decoded = nullptr;
+  sampleCount = decoder.decode(&decoded, endSec - startSec);
+  decoder.close();
+  if (decoded != nullptr) {
+    ApplyEdgeFades(decoded, sampleCount);
+    const int64_t count = sampleCount;
+    AllocateSamples(count);
+    for (int64_t i = 0; samples != nullptr && i < count; ++i) samples[i] = Quantise(decoded[i]);
+    std::free(decoded);
+  }
   if (!samples) sampleCount = 0;
   end = start + static_cast<int32_t>(sampleCount);
-  ApplyEdgeFades(samples, sampleCount);
-  decoder.close();
 }
 
-Fragment::~Fragment() { std::free(samples); }
+int16_t Fragment::Quantise(float value) {
+  const float scaled = std::nearbyint(value * 32768.0f);
+  return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+}
+
+Fragment::~Fragment() { ReleaseSamples(); }
+
+void Fragment::AllocateSamples(int64_t count) {
+  ReleaseSamples();
+  const size_t bytes = static_cast<size_t>(std::max<int64_t>(count, 1)) * sizeof(int16_t);
+  void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) {
+    LOG(ERROR) << "No memory for " << count << " samples";
+    return;
+  }
+  samples = static_cast<int16_t*>(mapped);
+  mappedBytes = bytes;
+  sampleCount = count;
+}
+
+void Fragment::ReleaseSamples() {
+  if (samples != nullptr) munmap(samples, mappedBytes);
+  samples = nullptr;
+  mappedBytes = 0;
+  sampleCount = 0;
+}
 
 }  // namespace audio

@@ -1,5 +1,7 @@
 #include "audio/audio/cached_audio.h"
 
+#include "audio/engine_hooks.h"
+
 #include <glog/logging.h>
 
 #include <fcntl.h>
@@ -77,6 +79,9 @@ std::shared_ptr<const CachedAudio> CachedAudio::Build(int frames, const Fill& fi
         }
         if (cached->fd < 0) {
             cached->memory = std::make_unique<Buffer>(2, frames);
+            if (frames > 0) {
+                NotifyDecodedAudioInMemory();
+            }
         }
         for (int c = 0; c < 2 && written; ++c) {
             for (int from = 0; from < frames && written; from += kChunkFrames) {
@@ -125,6 +130,26 @@ CachedAudio::~CachedAudio() {
     }
     if (fd >= 0) {
         close(fd);
+    }
+}
+
+void CachedAudio::ReleasePages(int64_t from, int64_t to) const {
+    from = std::max<int64_t>(from, 0);
+    to = std::min<int64_t>(to, frames());
+    if (fd < 0 || from >= to) {
+        return;
+    }
+    static const int64_t page = sysconf(_SC_PAGESIZE);
+    for (int c = 0; c < 2; ++c) {
+        const int64_t first = (static_cast<int64_t>(c) * frames() + from) * 4;
+        const int64_t last = (static_cast<int64_t>(c) * frames() + to) * 4;
+        posix_fadvise(fd, first, last - first, POSIX_FADV_DONTNEED);
+        // Whole pages inside the stretch only: a neighbour's frames stay.
+        const int64_t start = (first + page - 1) / page * page;
+        const int64_t end = last / page * page;
+        if (mapping != nullptr && start < end) {
+            madvise(static_cast<char*>(mapping) + start, static_cast<size_t>(end - start), MADV_DONTNEED);
+        }
     }
 }
 

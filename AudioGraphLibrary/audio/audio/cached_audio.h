@@ -30,7 +30,8 @@ public:
     };
 
     // Two channels of `frames` frames, written from `fill` a chunk at a time.
-    // When no file can be made the copy is held in memory instead.
+    // When no file can be made the copy is held in memory instead, and
+    // NotifyDecodedAudioInMemory tells the program.
     static std::shared_ptr<const CachedAudio> Build(int frames, const Fill& fill);
     // For a copy made in memory, such as a shifted one; the buffer is released.
     static std::shared_ptr<const CachedAudio> FromBuffer(std::unique_ptr<Buffer> buffer);
@@ -48,6 +49,10 @@ public:
     // returns how many it copied. Reads the file rather than the mapping, so
     // drawing a waveform does not pull the song into the program's memory.
     int Read(int channel, int64_t from, int count, float* out) const;
+    // Hands the pages of frames [from, to) back to the system, both from the
+    // page cache and from the mapping: they are read again from the file when
+    // needed. Nothing for a copy in memory.
+    void ReleasePages(int64_t from, int64_t to) const;
     // Extremes of samples [from, to) of a channel, clipped to the copy; the
     // initial values (lo 1, hi -1) when nothing is left.
     Extremes ExtremesOf(int channel, int64_t from, int64_t to) const;

@@ -79,11 +79,13 @@ std::shared_ptr<const CachedAudio> RawAudioPattern::Decode(int rate, int64_t fra
 
 void RawAudioPattern::PublishLocked(Audio next) {
     edit = next;
+    std::atomic_store(&playing, next.current() == next.pitched.get() ? next.pitched : next.source);
     audio.Publish(std::make_unique<Audio>(std::move(next)));
 }
 
-std::shared_ptr<const CachedAudio> RawAudioPattern::Shift(const Buffer& source, float semitones, int rate) const {
-    auto shifted = std::make_unique<Buffer>(2, source.getNumSamples());
+std::shared_ptr<const CachedAudio> RawAudioPattern::Shift(const CachedAudio& source, float semitones,
+                                                          int rate) const {
+    auto shifted = std::make_unique<Buffer>(2, source.frames());
     shifted->clear();
     if (channels != 1 && channels != 2) {
         return CachedAudio::FromBuffer(std::move(shifted));
@@ -97,7 +99,11 @@ std::shared_ptr<const CachedAudio> RawAudioPattern::Shift(const Buffer& source, 
 
     const int chunk = kShiftChunkValues / channels / 2;
     std::vector<float> scratch(static_cast<size_t>(chunk * channels));
-    const int total = source.getNumSamples();
+    // Read from the file a chunk at a time, so the shift does not pull the
+    // whole source into the program's memory through the mapping.
+    std::vector<float> sides[2] = {std::vector<float>(static_cast<size_t>(chunk)),
+                                   std::vector<float>(static_cast<size_t>(chunk))};
+    const int total = source.frames();
     int written = 0;
     auto receive = [&] {
         for (;;) {
@@ -115,9 +121,12 @@ std::shared_ptr<const CachedAudio> RawAudioPattern::Shift(const Buffer& source, 
     };
     for (int frame = 0; frame < total; frame += chunk) {
         const int count = std::min(chunk, total - frame);
+        for (int c = 0; c < channels; ++c) {
+            source.Read(c, frame, count, sides[c].data());
+        }
         for (int i = 0; i < count; ++i) {
             for (int c = 0; c < channels; ++c) {
-                scratch[static_cast<size_t>(i * channels + c)] = source.getSample(c, frame + i);
+                scratch[static_cast<size_t>(i * channels + c)] = sides[c][static_cast<size_t>(i)];
             }
         }
         processor.putSamples(scratch.data(), static_cast<unsigned>(count));
@@ -140,7 +149,7 @@ void RawAudioPattern::SetPitch(float semitones) {
     Audio next = edit;
     next.pitch = semitones;
     if (std::fabs(semitones) >= kPitchEpsilon) {
-        next.pitched = Shift(edit.source->buffer(), semitones, getSampleRate());
+        next.pitched = Shift(*edit.source, semitones, getSampleRate());
     }
     PublishLocked(std::move(next));
 }
@@ -171,7 +180,7 @@ void RawAudioPattern::setSampleRate(int new_rate) {
     next.pitch = edit.pitch;
     // The shifted copy is rebuilt at the new rate too, so it never plays at the old one.
     if (next.source && std::fabs(next.pitch) >= kPitchEpsilon) {
-        next.pitched = Shift(next.source->buffer(), next.pitch, new_rate);
+        next.pitched = Shift(*next.source, next.pitch, new_rate);
     }
     sampleRate.store(new_rate, std::memory_order_relaxed);
     PublishLocked(std::move(next));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/audio/audio_ring.h"
 #include "audio/audio/cached_audio.h"
 #include "audio/util/sample_window.h"
 #include "audio/util/snapshot_exchange.h"
@@ -50,6 +51,10 @@ public:
     // Audio side, once per block.
     const Audio& AcquireAudio() { return audio.Acquire(); }
 
+    // Read-ahead side: the copy that plays now, and the ring kept of it.
+    std::shared_ptr<const CachedAudio> AudioForReadAhead() const { return std::atomic_load(&playing); }
+    RingSlot& readAheadSlot() { return ring; }
+
     int32_t playStart() const { return playRange.Start(); }
     int32_t playEnd() const { return playRange.End(); }
     int32_t realStart() const { return realRange.Start(); }
@@ -62,7 +67,7 @@ private:
     // Decodes the file at `rate` into a stereo copy of `frames` frames (the file's
     // own length when negative); null when it cannot be decoded.
     std::shared_ptr<const CachedAudio> Decode(int rate, int64_t frames);
-    std::shared_ptr<const CachedAudio> Shift(const Buffer& source, float semitones, int rate) const;
+    std::shared_ptr<const CachedAudio> Shift(const CachedAudio& source, float semitones, int rate) const;
     std::shared_ptr<const CachedAudio> currentAudio();
     void PublishLocked(Audio next);
 
@@ -75,6 +80,10 @@ private:
     std::mutex mutex;  // serialises pitch and rate changes
     Audio edit;
     SnapshotExchange<Audio> audio;
+    // The current copy, swapped atomically beside the snapshot for the
+    // read-ahead thread, which must not wait for the mutex while a shift runs.
+    std::shared_ptr<const CachedAudio> playing;
+    RingSlot ring;
 };
 
 }  // namespace audio

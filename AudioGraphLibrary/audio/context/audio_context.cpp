@@ -1,5 +1,6 @@
 #include "audio/context/audio_context.h"
 
+#include "audio/audio/audio_read_ahead.h"
 #include "audio/engine_hooks.h"
 #include "audio/limiter/peak_limiter_node.h"
 #include "audio/live/ahead_player.h"
@@ -81,6 +82,7 @@ AudioContext::AudioContext() {
     LOG(INFO) << "Construct " << "audio::AudioContext::AudioContext";
     graph = std::make_unique<Graph>();
     aheadRenderer = std::make_unique<AheadRenderer>();
+    readAhead = std::make_unique<AudioReadAhead>();
     player = std::make_unique<AheadPlayer>(*aheadRenderer);
     deviceManager = std::make_unique<CachedScanDeviceManager>();
     exportWriter = std::make_unique<FileWriterNode>();
@@ -377,6 +379,7 @@ void AudioContext::destroy() {
     deviceManager.reset();
     player.reset();
     aheadRenderer.reset();
+    readAhead.reset();
     graph.reset();
     {
         std::lock_guard<std::mutex> lock(instanceMutex);

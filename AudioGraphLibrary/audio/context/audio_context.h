@@ -26,6 +26,7 @@ namespace audio {
 class AheadChain;
 class CachedAudio;
 class AheadRenderer;
+class AudioReadAhead;
 class AISingerNode;
 class Fragment;
 class GainNode;
@@ -180,6 +181,8 @@ public:
     CachedScanDeviceManager* getDeviceManager() { return deviceManager.get(); }
     bool isStarted() const { return started; }
     AheadRenderer* getAheadRenderer() { return aheadRenderer.get(); }
+    // Keeps the imported-audio tracks' next seconds in memory for the device.
+    AudioReadAhead* getReadAhead() { return readAhead.get(); }
 
 private:
     AudioContext();
@@ -227,6 +230,7 @@ private:
     std::unique_ptr<juce::AudioProcessorGraph> graph;
     // Before the player, which tells it of each device block.
     std::unique_ptr<AheadRenderer> aheadRenderer;
+    std::unique_ptr<AudioReadAhead> readAhead;
     std::unique_ptr<juce::AudioProcessorPlayer> player;
     std::unique_ptr<CachedScanDeviceManager> deviceManager;
     std::unique_ptr<FileWriterNode> exportWriter;

@@ -1,6 +1,7 @@
 // Offline export of the mix or of single tracks.
 #include "audio/context/audio_context.h"
 
+#include "audio/audio/audio_read_ahead.h"
 #include "audio/engine_hooks.h"
 #include "audio/export/chain_prerender.h"
 #include "audio/limiter/peak_limiter_node.h"
@@ -75,6 +76,8 @@ bool AudioContext::exportAudio(const std::string& path, const std::map<std::stri
     ++exportGeneration;
     // The writer renders the chains itself, from the play position on.
     aheadRenderer->SetEnabled(false);
+    // The writer outruns the clock: the audio tracks read their files themselves.
+    readAhead->SetDirect(true);
     playingBeforeExport = playing;
     positionBeforeExport = getPlayPosition();
     metronomeOnBeforeExport = getMetronome()->isEnabled();
@@ -165,6 +168,7 @@ void AudioContext::exportEnd() {
     }
     getLimiter()->resetLimiterStages();
     aheadRenderer->SetEnabled(true);
+    readAhead->SetDirect(false);
     if (!started) {
         attachToDevice();
     }

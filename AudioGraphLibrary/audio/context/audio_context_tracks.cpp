@@ -2,6 +2,7 @@
 #include "audio/context/audio_context.h"
 
 #include "audio/ai/fragment.h"
+#include "audio/audio/audio_read_ahead.h"
 #include "audio/limiter/peak_limiter_node.h"
 #include "audio/live/ahead_chain.h"
 #include "audio/live/ahead_renderer.h"
@@ -100,6 +101,7 @@ int AudioContext::addTrack(int type) {
     if (type == 0) {
         StoreSingerTrack(track_id, std::move(entry));
     } else {
+        readAhead->Add(dynamic_cast<RawAudioNode*>(head)->readAheadTrack());
         rawAudioTracks[track_id] = std::move(entry);
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);

@@ -1,6 +1,7 @@
 // Transport, metronome, MIDI input, live notes and the piano of the audio context.
 #include "audio/context/audio_context.h"
 
+#include "audio/audio/audio_read_ahead.h"
 #include "audio/engine_hooks.h"
 #include "audio/limiter/peak_limiter_node.h"
 #include "audio/live/ahead_renderer.h"
@@ -76,6 +77,10 @@ void AudioContext::startBeat() {
     // The singing tracks' first blocks are rendered ahead before the rest
     // starts with them, so the device need not render them itself.
     aheadRenderer->OpenWhenPrimed();
+    // Likewise the imported audio's first frames are read from the disk.
+    if (!exporting) {
+        readAhead->WaitPrimed();
+    }
     ForEachHeadOf(rawAudioTracks, start);
     if (!exporting && getLimiter() != nullptr) {
         // While exporting the writer drives the graph and the clock stays put.
@@ -110,6 +115,11 @@ void AudioContext::seek(double seconds) {
     }
     AheadRenderer::Hold hold(aheadRenderer.get());
     ForEachHead([seconds](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).seek(seconds); });
+    if (!exporting) {
+        // The rings start again at the new place: the locate ends once they
+        // hold its first frames, so what follows it does not play silent.
+        readAhead->WaitPrimed();
+    }
     if (exporting) {
         exportWriter->seek(seconds);
     } else if (getLimiter() != nullptr) {

@@ -78,16 +78,28 @@ void RawAudioNode::rescaleSampleRate(int new_rate) {
     patterns.RescaleAll(new_rate);
 }
 
+void RawAudioNode::seek(double seconds) {
+    ProcessorBase::seek(seconds);
+    track->playhead.store(position.load(std::memory_order_relaxed));
+}
+
 void RawAudioNode::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {
     const int samples = buffer.getNumSamples();
     buffer.clear();
     buffer.setNotClear();
+    // Announced before any ring is taken, so the read-ahead thread frees none
+    // this block holds.
+    track->deviceInside.store(true);
+    const int start = position.load(std::memory_order_relaxed);
+    track->playhead.store(start, std::memory_order_relaxed);
     const auto& active = patterns.Acquire();
     if (!isPlaying()) {
+        track->deviceInside.store(false);
         return;
     }
-    const int start = position.load(std::memory_order_relaxed);
+    const bool direct = track->direct.load(std::memory_order_relaxed);
     const int channels = std::min(buffer.getNumChannels(), 2);
+    bool missing = false;
     for (const auto& entry : active) {
         RawAudioPattern& pattern = *entry.pattern;
         const int32_t play_start = pattern.playStart();
@@ -96,20 +108,40 @@ void RawAudioNode::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuff
             continue;
         }
         const CachedAudio* audio = pattern.AcquireAudio().current();
-        const RawAudioPattern::Buffer* source = audio != nullptr ? &audio->buffer() : nullptr;
         const int32_t content_start = pattern.realStart();
         // The samples of the block under the play window, clipped to the copy.
         const int from = std::max({start, play_start, content_start});
-        const int to = std::min({start + samples, play_end,
-                                 content_start + (source != nullptr ? source->getNumSamples() : 0)});
-        if (to <= from) {
+        const int to = std::min({start + samples, play_end, content_start + (audio != nullptr ? audio->frames() : 0)});
+        if (to <= from || channels == 0) {
             continue;
         }
-        for (int c = 0; c < channels; ++c) {
-            buffer.copyFrom(c, from - start, *source, c, from - content_start, to - from);
+        float* out[2] = {buffer.getWritePointer(0, from - start),
+                         buffer.getWritePointer(channels - 1, from - start)};
+        const int64_t first = from - content_start;
+        const int count = to - from;
+        if (!audio->onDisk()) {
+            for (int c = 0; c < channels; ++c) {
+                std::copy_n(audio->buffer().getReadPointer(c, static_cast<int>(first)), count, out[c]);
+            }
+        } else if (direct) {
+            for (int c = 0; c < channels; ++c) {
+                audio->Read(c, first, count, out[c]);
+            }
+        } else {
+            const AudioRing* ring = pattern.readAheadSlot().visible.load();
+            if (ring == nullptr || !ring->Read(audio, first, count, out, channels)) {
+                for (int c = 0; c < channels; ++c) {
+                    std::fill_n(out[c], count, 0.0f);
+                }
+                missing = true;
+            }
         }
     }
+    if (missing) {
+        track->missingBlocks.fetch_add(1, std::memory_order_relaxed);
+    }
     position.fetch_add(samples, std::memory_order_relaxed);
+    track->deviceInside.store(false);
 }
 
 }  // namespace audio

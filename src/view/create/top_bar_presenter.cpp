@@ -1,5 +1,7 @@
 #include "view/create/top_bar_presenter.h"
 
+#include <QCoreApplication>
+
 #include "models/provider/model_provider.h"
 #include "models/rendering/work_rendering_response_event.h"
 #include "models/works/user_work_center.h"
@@ -48,6 +50,13 @@ void TopBarPresenter::InitSn() {
     connect(control, &AudioControl::ForcePlay, this, [this] { view_->ForcePlay(); });
     connect(control, &AudioControl::ForcePause, this, [this] { view_->ForcePause(); });
     connect(control, &AudioControl::VSTStatusChanged, this, [this](bool is_play) { view_->ApplyVstStatus(is_play); });
+    connect(control, &AudioControl::DecodedAudioInMemory, this, [this] {
+        view_->ShowToast(DecodedAudioInMemoryText(), kToastError);
+    });
+}
+
+QString TopBarPresenter::DecodedAudioInMemoryText() {
+    return QCoreApplication::translate("quorvel::TopBarPresenter", "临时文件夹无法写入，导入的音频改存在内存中，占用内存会较多");
 }
 
 void TopBarPresenter::OnRenderingResponse(const WorkRenderingResponseEvent& event) {

@@ -15,6 +15,8 @@ public:
     explicit TopBarPresenter(TopBarContract::ViewInterface* view);
 
     void InitSn() override;
+    // The failure toast shown once decoded audio falls back to memory.
+    static QString DecodedAudioInMemoryText();
 
 private:
     void OnRenderingResponse(const quorvel::WorkRenderingResponseEvent& event);

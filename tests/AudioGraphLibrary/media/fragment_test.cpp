@@ -52,12 +52,14 @@ TEST(FragmentTest, PlacesAndFadesTheDecodedWave) {
 
   const std::vector<float> decoded = Decoded(bytes, 44100, 1.0);
   ASSERT_EQ(decoded.size(), 44100u);
-  const float* s = fragment->samples;
-  EXPECT_EQ(s[0], 0.0f);
-  EXPECT_FLOAT_EQ(s[1024], decoded[1024] * 0.5f);
-  EXPECT_FLOAT_EQ(s[20000], decoded[20000]);
-  EXPECT_FLOAT_EQ(s[44100 - 1024], decoded[44100 - 1024] * 0.5f);
-  EXPECT_FLOAT_EQ(s[44099], decoded[44099] / 2048.0f);
+  // Kept in 16 bits: within half a step of the faded decode.
+  const auto s = [&](int i) { return fragment->sample(i); };
+  constexpr float kStep = audio::Fragment::kUnit;
+  EXPECT_EQ(s(0), 0.0f);
+  EXPECT_NEAR(s(1024), decoded[1024] * 0.5f, kStep / 2);
+  EXPECT_EQ(s(20000), decoded[20000]);
+  EXPECT_NEAR(s(44100 - 1024), decoded[44100 - 1024] * 0.5f, kStep / 2);
+  EXPECT_NEAR(s(44099), decoded[44099] / 2048.0f, kStep / 2);
 }
 
 TEST(FragmentTest, LongerRequestEndsInSilence) {
@@ -65,8 +67,10 @@ TEST(FragmentTest, LongerRequestEndsInSilence) {
   const auto fragment = MakeFragment(bytes, 0.0, 2.0, 44100);
   ASSERT_EQ(fragment->sampleCount, 88200);
   EXPECT_EQ(fragment->end, 88200);
-  EXPECT_GT(media_test::Rms(fragment->samples, 3000, 40000), 0.3);
-  EXPECT_EQ(media_test::Rms(fragment->samples, 44100, 88200), 0.0);
+  std::vector<float> samples(static_cast<size_t>(fragment->sampleCount));
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = fragment->sample(static_cast<int64_t>(i));
+  EXPECT_GT(media_test::Rms(samples.data(), 3000, 40000), 0.3);
+  EXPECT_EQ(media_test::Rms(samples.data(), 44100, 88200), 0.0);
 }
 
 TEST(FragmentTest, ShortFragmentKeepsItsSamples) {
@@ -74,7 +78,8 @@ TEST(FragmentTest, ShortFragmentKeepsItsSamples) {
   const auto fragment = MakeFragment(bytes, 0.0, 0.25, 8192);
   ASSERT_EQ(fragment->sampleCount, 2048);
   const std::vector<float> decoded = Decoded(bytes, 8192, 0.25);
-  for (int i = 0; i < 2048; ++i) ASSERT_EQ(fragment->samples[i], decoded[i]) << i;
+  // The wave is 16-bit: its samples come back exactly.
+  for (int i = 0; i < 2048; ++i) ASSERT_EQ(fragment->sample(i), decoded[i]) << i;
 }
 
 TEST(FragmentTest, GarbageBytesGiveAnEmptyFragment) {

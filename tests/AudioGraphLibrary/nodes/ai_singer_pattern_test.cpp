@@ -11,6 +11,10 @@ namespace {
 
 using nodes_test::Constant;
 using nodes_test::Fade;
+using nodes_test::Stored;
+
+// A full-scale sample as a fragment keeps it (a step below 1).
+const float kFull = Stored(1.0f);
 
 // Renders [start, start + count) of a pattern in blocks of `block`.
 std::vector<float> Play(audio::AISingerPattern& pattern, int start, int count, int block = 512) {
@@ -29,7 +33,7 @@ TEST(AISingerPatternTest, OneFragmentPlaysUnchangedInsideThePlayWindow) {
     EXPECT_EQ(pattern.realStart(), 44100);
     EXPECT_EQ(pattern.playStart(), 66150);
     std::vector<float> values(44100);
-    for (size_t i = 0; i < values.size(); ++i) values[i] = std::sin(0.01f * i);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = Stored(std::sin(0.01f * i));
     pattern.addFragment(nodes_test::MakeFragment(11025, values));  // 1.25 s .. 2.25 s
     // From 1.0 s: silent before the play window at 1.5 s, then the fragment's samples.
     const auto out = Play(pattern, 44100, 88200, 441);
@@ -47,10 +51,10 @@ TEST(AISingerPatternTest, OverlappingFragmentsCrossFade) {
     const auto out = Play(pattern, 0, 132300);
     const int middle = overlap_start + 1102;
     const float ratio_in = 1102.0f / 2205.0f;
-    EXPECT_NEAR(out[middle], std::pow(ratio_in, 0.25f) + std::pow(1.0f - ratio_in, 4.0f), 1e-5);
+    EXPECT_NEAR(out[middle], kFull * (std::pow(ratio_in, 0.25f) + std::pow(1.0f - ratio_in, 4.0f)), 1e-5);
     EXPECT_NEAR(out[middle], std::pow(0.5, 0.25) + std::pow(0.5, 4), 1e-3);
-    EXPECT_FLOAT_EQ(out[overlap_start - 10], 1.0f);  // before the overlap: the outgoing one alone
-    EXPECT_FLOAT_EQ(out[44100 + 10], 1.0f);          // after it: the incoming one alone
+    EXPECT_FLOAT_EQ(out[overlap_start - 10], kFull);  // before the overlap: the outgoing one alone
+    EXPECT_FLOAT_EQ(out[44100 + 10], kFull);          // after it: the incoming one alone
     EXPECT_EQ(out[overlap_start + 2205 + 44100 + 5], 0.0f);
 }
 
@@ -61,8 +65,8 @@ TEST(AISingerPatternTest, AtMostTwoFragmentsMeetABlockAndTouchingOnesDoNotCount)
     pattern.addFragment(Constant(2048, 1024, 0.3f));
     // The block [1024, 2048) only touches its neighbours: it plays the middle fragment.
     auto out = Play(pattern, 1024, 1024, 1024);
-    EXPECT_FLOAT_EQ(out[0], 0.2f);
-    EXPECT_FLOAT_EQ(out[1023], 0.2f);
+    EXPECT_FLOAT_EQ(out[0], Stored(0.2f));
+    EXPECT_FLOAT_EQ(out[1023], Stored(0.2f));
     EXPECT_EQ(pattern.overlapErrors(), 0);
     // A block that really meets all three is silent.
     out = Play(pattern, 1000, 1100, 1100);
@@ -102,11 +106,11 @@ TEST(AISingerPatternTest, VolumeCurveInterpolatesAndRejectsOutsideIndices) {
     EXPECT_TRUE(log.Contains("audio::AISingerPattern::SetVolumeCurve error: index 10, size 10", google::GLOG_WARNING));
     pattern.SetVolumeCurve(8, {0.5f, 0.0f, 7.0f});  // only the last two points change
     auto out = Play(pattern, 0, 8820);
-    EXPECT_FLOAT_EQ(out[441 * 7], 1.0f);
-    EXPECT_FLOAT_EQ(out[441 * 8], 0.5f);
+    EXPECT_FLOAT_EQ(out[441 * 7], kFull);
+    EXPECT_FLOAT_EQ(out[441 * 8], kFull * 0.5f);
     EXPECT_NEAR(out[441 * 8 + 220], 0.5f - 0.5f * 220 / 441, 1e-4);
-    EXPECT_FLOAT_EQ(out[441 * 9 + 5], 0.0f);   // beyond the last point: its value
-    EXPECT_FLOAT_EQ(out[441 * 10 + 5], 1.0f);  // after the content end: unscaled
+    EXPECT_FLOAT_EQ(out[441 * 9 + 5], 0.0f);    // beyond the last point: its value
+    EXPECT_FLOAT_EQ(out[441 * 10 + 5], kFull);  // after the content end: unscaled
 }
 
 TEST(AISingerPatternTest, CurveEditsPastTheFirstLengthApplyAfterTheContentGrows) {
@@ -116,8 +120,8 @@ TEST(AISingerPatternTest, CurveEditsPastTheFirstLengthApplyAfterTheContentGrows)
     pattern.SetVolumeCurve(15, {0.25f, 0.25f, 0.25f});
     EXPECT_EQ(pattern.volumeCurveSize(), 20u);
     const auto out = Play(pattern, 0, 8820);
-    EXPECT_FLOAT_EQ(out[441 * 16], 0.25f);
-    EXPECT_FLOAT_EQ(out[441 * 5], 1.0f);
+    EXPECT_FLOAT_EQ(out[441 * 16], kFull * 0.25f);
+    EXPECT_FLOAT_EQ(out[441 * 5], kFull);
 }
 
 TEST(AISingerPatternTest, MovesKeepTheWindowsOffsetAndRatesConvert) {

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -15,14 +16,16 @@ struct Fade {
     int end = 0;
 };
 
+// What a fragment keeps of a sample: the nearest 16-bit value.
+inline float Stored(float value) { return static_cast<float>(audio::Fragment::Quantise(value)) * audio::Fragment::kUnit; }
+
 // A fragment with known samples, positions in samples from the content start.
 inline std::shared_ptr<audio::Fragment> MakeFragment(int start, const std::vector<float>& values, Fade fade_in = {},
                                                      Fade fade_out = {}) {
     static const char kNotAudio[] = "x";
     auto fragment = std::make_shared<audio::Fragment>(kNotAudio, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 44100);
-    fragment->samples = static_cast<float*>(std::malloc(values.size() * sizeof(float)));
-    std::copy(values.begin(), values.end(), fragment->samples);
-    fragment->sampleCount = static_cast<int64_t>(values.size());
+    fragment->AllocateSamples(static_cast<int64_t>(values.size()));
+    std::transform(values.begin(), values.end(), fragment->samples, audio::Fragment::Quantise);
     fragment->start = start;
     fragment->end = start + static_cast<int>(values.size());
     fragment->fadeInStart = fade_in.start;

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "audio/audio/cached_audio.h"
 #include "audio/engine_entry.h"
 #include "audio/engine_hooks.h"
 #include "audio/node/metronome_node.h"
@@ -304,6 +305,28 @@ TEST_F(AudioControlTest, DeviceFailureOpensOnePreferencesDialogAtATime) {
         },
         1000));
     PreferencesDialogSeam::Get().create_dialog = [](int) -> QDialog* { return nullptr; };
+}
+
+TEST_F(AudioControlTest, DecodedAudioFallingBackToMemoryIsToldOnce) {
+    QSignalSpy told(control, &AudioControl::DecodedAudioInMemory);
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", (folder.Path() + QStringLiteral("/gone")).toUtf8());  // no such folder
+    FromEngineThread([] {
+        for (int i = 0; i < 2; ++i) {
+            const auto copy = audio::CachedAudio::Build(64, [](int, int, int count, float* out) {
+                std::fill_n(out, count, 0.5f);
+            });
+            EXPECT_FALSE(copy->onDisk());
+        }
+    });
+    if (temporary.isEmpty()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", temporary);
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return told.count() > 0; }, 1000));
+    test::WaitUntil([] { return false; }, 50);
+    EXPECT_EQ(told.count(), 1);
 }
 
 TEST_F(AudioControlTest, ExportRelaysProgressAndEndFromTheWriterThread) {

@@ -53,7 +53,10 @@ TEST_F(CachedPluginTest, FullyCachedFragmentIsCompleteAndAppliedOnce) {
     EXPECT_EQ(error, 0);
     EXPECT_EQ(fragment->base_reply, base);
     EXPECT_EQ(fragment->addition_reply, addition);
-    EXPECT_EQ(fragment->wave_reply, wave);
+    // Handed over: the bytes stay in the cache alone.
+    ASSERT_NE(fragment->wave_reply, nullptr);
+    EXPECT_TRUE(fragment->wave_reply->wavedata().empty());
+    EXPECT_EQ(cache.GetWave(kCacheId, 2), wave);
     EXPECT_EQ(model.base_applied, 1);
     EXPECT_EQ(model.addition_applied, 1);
     ASSERT_EQ(engine.added.size(), 1u);

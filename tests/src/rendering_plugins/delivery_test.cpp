@@ -48,7 +48,12 @@ TEST_F(DeliveryTest, SingingDeliveryAppliesCachesAndAddsTheWave) {
     ASSERT_EQ(engine.added.size(), 1u);
     EXPECT_TRUE(fragment->IsWaveReady());
     EXPECT_EQ(fragment->AudioFragmentId(), 100);
-    EXPECT_EQ(cache.GetWave(88, 2), fragment->wave_reply);
+    // The engine holds the samples now: the state keeps a reply without bytes,
+    // the cache the wave as it came.
+    ASSERT_NE(fragment->wave_reply, nullptr);
+    EXPECT_TRUE(fragment->wave_reply->wavedata().empty());
+    ASSERT_NE(cache.GetWave(88, 2), nullptr);
+    EXPECT_EQ(cache.GetWave(88, 2)->wavedata(), "RIFF");
     EXPECT_EQ(cache.GetMetadata(88, 0), fragment->base_reply);
 }
 
@@ -110,7 +115,8 @@ TEST_F(DeliveryTest, AudioTheCacheStepHandedOverWhileTheTaskRanIsNotAddedAgain) 
     EXPECT_EQ(error, 0);
     EXPECT_TRUE(engine.added.empty());
     EXPECT_EQ(fragment->AudioFragmentId(), 5);
-    EXPECT_EQ(cache.GetWave(88, 2), fragment->wave_reply);
+    EXPECT_EQ(cache.GetWave(88, 2)->wavedata(), "RIFF");
+    EXPECT_TRUE(fragment->wave_reply->wavedata().empty());
 }
 
 }  // namespace

@@ -49,6 +49,30 @@ TEST(ReplyCache, ReplacingAKeyEvictsNothing) {
     EXPECT_NE(cache.Get("c"), nullptr);
 }
 
+TEST(ReplyCache, WavesBeyondTheByteBoundEvictTheOldestWavesOnly) {
+    ReplyCache cache(600, 10);
+    auto base = std::make_shared<QV::Singing::MetadataReply>();
+    cache.Put("old wave", Wave("1234"));
+    cache.Put("base", base);
+    cache.Put("wave", Wave("5678"));
+    EXPECT_EQ(cache.waveBytes(), 8);
+    cache.Put("new wave", Wave("abcd"));  // 12 bytes: the oldest wave goes
+    EXPECT_EQ(cache.Get("old wave"), nullptr);
+    EXPECT_EQ(cache.Get("base"), base);
+    EXPECT_NE(cache.Get("wave"), nullptr);
+    EXPECT_EQ(cache.waveBytes(), 8);
+    // A wave larger than the bound stays alone; replacing and clearing keep the count.
+    cache.Put("huge", Wave(std::string(20, 'x')));
+    EXPECT_EQ(cache.waveBytes(), 20);
+    EXPECT_NE(cache.Get("huge"), nullptr);
+    EXPECT_EQ(cache.Get("base"), base);
+    EXPECT_EQ(cache.size(), 2);
+    cache.Put("huge", Wave("12"));
+    EXPECT_EQ(cache.waveBytes(), 2);
+    cache.Clear();
+    EXPECT_EQ(cache.waveBytes(), 0);
+}
+
 TEST(ReplyCache, TypedGettersRefuseOtherMessageTypes) {
     ReplyCache cache;
     auto base = std::make_shared<QV::Singing::MetadataReply>();

@@ -23,7 +23,8 @@ void WRCachedPlugin::LoadCache(ReplyCache& cache, FragmentFeature& fragment, std
                                int& error_code) {
     LoadBase(cache, fragment, cache_id);
     LoadAddition(cache, fragment, cache_id);
-    if (fragment.wave_reply == nullptr) {
+    if (!fragment.IsWaveReady() && !WRDeliveryTaskPlugin::HoldsWaveBytes(fragment)) {
+        // A reply without bytes stood for audio the engine no longer holds.
         fragment.wave_reply = cache.GetWave(cache_id, kWaveKind);
     }
     if (!HoldsBase(fragment) || fragment.addition_reply == nullptr || fragment.wave_reply == nullptr ||
@@ -40,6 +41,7 @@ void WRCachedPlugin::LoadCache(ReplyCache& cache, FragmentFeature& fragment, std
     }
     fragment.SetWaveReady(true);
     fragment.SetAudioFragmentId(audio_id);
+    WRDeliveryTaskPlugin::KeepWaveInEngineOnly(fragment);
 }
 
 void WRCachedPlugin::LoadBase(ReplyCache& cache, FragmentFeature& fragment, std::uint64_t cache_id) {

@@ -104,7 +104,10 @@ bool WRDeliveryTaskPlugin::DeliveryTask(int type, const FragmentTable& table,
             fragment.SetAudioFragmentId(audio_id);
         }
         fragment.SetWaveReady(true);
-        cache.Put(ReplyCache::Key(cache_id, 2), fragment.wave_reply);
+        if (HoldsWaveBytes(fragment)) {
+            cache.Put(ReplyCache::Key(cache_id, 2), fragment.wave_reply);
+        }
+        KeepWaveInEngineOnly(fragment);
     }
     if (twin != nullptr) {
         CarryOver(fragment, *twin);
@@ -122,6 +125,17 @@ void WRDeliveryTaskPlugin::ApplyAdditionReply(const FragmentFeature& fragment) {
     if (model_ != nullptr) {
         model_->ApplyAdditionReply(fragment);
     }
+}
+
+void WRDeliveryTaskPlugin::KeepWaveInEngineOnly(FragmentFeature& fragment) {
+    static const auto kDelivered = std::make_shared<QV::Singing::WaveReply>();
+    if (fragment.wave_reply != nullptr) {
+        fragment.wave_reply = kDelivered;
+    }
+}
+
+bool WRDeliveryTaskPlugin::HoldsWaveBytes(const FragmentFeature& fragment) {
+    return fragment.wave_reply != nullptr && !fragment.wave_reply->wavedata().empty();
 }
 
 std::int64_t WRDeliveryTaskPlugin::DeliverWaveToAudio(const FragmentFeature& fragment, int& error_code) {

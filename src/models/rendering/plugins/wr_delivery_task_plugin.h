@@ -28,6 +28,13 @@ public:
     // The audio fragment id, or -1 (and error code 11) when the engine does not take it.
     std::int64_t DeliverWaveToAudio(const FragmentFeature& fragment, int& error_code);
 
+    // Once the engine holds a fragment's samples, its state keeps a wave reply
+    // without bytes: the samples are held once, in the engine (and for a while
+    // in the reply cache).
+    static void KeepWaveInEngineOnly(FragmentFeature& fragment);
+    // A wave reply that carries no bytes stands for audio the engine holds.
+    static bool HoldsWaveBytes(const FragmentFeature& fragment);
+
 private:
     AudioEngineLink* engine_;
     SongModelLink* model_;

@@ -70,6 +70,7 @@ void AudioControl::InstallHooks() {
     audio::SetMidiNoteCallback([this](int note, bool on) { emit MidiInput(note, on); });
     audio::SetAudioDeviceFailureCallback([this] { RunOnGuiThread([this] { HandleDeviceFailure(); }); });
     audio::SetAudioDeviceListChangedCallback([this] { emit AudioDeviceChanged(); });
+    audio::DecodedAudioInMemoryCallback = [this] { RunOnGuiThread([this] { HandleDecodedAudioInMemory(); }); };
     audio::SetMidiMachineControlCallback([this](int command) { emit MidiControl(command); });
     audio::PluginConnectionCallback = [this](bool connected) {
         RunOnGuiThread([this, connected] { HandlePluginConnection(connected); });
@@ -98,6 +99,7 @@ void AudioControl::Release() {
     audio::ExportProgressCallback = nullptr;
     audio::SetAudioDeviceListChangedCallback({});
     audio::SetAudioDeviceFailureCallback({});
+    audio::DecodedAudioInMemoryCallback = nullptr;
     audio::SetMidiNoteCallback({});
     audio::SetMidiMachineControlCallback({});
 }

@@ -162,6 +162,9 @@ signals:
     void AudioDeviceChanged();
     void SetRenderStatus(bool is_render_ing);
     void MidiRecordStatus(quorvel::AudioControl::MidiRecordType type);
+    // Decoded audio is held in memory, the temporary folder being unwritable;
+    // once a run, at the first such file.
+    void DecodedAudioInMemory();
 
 private:
     void InstallHooks();
@@ -172,6 +175,7 @@ private:
     void PollEngineReports();
     void HandleRenderingResponse(const quorvel::WorkRenderingResponseEvent& event);
     void HandleDeviceFailure();
+    void HandleDecodedAudioInMemory();
     void HandlePluginConnection(bool connected);
     void HandlePluginPlay();
     void HandlePluginStop();
@@ -198,6 +202,7 @@ private:
     std::function<bool()> track_record_probe_;
     std::shared_ptr<Track> record_track_;
     bool prefs_dialog_open_ = false;
+    bool decoded_audio_in_memory_told_ = false;
     bool keyboard_piano_shown_ = false;
     bool record_metronome_ = false;
 

@@ -182,6 +182,13 @@ void AudioControl::HandleDeviceFailure() {
     dialog->show();
 }
 
+void AudioControl::HandleDecodedAudioInMemory() {
+    if (!decoded_audio_in_memory_told_) {
+        decoded_audio_in_memory_told_ = true;
+        emit DecodedAudioInMemory();
+    }
+}
+
 void AudioControl::HandlePluginConnection(bool connected) {
     LOG(INFO) << "连接状态 " << (connected ? 1 : 0);
     plugin_connected_ = connected;
