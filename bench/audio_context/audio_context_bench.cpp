@@ -40,20 +40,9 @@ audio::AudioContext* Engine() {
         const std::string voice = (WorkFolder() / "voice.wav").string();
         MakeTone(accompaniment, kSongSeconds, 2, 220);
         MakeTone(voice, kFragmentSeconds, 1, 440);
-        std::ifstream in(voice, std::ios::binary);
-        const std::vector<char> wave((std::istreambuf_iterator<char>(in)), {});
+        const std::vector<char> wave = quorvel::bench::ReadFile(voice);
         for (int t = 0; t < 4; ++t) {
-            const int track = engine->addTrack(0);
-            singingTracks.push_back(track);
-            const int64_t pattern = engine->addAISingerPattern(track, 0, kSongSeconds, 0, kSongSeconds);
-            for (double start = 0; start < kSongSeconds; start += kFragmentSeconds) {
-                engine->addAISingerFragment(
-                    track, pattern,
-                    std::make_shared<audio::Fragment>(wave.data(), static_cast<int64_t>(wave.size()), start,
-                                                      start + kFragmentSeconds, start, start + 0.05,
-                                                      start + kFragmentSeconds - 0.05, start + kFragmentSeconds,
-                                                      44100));
-            }
+            singingTracks.push_back(quorvel::bench::AddRepeatedSingingTrack(*engine, wave, kSongSeconds, kFragmentSeconds));
         }
         for (int t = 0; t < 4; ++t) {
             const int track = engine->addTrack(1);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -408,6 +409,27 @@ protected:
         WaitForActiveWindow(QStringLiteral("quorvel__HomeWidget"), kStartMs);
         editor_->WaitFor(Line(QStringLiteral("^account refresh (success|failure) ")), kStartMs,
                          QStringLiteral("the account refresh"));
+        WaitForFocusBackOn(QStringLiteral("quorvel__HomeWidget"));
+    }
+
+    // The loading mark of the first refresh takes the focus for a moment; a key
+    // pressed before the window manager hands it back reaches nothing, as it
+    // would for a person. Waits until the named window is the last activated.
+    void WaitForFocusBackOn(const QString& name) {
+        const QDeadlineTimer deadline(kReactMs);
+        const QRegularExpression activation = Line(QStringLiteral("^window (activated|deactivated) "));
+        while (true) {
+            Where(QStringLiteral("window ") + name);  // a round trip: reads what came meanwhile
+            const QList<qsizetype> found = editor_->Find(activation);
+            if (!found.isEmpty() &&
+                editor_->lines().at(found.last()).startsWith(("window activated " + name + ' ').toUtf8())) {
+                return;
+            }
+            if (deadline.hasExpired()) {
+                throw RoadFailure(QStringLiteral("the focus never came back to ") + name);
+            }
+            QThread::msleep(50);
+        }
     }
 
     // The account button, the agreement accepted, and the QR login showing its code.
