@@ -128,28 +128,23 @@ void EarlyReflections::ProcessBlock(const float* inL, const float* inR, float* o
   lineR_.PushBlock(inR, frames);
   lineL_.TapsBlock(delayL_, gainL_, refL_.data(), frames);
   lineR_.TapsBlock(delayR_, gainR_, refR_.data(), frames);
-  // Both sides' all-passes step as one vector, lane 0 the left one. The
-  // filters work on local copies: their state then stays in registers instead
-  // of going through memory every frame, which the stores below could alias.
+  // Stage by stage over the block, so that each loop's filter states fit in
+  // registers. Both sides' all-passes step as one vector, lane 0 the left
+  // one; they work on local copies, whose state the stores cannot alias.
   BiquadAllpassPair cross = cross_;
   BiquadAllpassPair diffuse = diffuse_;
-  StereoBandLimit output = output_;
   for (int n = 0; n < frames; ++n) {
     const float refL = refL_[n];
     const float refR = refR_[n];
     const Lanes bled =
         Lanes{refL, refR, 0.0f, 0.0f} + kCrossBleed * cross.Process(Lanes{refR, refL, 0.0f, 0.0f});
     const Lanes diffused = diffuse.Process(bled);
-    float l = diffused[0];
-    float r = lrDelay_.Push(diffused[1]);
-    output.ProcessFrame(l, r);
-    refL_[n] = l;
-    refR_[n] = r;
+    refL_[n] = diffused[0];
+    refR_[n] = lrDelay_.Push(diffused[1]);
   }
   cross_ = cross;
   diffuse_ = diffuse;
-  output_ = output;
-  MixBlock(refL_.data(), refR_.data(), inL, inR, outL, outR, frames);
+  LimitAndMixBlock(output_, refL_.data(), refR_.data(), inL, inR, outL, outR, frames);
 }
 
 }  // namespace audio::dsp

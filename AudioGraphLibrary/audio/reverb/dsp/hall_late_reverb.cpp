@@ -366,26 +366,18 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   Shelve(frames);
   FeedBack(frames);
 
-  std::fill(wetL_.begin(), wetL_.begin() + frames, 0.0f);
-  std::fill(wetR_.begin(), wetR_.begin() + frames, 0.0f);
-  for (int i = 0; i < kLines; ++i) {
-    const float* row = current_[i].data();
-    for (int n = 0; n < frames; ++n) {
-      wetL_[n] += kOutSignL[i] * row[n];
-      wetR_[n] += kOutSignR[i] * row[n];
-    }
-  }
-  // A local copy keeps the filters' state in registers (see EarlyReflections).
-  StereoBandLimit output = output_;
+  // The eight lines add up into each side in one pass over the block, each
+  // sum from zero in line order.
   for (int n = 0; n < frames; ++n) {
-    float wetL = wetL_[n] * kHadamardScale;  // the eight lines add up
-    float wetR = wetR_[n] * kHadamardScale;
-    output.ProcessFrame(wetL, wetR);
-    wetL_[n] = wetL;
-    wetR_[n] = wetR;
+    float wetL = 0.0f, wetR = 0.0f;
+    for (int i = 0; i < kLines; ++i) {
+      wetL += kOutSignL[i] * current_[i][n];
+      wetR += kOutSignR[i] * current_[i][n];
+    }
+    wetL_[n] = wetL * kHadamardScale;
+    wetR_[n] = wetR * kHadamardScale;
   }
-  output_ = output;
-  MixBlock(wetL_.data(), wetR_.data(), inL, inR, outL, outR, frames);
+  LimitAndMixBlock(output_, wetL_.data(), wetR_.data(), inL, inR, outL, outR, frames);
 }
 
 }  // namespace audio::dsp
