@@ -352,17 +352,27 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
     diffuserR_[i].ProcessBlock(sideR_.data(), frames);
   }
 
-  // The LFOs' values line by line; the reads then run along each line, four
-  // frames to a vector.
-  lfo_.Fill(current_, frames);
   // The delayed reads all precede the block (BlockFrames), so they are taken
-  // before this block's input is pushed.
+  // before this block's input is pushed, along each line four frames to a
+  // vector. Mostly the LFOs' values go from their phasors straight into the
+  // reads; otherwise they are laid out line by line first.
+  const bool direct = lfo_.WholeQuads(frames);
+  if (!direct) lfo_.Fill(current_, frames);
   for (int i = 0; i < kLines; ++i) {
     Line& line = lines_[i];
-    float* row = current_[i].data();  // the LFO's values, then the reads
-    line.delay.TapFractionalBlock(nominal_[i], depth, row, frames);
+    float* row = current_[i].data();  // the reads (or first the LFO's values)
+    if (direct) {
+      const DelayLine::QuadReader reader(line.delay);
+      const float nominal = nominal_[i];
+      lfo_.TurnOne(i, frames, [&](int n, Lanes values) {
+        StoreLanes(reader.Read(nominal, depth, values, n), row + n);
+      });
+    } else {
+      line.delay.TapFractionalBlock(nominal_[i], depth, row, frames);
+    }
     line.allpass.ProcessBlock(row, frames);
   }
+  if (direct) lfo_.CountQuads(frames);
   Shelve(frames);
   FeedBack(frames);
 
