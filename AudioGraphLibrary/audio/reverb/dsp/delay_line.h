@@ -56,6 +56,16 @@ class DelayLine {
     }
   }
 
+  // For lines that step through a block together: where the next Push
+  // writes, how many pushes go before the line wraps, and moving on by a
+  // run of them (run <= PushesBeforeWrap()).
+  float* WritePointer() { return buffer_.data() + index_; }
+  int PushesBeforeWrap() const { return length_ - index_; }
+  void Advance(int run) {
+    index_ += run;
+    if (index_ >= length_) index_ = 0;
+  }
+
   // The sample pushed `delay` pushes ago, 1 <= delay <= Length().
   float Tap(int delay) const { return TapAhead(delay, 0); }
 

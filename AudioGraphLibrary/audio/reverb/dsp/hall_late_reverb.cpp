@@ -347,10 +347,8 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   std::copy(inL, inL + frames, sideL_.begin());
   std::copy(inR, inR + frames, sideR_.begin());
   preDelay_.DelayBlock(sideL_.data(), sideR_.data(), frames);
-  for (int i = 0; i < 4; ++i) {
-    diffuserL_[i].ProcessBlock(sideL_.data(), frames);
-    diffuserR_[i].ProcessBlock(sideR_.data(), frames);
-  }
+  SchroederAllpass::ProcessSeries(diffuserL_.data(), static_cast<int>(diffuserL_.size()), sideL_.data(), frames);
+  SchroederAllpass::ProcessSeries(diffuserR_.data(), static_cast<int>(diffuserR_.size()), sideR_.data(), frames);
 
   // The delayed reads all precede the block (BlockFrames), so they are taken
   // before this block's input is pushed, along each line four frames to a

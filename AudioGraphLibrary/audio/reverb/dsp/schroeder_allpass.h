@@ -38,6 +38,12 @@ class SchroederAllpass {
   // block is no longer than the delay.
   void ProcessBlock(float* samples, int frames);
 
+  // ProcessBlock through `count` sections in series, the first first. Where
+  // none is modulated and the block is no longer than any delay, a frame goes
+  // through all of them (four at a time) before the next, so the samples
+  // between them stay in registers.
+  static void ProcessSeries(SchroederAllpass* sections, int count, float* samples, int frames);
+
   // The line behind the all-pass, for taps read from inside it.
   const DelayLine& Delay() const { return line_; }
   void Clear() { line_.Clear(); }
