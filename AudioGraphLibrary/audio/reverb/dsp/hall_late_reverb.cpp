@@ -24,13 +24,25 @@ constexpr float kMinSize = 0.05f;
 
 constexpr float kHadamardScale = 0.35355339f;  // 1 / sqrt(8)
 
-// One butterfly of a fast Walsh-Hadamard transform along two rows.
-void Butterfly(float* __restrict first, float* __restrict second, int frames) {
-  for (int n = 0; n < frames; ++n) {
-    const float a = first[n];
-    const float b = second[n];
-    first[n] = a + b;
-    second[n] = a - b;
+// The feedback matrix on one frame's (or four frames') eight line states: a
+// fast Walsh-Hadamard transform in three stages of sums and differences,
+// scaled, with the side's input added, as each line is to take it.
+template <typename T>
+void FeedbackMatrix(const T (&state)[HallLateReverb::kLines], T sideL, T sideR,
+                    T (&pushed)[HallLateReverb::kLines]) {
+  T first[HallLateReverb::kLines], second[HallLateReverb::kLines];
+  for (int j = 0; j < HallLateReverb::kLines; j += 2) {
+    first[j] = state[j] + state[j + 1];
+    first[j + 1] = state[j] - state[j + 1];
+  }
+  for (int j : {0, 1, 4, 5}) {
+    second[j] = first[j] + first[j + 2];
+    second[j + 2] = first[j] - first[j + 2];
+  }
+  for (int j = 0; j < HallLateReverb::kLines / 2; ++j) {
+    const T side = (j & 1) ? sideR : sideL;  // so is j + 4's
+    pushed[j] = (second[j] + second[j + 4]) * kHadamardScale + side;
+    pushed[j + 4] = (second[j] - second[j + 4]) * kHadamardScale + side;
   }
 }
 
@@ -297,35 +309,35 @@ void HallLateReverb::Shelve(int frames) {
 void HallLateReverb::FeedBack(int frames) {
   // Each frame's input is the matrix of the states one frame before (the
   // first frame's from the block before) plus the block's input. The matrix
-  // is a fast Walsh-Hadamard transform scaled to keep the energy, so the
-  // feedback is orthogonal (lossless); its stages run along the rows, which
-  // vectorises across the frames, and the last goes straight into the lines.
-  for (int j = 0; j < kLines; j += 2) {
-    float* __restrict sum = pushed_[j].data();
-    float* __restrict difference = pushed_[j + 1].data();
-    const float* __restrict a = current_[j].data();
-    const float* __restrict b = current_[j + 1].data();
-    sum[0] = state_[j] + state_[j + 1];
-    difference[0] = state_[j] - state_[j + 1];
-    for (int n = 1; n < frames; ++n) {
-      sum[n] = a[n - 1] + b[n - 1];
-      difference[n] = a[n - 1] - b[n - 1];
+  // is scaled to keep the energy, so the feedback is orthogonal (lossless).
+  // It runs on the states in registers, four frames to a vector, straight
+  // into the lines, in runs within which none of them wraps.
+  for (int offset = 0; offset < frames;) {
+    int run = frames - offset;
+    float* stored[kLines];
+    for (int j = 0; j < kLines; ++j) {
+      run = std::min(run, lines_[j].delay.PushesBeforeWrap());
+      stored[j] = lines_[j].delay.WritePointer();
     }
-  }
-  for (int j : {0, 1, 4, 5}) Butterfly(pushed_[j].data(), pushed_[j + 2].data(), frames);
-  for (int j = 0; j < kLines / 2; ++j) {
-    const float* __restrict a = pushed_[j].data();
-    const float* __restrict b = pushed_[j + kLines / 2].data();
-    const float* __restrict side = (j & 1) ? sideR_.data() : sideL_.data();  // so is j + 4's
-    lines_[j].delay.ExchangeBlock(frames, [&](float* __restrict stored, int offset, int run) {
-      for (int k = 0; k < run; ++k)
-        stored[k] = (a[offset + k] + b[offset + k]) * kHadamardScale + side[offset + k];
-    });
-    lines_[j + kLines / 2].delay.ExchangeBlock(
-        frames, [&](float* __restrict stored, int offset, int run) {
-          for (int k = 0; k < run; ++k)
-            stored[k] = (a[offset + k] - b[offset + k]) * kHadamardScale + side[offset + k];
-        });
+    auto oneFrame = [&](int k) {
+      const int n = offset + k;
+      float state[kLines], pushed[kLines];
+      for (int j = 0; j < kLines; ++j) state[j] = n == 0 ? state_[j] : current_[j][n - 1];
+      FeedbackMatrix(state, sideL_[n], sideR_[n], pushed);
+      for (int j = 0; j < kLines; ++j) stored[j][k] = pushed[j];
+    };
+    int k = 0;
+    if (offset == 0) oneFrame(k++);
+    for (; k + kLaneCount <= run; k += kLaneCount) {
+      const int n = offset + k;
+      Lanes state[kLines], pushed[kLines];
+      for (int j = 0; j < kLines; ++j) state[j] = LoadLanes(&current_[j][n - 1]);
+      FeedbackMatrix(state, LoadLanes(&sideL_[n]), LoadLanes(&sideR_[n]), pushed);
+      for (int j = 0; j < kLines; ++j) StoreLanes(pushed[j], stored[j] + k);
+    }
+    for (; k < run; ++k) oneFrame(k);
+    for (Line& line : lines_) line.delay.Advance(run);
+    offset += run;
   }
   for (int i = 0; i < kLines; ++i) state_[i] = current_[i][frames - 1];
 }
