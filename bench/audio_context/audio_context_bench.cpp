@@ -142,22 +142,16 @@ double Max(const std::vector<double>& values) { return *std::max_element(values.
 void BM_ExportMixWav(benchmark::State& state) { ExportMix(state, "mix.wav", 16); }
 void BM_ExportMixMp3(benchmark::State& state) { ExportMix(state, "mix.mp3", 192000); }
 
-BENCHMARK(BM_ExportMixWav)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max);
-BENCHMARK(BM_ExportMixMp3)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max);
+// Three exports a run, timed by hand, with the min and max of the repetitions.
+void ExportRuns(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->ComputeStatistics("min", Min)
+        ->ComputeStatistics("max", Max);
+}
+
+BENCHMARK(BM_ExportMixWav)->Arg(0)->Arg(1)->Arg(2)->Apply(ExportRuns);
+BENCHMARK(BM_ExportMixMp3)->Arg(0)->Arg(1)->Apply(ExportRuns);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "audio/reverb/dsp/lanes.h"
@@ -56,14 +58,26 @@ class DelayLine {
     }
   }
 
-  // For lines that step through a block together: where the next Push
-  // writes, how many pushes go before the line wraps, and moving on by a
-  // run of them (run <= PushesBeforeWrap()).
-  float* WritePointer() { return buffer_.data() + index_; }
-  int PushesBeforeWrap() const { return length_ - index_; }
-  void Advance(int run) {
-    index_ += run;
-    if (index_ >= length_) index_ = 0;
+  // ExchangeBlock for several lines that take a block together, in runs
+  // within which none of them wraps: step(stored, offset, run) with stored[j]
+  // line j's stretch for block frames offset to offset + run - 1. As for
+  // ExchangeBlock, frames <= every line's Length().
+  template <size_t K, typename Step>
+  static void ExchangeTogether(const std::array<DelayLine*, K>& lines, int frames, Step&& step) {
+    for (int offset = 0; offset < frames;) {
+      int run = frames - offset;
+      std::array<float*, K> stored;
+      for (size_t j = 0; j < K; ++j) {
+        run = std::min(run, lines[j]->length_ - lines[j]->index_);
+        stored[j] = lines[j]->buffer_.data() + lines[j]->index_;
+      }
+      step(stored, offset, run);
+      for (DelayLine* line : lines) {
+        line->index_ += run;
+        if (line->index_ >= line->length_) line->index_ = 0;
+      }
+      offset += run;
+    }
   }
 
   // The sample pushed `delay` pushes ago, 1 <= delay <= Length().

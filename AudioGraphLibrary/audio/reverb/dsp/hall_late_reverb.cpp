@@ -312,13 +312,9 @@ void HallLateReverb::FeedBack(int frames) {
   // is scaled to keep the energy, so the feedback is orthogonal (lossless).
   // It runs on the states in registers, four frames to a vector, straight
   // into the lines, in runs within which none of them wraps.
-  for (int offset = 0; offset < frames;) {
-    int run = frames - offset;
-    float* stored[kLines];
-    for (int j = 0; j < kLines; ++j) {
-      run = std::min(run, lines_[j].delay.PushesBeforeWrap());
-      stored[j] = lines_[j].delay.WritePointer();
-    }
+  std::array<DelayLine*, kLines> delays;
+  for (int j = 0; j < kLines; ++j) delays[j] = &lines_[j].delay;
+  DelayLine::ExchangeTogether(delays, frames, [&](const std::array<float*, kLines>& stored, int offset, int run) {
     auto oneFrame = [&](int k) {
       const int n = offset + k;
       float state[kLines], pushed[kLines];
@@ -336,9 +332,7 @@ void HallLateReverb::FeedBack(int frames) {
       for (int j = 0; j < kLines; ++j) StoreLanes(pushed[j], stored[j] + k);
     }
     for (; k < run; ++k) oneFrame(k);
-    for (Line& line : lines_) line.delay.Advance(run);
-    offset += run;
-  }
+  });
   for (int i = 0; i < kLines; ++i) state_[i] = current_[i][frames - 1];
 }
 
@@ -359,8 +353,8 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   std::copy(inL, inL + frames, sideL_.begin());
   std::copy(inR, inR + frames, sideR_.begin());
   preDelay_.DelayBlock(sideL_.data(), sideR_.data(), frames);
-  SchroederAllpass::ProcessSeries(diffuserL_.data(), static_cast<int>(diffuserL_.size()), sideL_.data(), frames);
-  SchroederAllpass::ProcessSeries(diffuserR_.data(), static_cast<int>(diffuserR_.size()), sideR_.data(), frames);
+  SchroederAllpass::ProcessSeries(diffuserL_, sideL_.data(), frames);
+  SchroederAllpass::ProcessSeries(diffuserR_, sideR_.data(), frames);
 
   // The delayed reads all precede the block (BlockFrames), so they are taken
   // before this block's input is pushed, along each line four frames to a

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "audio/reverb/dsp/lanes.h"
-
 namespace audio::dsp {
 
 void SchroederAllpass::Allocate(int capacity, int maxExcursion) {
@@ -55,59 +53,6 @@ void SchroederAllpass::ProcessBlock(float* samples, int frames) {
       x[k] = delayed - g * v;
     }
   });
-}
-
-void SchroederAllpass::ProcessSeries(SchroederAllpass* sections, int count, float* samples,
-                                     int frames) {
-  // Four sections at a time: their lines and gains then stay in registers.
-  constexpr int kGroup = 4;
-  for (int first = 0; first < count; first += kGroup) {
-    SchroederAllpass* group = sections + first;
-    const int size = std::min(kGroup, count - first);
-    bool together = true;
-    for (int j = 0; j < size; ++j)
-      together = together && group[j].excursion_ == 0 && frames <= group[j].length_;
-    if (!together) {
-      for (int j = 0; j < size; ++j) group[j].ProcessBlock(samples, frames);
-      continue;
-    }
-    // As ProcessBlock does per section: every frame's delayed sample was
-    // stored before the block, so a frame may pass all sections at once.
-    float g[kGroup];
-    for (int j = 0; j < size; ++j) g[j] = group[j].feedback_;
-    for (int offset = 0; offset < frames;) {
-      int run = frames - offset;
-      float* stored[kGroup];
-      for (int j = 0; j < size; ++j) {
-        run = std::min(run, group[j].line_.PushesBeforeWrap());
-        stored[j] = group[j].line_.WritePointer();
-      }
-      float* x = samples + offset;
-      int k = 0;
-      for (; k + kLaneCount <= run; k += kLaneCount) {
-        Lanes value = LoadLanes(x + k);
-        for (int j = 0; j < size; ++j) {
-          const Lanes delayed = LoadLanes(stored[j] + k);
-          const Lanes v = value + g[j] * delayed;
-          StoreLanes(v, stored[j] + k);
-          value = delayed - g[j] * v;
-        }
-        StoreLanes(value, x + k);
-      }
-      for (; k < run; ++k) {
-        float value = x[k];
-        for (int j = 0; j < size; ++j) {
-          const float delayed = stored[j][k];
-          const float v = value + g[j] * delayed;
-          stored[j][k] = v;
-          value = delayed - g[j] * v;
-        }
-        x[k] = value;
-      }
-      for (int j = 0; j < size; ++j) group[j].line_.Advance(run);
-      offset += run;
-    }
-  }
 }
 
 }  // namespace audio::dsp
