@@ -78,9 +78,7 @@ class SineLfoRows {
     const float stepSin = stepSin_[i], stepCos = stepCos_[i];
     for (int n = 0; n < frames; n += kLaneCount) {
       take(n, s);
-      const Lanes previous = s;
-      s = previous * stepCos + c * stepSin;
-      c = c * stepCos - previous * stepSin;
+      TurnPhasor(s, c, stepSin, stepCos);
     }
     sin_[i] = s;
     cos_[i] = c;
@@ -90,14 +88,18 @@ class SineLfoRows {
  private:
   static constexpr int kNormaliseQuads = 1024;
 
+  // One oscillator's phasors four frames on.
+  __attribute__((always_inline)) static void TurnPhasor(Lanes& sin, Lanes& cos, float stepSin,
+                                                        float stepCos) {
+    const Lanes s = sin;
+    const Lanes c = cos;
+    sin = s * stepCos + c * stepSin;
+    cos = c * stepCos - s * stepSin;
+  }
+
   // Every phasor four frames on; renormalised now and then against drift.
   __attribute__((always_inline)) void Turn() {
-    for (int i = 0; i < N; ++i) {
-      const Lanes s = sin_[i];
-      const Lanes c = cos_[i];
-      sin_[i] = s * stepCos_[i] + c * stepSin_[i];
-      cos_[i] = c * stepCos_[i] - s * stepSin_[i];
-    }
+    for (int i = 0; i < N; ++i) TurnPhasor(sin_[i], cos_[i], stepSin_[i], stepCos_[i]);
     if (__builtin_expect(++sinceNormalise_ >= kNormaliseQuads, 0)) Normalise();
   }
 
