@@ -143,8 +143,8 @@ void BM_ExportMixWav(benchmark::State& state) { ExportMix(state, "mix.wav", 16);
 void BM_ExportMixMp3(benchmark::State& state) { ExportMix(state, "mix.mp3", 192000); }
 
 // Three exports a run, timed by hand, with the min and max of the repetitions.
-void ExportRuns(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Unit(benchmark::kMillisecond)
+void ExportRuns(benchmark::internal::Benchmark* run) {
+    run->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(3)
         ->ComputeStatistics("min", Min)
