@@ -11,7 +11,7 @@ namespace audio {
 
 // A singing track's singer and reverb, rendered ahead of the export on a
 // helper thread of the writer: they take nothing from the rest of the graph,
-// so the tracks' reverbs run side by side, and a few blocks ahead so that no
+// so the tracks' reverbs run side by side, and many blocks ahead so that no
 // thread waits for another at every block. The graph's pass on the writer
 // thread takes the blocks in order (ProcessorBase::replayPrerendered): the
 // singer passes nothing on, the reverb its rendered block, so the file is the
@@ -20,7 +20,11 @@ namespace audio {
 class ChainPrerender {
 public:
     using NodePtr = juce::AudioProcessorGraph::Node::Ptr;
-    static constexpr int kAhead = 16;
+    // About 1.5 s of sound, a few milliseconds of a hall chain's work and
+    // 512 KB a chain: on a loaded machine a helper is taken off its core for
+    // whole scheduler slices, and with 16 blocks in hand the writer, and every
+    // other chain behind it, stood still until it came back.
+    static constexpr int kAhead = 256;
 
     // The chain's nodes in signal order, each a ProcessorBase; the last one's
     // output is what the graph's pass takes.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -17,6 +18,7 @@
 #include "audio/reverb/dsp/sine_lfo_rows.h"
 #include "audio/reverb/hall/hall_dsp.h"
 #include "audio/reverb/plate/plate_dsp.h"
+#include "audio/reverb/preset_reverb_node.h"
 #include "audio/reverb/room/room_dsp.h"
 
 namespace {
@@ -389,6 +391,61 @@ TEST(SineLfoRows, FollowTheSineThroughOddRunsAndAFrequencyChange) {
         ASSERT_NEAR(rows[i][n], std::sin(phase[i]), 1e-5) << "oscillator " << i << " frame " << frame;
         phase[i] += step[i];
       }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// FNV-1a over the samples' bytes, the left side first.
+uint64_t Digest(const Stereo& stereo) {
+  uint64_t hash = 1469598103934665603ull;
+  for (const std::vector<float>* side : {&stereo.left, &stereo.right}) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(side->data());
+    for (size_t i = 0; i < side->size() * sizeof(float); ++i) {
+      hash ^= bytes[i];
+      hash *= 1099511628211ull;
+    }
+  }
+  return hash;
+}
+
+struct PresetRecord {
+  double rate;
+  int type;
+  uint64_t digest;
+};
+
+// What each preset sounded like when its processors were written: their
+// speed-ups must keep every sample's bits, so any change to the sound shows
+// here. Two seconds of noise with an impulse in it, then the tail, through
+// the node in the export's 256-frame blocks.
+TEST(PresetReverbNodeRecords, EveryPresetSoundsAsRecorded) {
+  const PresetRecord records[] = {
+      {44100.0, 0, 0x4caaadaa64c235cfull}, {44100.0, 1, 0x3c75f9ee9336fc11ull},
+      {44100.0, 2, 0xb007574fc81aa080ull}, {44100.0, 3, 0x0bcc5a86a636a0e0ull},
+      {44100.0, 4, 0x4300dc71da9a5205ull}, {44100.0, 5, 0xdac632b546b116d3ull},
+      {48000.0, 0, 0xff7067b4fd0125c0ull}, {48000.0, 1, 0xb949e6492914e419ull},
+      {48000.0, 2, 0x6c0c65a662271b05ull}, {48000.0, 3, 0xf16f11a385ed3fabull},
+      {48000.0, 4, 0x60b910211b09630cull}, {48000.0, 5, 0x47376c2ba9ce9458ull},
+  };
+  constexpr size_t kBlock = 256;
+  for (const PresetRecord& record : records) {
+    const size_t total = static_cast<size_t>(record.rate * 3.5);
+    Stereo io = Noise(total, 7 + static_cast<unsigned>(record.type));
+    for (size_t i = static_cast<size_t>(record.rate * 2); i < total; ++i) io.left[i] = io.right[i] = 0.0f;
+    io.left[total / 3] = 1.0f;
+    audio::PresetReverbNode node(static_cast<float>(record.rate));
+    node.setOn(1);
+    node.setPreset(record.type, -12.0f);
+    juce::MidiBuffer midi;
+    for (size_t offset = 0; offset < total; offset += kBlock) {
+      float* channels[2] = {io.left.data() + offset, io.right.data() + offset};
+      juce::AudioBuffer<float> buffer(channels, 2, static_cast<int>(std::min(kBlock, total - offset)));
+      node.processBlock(buffer, midi);
+    }
+    EXPECT_EQ(Digest(io), record.digest) << "preset " << record.type << " at " << record.rate << " Hz";
   }
 }
 

@@ -48,6 +48,10 @@ class BiquadAllpassPair {
   }
 
   void Mute() { x1_ = x2_ = y1_ = y2_ = Lanes{}; }
+  // Zeroes the state of lanes 2 and 3, which a caller may have filled.
+  void ClearSpareLanes() {
+    for (Lanes* state : {&x1_, &x2_, &y1_, &y2_}) *state = Lanes{(*state)[0], (*state)[1], 0.0f, 0.0f};
+  }
 
  private:
   Lanes b0_{}, b1_{};

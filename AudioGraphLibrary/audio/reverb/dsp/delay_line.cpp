@@ -59,40 +59,10 @@ void DelayLine::DelayBlock(float* x, int frames) {
 }
 
 void DelayLine::TapFractionalBlock(float nominal, float depth, float* values, int frames) const {
-  // The same clamp, split into whole and fraction, wraps and interpolation
-  // as TapFractionalAhead, four frames at once.
-  // The modulation is slow, so four frames mostly read four neighbouring
-  // samples, which two vector loads fetch.
-  const float* buffer = buffer_.data();
-  const int length = length_;
-  const int at = index_;
-  const Lanes lowest = Lanes{} + 1.0f;
-  const Lanes highest = Lanes{} + static_cast<float>(std::max(length - 1, 1));
-  const IntLanes steps = {0, 1, 2, 3};
+  const QuadReader reader(*this);
   int n = 0;
-  for (; n + kLaneCount <= frames; n += kLaneCount) {
-    Lanes position = nominal + depth * LoadLanes(values + n);
-    position = position < lowest ? lowest : (highest < position ? highest : position);
-    const IntLanes whole = __builtin_convertvector(position, IntLanes);
-    const Lanes fraction = position - __builtin_convertvector(whole, Lanes);
-    // Mostly the four frames read at one distance, with no wrap among the
-    // eight samples: the reads are then neighbours.
-    int start = at + n - whole[0];
-    start += start < 0 ? length : 0;
-    if (AllLanes(whole == whole[0]) && start >= 1 && start + kLaneCount <= length) {
-      const Lanes a = LoadLanes(buffer + start);
-      const Lanes b = LoadLanes(buffer + start - 1);
-      StoreLanes(a + fraction * (b - a), values + n);
-      continue;
-    }
-    IntLanes newer = (at + n) + steps - whole;
-    newer += (newer < 0) & length;
-    IntLanes older = newer + (whole < length);  // a true comparison is -1
-    older += (older < 0) & length;
-    const Lanes a = {buffer[newer[0]], buffer[newer[1]], buffer[newer[2]], buffer[newer[3]]};
-    const Lanes b = {buffer[older[0]], buffer[older[1]], buffer[older[2]], buffer[older[3]]};
-    StoreLanes(a + fraction * (b - a), values + n);
-  }
+  for (; n + kLaneCount <= frames; n += kLaneCount)
+    StoreLanes(reader.Read(nominal, depth, LoadLanes(values + n), n), values + n);
   for (; n < frames; ++n) values[n] = TapFractionalAhead(nominal + depth * values[n], n);
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <vector>
+
+#include "audio/reverb/dsp/lanes.h"
 
 namespace audio::dsp {
 
@@ -54,6 +58,28 @@ class DelayLine {
     }
   }
 
+  // ExchangeBlock for several lines that take a block together, in runs
+  // within which none of them wraps: step(stored, offset, run) with stored[j]
+  // line j's stretch for block frames offset to offset + run - 1. As for
+  // ExchangeBlock, frames <= every line's Length().
+  template <size_t K, typename Step>
+  static void ExchangeTogether(const std::array<DelayLine*, K>& lines, int frames, Step&& step) {
+    for (int offset = 0; offset < frames;) {
+      int run = frames - offset;
+      std::array<float*, K> stored;
+      for (size_t j = 0; j < K; ++j) {
+        run = std::min(run, lines[j]->length_ - lines[j]->index_);
+        stored[j] = lines[j]->buffer_.data() + lines[j]->index_;
+      }
+      step(stored, offset, run);
+      for (DelayLine* line : lines) {
+        line->index_ += run;
+        if (line->index_ >= line->length_) line->index_ = 0;
+      }
+      offset += run;
+    }
+  }
+
   // The sample pushed `delay` pushes ago, 1 <= delay <= Length().
   float Tap(int delay) const { return TapAhead(delay, 0); }
 
@@ -76,6 +102,51 @@ class DelayLine {
   // values[n] = TapFractionalAhead(nominal + depth * values[n], n) for each
   // of `frames` frames, whose reads must all be in the line already.
   void TapFractionalBlock(float nominal, float depth, float* values, int frames) const;
+
+  // TapFractionalBlock's reads four frames at a time, for a caller that has
+  // the values in registers; the line must not change while it reads.
+  class QuadReader {
+   public:
+    explicit QuadReader(const DelayLine& line)
+        : buffer_(line.buffer_.data()),
+          length_(line.length_),
+          at_(line.index_),
+          lowest_(Lanes{} + 1.0f),
+          highest_(Lanes{} + static_cast<float>(std::max(line.length_ - 1, 1))) {}
+
+    // What TapFractionalBlock gives frames n to n + 3 for these values.
+    Lanes Read(float nominal, float depth, Lanes values, int n) const {
+      // The same clamp, split into whole and fraction, wraps and
+      // interpolation as TapFractionalAhead, four frames at once.
+      Lanes position = nominal + depth * values;
+      position = position < lowest_ ? lowest_ : (highest_ < position ? highest_ : position);
+      const IntLanes whole = __builtin_convertvector(position, IntLanes);
+      const Lanes fraction = position - __builtin_convertvector(whole, Lanes);
+      // The modulation is slow: mostly the four frames read at one distance,
+      // with no wrap among the eight samples, which two vector loads fetch.
+      int start = at_ + n - whole[0];
+      start += start < 0 ? length_ : 0;
+      if (AllLanes(whole == whole[0]) && start >= 1 && start + kLaneCount <= length_) {
+        const Lanes a = LoadLanes(buffer_ + start);
+        const Lanes b = LoadLanes(buffer_ + start - 1);
+        return a + fraction * (b - a);
+      }
+      const IntLanes steps = {0, 1, 2, 3};
+      IntLanes newer = (at_ + n) + steps - whole;
+      newer += (newer < 0) & length_;
+      IntLanes older = newer + (whole < length_);  // a true comparison is -1
+      older += (older < 0) & length_;
+      const Lanes a = {buffer_[newer[0]], buffer_[newer[1]], buffer_[newer[2]], buffer_[newer[3]]};
+      const Lanes b = {buffer_[older[0]], buffer_[older[1]], buffer_[older[2]], buffer_[older[3]]};
+      return a + fraction * (b - a);
+    }
+
+   private:
+    const float* buffer_;
+    int length_;
+    int at_;
+    Lanes lowest_, highest_;
+  };
 
   // out[n] += gain * what Tap(delay) gave right after the n-th of the last
   // `frames` pushes; those pushes must not have overwritten it:

@@ -128,28 +128,48 @@ void EarlyReflections::ProcessBlock(const float* inL, const float* inR, float* o
   lineR_.PushBlock(inR, frames);
   lineL_.TapsBlock(delayL_, gainL_, refL_.data(), frames);
   lineR_.TapsBlock(delayR_, gainR_, refR_.data(), frames);
-  // Both sides' all-passes step as one vector, lane 0 the left one. The
-  // filters work on local copies: their state then stays in registers instead
-  // of going through memory every frame, which the stores below could alias.
+  // Stage by stage over the block, so that each loop's filter states fit in
+  // registers. Both sides' all-passes step as one vector, lane 0 the left
+  // one; they work on local copies, whose state the stores cannot alias.
+  // Four frames at a time are turned from sides into frames in registers;
+  // the spare lanes carry a neighbouring frame along, which nothing reads.
   BiquadAllpassPair cross = cross_;
   BiquadAllpassPair diffuse = diffuse_;
-  StereoBandLimit output = output_;
-  for (int n = 0; n < frames; ++n) {
+  const auto step = [&](Lanes frame, Lanes swapped) {
+    return diffuse.Process(frame + kCrossBleed * cross.Process(swapped));
+  };
+  int n = 0;
+  for (; n + kLaneCount <= frames; n += kLaneCount) {
+    const Lanes l = LoadLanes(&refL_[n]);
+    const Lanes r = LoadLanes(&refR_[n]);
+    const Lanes frames01 = __builtin_shufflevector(l, r, 0, 4, 1, 5);
+    const Lanes frames23 = __builtin_shufflevector(l, r, 2, 6, 3, 7);
+    const Lanes swapped01 = __builtin_shufflevector(l, r, 4, 0, 5, 1);
+    const Lanes swapped23 = __builtin_shufflevector(l, r, 6, 2, 7, 3);
+    const Lanes d0 = step(frames01, swapped01);
+    const Lanes d1 = step(__builtin_shufflevector(frames01, frames01, 2, 3, 2, 3),
+                          __builtin_shufflevector(swapped01, swapped01, 2, 3, 2, 3));
+    const Lanes d2 = step(frames23, swapped23);
+    const Lanes d3 = step(__builtin_shufflevector(frames23, frames23, 2, 3, 2, 3),
+                          __builtin_shufflevector(swapped23, swapped23, 2, 3, 2, 3));
+    StoreLanes(Lanes{d0[0], d1[0], d2[0], d3[0]}, &refL_[n]);
+    refR_[n] = lrDelay_.Push(d0[1]);
+    refR_[n + 1] = lrDelay_.Push(d1[1]);
+    refR_[n + 2] = lrDelay_.Push(d2[1]);
+    refR_[n + 3] = lrDelay_.Push(d3[1]);
+  }
+  for (; n < frames; ++n) {
     const float refL = refL_[n];
     const float refR = refR_[n];
-    const Lanes bled =
-        Lanes{refL, refR, 0.0f, 0.0f} + kCrossBleed * cross.Process(Lanes{refR, refL, 0.0f, 0.0f});
-    const Lanes diffused = diffuse.Process(bled);
-    float l = diffused[0];
-    float r = lrDelay_.Push(diffused[1]);
-    output.ProcessFrame(l, r);
-    refL_[n] = l;
-    refR_[n] = r;
+    const Lanes diffused = step(Lanes{refL, refR, 0.0f, 0.0f}, Lanes{refR, refL, 0.0f, 0.0f});
+    refL_[n] = diffused[0];
+    refR_[n] = lrDelay_.Push(diffused[1]);
   }
+  cross.ClearSpareLanes();
+  diffuse.ClearSpareLanes();
   cross_ = cross;
   diffuse_ = diffuse;
-  output_ = output;
-  MixBlock(refL_.data(), refR_.data(), inL, inR, outL, outR, frames);
+  LimitAndMixBlock(output_, refL_.data(), refR_.data(), inL, inR, outL, outR, frames);
 }
 
 }  // namespace audio::dsp

@@ -24,13 +24,25 @@ constexpr float kMinSize = 0.05f;
 
 constexpr float kHadamardScale = 0.35355339f;  // 1 / sqrt(8)
 
-// One butterfly of a fast Walsh-Hadamard transform along two rows.
-void Butterfly(float* __restrict first, float* __restrict second, int frames) {
-  for (int n = 0; n < frames; ++n) {
-    const float a = first[n];
-    const float b = second[n];
-    first[n] = a + b;
-    second[n] = a - b;
+// The feedback matrix on one frame's (or four frames') eight line states: a
+// fast Walsh-Hadamard transform in three stages of sums and differences,
+// scaled, with the side's input added, as each line is to take it.
+template <typename T>
+void FeedbackMatrix(const T (&state)[HallLateReverb::kLines], T sideL, T sideR,
+                    T (&pushed)[HallLateReverb::kLines]) {
+  T first[HallLateReverb::kLines], second[HallLateReverb::kLines];
+  for (int j = 0; j < HallLateReverb::kLines; j += 2) {
+    first[j] = state[j] + state[j + 1];
+    first[j + 1] = state[j] - state[j + 1];
+  }
+  for (int j : {0, 1, 4, 5}) {
+    second[j] = first[j] + first[j + 2];
+    second[j + 2] = first[j] - first[j + 2];
+  }
+  for (int j = 0; j < HallLateReverb::kLines / 2; ++j) {
+    const T side = (j & 1) ? sideR : sideL;  // so is j + 4's
+    pushed[j] = (second[j] + second[j + 4]) * kHadamardScale + side;
+    pushed[j + 4] = (second[j] - second[j + 4]) * kHadamardScale + side;
   }
 }
 
@@ -297,36 +309,30 @@ void HallLateReverb::Shelve(int frames) {
 void HallLateReverb::FeedBack(int frames) {
   // Each frame's input is the matrix of the states one frame before (the
   // first frame's from the block before) plus the block's input. The matrix
-  // is a fast Walsh-Hadamard transform scaled to keep the energy, so the
-  // feedback is orthogonal (lossless); its stages run along the rows, which
-  // vectorises across the frames, and the last goes straight into the lines.
-  for (int j = 0; j < kLines; j += 2) {
-    float* __restrict sum = pushed_[j].data();
-    float* __restrict difference = pushed_[j + 1].data();
-    const float* __restrict a = current_[j].data();
-    const float* __restrict b = current_[j + 1].data();
-    sum[0] = state_[j] + state_[j + 1];
-    difference[0] = state_[j] - state_[j + 1];
-    for (int n = 1; n < frames; ++n) {
-      sum[n] = a[n - 1] + b[n - 1];
-      difference[n] = a[n - 1] - b[n - 1];
+  // is scaled to keep the energy, so the feedback is orthogonal (lossless).
+  // It runs on the states in registers, four frames to a vector, straight
+  // into the lines, in runs within which none of them wraps.
+  std::array<DelayLine*, kLines> delays;
+  for (int j = 0; j < kLines; ++j) delays[j] = &lines_[j].delay;
+  DelayLine::ExchangeTogether(delays, frames, [&](const std::array<float*, kLines>& stored, int offset, int run) {
+    auto oneFrame = [&](int k) {
+      const int n = offset + k;
+      float state[kLines], pushed[kLines];
+      for (int j = 0; j < kLines; ++j) state[j] = n == 0 ? state_[j] : current_[j][n - 1];
+      FeedbackMatrix(state, sideL_[n], sideR_[n], pushed);
+      for (int j = 0; j < kLines; ++j) stored[j][k] = pushed[j];
+    };
+    int k = 0;
+    if (offset == 0) oneFrame(k++);
+    for (; k + kLaneCount <= run; k += kLaneCount) {
+      const int n = offset + k;
+      Lanes state[kLines], pushed[kLines];
+      for (int j = 0; j < kLines; ++j) state[j] = LoadLanes(&current_[j][n - 1]);
+      FeedbackMatrix(state, LoadLanes(&sideL_[n]), LoadLanes(&sideR_[n]), pushed);
+      for (int j = 0; j < kLines; ++j) StoreLanes(pushed[j], stored[j] + k);
     }
-  }
-  for (int j : {0, 1, 4, 5}) Butterfly(pushed_[j].data(), pushed_[j + 2].data(), frames);
-  for (int j = 0; j < kLines / 2; ++j) {
-    const float* __restrict a = pushed_[j].data();
-    const float* __restrict b = pushed_[j + kLines / 2].data();
-    const float* __restrict side = (j & 1) ? sideR_.data() : sideL_.data();  // so is j + 4's
-    lines_[j].delay.ExchangeBlock(frames, [&](float* __restrict stored, int offset, int run) {
-      for (int k = 0; k < run; ++k)
-        stored[k] = (a[offset + k] + b[offset + k]) * kHadamardScale + side[offset + k];
-    });
-    lines_[j + kLines / 2].delay.ExchangeBlock(
-        frames, [&](float* __restrict stored, int offset, int run) {
-          for (int k = 0; k < run; ++k)
-            stored[k] = (a[offset + k] - b[offset + k]) * kHadamardScale + side[offset + k];
-        });
-  }
+    for (; k < run; ++k) oneFrame(k);
+  });
   for (int i = 0; i < kLines; ++i) state_[i] = current_[i][frames - 1];
 }
 
@@ -347,45 +353,45 @@ void HallLateReverb::ProcessBlock(const float* inL, const float* inR, float* out
   std::copy(inL, inL + frames, sideL_.begin());
   std::copy(inR, inR + frames, sideR_.begin());
   preDelay_.DelayBlock(sideL_.data(), sideR_.data(), frames);
-  for (int i = 0; i < 4; ++i) {
-    diffuserL_[i].ProcessBlock(sideL_.data(), frames);
-    diffuserR_[i].ProcessBlock(sideR_.data(), frames);
-  }
+  SchroederAllpass::ProcessSeries(diffuserL_, sideL_.data(), frames);
+  SchroederAllpass::ProcessSeries(diffuserR_, sideR_.data(), frames);
 
-  // The LFOs' values line by line; the reads then run along each line, four
-  // frames to a vector.
-  lfo_.Fill(current_, frames);
   // The delayed reads all precede the block (BlockFrames), so they are taken
-  // before this block's input is pushed.
+  // before this block's input is pushed, along each line four frames to a
+  // vector. Mostly the LFOs' values go from their phasors straight into the
+  // reads; otherwise they are laid out line by line first.
+  const bool direct = lfo_.WholeQuads(frames);
+  if (!direct) lfo_.Fill(current_, frames);
   for (int i = 0; i < kLines; ++i) {
     Line& line = lines_[i];
-    float* row = current_[i].data();  // the LFO's values, then the reads
-    line.delay.TapFractionalBlock(nominal_[i], depth, row, frames);
+    float* row = current_[i].data();  // the reads (or first the LFO's values)
+    if (direct) {
+      const DelayLine::QuadReader reader(line.delay);
+      const float nominal = nominal_[i];
+      lfo_.TurnOne(i, frames, [&](int n, Lanes values) {
+        StoreLanes(reader.Read(nominal, depth, values, n), row + n);
+      });
+    } else {
+      line.delay.TapFractionalBlock(nominal_[i], depth, row, frames);
+    }
     line.allpass.ProcessBlock(row, frames);
   }
+  if (direct) lfo_.CountQuads(frames);
   Shelve(frames);
   FeedBack(frames);
 
-  std::fill(wetL_.begin(), wetL_.begin() + frames, 0.0f);
-  std::fill(wetR_.begin(), wetR_.begin() + frames, 0.0f);
-  for (int i = 0; i < kLines; ++i) {
-    const float* row = current_[i].data();
-    for (int n = 0; n < frames; ++n) {
-      wetL_[n] += kOutSignL[i] * row[n];
-      wetR_[n] += kOutSignR[i] * row[n];
-    }
-  }
-  // A local copy keeps the filters' state in registers (see EarlyReflections).
-  StereoBandLimit output = output_;
+  // The eight lines add up into each side in one pass over the block, each
+  // sum from zero in line order.
   for (int n = 0; n < frames; ++n) {
-    float wetL = wetL_[n] * kHadamardScale;  // the eight lines add up
-    float wetR = wetR_[n] * kHadamardScale;
-    output.ProcessFrame(wetL, wetR);
-    wetL_[n] = wetL;
-    wetR_[n] = wetR;
+    float wetL = 0.0f, wetR = 0.0f;
+    for (int i = 0; i < kLines; ++i) {
+      wetL += kOutSignL[i] * current_[i][n];
+      wetR += kOutSignR[i] * current_[i][n];
+    }
+    wetL_[n] = wetL * kHadamardScale;
+    wetR_[n] = wetR * kHadamardScale;
   }
-  output_ = output;
-  MixBlock(wetL_.data(), wetR_.data(), inL, inR, outL, outR, frames);
+  LimitAndMixBlock(output_, wetL_.data(), wetR_.data(), inL, inR, outL, outR, frames);
 }
 
 }  // namespace audio::dsp

@@ -96,11 +96,10 @@ class HallLateReverb : public ReverbBlock {
   ShelfBank shelves_;
   PerLine state_{};  // each line's output, fed back through the matrix
   // Scratch of one block: input after diffusion; per line the LFO's values,
-  // the reads and the states in turn, and what is pushed into it; the wet
-  // output.
+  // the reads and the states in turn; the wet output.
   using Row = std::array<float, kBlockFrames>;
   Row sideL_{}, sideR_{};
-  std::array<Row, kLines> current_{}, pushed_{};
+  std::array<Row, kLines> current_{};
   Row wetL_{}, wetR_{};
   StereoPreDelay preDelay_;
   std::array<SchroederAllpass, 4> diffuserL_, diffuserR_;

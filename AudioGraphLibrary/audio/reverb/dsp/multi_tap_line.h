@@ -54,10 +54,30 @@ class MultiTapLine {
       while (start < 0) start += length_;
       runs[i] = buffer_.data() + start;
     }
+    // Each gain is spread over a vector once, and sixteen frames add up at a
+    // time in four sums, so that a tap's gain and run are fetched once for
+    // four vectors and the four sums' chains overlap.
+    std::array<Lanes, N> spread;
+    for (int i = 0; i < N; ++i) spread[i] = Lanes{gains[i], gains[i], gains[i], gains[i]};
+    constexpr int kWide = 4 * kLaneCount;
     int n = 0;
+    for (; n + kWide <= frames; n += kWide) {
+      Lanes sum0{}, sum1{}, sum2{}, sum3{};
+      for (int i = 0; i < N; ++i) {
+        const float* run = runs[i] + n;
+        sum0 = sum0 + spread[i] * LoadLanes(run);
+        sum1 = sum1 + spread[i] * LoadLanes(run + kLaneCount);
+        sum2 = sum2 + spread[i] * LoadLanes(run + 2 * kLaneCount);
+        sum3 = sum3 + spread[i] * LoadLanes(run + 3 * kLaneCount);
+      }
+      StoreLanes(sum0, out + n);
+      StoreLanes(sum1, out + n + kLaneCount);
+      StoreLanes(sum2, out + n + 2 * kLaneCount);
+      StoreLanes(sum3, out + n + 3 * kLaneCount);
+    }
     for (; n + kLaneCount <= frames; n += kLaneCount) {
       Lanes sum{};
-      for (int i = 0; i < N; ++i) sum = sum + gains[i] * LoadLanes(runs[i] + n);
+      for (int i = 0; i < N; ++i) sum = sum + spread[i] * LoadLanes(runs[i] + n);
       StoreLanes(sum, out + n);
     }
     for (; n < frames; ++n) {

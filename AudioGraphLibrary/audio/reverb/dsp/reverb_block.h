@@ -2,6 +2,8 @@
 
 namespace audio::dsp {
 
+class StereoBandLimit;
+
 // The common surface of a stereo reverb block: sample rate, output mix (wet
 // level, dry ratio, stereo width) and mute. Blocks size their delay storage
 // when the rate is set, so every later parameter change is allocation-free.
@@ -39,6 +41,11 @@ class ReverbBlock {
   // as vector code; the outputs may be the inputs.
   void MixBlock(const float* wetL, const float* wetR, const float* inL, const float* inR,
                 float* outL, float* outR, int frames) const;
+  // Each wet frame through `band`, then mixed as MixBlock does, in one pass:
+  // the band's state and the mix stay in registers and the limited block is
+  // never stored. The outputs may be the inputs.
+  void LimitAndMixBlock(StereoBandLimit& band, const float* wetL, const float* wetR, const float* inL,
+                        const float* inR, float* outL, float* outR, int frames) const;
 
  private:
   void UpdateMix();

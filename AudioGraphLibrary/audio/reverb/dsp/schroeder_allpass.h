@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "audio/reverb/dsp/delay_line.h"
+#include "audio/reverb/dsp/lanes.h"
 
 namespace audio::dsp {
 
@@ -37,6 +41,50 @@ class SchroederAllpass {
   // Process over a block in place; as fast as vector code allows when the
   // block is no longer than the delay.
   void ProcessBlock(float* samples, int frames);
+
+  // ProcessBlock through the sections in series, the first first. Where none
+  // is modulated and the block is no longer than any delay, a frame goes
+  // through all of them (four at a time) before the next, so the samples
+  // between them stay in registers.
+  template <size_t K>
+  static void ProcessSeries(std::array<SchroederAllpass, K>& sections, float* samples, int frames) {
+    std::array<DelayLine*, K> lines;
+    std::array<float, K> g;
+    for (size_t j = 0; j < K; ++j) {
+      if (sections[j].excursion_ > 0 || frames > sections[j].length_) {
+        for (SchroederAllpass& section : sections) section.ProcessBlock(samples, frames);
+        return;
+      }
+      lines[j] = &sections[j].line_;
+      g[j] = sections[j].feedback_;
+    }
+    // As ProcessBlock does per section: every frame's delayed sample was
+    // stored before the block, so a frame may pass all sections at once.
+    DelayLine::ExchangeTogether(lines, frames, [&](const std::array<float*, K>& stored, int offset, int run) {
+      float* x = samples + offset;
+      int k = 0;
+      for (; k + kLaneCount <= run; k += kLaneCount) {
+        Lanes value = LoadLanes(x + k);
+        for (size_t j = 0; j < K; ++j) {
+          const Lanes delayed = LoadLanes(stored[j] + k);
+          const Lanes v = value + g[j] * delayed;
+          StoreLanes(v, stored[j] + k);
+          value = delayed - g[j] * v;
+        }
+        StoreLanes(value, x + k);
+      }
+      for (; k < run; ++k) {
+        float value = x[k];
+        for (size_t j = 0; j < K; ++j) {
+          const float delayed = stored[j][k];
+          const float v = value + g[j] * delayed;
+          stored[j][k] = v;
+          value = delayed - g[j] * v;
+        }
+        x[k] = value;
+      }
+    });
+  }
 
   // The line behind the all-pass, for taps read from inside it.
   const DelayLine& Delay() const { return line_; }

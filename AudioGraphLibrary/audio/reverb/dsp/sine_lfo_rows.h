@@ -63,16 +63,44 @@ class SineLfoRows {
     *this = local;
   }
 
+  // Whether the next `frames` frames are whole quads from a quad's start with
+  // no renormalising among them: each oscillator can then be turned past them
+  // on its own (TurnOne), and the quads counted once for all (CountQuads),
+  // with the values Fill would give.
+  bool WholeQuads(int frames) const {
+    return used_ == 0 && frames % kLaneCount == 0 && sinceNormalise_ + frames / kLaneCount < kNormaliseQuads;
+  }
+  // take(n, values) with oscillator i's values at frames n to n + 3 of the
+  // next `frames`, quad by quad, its phasors in registers throughout.
+  template <typename Take>
+  void TurnOne(int i, int frames, Take&& take) {
+    Lanes s = sin_[i], c = cos_[i];
+    const float stepSin = stepSin_[i], stepCos = stepCos_[i];
+    for (int n = 0; n < frames; n += kLaneCount) {
+      take(n, s);
+      TurnPhasor(s, c, stepSin, stepCos);
+    }
+    sin_[i] = s;
+    cos_[i] = c;
+  }
+  void CountQuads(int frames) { sinceNormalise_ += frames / kLaneCount; }
+
  private:
+  static constexpr int kNormaliseQuads = 1024;
+
+  // One oscillator's phasors four frames on.
+  __attribute__((always_inline)) static void TurnPhasor(Lanes& sin, Lanes& cos, float stepSin,
+                                                        float stepCos) {
+    const Lanes s = sin;
+    const Lanes c = cos;
+    sin = s * stepCos + c * stepSin;
+    cos = c * stepCos - s * stepSin;
+  }
+
   // Every phasor four frames on; renormalised now and then against drift.
   __attribute__((always_inline)) void Turn() {
-    for (int i = 0; i < N; ++i) {
-      const Lanes s = sin_[i];
-      const Lanes c = cos_[i];
-      sin_[i] = s * stepCos_[i] + c * stepSin_[i];
-      cos_[i] = c * stepCos_[i] - s * stepSin_[i];
-    }
-    if (__builtin_expect(++sinceNormalise_ >= 1024, 0)) Normalise();
+    for (int i = 0; i < N; ++i) TurnPhasor(sin_[i], cos_[i], stepSin_[i], stepCos_[i]);
+    if (__builtin_expect(++sinceNormalise_ >= kNormaliseQuads, 0)) Normalise();
   }
 
   // Kept out of line, so that Turn inlines into the loops and the phasors

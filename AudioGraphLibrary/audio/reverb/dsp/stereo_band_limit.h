@@ -46,6 +46,17 @@ class StereoBandLimit {
     *this = local;
   }
 
+  // One stereo frame in lanes 0 (left) and 1 (right); the other two lanes
+  // step alongside and matter to no one.
+  Lanes Step(Lanes x) { return lowPass_.Process(highPass_.Process(x)); }
+  // Zeroes the state of lanes 2 and 3, which a caller of Step may have filled.
+  void ClearSpareLanes() {
+    for (Stage* stage : {&highPass_, &lowPass_}) {
+      stage->x1 = Lanes{stage->x1[0], stage->x1[1], 0.0f, 0.0f};
+      stage->y1 = Lanes{stage->y1[0], stage->y1[1], 0.0f, 0.0f};
+    }
+  }
+
  private:
   struct Stage {
     float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f;
@@ -63,8 +74,6 @@ class StereoBandLimit {
     }
     void Mute() { x1 = y1 = Lanes{}; }
   };
-
-  Lanes Step(Lanes x) { return lowPass_.Process(highPass_.Process(x)); }
 
   Stage highPass_, lowPass_;
 };
