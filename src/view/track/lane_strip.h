@@ -19,6 +19,9 @@ class LaneStrip : public QWidget {
 public:
     static constexpr int kShownHeight = 32;
     static constexpr int kAnimationMs = 150;
+    // The add button's picture; the strips' parent (the control area) carries it.
+    static constexpr char kAddButtonSheet[] =
+        "\n#add_btn{\n\timage: url(:/img/control_area/add_btn_default);\n\tborder:none;\n}\n";
 
     struct Form {
         QString window_title;
