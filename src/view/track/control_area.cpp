@@ -12,6 +12,7 @@
 #include "view/graphics/track_scale_y_axis.h"
 #include "view/track/beat_area.h"
 #include "view/track/control_area_height.h"
+#include "view/track/lane_strip.h"
 #include "view/track/mark_area.h"
 #include "view/track/tempo_area.h"
 #include "view/track/tone_area.h"
@@ -37,6 +38,10 @@ QList<bool> ShownLanes() {
 
 ControlArea::ControlArea(TrackState* state, QWidget* parent)
     : QWidget(parent), state_(state), y_axis_(state->y_axis()) {
+    // One sheet for the four buttons: a sheet of each button's own loaded the
+    // picture four times for every work opened. Set before the strips exist,
+    // it styles each of them once.
+    setStyleSheet(QLatin1String(LaneStrip::kAddButtonSheet));
     strips_ = {new MarkArea(state, this), new TempoArea(state, this), new BeatArea(state, this),
                new ToneArea(state, this)};
     auto* column = new QVBoxLayout(this);

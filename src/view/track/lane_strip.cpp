@@ -45,8 +45,7 @@ LaneStrip::LaneStrip(TrackState* state, QWidget* parent, const Form& form, std::
     add_btn_ = new QPushButton(body);
     add_btn_->setObjectName(QStringLiteral("add_btn"));
     add_btn_->setFixedSize(20, 20);
-    add_btn_->setStyleSheet(
-        QStringLiteral("\n#add_btn{\n\timage: url(:/img/control_area/add_btn_default);\n\tborder:none;\n}\n\n\n\n\n"));
+    // Its picture comes from the control area's sheet (kAddButtonSheet).
     row->addWidget(add_btn_);
 
     const bool shown = Singleton<ModelProvider>::Instance()->GetBoolSetting("preferences", form.shown_key, true);

@@ -19,6 +19,11 @@ class LaneStrip : public QWidget {
 public:
     static constexpr int kShownHeight = 32;
     static constexpr int kAnimationMs = 150;
+    // The add button's picture; the strips' parent (the control area) carries
+    // it. The name's suffix tells Qt the picture's kind: without one, each
+    // sheet that names it would look its kind up from its content.
+    static constexpr char kAddButtonSheet[] =
+        "\n#add_btn{\n\timage: url(:/img/control_area/add_btn_default.svg);\n\tborder:none;\n}\n";
 
     struct Form {
         QString window_title;

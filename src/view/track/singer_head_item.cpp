@@ -45,6 +45,14 @@ SingerHeadItem::SingerHeadItem(std::shared_ptr<Track> track, TrackState* owner, 
     ui_->setupUi(this);
     ui_->item_color_->setAttribute(Qt::WA_StyledBackground);
     ui_->widget->setAttribute(Qt::WA_StyledBackground);
+    // The column's sheet gives each plain container the column's colour. Those
+    // inside widget_3 repeat the colour widget_3 has painted beneath them, and
+    // item_container is covered by the strip and the background: none of them
+    // changes a pixel, so they paint no background of their own.
+    for (QWidget* container : {ui_->item_container, ui_->widget_2, ui_->widget_8, ui_->widget_4,
+                               ui_->reverb_container, ui_->volume_edit, ui_->widget_5}) {
+        container->setAttribute(Qt::WA_NoSystemBackground);
+    }
     ui_->reverb_switch->SetPictures(QStringLiteral(":/img/track/reverb_open"),
                                     QStringLiteral(":/img/track/reverb_close"));
     ui_->reverb_menu->SetPictures(QStringLiteral(":/img/track/reverb_menu_open"),

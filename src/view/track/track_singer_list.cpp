@@ -49,13 +49,20 @@ void TrackSingerList::AddRowWidget(int row, QWidget* widget) {
     item->setFlags(Qt::NoItemFlags);
     insertItem(row, item);
     setItemWidget(item, widget);
-    PlaceRowWidget(item);
 }
 
 void TrackSingerList::PlaceRowWidget(QListWidgetItem* row) {
     // The view would place it at its next layout; until then it would cover the first row.
     if (QWidget* widget = itemWidget(row)) {
         widget->setGeometry(visualItemRect(row));
+    }
+}
+
+void TrackSingerList::PlaceAllRowWidgets() {
+    // A row's rectangle lays out every row first: placing each row as it is
+    // added would lay out the list once per row.
+    for (int row = 0; row < count(); ++row) {
+        PlaceRowWidget(item(row));
     }
 }
 
@@ -95,6 +102,7 @@ void TrackSingerList::SyncTracks() {
         FitRowHeight(count() - 1);
     }
     UpdateHeight();
+    PlaceAllRowWidgets();
 }
 
 void TrackSingerList::FitRowHeight(int row) {
@@ -114,7 +122,6 @@ void TrackSingerList::ReplaceControlArea() {
         // The old one is deleted later; until then it must not show.
         control_area_->hide();
         setItemWidget(item(0), control_area);
-        PlaceRowWidget(item(0));
     }
     control_area_ = control_area;
 }
@@ -143,6 +150,7 @@ QList<SingerHeadItem*> TrackSingerList::Heads() const {
 void TrackSingerList::AddItem(int index, std::shared_ptr<Track> track) {
     if (SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, viewport())) {
         AddRowWidget(index + 1, head);
+        PlaceRowWidget(item(index + 1));
     }
 }
 

@@ -53,8 +53,10 @@ protected:
 
 private:
     int RowHeight() const;
+    // Adds the row; PlaceRowWidget puts its widget where the row is.
     void AddRowWidget(int row, QWidget* widget);
     void PlaceRowWidget(QListWidgetItem* row);
+    void PlaceAllRowWidgets();
     void ReplaceControlArea();
     // A kept row takes the current row height, as a row made now would.
     void FitRowHeight(int row);

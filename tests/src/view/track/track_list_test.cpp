@@ -136,6 +136,26 @@ TEST_F(TrackListTest, WheelScrollsViewAndColumnTogetherAndFocusSetsClipboardFocu
 
 // Tracks added one by one past the bottom of a short view: the wheel reaches the
 // last one, whose head then shows on screen beside its row.
+// A fill places its rows once at its end; every row widget, kept or new, must
+// stand on its row before the event loop's layout turns (heads keep their own
+// fixed width, so the corner is what tells).
+TEST_F(TrackListTest, AFillLeavesEveryRowWidgetOnItsRow) {
+    OpenSingTracks(2);
+    AddSingTrack(QStringLiteral("singer"));
+    AddSingTrack(QStringLiteral("singer"));
+    list()->SyncTracks();
+    ASSERT_EQ(list()->count(), 6);
+    // Read before any row's rectangle: asking for one lays the list out, which
+    // would place the widgets itself.
+    QList<QPoint> placed;
+    for (int row = 0; row < list()->count(); ++row) {
+        placed << list()->itemWidget(list()->item(row))->geometry().topLeft();
+    }
+    for (int row = 0; row < list()->count(); ++row) {
+        EXPECT_EQ(placed[row], list()->visualItemRect(list()->item(row)).topLeft()) << row;
+    }
+}
+
 TEST_F(TrackListTest, TracksAddedBeyondTheViewAreReachedByTheWheel) {
     window->resize(1400, 400);
     OpenSingTracks(1);
