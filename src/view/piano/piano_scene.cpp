@@ -267,7 +267,7 @@ void PianoScene::drawBackground(QPainter* painter, const QRectF& rect) {
     QvGraphicsScene::drawBackground(painter, rect);
 }
 
-void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const {
+void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) {
     const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
     if (work == nullptr) {
         return;
@@ -279,8 +279,12 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
     const std::shared_ptr<SingPattern> current = controller_->CurrentPattern();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setOpacity(0.38);
-    // Keeps its room from frame to frame; GUI thread only.
-    static QVector<QRectF> bars;
+    // Whether a bar lies outside the exposed range: then the bars are not all
+    // of them, and the layers of all of them do not apply.
+    bool left_out = false;
+    guide_bars_.clear();
+    guide_keys_.clear();
+    guide_runs_.clear();
     for (const std::shared_ptr<Track>& track : work->tracks()) {
         auto sing_track = std::dynamic_pointer_cast<SingTrack>(track);
         if (track->type() != Track::kSing || sing_track == nullptr) {
@@ -295,19 +299,28 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
             const int real_pos = sing->real_pos();
             if (real_pos > range_end || real_pos + sing->real_dur() < range_start) {
                 // The whole pattern lies outside the exposed range.
+                left_out = true;
                 continue;
             }
             // Zoomed out, thousands of bars fall on a few pixels of each row: bars
             // of one row that touch are painted as one. The bars of a pattern go
             // to one fill call, in the order they close: the same pixels as a
             // fill each, without the cost of thousands of calls.
-            bars.clear();
+            const int begin = guide_bars_.size();
             std::array<QRectF, kSceneKeyCount> pending{};
+            const auto close = [this](const QRectF& open, int key) {
+                guide_bars_.append(open);
+                guide_keys_.push_back(key);
+            };
             for (const std::shared_ptr<Note>& note : sing->notes()) {
                 const int s = note->start() + real_pos;
                 const int e = s + note->width();
                 const int key = note->key_index();
-                if (!note->IsValid() || key < 0 || key >= kSceneKeyCount || std::max(range_start, s) > std::min(range_end, e)) {
+                if (!note->IsValid() || key < 0 || key >= kSceneKeyCount) {
+                    continue;
+                }
+                if (std::max(range_start, s) > std::min(range_end, e)) {
+                    left_out = true;
                     continue;
                 }
                 const QRectF bar(s * w, (128 - (key + 0.5)) * h - 1.5, note->width() * w, 3);
@@ -318,19 +331,25 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
                     continue;
                 }
                 if (!open.isNull()) {
-                    bars.append(open);
+                    close(open, key);
                 }
                 open = bar;
             }
-            for (const QRectF& open : pending) {
-                if (!open.isNull()) {
-                    bars.append(open);
+            for (int key = 0; key < kSceneKeyCount; ++key) {
+                if (!pending[key].isNull()) {
+                    close(pending[key], key);
                 }
             }
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(colour);
-            painter->drawRects(bars);
+            guide_runs_.push_back({colour, begin, static_cast<int>(guide_bars_.size())});
         }
+    }
+    if (!left_out && guide_layers_.Paint(painter, rect, guide_bars_, guide_keys_, guide_runs_)) {
+        return;
+    }
+    painter->setPen(Qt::NoPen);
+    for (const GuideBarLayers::Run& run : guide_runs_) {
+        painter->setBrush(run.colour);
+        painter->drawRects(guide_bars_.constData() + run.begin, run.end - run.begin);
     }
 }
 
