@@ -279,9 +279,6 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) {
     const std::shared_ptr<SingPattern> current = controller_->CurrentPattern();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setOpacity(0.38);
-    // Whether a bar lies outside the exposed range: then the bars are not all
-    // of them, and the layers of all of them do not apply.
-    bool left_out = false;
     guide_bars_.clear();
     guide_keys_.clear();
     guide_runs_.clear();
@@ -299,7 +296,6 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) {
             const int real_pos = sing->real_pos();
             if (real_pos > range_end || real_pos + sing->real_dur() < range_start) {
                 // The whole pattern lies outside the exposed range.
-                left_out = true;
                 continue;
             }
             // Zoomed out, thousands of bars fall on a few pixels of each row: bars
@@ -316,11 +312,7 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) {
                 const int s = note->start() + real_pos;
                 const int e = s + note->width();
                 const int key = note->key_index();
-                if (!note->IsValid() || key < 0 || key >= kSceneKeyCount) {
-                    continue;
-                }
-                if (std::max(range_start, s) > std::min(range_end, e)) {
-                    left_out = true;
+                if (!note->IsValid() || key < 0 || key >= kSceneKeyCount || std::max(range_start, s) > std::min(range_end, e)) {
                     continue;
                 }
                 const QRectF bar(s * w, (128 - (key + 0.5)) * h - 1.5, note->width() * w, 3);
@@ -343,7 +335,8 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) {
             guide_runs_.push_back({colour, begin, static_cast<int>(guide_bars_.size())});
         }
     }
-    if (!left_out && guide_layers_.Paint(painter, rect, guide_bars_, guide_keys_, guide_runs_)) {
+    // A repaint of the same bars at the same place draws them from pictures.
+    if (guide_layers_.Paint(painter, rect, guide_bars_, guide_keys_, guide_runs_)) {
         return;
     }
     painter->setPen(Qt::NoPen);

@@ -6,9 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "view/piano/guide_bar_layers.h"
-
 #include "view/graphics/qv_graphics_scene.h"
+#include "view/piano/guide_bar_layers.h"
 
 namespace quorvel {
 
