@@ -1,15 +1,14 @@
 #include "view/piano/guide_bar_layers.h"
 
+#include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPaintDevice>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <utility>
 
 namespace quorvel {
@@ -18,8 +17,8 @@ namespace {
 // Pictures larger than this (pixels, all layers) are not worth their memory.
 constexpr qint64 kMostPicturePixels = 4 * 1024 * 1024;
 
-// The pixel columns or rows an antialiased fill from `low` to `high` may touch:
-// the engine's rasteriser leaves a trace of coverage a pixel beyond the edge.
+// The pixel columns or rows an antialiased fill from `low` to `high` may touch,
+// with a pixel to spare either side for the engine's rounding.
 int FirstPixel(double low) { return static_cast<int>(std::floor(low)) - 1; }
 int LastPixel(double high) { return static_cast<int>(std::floor(high)) + 1; }
 
