@@ -97,16 +97,22 @@ struct Roll {
 constexpr int kAnchorFrames = 40;
 
 // A full repaint of the viewport, background cache dropped as on a scroll to
-// new ground.
+// new ground; when told, each frame first scrolls a pixel up or down, so no
+// two frames in a row paint the same place.
 class FullRepaint {
 public:
-    FullRepaint(Roll& roll, double x_factor) : roll_(roll) {
+    FullRepaint(Roll& roll, double x_factor, bool scrolls = false) : roll_(roll), step_(scrolls ? 1 : 0) {
         roll_.view()->x_axis()->set_scale_factor(x_factor);
         roll_.view()->ScrollTickToViewX(120000, 0);
         QApplication::processEvents();
         target_ = QImage(roll_.view()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     }
     void Frame() {
+        if (step_ != 0) {
+            QScrollBar* bar = roll_.view()->verticalScrollBar();
+            bar->setValue(bar->value() + step_);
+            step_ = -step_;
+        }
         roll_.view()->resetCachedContent();
         QPainter painter(&target_);
         roll_.view()->viewport()->render(&painter);
@@ -115,23 +121,24 @@ public:
 
 private:
     Roll& roll_;
+    int step_;
     QImage target_;
 };
 
 // The full repaint of a roll against the same of the empty roll of its length,
 // both at the same zoom.
-void PaintAt(benchmark::State& state, double x_factor, int shown = 2000) {
+void PaintAt(benchmark::State& state, double x_factor, int shown = 2000, bool scrolls = false) {
     bench::FrameTimes anchor;
     {
         Roll empty(shown, true);
-        FullRepaint frames(empty, x_factor);
+        FullRepaint frames(empty, x_factor, scrolls);
         frames.Frame();
         for (int i = 0; i < kAnchorFrames; ++i) {
             anchor.Add(bench::MillisecondsOf([&] { frames.Frame(); }));
         }
     }
     Roll roll(shown);
-    FullRepaint frames(roll, x_factor);
+    FullRepaint frames(roll, x_factor, scrolls);
     frames.Frame();
     bench::FrameTimes subject;
     for (auto _ : state) {
@@ -149,6 +156,8 @@ void BM_PaintZoomedIn(benchmark::State& state) { PaintAt(state, 1.0); }
 void BM_PaintFullyOut(benchmark::State& state) { PaintAt(state, 0.0001); }
 // 16,000 notes in the shown pattern itself, each about a pixel wide.
 void BM_PaintFullyOutSixteenThousandShown(benchmark::State& state) { PaintAt(state, 0.0001, 16000); }
+// The same while scrolling: every frame paints a new place.
+void BM_ScrollFullyOutSixteenThousandShown(benchmark::State& state) { PaintAt(state, 0.0001, 16000, true); }
 
 // A press on the body of a shown note, then pointer motions over the
 // viewport that drag it about, as the real editor receives them.
@@ -274,6 +283,7 @@ void BM_GroupDragMoveThousandSelected(benchmark::State& state) {
 BENCHMARK(BM_PaintZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullyOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullyOutSixteenThousandShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollFullyOutSixteenThousandShown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragNoteOfSixteenThousandUntilPainted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupDragMoveThousandSelected)->Unit(benchmark::kMillisecond);
 

@@ -267,7 +267,7 @@ void PianoScene::drawBackground(QPainter* painter, const QRectF& rect) {
     QvGraphicsScene::drawBackground(painter, rect);
 }
 
-void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const {
+void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) {
     const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
     if (work == nullptr) {
         return;
@@ -279,8 +279,9 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
     const std::shared_ptr<SingPattern> current = controller_->CurrentPattern();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setOpacity(0.38);
-    // Keeps its room from frame to frame; GUI thread only.
-    static QVector<QRectF> bars;
+    guide_bars_.clear();
+    guide_keys_.clear();
+    guide_runs_.clear();
     for (const std::shared_ptr<Track>& track : work->tracks()) {
         auto sing_track = std::dynamic_pointer_cast<SingTrack>(track);
         if (track->type() != Track::kSing || sing_track == nullptr) {
@@ -301,8 +302,12 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
             // of one row that touch are painted as one. The bars of a pattern go
             // to one fill call, in the order they close: the same pixels as a
             // fill each, without the cost of thousands of calls.
-            bars.clear();
+            const int begin = guide_bars_.size();
             std::array<QRectF, kSceneKeyCount> pending{};
+            const auto close = [this](const QRectF& open, int key) {
+                guide_bars_.append(open);
+                guide_keys_.push_back(key);
+            };
             for (const std::shared_ptr<Note>& note : sing->notes()) {
                 const int s = note->start() + real_pos;
                 const int e = s + note->width();
@@ -318,19 +323,26 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) const
                     continue;
                 }
                 if (!open.isNull()) {
-                    bars.append(open);
+                    close(open, key);
                 }
                 open = bar;
             }
-            for (const QRectF& open : pending) {
-                if (!open.isNull()) {
-                    bars.append(open);
+            for (int key = 0; key < kSceneKeyCount; ++key) {
+                if (!pending[key].isNull()) {
+                    close(pending[key], key);
                 }
             }
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(colour);
-            painter->drawRects(bars);
+            guide_runs_.push_back({colour, begin, static_cast<int>(guide_bars_.size())});
         }
+    }
+    // A repaint of the same bars at the same place draws them from pictures.
+    if (guide_layers_.Paint(painter, rect, guide_bars_, guide_keys_, guide_runs_)) {
+        return;
+    }
+    painter->setPen(Qt::NoPen);
+    for (const GuideBarLayers::Run& run : guide_runs_) {
+        painter->setBrush(run.colour);
+        painter->drawRects(guide_bars_.constData() + run.begin, run.end - run.begin);
     }
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QRectF>
+#include <QVector>
+
 #include <memory>
+#include <vector>
 
 #include "view/graphics/qv_graphics_scene.h"
+#include "view/piano/guide_bar_layers.h"
 
 namespace quorvel {
 
@@ -49,13 +54,18 @@ private:
     bool HitsConsonantEdge(const QPointF& scene_pos) const;
     void CentreRapPitch();
     void StartDrawing(QGraphicsSceneMouseEvent* event);
-    void PaintOtherPatterns(QPainter* painter, const QRectF& rect) const;
+    void PaintOtherPatterns(QPainter* painter, const QRectF& rect);
 
     PianoState* controller_;
     PianoScaleYAxis* y_axis_;
     PitchLineEditor* pitch_line_editor_ = nullptr;
     SingNoteItem* drawing_item_ = nullptr;
     bool pass_through_ = false;
+    // The other patterns' guide bars of the last paint, kept with their room.
+    QVector<QRectF> guide_bars_;
+    std::vector<int> guide_keys_;
+    std::vector<GuideBarLayers::Run> guide_runs_;
+    GuideBarLayers guide_layers_;
 };
 
 }  // namespace quorvel

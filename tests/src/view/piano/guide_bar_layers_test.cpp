@@ -1,0 +1,166 @@
+// The other patterns' guide bars drawn from layered pictures show exactly the
+// pixels their fills would, over any background, overlaps included.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <utility>
+#include <vector>
+
+#include "view/piano/guide_bar_layers.h"
+
+namespace quorvel {
+namespace {
+
+using Run = GuideBarLayers::Run;
+
+constexpr double kOpacity = 0.38;
+
+struct Bars {
+    QVector<QRectF> rects;
+    std::vector<int> keys;
+    std::vector<Run> runs;
+
+    // One pattern's bars on `keys_used`, `count` of them `width` px wide every `step` px from `left`.
+    void AddPattern(const QColor& colour, double left, double step, double width, int count,
+                    const std::vector<int>& keys_used, double row_height) {
+        const int begin = rects.size();
+        for (int i = 0; i < count; ++i) {
+            const int key = keys_used[i % keys_used.size()];
+            rects.append(QRectF(left + i * step, (128 - (key + 0.5)) * row_height - 1.5, width, 3));
+            keys.push_back(key);
+        }
+        runs.push_back({colour, begin, static_cast<int>(rects.size())});
+    }
+};
+
+// Pixels of many colours and alphas, as a scroll leaves stale ones under the bars.
+QImage Background(const QSize& size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    unsigned seed = 7;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            image.setPixelColor(x, y, QColor::fromRgb(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF,
+                                                      255));
+        }
+    }
+    return image;
+}
+
+void Prepare(QPainter& painter, const QPoint& scroll) {
+    painter.translate(-scroll);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setOpacity(kOpacity);
+    painter.setPen(Qt::NoPen);
+}
+
+// The fills the scene makes without the pictures.
+QImage Filled(const QImage& background, const Bars& bars, const QPoint& scroll) {
+    QImage image = background.copy();
+    QPainter painter(&image);
+    Prepare(painter, scroll);
+    for (const Run& run : bars.runs) {
+        painter.setBrush(run.colour);
+        painter.drawRects(bars.rects.constData() + run.begin, run.end - run.begin);
+    }
+    return image;
+}
+
+bool Layered(GuideBarLayers& layers, QImage& image, const Bars& bars, const QPoint& scroll) {
+    QPainter painter(&image);
+    Prepare(painter, scroll);
+    return layers.Paint(&painter, QRectF(scroll, image.size()), bars.rects, bars.keys, bars.runs);
+}
+
+TEST(GuideBarLayersTest, ShowTheFillsPixelForPixel) {
+    const QColor blue(QStringLiteral("#55BEF0"));
+    const QColor violet(QStringLiteral("#7C6CF2"));
+    struct Case {
+        const char* name;
+        double row_height;
+        QPoint scroll;
+        Bars bars;
+    };
+    std::vector<Case> cases(7);
+    // Zoomed far out: bars a tenth of a pixel wide, patterns over each other.
+    cases[0] = {"slim bars of overlapping patterns", 19.0, QPoint(0, 1380), {}};
+    for (int p = 0; p < 8; ++p) {
+        cases[0].bars.AddPattern(p % 2 ? blue : violet, 3.0 + p * 28.7, 0.115, 0.115, 2000, {48, 50, 52, 49, 55}, 19.0);
+    }
+    // Bars wider than their step cover one another many times over.
+    cases[1] = {"bars over bars", 8.0, QPoint(-20, 500), {}};
+    cases[1].bars.AddPattern(blue, 0.3, 0.7, 2.45, 300, {60, 61}, 8.0);
+    cases[1].bars.AddPattern(violet, 1.1, 1.3, 5.05, 150, {61, 60, 62}, 8.0);
+    // Fractional rows, scrolled to an odd place.
+    cases[2] = {"fractional rows", 11.37, QPoint(37, 850), {}};
+    cases[2].bars.AddPattern(blue, 10.25, 3.1, 2.9, 100, {40, 45, 47, 52}, 11.37);
+    cases[2].bars.AddPattern(blue, 12.6, 3.1, 2.9, 100, {45, 40}, 11.37);
+    // A bar wholly outside the view and an empty one.
+    cases[3] = {"bars outside the view", 19.0, QPoint(0, 1400), {}};
+    cases[3].bars.AddPattern(violet, 5.0, 40.0, 30.0, 8, {50, 10, 120}, 19.0);
+    cases[3].bars.rects.append(QRectF(60.0, 1450.0, 0.0, 3.0));
+    cases[3].bars.keys.push_back(55);
+    const int last = static_cast<int>(cases[3].bars.rects.size());
+    cases[3].bars.runs.push_back({blue, last - 1, last});
+
+    cases[4] = {"one", 8.0, QPoint(-20, 500), {}};
+    cases[4].bars.AddPattern(violet, 1.1 + 1.3 * 41, 3.9, 5.05, 3, {62}, 8.0);
+    cases[5] = {"two", 8.0, QPoint(-20, 500), {}};
+    cases[5].bars.AddPattern(violet, 1.1 + 1.3 * 44, 3.9, 5.05, 2, {62}, 8.0);
+    cases[6] = {"p2 only", 8.0, QPoint(-20, 500), {}};
+    cases[6].bars.AddPattern(violet, 1.1, 1.3, 5.05, 150, {61, 60, 62}, 8.0);
+    const QImage background = Background(QSize(480, 150));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuideBarLayers layers;
+        // Bars seen once are left to the fills; from the second paint on they
+        // come from the pictures.
+        QImage image = background.copy();
+        EXPECT_FALSE(Layered(layers, image, c.bars, c.scroll));
+        EXPECT_EQ(image, background);
+        for (int paint = 0; paint < 2; ++paint) {
+            image = background.copy();
+            ASSERT_TRUE(Layered(layers, image, c.bars, c.scroll));
+            EXPECT_EQ(image, Filled(background, c.bars, c.scroll));
+        }
+        // A bar that moved, or a scroll, makes new pictures.
+        Bars moved = c.bars;
+        moved.rects[moved.runs.front().begin].translate(1.5, 0);
+        const QPoint scrolled = c.scroll + QPoint(0, 7);
+        for (const auto& [bars, scroll] : {std::pair(moved, c.scroll), std::pair(c.bars, scrolled)}) {
+            image = background.copy();
+            EXPECT_FALSE(Layered(layers, image, bars, scroll));
+            ASSERT_TRUE(Layered(layers, image, bars, scroll));
+            EXPECT_EQ(image, Filled(background, bars, scroll));
+        }
+    }
+}
+
+TEST(GuideBarLayersTest, LeaveToTheFillsWhatTheyCannotShowExactly) {
+    const QColor blue(QStringLiteral("#55BEF0"));
+    const QImage background = Background(QSize(120, 60));
+    // Rows of 2 px: bars of neighbouring keys share pixels.
+    Bars crowded;
+    crowded.AddPattern(blue, 0.0, 2.0, 1.5, 40, {60, 61}, 2.0);
+    GuideBarLayers layers;
+    QImage image = background.copy();
+    for (int paint = 0; paint < 2; ++paint) {
+        EXPECT_FALSE(Layered(layers, image, crowded, QPoint(0, 100)));
+    }
+    EXPECT_EQ(image, background);
+
+    // A painter that scales would resample the pictures.
+    Bars bars;
+    bars.AddPattern(blue, 0.0, 2.0, 1.5, 40, {60, 62}, 19.0);
+    QPainter painter(&image);
+    painter.scale(1.5, 1.5);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (int paint = 0; paint < 2; ++paint) {
+        EXPECT_FALSE(layers.Paint(&painter, QRectF(0, 0, 80, 40), bars.rects, bars.keys, bars.runs));
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
