@@ -4,6 +4,7 @@
 #include <glog/logging.h>
 
 #include <array>
+#include <string>
 
 extern "C" {
 #include <libavcodec/version.h>
@@ -58,21 +59,11 @@ LoadedFFmpeg Open() {
 }
 
 const LoadedFFmpeg& Loaded() {
-  static const LoadedFFmpeg loaded = [] {
-    LoadedFFmpeg opened = Open();
-    if (!opened.failure.empty()) LOG(ERROR) << "FFmpeg could not be opened: " << opened.failure;
-    return opened;
-  }();
+  static const LoadedFFmpeg loaded = Open();
   return loaded;
 }
 
 }  // namespace
-
-bool LoadFFmpeg(std::string* why) {
-  const LoadedFFmpeg& loaded = Loaded();
-  if (why != nullptr) *why = loaded.failure;
-  return loaded.failure.empty();
-}
 
 const FFmpegFunctions& FFmpeg() {
   const LoadedFFmpeg& loaded = Loaded();

@@ -19,8 +19,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <string>
-
 namespace media {
 
 // Every FFmpeg function the engine calls.
@@ -103,13 +101,9 @@ struct FFmpegFunctions {
 #undef QUORVEL_FFMPEG_POINTER
 };
 
-// Opens the libraries once, from any thread; false when one of them or one of
-// the functions is missing, with the loader's reason in *why.
-bool LoadFFmpeg(std::string* why = nullptr);
-
-// The functions. Opens the libraries if nobody has yet; a program whose FFmpeg
-// cannot be opened could not have started when it was linked in, so it stops
-// here with the loader's reason instead.
+// The functions. Opens the libraries once, from any thread, if nobody has yet;
+// a program whose FFmpeg cannot be opened could not have started when it was
+// linked in, so it stops here with the loader's reason instead.
 const FFmpegFunctions& FFmpeg();
 
 }  // namespace media
