@@ -47,9 +47,8 @@ ControlArea::ControlArea(TrackState* state, QWidget* parent)
     connect(y_axis_, &TrackScaleYAxis::TrackHeightChanged, this,
             [this] { setFixedHeight(static_cast<int>(y_axis_->offset_y())); });
     connect(state_, &TrackState::SnOpenControlArea, this, [this](bool open) {
-        if (open) {
-            EnsureStrips();
-        }
+        // Either way the animation passes through heights that show the strips.
+        EnsureStrips();
         AnimateHeight(open ? 0 : ControlAreaHeight(true), open ? ControlAreaHeight(true) : 0);
     });
     const bool open = Singleton<ModelProvider>::Instance()->GetBoolSetting("preferences", "preferences_control_area",
