@@ -37,27 +37,42 @@ QList<bool> ShownLanes() {
 }  // namespace
 
 ControlArea::ControlArea(TrackState* state, QWidget* parent)
-    : QWidget(parent), state_(state), y_axis_(state->y_axis()) {
+    : QWidget(parent), state_(state), y_axis_(state->y_axis()), column_(new QVBoxLayout(this)) {
     // One sheet for the four buttons: a sheet of each button's own loaded the
     // picture four times for every work opened. Set before the strips exist,
     // it styles each of them once.
     setStyleSheet(QLatin1String(LaneStrip::kAddButtonSheet));
-    strips_ = {new MarkArea(state, this), new TempoArea(state, this), new BeatArea(state, this),
-               new ToneArea(state, this)};
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (LaneStrip* strip : strips_) {
-        column->addWidget(strip);
-    }
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
     connect(y_axis_, &TrackScaleYAxis::TrackHeightChanged, this,
             [this] { setFixedHeight(static_cast<int>(y_axis_->offset_y())); });
     connect(state_, &TrackState::SnOpenControlArea, this, [this](bool open) {
+        // Either way the animation passes through heights that show the strips.
+        EnsureStrips();
         AnimateHeight(open ? 0 : ControlAreaHeight(true), open ? ControlAreaHeight(true) : 0);
     });
     const bool open = Singleton<ModelProvider>::Instance()->GetBoolSetting("preferences", "preferences_control_area",
                                                                             false);
+    if (open) {
+        EnsureStrips();
+    }
     SetTopOffset(open ? ControlAreaHeight(true) : 0);
+}
+
+void ControlArea::EnsureStrips() {
+    if (!strips_.isEmpty()) {
+        return;
+    }
+    strips_ = {new MarkArea(state_, this), new TempoArea(state_, this), new BeatArea(state_, this),
+               new ToneArea(state_, this)};
+    for (LaneStrip* strip : strips_) {
+        column_->addWidget(strip);
+    }
+}
+
+LaneStrip* ControlArea::strip(int lane) {
+    EnsureStrips();
+    return strips_[lane];
 }
 
 QSize ControlArea::sizeHint() const { return QSize(width(), 128); }
@@ -107,7 +122,7 @@ void ControlArea::ToggleLane(int lane, const QList<bool>& shown) {
         return;
     }
     Singleton<ModelProvider>::Instance()->SetSetting("preferences", kLaneKeys[lane], !own);
-    strips_[lane]->AnimateOpen(!own);
+    strip(lane)->AnimateOpen(!own);
     const int height = static_cast<int>(y_axis_->offset_y());
     emit state_->SnControlAreaTypeChanged();
     AnimateHeight(height, own ? height - kControlLaneHeight : height + kControlLaneHeight);

@@ -25,6 +25,12 @@ public:
         this->update();
     }
 
+    // The form fixes the toggle's size: asking the styled button for the size
+    // of a text and an indicator it never draws costs a style-sheet lookup at
+    // every layout.
+    QSize sizeHint() const override { return this->minimumSize(); }
+    QSize minimumSizeHint() const override { return this->minimumSize(); }
+
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {
         QPainter painter(this);

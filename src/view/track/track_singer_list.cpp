@@ -43,13 +43,15 @@ TrackSingerList::TrackSingerList(TrackState* state) : state_(state), y_axis_(sta
 
 int TrackSingerList::RowHeight() const { return static_cast<int>(y_axis_->UnitPixels()); }
 
-void TrackSingerList::AddRowWidget(int row, QWidget* widget) {
+QListWidgetItem* TrackSingerList::InsertRow(int row, QWidget* widget) {
     auto* item = new QListWidgetItem;
     item->setSizeHint(widget->size());
     item->setFlags(Qt::NoItemFlags);
     insertItem(row, item);
-    setItemWidget(item, widget);
+    return item;
 }
+
+void TrackSingerList::AddRowWidget(int row, QWidget* widget) { setItemWidget(InsertRow(row, widget), widget); }
 
 void TrackSingerList::PlaceRowWidget(QListWidgetItem* row) {
     // The view would place it at its next layout; until then it would cover the first row.
@@ -67,7 +69,10 @@ void TrackSingerList::PlaceAllRowWidgets() {
 }
 
 void TrackSingerList::SyncTracks() {
-    ReplaceControlArea();
+    // Rows are inserted first and given their widgets after: each row inserted
+    // while the list has row widgets lays out the whole list to place them.
+    QList<QPair<QListWidgetItem*, QWidget*>> new_rows;
+    ReplaceControlArea(new_rows);
     // The heads the column has take the new work's tracks: refilling a head
     // costs far less than building and styling one, and a work opens with all
     // its rows at once.
@@ -85,7 +90,7 @@ void TrackSingerList::SyncTracks() {
             } else {
                 SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, viewport());
                 head->setFixedHeight(RowHeight());
-                AddRowWidget(shown + 1, head);
+                new_rows.append({InsertRow(shown + 1, head), head});
             }
             ++shown;
         }
@@ -97,9 +102,12 @@ void TrackSingerList::SyncTracks() {
         auto* spare_row = new QWidget(viewport());
         spare_row->setFixedSize(SingerHeadItem::kWidth, RowHeight());
         spare_row->setAttribute(Qt::WA_TransparentForMouseEvents);
-        AddRowWidget(count(), spare_row);
+        new_rows.append({InsertRow(count(), spare_row), spare_row});
     } else {
         FitRowHeight(count() - 1);
+    }
+    for (const auto& [row, widget] : new_rows) {
+        setItemWidget(row, widget);
     }
     UpdateHeight();
     PlaceAllRowWidgets();
@@ -111,13 +119,13 @@ void TrackSingerList::FitRowHeight(int row) {
     item(row)->setSizeHint(widget->size());
 }
 
-void TrackSingerList::ReplaceControlArea() {
+void TrackSingerList::ReplaceControlArea(QList<QPair<QListWidgetItem*, QWidget*>>& new_rows) {
     // Rows are made on the viewport, where the list puts its row widgets: made
     // elsewhere, each would be moved and styled a second time.
     auto* control_area = new ControlArea(state_, viewport());
     control_area->resize(SingerHeadItem::kWidth, static_cast<int>(y_axis_->offset_y()));
     if (count() == 0) {
-        AddRowWidget(0, control_area);
+        new_rows.append({InsertRow(0, control_area), control_area});
     } else {
         // The old one is deleted later; until then it must not show.
         control_area_->hide();

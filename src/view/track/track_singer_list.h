@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QListWidget>
+#include <QPair>
 
 #include <memory>
 
@@ -53,11 +55,14 @@ protected:
 
 private:
     int RowHeight() const;
+    // A row sized for the widget, which it does not hold yet.
+    QListWidgetItem* InsertRow(int row, QWidget* widget);
     // Adds the row; PlaceRowWidget puts its widget where the row is.
     void AddRowWidget(int row, QWidget* widget);
     void PlaceRowWidget(QListWidgetItem* row);
     void PlaceAllRowWidgets();
-    void ReplaceControlArea();
+    // A row made for the new area joins new_rows, to be given its widget later.
+    void ReplaceControlArea(QList<QPair<QListWidgetItem*, QWidget*>>& new_rows);
     // A kept row takes the current row height, as a row made now would.
     void FitRowHeight(int row);
     void RemoveRow(int row);

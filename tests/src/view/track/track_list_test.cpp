@@ -214,6 +214,11 @@ TEST_F(TrackListTest, OpeningTheLanesKeepsHeadsLevelWithTheirRowsAndIsRemembered
     const int head_y = list()->visualItemRect(list()->item(1)).top();
     const QPoint row0 = area->track_widget()->mapFromScene(QPointF(0, state()->y_axis()->offset_y()));
     EXPECT_EQ(head_y, row0.y());
+    // Lanes first opened after the fill look as lanes the fill built open.
+    const QImage opened = list()->control_area()->grab().toImage();
+    list()->SyncTracks();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->control_area()->grab().toImage(), opened);
 
     // The guide's forced opening clicks only a closed toggle.
     QSignalSpy opens(state(), &TrackState::SnOpenControlArea);
