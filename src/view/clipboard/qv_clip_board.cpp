@@ -62,8 +62,14 @@ void PlaceAudioAt(AudioPattern& pattern, const Work& work, int u) {
 }
 
 QList<std::shared_ptr<Note>> SortedByStart(QList<std::shared_ptr<Note>> notes) {
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) { return a->start() < b->start(); });
+    const auto by_start = [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
+        return a->start() < b->start();
+    };
+    // The clip keeps its notes sorted: a paste shares its list then instead
+    // of copying thousands of notes' handles to sort them again.
+    if (!std::is_sorted(notes.cbegin(), notes.cend(), by_start)) {
+        std::stable_sort(notes.begin(), notes.end(), by_start);
+    }
     return notes;
 }
 
