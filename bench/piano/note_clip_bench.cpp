@@ -28,14 +28,18 @@ namespace quorvel {
 namespace {
 
 // A piano area over a 120 bpm 4/4 work showing `count` quarter notes, each 7
-// ticks off the 120-tick grid, all selected.
+// ticks off the 120-tick grid, all selected, in a pattern with room for as
+// many again.
 struct Roll {
     explicit Roll(int count, bool shown = false) {
         work = std::make_shared<Work>();
         work->AddTempo(0, 120.0f);
         work->AddBeat(0, 4, 4);
         work->set_piano_cells(16);
-        work->set_duration(count * 480 + 1920);
+        // The song reaches past its pattern, as the track view keeps it: the
+        // roll's scene ends with the song, and notes pasted past its end would
+        // lie outside the scene's index.
+        work->set_duration(count * 480 * 2 + 1920);
         static int next_id = 9950;
         Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
         track = std::make_shared<SingTrack>();

@@ -62,8 +62,14 @@ void PlaceAudioAt(AudioPattern& pattern, const Work& work, int u) {
 }
 
 QList<std::shared_ptr<Note>> SortedByStart(QList<std::shared_ptr<Note>> notes) {
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) { return a->start() < b->start(); });
+    const auto by_start = [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
+        return a->start() < b->start();
+    };
+    // The clip keeps its notes sorted: a paste shares its list then instead
+    // of copying thousands of notes' handles to sort them again.
+    if (!std::is_sorted(notes.cbegin(), notes.cend(), by_start)) {
+        std::stable_sort(notes.begin(), notes.end(), by_start);
+    }
     return notes;
 }
 
@@ -370,11 +376,14 @@ bool QvClipBoard::PasteNotes(NoteClipTarget* target, bool is_clone) {
     const int first = notes.first()->start();
     const int shift = is_clone ? notes.last()->start() + notes.last()->width() - first : offset - first;
     auto* parent = new NoteBatchCmd;
+    QList<std::shared_ptr<Note>> copies;
+    copies.reserve(notes.size());
     for (const std::shared_ptr<Note>& stored : notes) {
         std::shared_ptr<Note> copy = CloneNote(stored);
         copy->set_start(copy->start() + shift);
-        new NoteChangedCmd(piano, copy, parent);
+        copies.append(std::move(copy));
     }
+    new NotesAddedCmd(piano, std::move(copies), parent);
     if (clip->curves != nullptr) {
         const int index = shift + first;
         new SegmentCommand(pattern, pattern->curves()->Slice(index, clip->curves->size()), clip->curves, index,

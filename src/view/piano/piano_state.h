@@ -178,6 +178,8 @@ public slots:
 
 private:
     QList<NoteEditTarget*> Sorted(bool selected_only) const;
+    // Whether any item of the scene is selected.
+    bool HasSelectedItem() const;
     void StepSelection(int step);
     // Snaps the playhead to the grid, as quantize does first.
     void SnapPlayhead();

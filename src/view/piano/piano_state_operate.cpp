@@ -82,6 +82,21 @@ QList<NoteEditInterface*> PianoState::SelectedNoteEdits() const {
     return edits;
 }
 
+bool PianoState::HasSelectedItem() const {
+    if (scene_ == nullptr) {
+        return false;
+    }
+    // The scene's own answer lists its whole selection, thousands of notes
+    // after a paste; a selected note ends the search at once.
+    for (const SingNoteItem* item : std::as_const(items_)) {
+        if (item->isSelected()) {
+            return true;
+        }
+    }
+    // The note being drawn or a tone picker may still be.
+    return !scene_->selectedItems().isEmpty();
+}
+
 void PianoState::ClearNoteSelection() {
     if (scene_ != nullptr) {
         scene_->clearSelection();
@@ -389,7 +404,7 @@ void PianoState::InitPianoOperate() {
 
     QvClipBoard* clipboard = ClipBoard();
     clipboard->SetNoteSelectionProbe(
-        [this] { return scene_ != nullptr && !scene_->selectedItems().isEmpty() && !pitch_mode_; });
+        [this] { return HasSelectedItem() && !pitch_mode_; });
     connect(clipboard, &QvClipBoard::ExcuteOperate, this, &PianoState::HandleNoteOperation);
     connect(clipboard, &QvClipBoard::FocusChanged, this, [this](int type) {
         if (type != kClipNotes) {
@@ -397,7 +412,7 @@ void PianoState::InitPianoOperate() {
         }
     });
     const auto follow_selection = [this, moves] {
-        const bool any = !scene_->selectedItems().isEmpty();
+        const bool any = HasSelectedItem();
         for (QShortcut* move : moves) {
             move->setEnabled(any);
         }

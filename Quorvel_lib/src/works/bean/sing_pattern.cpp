@@ -77,7 +77,12 @@ void SingPattern::AddNote(const std::shared_ptr<Note>& note) {
 
 void SingPattern::RemoveNote(const std::shared_ptr<Note>& note) {
     is_dirty = true;
-    notes_.removeOne(note);
+    // Sought from the end: an undone paste or drawing takes back the notes it
+    // added last, which lie there, one step each instead of a walk past all.
+    const auto found = std::find(notes_.rbegin(), notes_.rend(), note);
+    if (found != notes_.rend()) {
+        notes_.erase(std::next(found).base());
+    }
 }
 
 void SingPattern::SortNotes() {

@@ -165,6 +165,41 @@ TEST_F(NoteClipTest, RoadDrawCopyPasteTwoBarsLaterAndStepUp) {
     }
 }
 
+TEST_F(NoteClipTest, UndoAndRedoOfAPasteBringBackItsPatternNotesItemsAndSelection) {
+    const std::shared_ptr<SingPattern> pasted_into = ShowPattern(3);
+    const QList<std::shared_ptr<Note>> before = pasted_into->notes();
+    SelectOnly({0, 1});
+    controller()->CopySelectedNotes();
+    Seek(1920);
+    controller()->PasteClipboardNotes(false);
+    ASSERT_EQ(Starts(), (QList<int>{0, 480, 960, 1920, 2400}));
+    const QList<std::shared_ptr<Note>> after = pasted_into->notes();
+    const auto selected_starts = [this] {
+        QList<int> starts;
+        for (NoteEditTarget* item : controller()->SelectedNoteItems()) {
+            starts.append(static_cast<SingNoteItem*>(item)->note()->start());
+        }
+        std::sort(starts.begin(), starts.end());
+        return starts;
+    };
+    EXPECT_EQ(selected_starts(), (QList<int>{1920, 2400}));
+    EXPECT_EQ(stack.text(stack.count() - 1), QStringLiteral("粘贴音符"));
+
+    // Undone while another pattern is shown: the pasted one comes back without
+    // the pasted notes, and redone, with the same notes selected again.
+    ShowPattern(1, 480, 7680);
+    stack.undo();
+    EXPECT_EQ(controller()->CurrentPattern(), pasted_into);
+    EXPECT_EQ(pasted_into->notes(), before);
+    EXPECT_EQ(controller()->items().size(), 3);
+    EXPECT_TRUE(selected_starts().isEmpty());
+
+    stack.redo();
+    EXPECT_EQ(pasted_into->notes(), after);
+    EXPECT_EQ(controller()->items().size(), 5);
+    EXPECT_EQ(selected_starts(), (QList<int>{1920, 2400}));
+}
+
 TEST_F(NoteClipTest, QuantizeMovesToTheNearerGridLineTheEarlierOnATie) {
     struct Case {
         int start;

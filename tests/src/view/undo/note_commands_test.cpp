@@ -159,6 +159,58 @@ TEST_F(NoteCommandsTest, UndoWhileAnotherPatternIsShownBringsTheEditedOneBack) {
     EXPECT_EQ(pattern->note_count(), 0);
 }
 
+TEST_F(NoteCommandsTest, AManyNoteEditTellsTheTrackViewItsPatternOncePerStepAndEachTurnOfPattern) {
+    auto other = std::make_shared<SingPattern>(7680, 1920);
+    track->AddPattern(other);
+    QSignalSpy selected(Singleton<TrackModuleService>::Instance(),
+                        &TrackModuleService::SnSwitchPatternSelectedByPianoUndoCmd);
+    const auto told = [&selected] {
+        QList<std::shared_ptr<SingPattern>> patterns;
+        for (const QList<QVariant>& arguments : std::as_const(selected)) {
+            patterns.append(arguments.at(0).value<std::shared_ptr<SingPattern>>());
+        }
+        selected.clear();
+        return patterns;
+    };
+    auto* paste = new NoteBatchCmd(QStringLiteral("粘贴音符"));
+    QList<std::shared_ptr<Note>> notes;
+    for (int start : {0, 480, 960}) {
+        notes.append(std::make_shared<Note>(start, 480, 60));
+        new NoteChangedCmd(&piano, notes.last(), paste);
+    }
+    Push(paste);
+    EXPECT_EQ(told(), (QList<std::shared_ptr<SingPattern>>{pattern}));
+
+    // Undone while another pattern is shown: the roll and the track view come
+    // back to the pasted one once, and every note leaves it.
+    piano.SwitchPattern(track, other);
+    Undo();
+    EXPECT_EQ(piano.pattern, pattern);
+    EXPECT_EQ(told(), (QList<std::shared_ptr<SingPattern>>{pattern}));
+    EXPECT_EQ(pattern->note_count(), 0);
+    EXPECT_TRUE(piano.items.empty());
+
+    piano.SwitchPattern(track, other);
+    Redo();
+    EXPECT_EQ(piano.pattern, pattern);
+    EXPECT_EQ(told(), (QList<std::shared_ptr<SingPattern>>{pattern}));
+    EXPECT_EQ(pattern->notes(), notes);
+    ASSERT_EQ(piano.items.size(), 3u);
+    for (const auto& note : notes) {
+        EXPECT_TRUE(piano.items.at(note.get()));
+    }
+
+    // A step whose notes go from one pattern to another and back ends with the
+    // track view on the pattern of its last note.
+    auto* mixed = new NoteBatchCmd;
+    for (const auto& shown : {pattern, other, pattern}) {
+        piano.pattern = shown;
+        new NoteChangedCmd(&piano, std::make_shared<Note>(1440, 240, 60), mixed);
+    }
+    Push(mixed);
+    EXPECT_EQ(told(), (QList<std::shared_ptr<SingPattern>>{pattern, other, pattern}));
+}
+
 TEST_F(NoteCommandsTest, PropertyCommandsWriteTheirValueAndRefreshTheItem) {
     const auto note = AddNote(0, 480);
     note->set_consonant_len(30);  // automatic

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSet>
 
+#include <optional>
 #include <utility>
 
 namespace quorvel {
@@ -12,6 +13,7 @@ struct PendingWork {
     int depth = 0;
     QSet<const void*> keys;
     QList<std::function<void()>> works;
+    std::optional<const void*> last_in_run;
 };
 
 PendingWork& Pending() {
@@ -32,6 +34,7 @@ NoteBatch::~NoteBatch() {
     // follow-up at once, outside any scope.
     const QList<std::function<void()>> works = std::exchange(pending.works, {});
     pending.keys.clear();
+    pending.last_in_run.reset();
     for (const std::function<void()>& work : works) {
         work();
     }
@@ -40,6 +43,14 @@ NoteBatch::~NoteBatch() {
 bool NoteBatch::InScope() { return Pending().depth > 0; }
 
 bool NoteBatch::IsKept(const void* key) { return Pending().keys.contains(key); }
+
+bool NoteBatch::IsNewInRun(const void* key) {
+    PendingWork& pending = Pending();
+    if (pending.depth == 0) {
+        return true;
+    }
+    return std::exchange(pending.last_in_run, key) != key;
+}
 
 void NoteBatch::Keep(const void* key, std::function<void()> work) {
     PendingWork& pending = Pending();

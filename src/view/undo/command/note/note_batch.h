@@ -36,6 +36,13 @@ public:
         return true;
     }
 
+    // Whether a notice about key, one that only the last of a run of equal ones
+    // changes nothing after, must be given now: outside any scope always;
+    // inside, only when key differs from the one asked last in the scope. A
+    // paste of thousands of notes of one pattern tells it once, and a scope
+    // that goes from one pattern to another and back still tells each turn.
+    static bool IsNewInRun(const void* key);
+
 private:
     static bool InScope();
     static bool IsKept(const void* key);

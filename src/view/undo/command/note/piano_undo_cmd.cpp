@@ -29,7 +29,11 @@ void PianoUndoCmd::ShowEditedPattern() {
     if (controller_ != nullptr) {
         controller_->SwitchPattern(track_, pattern_);
     }
-    emit Singleton<TrackModuleService>::Instance()->SnSwitchPatternSelectedByPianoUndoCmd(pattern_);
+    // The track view selects the pattern's item; the commands of one many-note
+    // edit share the pattern, so it hears of it once, not once per note.
+    if (NoteBatch::IsNewInRun(pattern_.get())) {
+        emit Singleton<TrackModuleService>::Instance()->SnSwitchPatternSelectedByPianoUndoCmd(pattern_);
+    }
     if (pattern_ != nullptr) {
         pattern_->is_dirty = true;
     }
