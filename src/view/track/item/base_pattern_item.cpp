@@ -1,15 +1,18 @@
 #include "view/track/item/base_pattern_item.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QUndoCommand>
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "util/singleton.h"
@@ -35,6 +38,8 @@ namespace {
 
 constexpr int kPatternIconSize = 24;
 constexpr double kMinTitlePixels = 6.0;
+// Room for the bodies of a screen of pattern pictures.
+constexpr qsizetype kBodyBudgetBytes = 8 * 1024 * 1024;
 
 // Rendered once from its SVG, then shared by every muted item.
 QPixmap MuteIcon() {
@@ -45,6 +50,45 @@ QPixmap MuteIcon() {
         QPixmapCache::insert(kKey, icon);
     }
     return icon;
+}
+
+// Draws the body as the first thing on a fresh transparent picture. Replacing
+// gives the pixels blending does there, and the raster engine blends a
+// translucent antialiased shape several times slower. Many pictures share one
+// body (patterns of one length at one place within a pixel, in one colour):
+// such a picture starts as a copy of the first one's.
+void PaintBodyOntoClear(QPainter* painter, const QRectF& body) {
+    static auto* bodies = new QCache<quint64, QImage>(kBodyBudgetBytes);
+    QPaintDevice* device = painter->device();
+    auto* image = device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const QTransform transform = painter->deviceTransform();
+    const quint64 key = image == nullptr ? 0
+                                         : LayerKey()
+                                               .Add(image->width())
+                                               .Add(image->height())
+                                               .Add(static_cast<int>(image->format()))
+                                               .Add(transform.m11())
+                                               .Add(transform.m22())
+                                               .Add(transform.dx())
+                                               .Add(transform.dy())
+                                               .Add(body.x())
+                                               .Add(body.y())
+                                               .Add(body.width())
+                                               .Add(body.height())
+                                               .Add(static_cast<quint64>(painter->brush().color().rgba()))
+                                               .Add(painter->opacity())
+                                               .value();
+    const QImage* shared = image != nullptr ? bodies->object(key) : nullptr;
+    if (shared != nullptr && shared->sizeInBytes() == image->sizeInBytes()) {
+        std::memcpy(image->bits(), shared->constBits(), static_cast<size_t>(image->sizeInBytes()));
+        return;
+    }
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (image != nullptr && transform.type() <= QTransform::TxScale) {
+        bodies->insert(key, new QImage(image->copy()), image->sizeInBytes());
+    }
 }
 
 // Audible geometry in ticks of an audio pattern, from its times in seconds.
@@ -146,18 +190,13 @@ QRectF BasePatternItem::BodyRect() const { return QRectF(0, 4, GetPlayDur() * Pi
 
 QRectF BasePatternItem::TitleRect() const { return QRectF(4, 8, GetPlayDur() * PixelsPerTick() - 4, 12); }
 
-void BasePatternItem::Rescale() {
-    rescaled_ = true;
-    RefreshGeometry();
-}
-
 void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
     const std::shared_ptr<Work> work = TrackState::CurrentWork();
     const bool muted = pattern_->is_mute() || (work != nullptr && work->IsTrackSilent(track_));
     const QRectF body = BodyRect();
     quint64 content = 0;
     if (!ContentKey(body, muted, &content)) {
-        PaintFace(painter, option, widget, body, muted);
+        PaintFace(painter, option, widget, body, muted, false);
         return;
     }
     // Hundreds of patterns fill the view: each is one copy of its picture a
@@ -168,18 +207,16 @@ void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     key.Add(body.width()).Add(body.height());
     key.Add(static_cast<quint64>(qHash(track_ != nullptr ? track_->color() : QString())));
     key.Add(static_cast<quint64>(qHash(pattern_->name())));
-    const bool rescaled = std::exchange(rescaled_, false);
     // Only the body and the outlines of the selection or the refusal around it
     // are drawn: the rows above it stay clear, and copying them costs as much.
     const QRectF area = isSelected() || refused ? body.adjusted(-1, -1, 1, 1) : body;
-    DeviceLayerCache::Draw(
-        this, painter, area, key.value(),
-        [this, body, muted](QPainter* target) { PaintFace(target, nullptr, nullptr, body, muted); },
-        rescaled ? DeviceLayerCache::Repaint([this] { update(); }) : DeviceLayerCache::Repaint());
+    DeviceLayerCache::Draw(this, painter, area, key.value(), [this, body, muted](QPainter* target) {
+        PaintFace(target, nullptr, nullptr, body, muted, true);
+    });
 }
 
 void BasePatternItem::PaintFace(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
-                                const QRectF& body, bool muted) {
+                                const QRectF& body, bool muted, bool onto_clear) {
     static const QColor kMutedBody(QStringLiteral("#535659"));
     static const QColor kTitle(QStringLiteral("#E9E9E9"));
     static const QColor kRefusal(235, 87, 87, 255);
@@ -189,7 +226,11 @@ void BasePatternItem::PaintFace(QPainter* painter, const QStyleOptionGraphicsIte
     painter->setOpacity(0.8);
     QColor colour(track_ != nullptr ? track_->color() : QString());
     painter->setBrush(muted ? kMutedBody : (colour.isValid() ? colour : kMutedBody));
-    painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
+    if (onto_clear) {
+        PaintBodyOntoClear(painter, body);
+    } else {
+        painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
+    }
     painter->setPen(QPen(Qt::white, 2));
     painter->setOpacity(1.0);
     if (isSelected()) {
