@@ -1,18 +1,15 @@
 #include "view/track/item/base_pattern_item.h"
 
 #include <QApplication>
-#include <QCache>
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QIcon>
-#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QUndoCommand>
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "util/singleton.h"
@@ -38,8 +35,6 @@ namespace {
 
 constexpr int kPatternIconSize = 24;
 constexpr double kMinTitlePixels = 6.0;
-// Room for the bodies of a screen of pattern pictures.
-constexpr qsizetype kBodyBudgetBytes = 8 * 1024 * 1024;
 
 // Rendered once from its SVG, then shared by every muted item.
 QPixmap MuteIcon() {
@@ -52,43 +47,12 @@ QPixmap MuteIcon() {
     return icon;
 }
 
-// Draws the body as the first thing on a fresh transparent picture. Replacing
-// gives the pixels blending does there, and the raster engine blends a
-// translucent antialiased shape several times slower. Many pictures share one
-// body (patterns of one length at one place within a pixel, in one colour):
-// such a picture starts as a copy of the first one's.
-void PaintBodyOntoClear(QPainter* painter, const QRectF& body) {
-    static auto* bodies = new QCache<quint64, QImage>(kBodyBudgetBytes);
-    QPaintDevice* device = painter->device();
-    auto* image = device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    const QTransform transform = painter->deviceTransform();
-    const quint64 key = image == nullptr ? 0
-                                         : LayerKey()
-                                               .Add(image->width())
-                                               .Add(image->height())
-                                               .Add(static_cast<int>(image->format()))
-                                               .Add(transform.m11())
-                                               .Add(transform.m22())
-                                               .Add(transform.dx())
-                                               .Add(transform.dy())
-                                               .Add(body.x())
-                                               .Add(body.y())
-                                               .Add(body.width())
-                                               .Add(body.height())
-                                               .Add(static_cast<quint64>(painter->brush().color().rgba()))
-                                               .Add(painter->opacity())
-                                               .value();
-    const QImage* shared = image != nullptr ? bodies->object(key) : nullptr;
-    if (shared != nullptr && shared->sizeInBytes() == image->sizeInBytes()) {
-        std::memcpy(image->bits(), shared->constBits(), static_cast<size_t>(image->sizeInBytes()));
-        return;
-    }
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (image != nullptr && transform.type() <= QTransform::TxScale) {
-        bodies->insert(key, new QImage(image->copy()), image->sizeInBytes());
-    }
+// The painter set for a pattern's body: antialiased, unstroked, 0.8 opaque.
+void PrepareBody(QPainter* painter, const QColor& fill) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setOpacity(0.8);
+    painter->setBrush(fill);
 }
 
 // Audible geometry in ticks of an audio pattern, from its times in seconds.
@@ -210,25 +174,40 @@ void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     // Only the body and the outlines of the selection or the refusal around it
     // are drawn: the rows above it stay clear, and copying them costs as much.
     const QRectF area = isSelected() || refused ? body.adjusted(-1, -1, 1, 1) : body;
-    DeviceLayerCache::Draw(this, painter, area, key.value(), [this, body, muted](QPainter* target) {
-        PaintFace(target, nullptr, nullptr, body, muted, true);
-    });
+    // Patterns of one length at one place within a pixel, in one colour, share
+    // their body. Over nothing, replacing gives the pixels blending does, and
+    // the raster engine blends a translucent antialiased shape several times
+    // slower.
+    const QColor fill = BodyColour(muted);
+    DeviceLayerCache::Start start;
+    start.key = LayerKey().Add(body.x()).Add(body.y()).Add(body.width()).Add(body.height()).Add(
+                                  static_cast<quint64>(fill.rgba())).value();
+    start.paint = [body, fill](QPainter* target) {
+        PrepareBody(target, fill);
+        target->setCompositionMode(QPainter::CompositionMode_Source);
+        target->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
+    };
+    DeviceLayerCache::Draw(
+        this, painter, area, key.value(),
+        [this, body, muted](QPainter* target, bool started) {
+            PaintFace(target, nullptr, nullptr, body, muted, started);
+        },
+        start);
+}
+
+QColor BasePatternItem::BodyColour(bool muted) const {
+    static const QColor kMutedBody(QStringLiteral("#535659"));
+    const QColor colour(track_ != nullptr ? track_->color() : QString());
+    return muted || !colour.isValid() ? kMutedBody : colour;
 }
 
 void BasePatternItem::PaintFace(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
-                                const QRectF& body, bool muted, bool onto_clear) {
-    static const QColor kMutedBody(QStringLiteral("#535659"));
+                                const QRectF& body, bool muted, bool body_drawn) {
     static const QColor kTitle(QStringLiteral("#E9E9E9"));
     static const QColor kRefusal(235, 87, 87, 255);
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setOpacity(0.8);
-    QColor colour(track_ != nullptr ? track_->color() : QString());
-    painter->setBrush(muted ? kMutedBody : (colour.isValid() ? colour : kMutedBody));
-    if (onto_clear) {
-        PaintBodyOntoClear(painter, body);
-    } else {
+    PrepareBody(painter, BodyColour(muted));
+    if (!body_drawn) {
         painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
     }
     painter->setPen(QPen(Qt::white, 2));

@@ -103,10 +103,11 @@ private:
 
     // Which drag a press at this item x starts.
     int DragModeAt(double x) const;
-    // Body, selection, content, name and the muted or refused marks; `onto_clear`
-    // when the painter's device is a fresh transparent picture.
+    // Body (unless drawn already), selection, content, name and the muted or
+    // refused marks.
     void PaintFace(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget, const QRectF& body,
-                   bool muted, bool onto_clear);
+                   bool muted, bool body_drawn);
+    QColor BodyColour(bool muted) const;
 
     int drag_mode_ = kDragNone;
     int press_real_pos_ = 0;

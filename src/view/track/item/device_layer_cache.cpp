@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quorvel {
 
@@ -21,6 +22,8 @@ namespace {
 // quarter of it (a pattern zoomed far in) is painted directly.
 constexpr qsizetype kBudgetBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxLayerPixels = 2 * 1024 * 1024;
+// Room for the starts (bodies) of a screen of pictures.
+constexpr qsizetype kStartBudgetBytes = 8 * 1024 * 1024;
 
 struct Layer {
     quint64 key = 0;
@@ -33,17 +36,57 @@ QCache<const void*, Layer>& Layers() {
     return *layers;
 }
 
-// The picture's own bounds are its only clip: a clip at the area's fractional
-// edges would cut the partly covered pixels direct painting shows there. An
-// old picture of the same size lends its memory.
-QImage DrawLayer(QImage image, const QSize& size, const QTransform& into, const DeviceLayerCache::Paint& paint) {
+// Never destroyed, as the pictures; the starts of a screen of pictures.
+QCache<quint64, QImage>& Starts() {
+    static auto* starts = new QCache<quint64, QImage>(kStartBudgetBytes);
+    return *starts;
+}
+
+// A clear picture with `paint`'s drawing. The picture's own bounds are its only
+// clip: a clip at the area's fractional edges would cut the partly covered
+// pixels direct painting shows there.
+void DrawOntoClear(QImage* image, const QTransform& into, const std::function<void(QPainter*)>& paint) {
+    image->fill(Qt::transparent);
+    if (paint) {
+        QPainter painter(image);
+        painter.setTransform(into);
+        paint(&painter);
+    }
+}
+
+// Draws a picture, beginning with a copy of its start; an old picture of the
+// same size lends its memory.
+QImage DrawLayer(QImage image, const QSize& size, const QTransform& into, const DeviceLayerCache::Paint& paint,
+                 const DeviceLayerCache::Start& start) {
     if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     }
-    image.fill(Qt::transparent);
+    const QImage* begun = nullptr;
+    if (start.paint) {
+        const quint64 key = LayerKey()
+                                .Add(start.key)
+                                .Add(into.m11())
+                                .Add(into.m22())
+                                .Add(into.dx())
+                                .Add(into.dy())
+                                .Add(size.width())
+                                .Add(size.height())
+                                .value();
+        begun = Starts().object(key);
+        if (begun == nullptr) {
+            auto* drawn = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+            DrawOntoClear(drawn, into, start.paint);
+            begun = Starts().insert(key, drawn, drawn->sizeInBytes()) ? Starts().object(key) : nullptr;
+        }
+    }
+    if (begun != nullptr) {
+        std::memcpy(image.bits(), begun->constBits(), static_cast<size_t>(image.sizeInBytes()));
+    } else {
+        DrawOntoClear(&image, into, start.paint);
+    }
     QPainter layer_painter(&image);
     layer_painter.setTransform(into);
-    paint(&layer_painter);
+    paint(&layer_painter, static_cast<bool>(start.paint));
     return image;
 }
 
@@ -162,13 +205,14 @@ quint32 ByteMul(quint32 x, quint32 a) {
 }  // namespace
 
 void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content,
-                            const Paint& paint) {
+                            const Paint& paint, const Start& start) {
+    const auto paint_directly = [&] { paint(painter, false); };
     const QTransform device = painter->deviceTransform();
     const QRect pixels = device.mapRect(area).toAlignedRect();
     const bool plain = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
                        painter->device() != nullptr && painter->device()->devicePixelRatio() == 1.0;
     if (!plain || pixels.isEmpty() || static_cast<qint64>(pixels.width()) * pixels.height() > kMaxLayerPixels) {
-        paint(painter);
+        paint_directly();
         return;
     }
     // The picture's own origin is the whole device pixel at its top left; what
@@ -187,13 +231,13 @@ void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& 
     Layer* layer = layers.object(owner);
     if (layer != nullptr && layer->key != key && layer->image.size() == pixels.size()) {
         // The old picture's memory is drawn over in place; its cost stays.
-        layer->image = DrawLayer(std::move(layer->image), pixels.size(), into, paint);
+        layer->image = DrawLayer(std::move(layer->image), pixels.size(), into, paint, start);
         layer->key = key;
     } else if (layer == nullptr || layer->key != key) {
-        QImage image = DrawLayer(QImage(), pixels.size(), into, paint);
+        QImage image = DrawLayer(QImage(), pixels.size(), into, paint, start);
         const qsizetype cost = image.sizeInBytes();
         if (!layers.insert(owner, new Layer{key, std::move(image)}, cost)) {
-            paint(painter);
+            paint_directly();
             return;
         }
         layer = layers.object(owner);
@@ -206,7 +250,7 @@ void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& 
     const QTransform base = painter->deviceTransform();
     if (base.type() > QTransform::TxTranslate) {
         painter->setWorldTransform(world);
-        paint(painter);
+        paint_directly();
         return;
     }
     const qreal opacity = painter->opacity();

@@ -31,6 +31,14 @@ private:
     quint64 value_ = 0xCBF29CE484222325ull;
 };
 
+// What many pictures begin with alike (a pattern's body): drawn once by
+// `paint` onto a clear picture for each key, scale, place within a pixel and
+// size, and copied into every picture that begins with it.
+struct LayerStart {
+    quint64 key = 0;
+    std::function<void(QPainter* painter)> paint;
+};
+
 // Pictures of items drawn once in device pixels and then copied to the screen
 // while nothing they show changes: the note miniatures of hundreds of patterns
 // cost one image copy each per repaint instead of thousands of rectangles. The
@@ -39,8 +47,11 @@ private:
 // pixel ratio, is painted directly. GUI thread only.
 class DeviceLayerCache {
 public:
-    // Draws into a picture that is fully transparent when the call begins.
-    using Paint = std::function<void(QPainter* painter)>;
+    // Draws onto `painter`: with `started`, a picture holding just what its
+    // Start drew; else a clear picture, or the screen when painting directly,
+    // where it draws the start's part itself.
+    using Paint = std::function<void(QPainter* painter, bool started)>;
+    using Start = LayerStart;
 
     // Draws what `paint` draws inside `area` (item coordinates of the painter)
     // from owner's picture, drawing the picture again first when `content`, the
@@ -48,8 +59,9 @@ public:
     // picture equals direct painting: it is drawn at the same scale and
     // sub-pixel offset and copied at whole pixels. A picture is never shown at
     // another scale than its own: after a zoom each is drawn anew before it is
-    // copied.
-    static void Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content, const Paint& paint);
+    // copied. `content` includes what `start` draws.
+    static void Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content, const Paint& paint,
+                     const Start& start = {});
     // Drops owner's picture (an item that goes).
     static void Forget(const void* owner);
     // Whether owner has a picture now, for tests.
