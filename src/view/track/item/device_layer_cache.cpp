@@ -156,10 +156,10 @@ bool EnginePixels(const QRectF& rect, const QPointF& offset, const QRect& clip, 
     // A line reaching past the clip's sides is cut there first, its width
     // (relative to its length) kept in proportion.
     if (ax < x_min || bx > x_max) {
-        const qreal before = (ax - bx) * (ax - bx) + 0.0 * 0.0;
+        const qreal before = (ax - bx) * (ax - bx);
         ax = std::max(ax, x_min);
         bx = std::min(bx, x_max);
-        const qreal after = (ax - bx) * (ax - bx) + 0.0 * 0.0;
+        const qreal after = (ax - bx) * (ax - bx);
         if (after == 0) {
             *covered = QRect();
             return true;
