@@ -2,19 +2,22 @@
 // 30 empty tracks of the same length in the same run (counters anchor_ms and
 // ratio): a repaint of the real view fully zoomed out with 300 singing patterns
 // of 200 notes each (60,000 notes, 40 fragment states a pattern) at 1920 x 1080,
-// goal <= 3x and < 6 ms; one Ctrl+wheel zoom notch until painted, goal <= 2.5x;
+// goal <= 3x and < 6 ms; one Ctrl+wheel zoom notch until painted at the new
+// scale, goal <= 2.5x;
 // a wheel scroll of the whole track area (header column and view, 10 rows shown)
 // until painted, goal <= 1.5x and under one 16.7 ms frame. The anchor is the
 // median of its own passes, taken before the benchmark's.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QGraphicsItem>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,7 +26,7 @@
 #include "track_bench_view.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/graphics/track_scale_y_axis.h"
-#include "view/track/item/device_layer_cache.h"
+#include "view/track/item/sing_pattern_item.h"
 #include "view/track/track_area.h"
 #include "view/track/track_scene.h"
 #include "view/track/track_singer_list.h"
@@ -81,10 +84,12 @@ double Milliseconds(const std::function<void()>& pass) {
 }
 
 // Times the frame over empty tracks (the anchor, the median of its passes), then
-// over the full work as the benchmark's iterations, and reports both.
+// over the full work as the benchmark's iterations, and reports both; `after`
+// sees the full work's fixture once the iterations are done.
 void RunAgainstAnchor(benchmark::State& bench, const std::function<std::shared_ptr<void>(bool full)>& fixture,
                       const std::function<void(void* fixture)>& pass,
-                      const std::function<void(void* fixture)>& between = {}) {
+                      const std::function<void(void* fixture)>& between = {},
+                      const std::function<void(void* fixture)>& after = {}) {
     double anchor_ms = 0.0;
     {
         bench::ThirtyTracks::Make(false);
@@ -119,6 +124,9 @@ void RunAgainstAnchor(benchmark::State& bench, const std::function<std::shared_p
     }
     bench.counters["anchor_ms"] = anchor_ms;
     bench.counters["ratio"] = total_ms / static_cast<double>(bench.iterations()) / anchor_ms;
+    if (after) {
+        after(full.get());
+    }
 }
 
 // The track view alone at full-HD size, shown and zoomed out so that the whole
@@ -157,13 +165,41 @@ void SendWheel(QWidget* port, int angle, Qt::KeyboardModifiers modifiers) {
     QCoreApplication::sendEvent(port, &wheel);
 }
 
-// One notch in from fully zoomed out, the next back out, each until painted.
-// The first paint may show cached pictures stretched; the counter exact_ms is
-// how long after it every picture in view is drawn at the new scale.
+// The largest difference of one colour channel between the view as it shows
+// now (its items' pictures) and the view painted directly, item by item.
+int DifferenceFromDirectPainting(TrackWidget& widget) {
+    QList<SingPatternItem*> items;
+    for (QGraphicsItem* item : widget.track_scene()->items()) {
+        if (auto* pattern = dynamic_cast<SingPatternItem*>(item)) {
+            items.append(pattern);
+        }
+    }
+    const QImage shown = widget.viewport()->grab().toImage();
+    for (SingPatternItem* item : items) {
+        item->set_layer_cached(false);
+    }
+    const QImage direct = widget.viewport()->grab().toImage();
+    for (SingPatternItem* item : items) {
+        item->set_layer_cached(true);
+    }
+    int largest = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            const QRgb q = direct.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+// One notch in from fully zoomed out, the next back out, each until painted at
+// the new scale: every picture shown is drawn anew first. The counter
+// differs_from_direct, checked after the last notch, is the largest colour
+// difference between that frame and direct painting (at most 2).
 void CtrlWheelZoomNotchThroughTheView(benchmark::State& bench) {
     int notch = 0;
-    double exact_ms = 0.0;
-    int stretched_frames = 0;
     RunAgainstAnchor(
         bench, MakeShownView,
         [&](void* fixture) {
@@ -172,19 +208,11 @@ void CtrlWheelZoomNotchThroughTheView(benchmark::State& bench) {
             SendWheel(shown->view.widget.viewport(), notch++ % 2 == 0 ? 120 : -120, Qt::ControlModifier);
             ProcessUntilPainted(shown->counter, before);
         },
-        [&](void*) {
-            if (DeviceLayerCache::PendingCount() > 0) {
-                ++stretched_frames;
-                exact_ms += Milliseconds([] {
-                    while (DeviceLayerCache::PendingCount() > 0) {
-                        QCoreApplication::processEvents();
-                    }
-                    QCoreApplication::processEvents();
-                });
-            }
-            Settle();
+        [](void*) { Settle(); },
+        [&](void* fixture) {
+            bench.counters["differs_from_direct"] =
+                DifferenceFromDirectPainting(static_cast<ShownView*>(fixture)->view.widget);
         });
-    bench.counters["exact_ms"] = stretched_frames == 0 ? 0.0 : exact_ms / stretched_frames;
 }
 BENCHMARK(CtrlWheelZoomNotchThroughTheView)->UseManualTime()->Unit(benchmark::kMillisecond);
 

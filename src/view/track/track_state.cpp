@@ -87,15 +87,15 @@ void TrackState::BindScene(TrackScene* scene) {
     scene_ = scene;
     connect(Singleton<AudioBridge>::Instance(), &AudioBridge::RefreshAudioPatternResult, this,
             [this](const std::shared_ptr<Pattern>& pattern) { RefreshItemsOfPattern(pattern); });
-    connect(x_axis_, &BaseScale::ScaleChanged, this, &TrackState::RescaleAllPatternItems);
+    connect(x_axis_, &BaseScale::ScaleChanged, this, &TrackState::RefreshAllPatternItems);
     connect(y_axis_, &TrackScaleYAxis::TrackHeightChanged, this, [this] {
-        RescaleAllPatternItems();
+        RefreshAllPatternItems();
         if (view_ != nullptr) {
             view_->resetCachedContent();
             view_->viewport()->update();
         }
     });
-    connect(y_axis_, &BaseScale::ScaleChanged, this, &TrackState::RescaleAllPatternItems);
+    connect(y_axis_, &BaseScale::ScaleChanged, this, &TrackState::RefreshAllPatternItems);
     InstallProbes();
 }
 
@@ -187,19 +187,6 @@ void TrackState::RemoveSelectedTrackIndex(int index) { selected_track_indexes_.r
 void TrackState::RefreshAllPatternItems() {
     for (const auto& [pattern, item] : pattern_items_) {
         item->RefreshGeometry();
-    }
-}
-
-void TrackState::RescaleAllPatternItems() {
-    // A layout passes the same scale again: nothing is stretched then.
-    const QSizeF unit(x_axis_->UnitPixels(), y_axis_->UnitPixels());
-    if (unit == rescaled_unit_) {
-        RefreshAllPatternItems();
-        return;
-    }
-    rescaled_unit_ = unit;
-    for (const auto& [pattern, item] : pattern_items_) {
-        item->Rescale();
     }
 }
 

@@ -77,9 +77,6 @@ public:
     void SelectOnlyPatternItem(const std::shared_ptr<Pattern>& pattern);
     void RemoveSelectedTrackIndex(int index);
     void RefreshAllPatternItems();
-    // A zoom: as RefreshAllPatternItems, and each item's next paint may stretch
-    // its cached picture until the exact one is drawn.
-    void RescaleAllPatternItems();
     void RefreshItemsOfPattern(const std::shared_ptr<Pattern>& pattern);
     void RefreshPatternItem(const std::shared_ptr<Pattern>& pattern) override;
     void RemovePatternItem(const std::shared_ptr<Pattern>& pattern) override;
@@ -164,8 +161,6 @@ private:
     QList<int> selected_track_indexes_;
     PatternItemMap pattern_items_;
     bool sync_piano_on_select_ = true;
-    // Pixels per tick and per row at the last rescale of the items.
-    QSizeF rescaled_unit_;
 };
 
 }  // namespace quorvel

@@ -47,6 +47,14 @@ QPixmap MuteIcon() {
     return icon;
 }
 
+// The painter set for a pattern's body: antialiased, unstroked, 0.8 opaque.
+void PrepareBody(QPainter* painter, const QColor& fill) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setOpacity(0.8);
+    painter->setBrush(fill);
+}
+
 // Audible geometry in ticks of an audio pattern, from its times in seconds.
 struct AudioTicks {
     int real_pos;
@@ -146,18 +154,13 @@ QRectF BasePatternItem::BodyRect() const { return QRectF(0, 4, GetPlayDur() * Pi
 
 QRectF BasePatternItem::TitleRect() const { return QRectF(4, 8, GetPlayDur() * PixelsPerTick() - 4, 12); }
 
-void BasePatternItem::Rescale() {
-    rescaled_ = true;
-    RefreshGeometry();
-}
-
 void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
     const std::shared_ptr<Work> work = TrackState::CurrentWork();
     const bool muted = pattern_->is_mute() || (work != nullptr && work->IsTrackSilent(track_));
     const QRectF body = BodyRect();
     quint64 content = 0;
     if (!ContentKey(body, muted, &content)) {
-        PaintFace(painter, option, widget, body, muted);
+        PaintFace(painter, option, widget, body, muted, false);
         return;
     }
     // Hundreds of patterns fill the view: each is one copy of its picture a
@@ -168,28 +171,45 @@ void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     key.Add(body.width()).Add(body.height());
     key.Add(static_cast<quint64>(qHash(track_ != nullptr ? track_->color() : QString())));
     key.Add(static_cast<quint64>(qHash(pattern_->name())));
-    const bool rescaled = std::exchange(rescaled_, false);
     // Only the body and the outlines of the selection or the refusal around it
     // are drawn: the rows above it stay clear, and copying them costs as much.
     const QRectF area = isSelected() || refused ? body.adjusted(-1, -1, 1, 1) : body;
+    // Patterns of one length at one place within a pixel, in one colour, share
+    // their body. Over nothing, replacing gives the pixels blending does, and
+    // the raster engine blends a translucent antialiased shape several times
+    // slower.
+    const QColor fill = BodyColour(muted);
+    DeviceLayerCache::Start start;
+    start.key = LayerKey().Add(body.x()).Add(body.y()).Add(body.width()).Add(body.height()).Add(
+                                  static_cast<quint64>(fill.rgba())).value();
+    start.paint = [body, fill](QPainter* target) {
+        PrepareBody(target, fill);
+        target->setCompositionMode(QPainter::CompositionMode_Source);
+        target->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
+    };
     DeviceLayerCache::Draw(
         this, painter, area, key.value(),
-        [this, body, muted](QPainter* target) { PaintFace(target, nullptr, nullptr, body, muted); },
-        rescaled ? DeviceLayerCache::Repaint([this] { update(); }) : DeviceLayerCache::Repaint());
+        [this, body, muted](QPainter* target, bool started) {
+            PaintFace(target, nullptr, nullptr, body, muted, started);
+        },
+        start);
+}
+
+QColor BasePatternItem::BodyColour(bool muted) const {
+    static const QColor kMutedBody(QStringLiteral("#535659"));
+    const QColor colour(track_ != nullptr ? track_->color() : QString());
+    return muted || !colour.isValid() ? kMutedBody : colour;
 }
 
 void BasePatternItem::PaintFace(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
-                                const QRectF& body, bool muted) {
-    static const QColor kMutedBody(QStringLiteral("#535659"));
+                                const QRectF& body, bool muted, bool body_drawn) {
     static const QColor kTitle(QStringLiteral("#E9E9E9"));
     static const QColor kRefusal(235, 87, 87, 255);
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setOpacity(0.8);
-    QColor colour(track_ != nullptr ? track_->color() : QString());
-    painter->setBrush(muted ? kMutedBody : (colour.isValid() ? colour : kMutedBody));
-    painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
+    PrepareBody(painter, BodyColour(muted));
+    if (!body_drawn) {
+        painter->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
+    }
     painter->setPen(QPen(Qt::white, 2));
     painter->setOpacity(1.0);
     if (isSelected()) {

@@ -41,9 +41,6 @@ public:
     int EditTrackIndex() const { return editing_ ? edit_track_index_ : TrackIndex(); }
 
     void RefreshGeometry();
-    // The view zoomed: the geometry follows, and the next paint may show the
-    // cached picture stretched while the exact one is drawn on a later turn.
-    void Rescale();
     QRectF boundingRect() const override;
     // The body drawn in the row, 4 px clear of the row above and below, and
     // where the name goes in it.
@@ -106,15 +103,16 @@ private:
 
     // Which drag a press at this item x starts.
     int DragModeAt(double x) const;
-    // Body, selection, content, name and the muted or refused marks.
+    // Body (unless drawn already), selection, content, name and the muted or
+    // refused marks.
     void PaintFace(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget, const QRectF& body,
-                   bool muted);
+                   bool muted, bool body_drawn);
+    QColor BodyColour(bool muted) const;
 
     int drag_mode_ = kDragNone;
     int press_real_pos_ = 0;
     QPointF press_scene_pos_;
     bool editing_ = false;
-    bool rescaled_ = false;
     int edit_real_pos_ = 0;
     int edit_real_dur_ = 0;
     int edit_play_pos_ = 0;

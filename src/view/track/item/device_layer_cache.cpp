@@ -1,14 +1,18 @@
 #include "view/track/item/device_layer_cache.h"
 
 #include <QCache>
-#include <QElapsedTimer>
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPair>
 #include <QRectF>
-#include <QTimer>
 #include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace quorvel {
 
@@ -18,22 +22,12 @@ namespace {
 // quarter of it (a pattern zoomed far in) is painted directly.
 constexpr qsizetype kBudgetBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxLayerPixels = 2 * 1024 * 1024;
-// The share of a turn of the event loop that exact redrawing after a zoom takes,
-// so that the next wheel notch or frame is not held up.
-constexpr qint64 kRedrawSliceNs = 4'000'000;
+// Room for the starts (bodies) of a screen of pictures.
+constexpr qsizetype kStartBudgetBytes = 8 * 1024 * 1024;
 
 struct Layer {
     quint64 key = 0;
     QImage image;
-};
-
-// A picture shown stretched after a zoom, to be drawn at its new scale.
-struct PendingLayer {
-    QTransform into;
-    QSize size;
-    quint64 key = 0;
-    DeviceLayerCache::Paint paint;
-    DeviceLayerCache::Repaint repaint;
 };
 
 // Never destroyed: items may go after static destruction has begun.
@@ -42,64 +36,183 @@ QCache<const void*, Layer>& Layers() {
     return *layers;
 }
 
-QHash<const void*, PendingLayer>& Pending() {
-    static auto* pending = new QHash<const void*, PendingLayer>;
-    return *pending;
+// Never destroyed, as the pictures; the starts of a screen of pictures.
+QCache<quint64, QImage>& Starts() {
+    static auto* starts = new QCache<quint64, QImage>(kStartBudgetBytes);
+    return *starts;
 }
 
-// The picture's own bounds are its only clip: a clip at the area's fractional
-// edges would cut the partly covered pixels direct painting shows there.
-QImage DrawLayer(const QSize& size, const QTransform& into, const DeviceLayerCache::Paint& paint) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+// A clear picture with `paint`'s drawing. The picture's own bounds are its only
+// clip: a clip at the area's fractional edges would cut the partly covered
+// pixels direct painting shows there.
+void DrawOntoClear(QImage* image, const QTransform& into, const std::function<void(QPainter*)>& paint) {
+    image->fill(Qt::transparent);
+    if (paint) {
+        QPainter painter(image);
+        painter.setTransform(into);
+        paint(&painter);
+    }
+}
+
+// Draws a picture, beginning with a copy of its start; an old picture of the
+// same size lends its memory.
+QImage DrawLayer(QImage image, const QSize& size, const QTransform& into, const DeviceLayerCache::Paint& paint,
+                 const DeviceLayerCache::Start& start) {
+    if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    const QImage* begun = nullptr;
+    if (start.paint) {
+        const quint64 key = LayerKey()
+                                .Add(start.key)
+                                .Add(into.m11())
+                                .Add(into.m22())
+                                .Add(into.dx())
+                                .Add(into.dy())
+                                .Add(size.width())
+                                .Add(size.height())
+                                .value();
+        begun = Starts().object(key);
+        if (begun == nullptr) {
+            auto* drawn = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+            DrawOntoClear(drawn, into, start.paint);
+            begun = Starts().insert(key, drawn, drawn->sizeInBytes()) ? Starts().object(key) : nullptr;
+        }
+    }
+    if (begun != nullptr) {
+        std::memcpy(image.bits(), begun->constBits(), static_cast<size_t>(image.sizeInBytes()));
+    } else {
+        DrawOntoClear(&image, into, start.paint);
+    }
     QPainter layer_painter(&image);
     layer_painter.setTransform(into);
-    paint(&layer_painter);
+    paint(&layer_painter, static_cast<bool>(start.paint));
     return image;
 }
 
-void DrawPendingSlice();
-
-QTimer& RedrawTimer() {
-    static auto* timer = [] {
-        auto* made = new QTimer;
-        made->setSingleShot(true);
-        made->setInterval(0);
-        QObject::connect(made, &QTimer::timeout, made, &DrawPendingSlice);
-        return made;
-    }();
-    return *timer;
+// The whole device pixels a non-antialiased clip to `rect` (device
+// coordinates) keeps: those whose centres lie inside.
+QRect CoveredPixels(const QRectF& rect) {
+    const int left = qRound(rect.left());
+    const int top = qRound(rect.top());
+    return QRect(left, top, qRound(rect.right()) - left, qRound(rect.bottom()) - top);
 }
 
-void DrawPendingSlice() {
-    QHash<const void*, PendingLayer>& pending = Pending();
-    QElapsedTimer slice;
-    slice.start();
-    while (!pending.isEmpty() && slice.nsecsElapsed() < kRedrawSliceNs) {
-        const auto next = pending.begin();
-        const void* owner = next.key();
-        const PendingLayer job = std::move(next.value());
-        pending.erase(next);
-        QImage image = DrawLayer(job.size, job.into, job.paint);
-        const qsizetype cost = image.sizeInBytes();
-        Layers().insert(owner, new Layer{job.key, std::move(image)}, cost);
-        job.repaint();
+// The premultiplied pixel the raster engine fills with for a colour at an
+// opacity: what it leaves on one clear pixel. The last few asked are kept.
+quint32 SolidColour(const QColor& colour, qreal opacity) {
+    static auto* known = new QHash<QPair<QRgb, qreal>, quint32>;
+    const QPair<QRgb, qreal> key(colour.rgba(), opacity);
+    if (const auto found = known->constFind(key); found != known->constEnd()) {
+        return *found;
     }
-    if (!pending.isEmpty()) {
-        RedrawTimer().start();
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter painter(&probe);
+        painter.setOpacity(opacity);
+        painter.fillRect(QRect(0, 0, 1, 1), colour);
     }
+    if (known->size() > 64) {
+        known->clear();
+    }
+    return *known->insert(key, probe.pixel(0, 0));
+}
+
+// The raster engine rounds a clip's edge at a pixel centre (a half) by its own
+// fixed point: a clip is taken here only where no edge lies near one.
+bool ClearOfHalf(qreal value) { return std::abs(value - std::floor(value) - 0.5) > 1e-3; }
+
+bool EdgesClearOfHalves(const QRectF& rect) {
+    return ClearOfHalf(rect.left()) && ClearOfHalf(rect.right()) && ClearOfHalf(rect.top()) &&
+           ClearOfHalf(rect.bottom());
+}
+
+// The pixels the raster engine's non-antialiased drawRects covers for `rect`
+// (painter coordinates, moved by `offset` onto the device) inside `clip`,
+// computed in its own steps and precision: it draws a rectangle as a line
+// along its middle, as wide as the rectangle is high, so an edge at a pixel
+// centre falls to whichever side that arithmetic leaves it. False where the
+// line lies above or below the clip (left to the engine).
+bool EnginePixels(const QRectF& rect, const QPointF& offset, const QRect& clip, QRect* covered) {
+    const QRectF r = rect.normalized();
+    if (r.isEmpty()) {
+        *covered = QRect();
+        return true;
+    }
+    const qreal line_y = (r.top() + r.bottom()) * 0.5f + offset.y();
+    qreal ax = (r.left() + r.left()) * 0.5f + offset.x();
+    qreal bx = (r.right() + r.right()) * 0.5f + offset.x();
+    const qreal x_min = clip.left();
+    const qreal x_max = clip.right() + 1;
+    if (bx <= x_min || ax >= x_max) {
+        *covered = QRect();
+        return true;
+    }
+    if (line_y < clip.top() || line_y > clip.bottom() + 1) {
+        return false;
+    }
+    qreal width = r.height() / r.width();
+    // A line reaching past the clip's sides is cut there first, its width
+    // (relative to its length) kept in proportion.
+    if (ax < x_min || bx > x_max) {
+        const qreal before = (ax - bx) * (ax - bx);
+        ax = std::max(ax, x_min);
+        bx = std::min(bx, x_max);
+        const qreal after = (ax - bx) * (ax - bx);
+        if (after == 0) {
+            *covered = QRect();
+            return true;
+        }
+        width *= std::sqrt(before / after);
+    }
+    // The horizontal line turned into a vertical one, as the engine does.
+    const qreal x = (ax + bx) * 0.5f;
+    const qreal dx = std::abs(bx - ax) * 0.5f;
+    const qreal dy = width * dx;
+    const qreal top = line_y - dy;
+    const qreal bottom = line_y + dy;
+    width = 1 / width;
+    const qreal half_width = 0.5f * width * (bottom - top);
+    const qreal left = std::clamp(x - half_width, qreal(clip.left()), qreal(clip.right() + 1));
+    const qreal right = std::clamp(x + half_width, qreal(clip.left()), qreal(clip.right() + 1));
+    const qreal top_bound = std::clamp(top, qreal(clip.top()), qreal(clip.bottom() + 1));
+    const qreal bottom_bound = std::clamp(bottom, qreal(clip.top()), qreal(clip.bottom() + 1));
+    if (static_cast<int>((right - left) * 64.) == 0 || static_cast<int>((bottom_bound - top_bound) * 64.) == 0) {
+        *covered = QRect();
+        return true;
+    }
+    const int first_row = static_cast<int>(top_bound + 0.5f);
+    const int last_row = bottom_bound < 0.5f ? -1 : static_cast<int>(bottom_bound - 0.5f);
+    const int first_column = static_cast<int>(left + 0.5f);
+    const int last_column = right < 0.5f ? -1 : static_cast<int>(right - 0.5f);
+    *covered = QRect(QPoint(first_column, first_row), QPoint(last_column, last_row)) & clip;
+    return true;
+}
+
+// Each 8-bit channel of a premultiplied pixel times a / 255, rounded as the
+// raster engine's source-over blending rounds.
+quint32 ByteMul(quint32 x, quint32 a) {
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
 }
 
 }  // namespace
 
 void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content,
-                            const Paint& paint, const Repaint& repaint) {
+                            const Paint& paint, const Start& start) {
+    const auto paint_directly = [&] { paint(painter, false); };
     const QTransform device = painter->deviceTransform();
     const QRect pixels = device.mapRect(area).toAlignedRect();
     const bool plain = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
                        painter->device() != nullptr && painter->device()->devicePixelRatio() == 1.0;
     if (!plain || pixels.isEmpty() || static_cast<qint64>(pixels.width()) * pixels.height() > kMaxLayerPixels) {
-        paint(painter);
+        paint_directly();
         return;
     }
     // The picture's own origin is the whole device pixel at its top left; what
@@ -116,20 +229,15 @@ void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& 
                             .value();
     QCache<const void*, Layer>& layers = Layers();
     Layer* layer = layers.object(owner);
-    const auto queued = Pending().constFind(owner);
-    const bool already_queued = queued != Pending().constEnd() && queued->key == key;
-    const bool stretched = layer != nullptr && layer->key != key && (repaint || already_queued);
-    if (stretched) {
-        if (!already_queued) {
-            Pending().insert(owner, PendingLayer{into, pixels.size(), key, paint, repaint});
-            RedrawTimer().start();
-        }
+    if (layer != nullptr && layer->key != key && layer->image.size() == pixels.size()) {
+        // The old picture's memory is drawn over in place; its cost stays.
+        layer->image = DrawLayer(std::move(layer->image), pixels.size(), into, paint, start);
+        layer->key = key;
     } else if (layer == nullptr || layer->key != key) {
-        Pending().remove(owner);
-        QImage image = DrawLayer(pixels.size(), into, paint);
+        QImage image = DrawLayer(QImage(), pixels.size(), into, paint, start);
         const qsizetype cost = image.sizeInBytes();
         if (!layers.insert(owner, new Layer{key, std::move(image)}, cost)) {
-            paint(painter);
+            paint_directly();
             return;
         }
         layer = layers.object(owner);
@@ -142,34 +250,77 @@ void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& 
     const QTransform base = painter->deviceTransform();
     if (base.type() > QTransform::TxTranslate) {
         painter->setWorldTransform(world);
-        paint(painter);
+        paint_directly();
         return;
     }
     const qreal opacity = painter->opacity();
     const QPainter::CompositionMode mode = painter->compositionMode();
-    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setOpacity(1.0);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QPointF at(pixels.left() - base.dx(), pixels.top() - base.dy());
-    if (stretched) {
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter->drawImage(QRectF(at, QSizeF(pixels.size())), layer->image);
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    } else {
-        painter->drawImage(at, layer->image);
-    }
+    painter->drawImage(QPointF(pixels.left() - base.dx(), pixels.top() - base.dy()), layer->image);
     painter->setCompositionMode(mode);
     painter->setOpacity(opacity);
     painter->setWorldTransform(world);
 }
 
-void DeviceLayerCache::Forget(const void* owner) {
-    Layers().remove(owner);
-    Pending().remove(owner);
-}
+void DeviceLayerCache::Forget(const void* owner) { Layers().remove(owner); }
 
 bool DeviceLayerCache::Holds(const void* owner) { return Layers().contains(owner); }
 
-int DeviceLayerCache::PendingCount() { return static_cast<int>(Pending().size()); }
+bool FillRects(QPainter* painter, const QRectF& device_clip, const QVector<QRectF>& rects) {
+    QPaintDevice* device = painter->device();
+    if (device == nullptr || device->devType() != QInternal::Image || painter->brush().style() != Qt::SolidPattern ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        painter->testRenderHint(QPainter::Antialiasing)) {
+        return false;
+    }
+    auto* image = static_cast<QImage*>(device);
+    const QTransform transform = painter->deviceTransform();
+    const QColor colour = painter->brush().color();
+    const bool opaque = colour.alpha() == 255 && painter->opacity() == 1.0;
+    // Blending over an opaque-only device is left to the painter.
+    if (!(image->format() == QImage::Format_ARGB32_Premultiplied ||
+          (opaque && image->format() == QImage::Format_RGB32)) ||
+        transform.type() > QTransform::TxTranslate || !EdgesClearOfHalves(device_clip)) {
+        return false;
+    }
+    QVector<QRect> covered;
+    covered.reserve(rects.size());
+    QVector<QRectF> left_to_painter;
+    const QRect clip = CoveredPixels(device_clip) & image->rect();
+    const QPointF offset(transform.dx(), transform.dy());
+    for (const QRectF& rect : rects) {
+        QRect pixels;
+        if (EnginePixels(rect, offset, clip, &pixels)) {
+            covered.append(pixels);
+        } else if (opaque) {
+            left_to_painter.append(rect);
+        } else {
+            // The order of translucent fills shows where they overlap.
+            return false;
+        }
+    }
+    const quint32 pixel = opaque ? colour.rgba() : SolidColour(colour, painter->opacity());
+    const quint32 keep = 255 - qAlpha(pixel);
+    uchar* const bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    for (const QRect& area : covered) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(bits + y * stride);
+            if (opaque) {
+                std::fill(line + area.left(), line + area.right() + 1, pixel);
+                continue;
+            }
+            for (int x = area.left(); x <= area.right(); ++x) {
+                line[x] = pixel + ByteMul(line[x], keep);
+            }
+        }
+    }
+    // Opaque fills of one colour make the same pixels in any order.
+    if (!left_to_painter.isEmpty()) {
+        painter->drawRects(left_to_painter);
+    }
+    return true;
+}
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVector>
 #include <QtGlobal>
 
 #include <cstring>
@@ -30,6 +31,14 @@ private:
     quint64 value_ = 0xCBF29CE484222325ull;
 };
 
+// What many pictures begin with alike (a pattern's body): drawn once by
+// `paint` onto a clear picture for each key, scale, place within a pixel and
+// size, and copied into every picture that begins with it.
+struct LayerStart {
+    quint64 key = 0;
+    std::function<void(QPainter* painter)> paint;
+};
+
 // Pictures of items drawn once in device pixels and then copied to the screen
 // while nothing they show changes: the note miniatures of hundreds of patterns
 // cost one image copy each per repaint instead of thousands of rectangles. The
@@ -38,28 +47,36 @@ private:
 // pixel ratio, is painted directly. GUI thread only.
 class DeviceLayerCache {
 public:
-    using Paint = std::function<void(QPainter* painter)>;
-    using Repaint = std::function<void()>;
+    // Draws onto `painter`: with `started`, a picture holding just what its
+    // Start drew; else a clear picture, or the screen when painting directly,
+    // where it draws the start's part itself.
+    using Paint = std::function<void(QPainter* painter, bool started)>;
+    using Start = LayerStart;
 
     // Draws what `paint` draws inside `area` (item coordinates of the painter)
     // from owner's picture, drawing the picture again first when `content`, the
     // painter's scale or the item's place within a device pixel changed. The
     // picture equals direct painting: it is drawn at the same scale and
-    // sub-pixel offset and copied at whole pixels.
-    //
-    // With `repaint` (the owner was only rescaled: a zoom), the old picture is
-    // shown stretched for now and drawn again exactly on a later turn of the
-    // event loop, a few pictures a turn; `repaint` is called when it is ready.
-    // A zoom of hundreds of items then paints at once. `paint` must then hold
-    // copies of what it draws from, not references.
+    // sub-pixel offset and copied at whole pixels. A picture is never shown at
+    // another scale than its own: after a zoom each is drawn anew before it is
+    // copied. `content` includes what `start` draws.
     static void Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content, const Paint& paint,
-                     const Repaint& repaint = {});
-    // Drops owner's picture and any drawing of it still to come (an item that goes).
+                     const Start& start = {});
+    // Drops owner's picture (an item that goes).
     static void Forget(const void* owner);
     // Whether owner has a picture now, for tests.
     static bool Holds(const void* owner);
-    // How many pictures are still to be drawn exactly after a zoom.
-    static int PendingCount();
 };
+
+// Fills axis-aligned rectangles (painter coordinates) with the painter's solid
+// brush, at its opacity over what is there, as the painter's own
+// non-antialiased drawRects does, pixel for pixel, but writing the pixels of a
+// 32-bit image device directly: a miniature's hundreds of one-pixel notes cost
+// a few stores each instead of a rasterised shape. `device_clip` is the
+// painter's only clip, in device pixels as the caller set it. Returns false,
+// having drawn nothing, where that equality is not sure (another device, a
+// scale, antialiasing, a mode other than plain blending, a translucent edge at
+// a pixel centre); the caller then draws.
+bool FillRects(QPainter* painter, const QRectF& device_clip, const QVector<QRectF>& rects);
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "models/service/piano_module_service.h"
 #include "util/singleton.h"
@@ -116,6 +117,10 @@ void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool mut
         }
     }
     painter->save();
+    // Where the miniature's clip is the painter's only one, the small notes may
+    // be stored into the picture directly.
+    const bool only_clip = !painter->hasClipping();
+    const QRectF device_clip = painter->deviceTransform().mapRect(body);
     painter->setClipRect(body);
     const int rows = hi - lo + 1;
     double step = (body.height() - 8) / rows;
@@ -135,6 +140,7 @@ void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool mut
     // many of them are drawn in one call.
     const double lod = QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
     QVector<QRectF> small;
+    small.reserve(pattern->notes().size());
     for (const std::shared_ptr<Note>& note : pattern->notes()) {
         const int key = rap ? note->rap_base_pitch() : note->key_index();
         const float x = static_cast<float>((note->start() - play_pos) * ppt);
@@ -151,7 +157,9 @@ void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool mut
         }
     }
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->drawRects(small);
+    if (!only_clip || !FillRects(painter, device_clip, small)) {
+        painter->drawRects(small);
+    }
     painter->restore();
 }
 
@@ -162,6 +170,8 @@ void SingPatternItem::PaintRenderStrip(const QRectF& body, QPainter* painter) co
         return;
     }
     painter->save();
+    const bool only_clip = !painter->hasClipping();
+    const QRectF device_clip = painter->deviceTransform().mapRect(body);
     painter->setClipRect(body);
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setOpacity(0.3);
@@ -178,10 +188,12 @@ void SingPatternItem::PaintRenderStrip(const QRectF& body, QPainter* painter) co
         (span.done ? done : pending)
             .append(QRectF(x0, body.top() + body.height() - kStripHeight, b * ppt - x0, kStripHeight));
     }
-    painter->setBrush(Qt::white);
-    painter->drawRects(done);
-    painter->setBrush(Qt::black);
-    painter->drawRects(pending);
+    for (const auto& [rects, colour] : {std::pair(&done, QColor(Qt::white)), std::pair(&pending, QColor(Qt::black))}) {
+        painter->setBrush(colour);
+        if (!only_clip || !FillRects(painter, device_clip, *rects)) {
+            painter->drawRects(*rects);
+        }
+    }
     painter->setRenderHint(QPainter::Antialiasing);
     painter->restore();
 }

@@ -413,10 +413,77 @@ TEST_F(PatternPaintTest, CachedNotesLookAsPaintedDirectly) {
     item->CommitEdit(false, nullptr);
 }
 
-// A zoom shows the items' cached pictures stretched at once; the next turns of
-// the event loop draw each at the new scale, and the view then looks as painted
-// directly.
-TEST_F(PatternPaintTest, ZoomStretchesPicturesThenDrawsThemExactly) {
+// Rectangles stored straight into a picture come out as the painter's own
+// drawRects draws them, pixel for pixel: edges at pixel centres, rectangles cut
+// by the clip, widths below a pixel, translucent fills over colour.
+TEST(FillRectsTest, StoresThePixelsDrawRectsPaints) {
+    struct Case {
+        const char* name;
+        QPointF offset;
+        QColor colour;
+        qreal opacity;
+        QImage::Format format;
+    };
+    const Case cases[] = {
+        {"opaque, whole pixels", {0, 0}, QColor(16, 18, 22), 1.0, QImage::Format_ARGB32_Premultiplied},
+        {"opaque, half pixels", {0.354166, 27.5}, QColor(16, 18, 22), 1.0, QImage::Format_ARGB32_Premultiplied},
+        {"opaque, any offset", {0.354166, 0.61}, QColor(83, 86, 89), 1.0, QImage::Format_RGB32},
+        {"translucent white", {0.4, 0.5}, Qt::white, 0.3, QImage::Format_ARGB32_Premultiplied},
+        {"translucent black", {0.77, 0.25}, Qt::black, 0.3, QImage::Format_ARGB32_Premultiplied},
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> along(-6.0, 150.0);
+    for (const Case& c : cases) {
+        QVector<QRectF> rects;
+        for (int i = 0; i < 300; ++i) {
+            // Notes of the miniatures: float places, at least a pixel wide, rows of
+            // half-pixel steps; and strip pieces abutting along one row.
+            const float x = static_cast<float>(along(random));
+            const double width = i % 3 == 0 ? 1.0 : std::uniform_real_distribution<double>(0.2, 9.0)(random);
+            const double y = i % 2 == 0 ? 4 + (i % 24) * 2.5 : 68.0;
+            rects.append(i % 2 == 0 ? QRectF(x, y, std::max(1.0f, static_cast<float>(width)), 2 + i % 3)
+                                    : QRectF(i * 0.61 - 5, y, 0.61, 4));
+        }
+        const QRectF clip(0.3, 3.7, 130.45, 68.4);
+        QImage backdrop(160, 90, c.format);
+        for (int y = 0; y < backdrop.height(); ++y) {
+            for (int x = 0; x < backdrop.width(); ++x) {
+                backdrop.setPixel(x, y, qRgba(x, y * 2, 120, c.format == QImage::Format_RGB32 ? 255 : 204));
+            }
+        }
+        backdrop = backdrop.convertToFormat(c.format);
+        bool stored_all = false;
+        const auto paint = [&](bool stored) {
+            QImage image = backdrop.copy();
+            QPainter painter(&image);
+            painter.translate(c.offset);
+            const QRectF device_clip = painter.deviceTransform().mapRect(clip);
+            painter.setClipRect(clip);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(c.colour);
+            painter.setOpacity(c.opacity);
+            const bool stored_here = stored && FillRects(&painter, device_clip, rects);
+            stored_all = stored_all || stored_here;
+            if (!stored_here) {
+                painter.drawRects(rects);
+            }
+            painter.end();
+            return image;
+        };
+        const QImage stored = paint(true);
+        EXPECT_EQ(stored, paint(false)) << c.name;
+        EXPECT_TRUE(stored_all) << c.name;
+    }
+    // A device of another kind is left to the painter.
+    TextRecorder recorder;
+    QPainter painter(&recorder);
+    painter.setBrush(Qt::black);
+    EXPECT_FALSE(FillRects(&painter, QRectF(0, 0, 10, 10), {QRectF(1, 1, 3, 3)}));
+}
+
+// The first paint after a zoom already shows every item at the new scale, as
+// painted directly: no picture of the old scale is shown stretched meanwhile.
+TEST_F(PatternPaintTest, FirstPaintAfterAZoomLooksAsPaintedDirectly) {
     const auto track = NewSingTrack();
     QList<SingPatternItem*> items;
     for (int p = 0; p < 4; ++p) {
@@ -427,6 +494,7 @@ TEST_F(PatternPaintTest, ZoomStretchesPicturesThenDrawsThemExactly) {
         pattern->is_dirty = true;
         items.append(static_cast<SingPatternItem*>(state->FindPatternItem(pattern)));
     }
+    items[1]->setSelected(true);
     const auto grab = [&](bool cached) {
         for (SingPatternItem* item : items) {
             item->set_layer_cached(cached);
@@ -434,14 +502,11 @@ TEST_F(PatternPaintTest, ZoomStretchesPicturesThenDrawsThemExactly) {
         return viewport()->grab().toImage();
     };
     grab(true);
-    widget->ZoomXAtViewX(120, QPointF(300, 100));
-    grab(true);
-    EXPECT_GT(DeviceLayerCache::PendingCount(), 0);
-    for (int turn = 0; turn < 100 && DeviceLayerCache::PendingCount() > 0; ++turn) {
-        QCoreApplication::processEvents();
+    for (const double notch : {120.0, 120.0, -120.0}) {
+        widget->ZoomXAtViewX(notch, QPointF(300, 100));
+        const QImage first = grab(true);
+        EXPECT_LE(LargestDifference(first, grab(false)), 2) << notch;
     }
-    EXPECT_EQ(DeviceLayerCache::PendingCount(), 0);
-    EXPECT_LE(LargestDifference(grab(true), grab(false)), 2);
 }
 
 TEST_F(PatternPaintTest, DragOntoTheWrongKindOfTrackShowsTheRefusal) {
