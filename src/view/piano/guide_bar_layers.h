@@ -22,9 +22,11 @@ namespace quorvel {
 // into a picture of the key's band; drawing the layers in turn over whatever
 // lies beneath gives every pixel the same blends in the same order as the
 // fills. The engine's rounding of an edge depends on where on the device it
-// falls, so the pictures hold device pixels of one transform: they serve a
-// repaint of the same bars at the same place (a resize, a range change, a
-// dropped cache), not a scroll.
+// falls, so the pictures hold device pixels of one transform. Moved up or down
+// by whole rows, a bar comes out the same wherever the engine's arithmetic
+// moves its edges by exactly those rows: a key's band is drawn from its
+// pictures where that holds for all its bars, and filled where it does not.
+// Sideways, every bar's edges round anew: a horizontal move makes new pictures.
 class GuideBarLayers {
 public:
     // The bars of one pattern, filled in one colour.
@@ -41,19 +43,30 @@ public:
                const std::vector<Run>& runs);
 
 private:
-    // A key's bars: device pixel rows [top, top + rows), one picture of
-    // `layers` bands of them stacked, from device column left_ on.
+    // A key's bars: device rows [top, top + rows) under the transform of
+    // `device_`, one picture of `layers` bands of them stacked, from device
+    // column left_ on; `bars` indexes them in their order. A band the
+    // pictures could not hold (too far off the device) is filled.
     struct Band {
         int top = 0;
         int rows = 0;
         int layers = 0;
+        bool built = false;
+        std::vector<int> bars;
         QImage picture;
     };
     enum State { kSeenOnce, kBuilt, kRefused };
+    // The same bars on the same device, whatever the vertical scroll.
     bool SameBars(const QVector<QRectF>& rects, const std::vector<Run>& runs, double opacity,
                   const QTransform& device, const QSize& device_size) const;
     // False where the keys' bands share pixel rows or the pictures grow too big.
     bool Build(const QVector<QRectF>& rects, const std::vector<int>& keys, const std::vector<Run>& runs);
+    // Whether the pictures show the band's bars exactly under a vertical device
+    // offset `dy`: each bar wholly outside `outer` or wholly inside `inner` (no
+    // edge clipped), its edges moved exactly by whole rows from the pictures'.
+    bool ShowsBand(const Band& band, double dy, const QRect& inner, const QRect& outer) const;
+    // Fills the bars of `bars` (ascending indices) as the scene's fills would.
+    void FillBars(QPainter* painter, const std::vector<int>& bars) const;
 
     // What the pictures show: the bars, and where on which device.
     QVector<QRectF> rects_;
@@ -64,6 +77,9 @@ private:
     State state_ = kRefused;
     int left_ = 0;
     int width_ = 0;
+    // The vertical offset the pictures were drawn at: device_'s, moved down by
+    // the rows the bands above the device needed.
+    double drawn_dy_ = 0.0;
     std::vector<Band> bands_;
 };
 

@@ -125,15 +125,55 @@ TEST(GuideBarLayersTest, ShowTheFillsPixelForPixel) {
             ASSERT_TRUE(Layered(layers, image, c.bars, c.scroll));
             EXPECT_EQ(image, Filled(background, c.bars, c.scroll));
         }
-        // A bar that moved, or a scroll, makes new pictures.
+        // A bar that moved, or a sideways scroll, makes new pictures.
         Bars moved = c.bars;
         moved.rects[moved.runs.front().begin].translate(1.5, 0);
-        const QPoint scrolled = c.scroll + QPoint(0, 7);
-        for (const auto& [bars, scroll] : {std::pair(moved, c.scroll), std::pair(c.bars, scrolled)}) {
+        const QPoint sideways = c.scroll + QPoint(3, 0);
+        for (const auto& [bars, scroll] : {std::pair(moved, c.scroll), std::pair(c.bars, sideways)}) {
             image = background.copy();
             EXPECT_FALSE(Layered(layers, image, bars, scroll));
             ASSERT_TRUE(Layered(layers, image, bars, scroll));
             EXPECT_EQ(image, Filled(background, bars, scroll));
+        }
+    }
+}
+
+// Scrolled up or down, the pictures show what the fills would at the new
+// place, also where the engine rounds a bar's edges differently there (near
+// the top of the device, across powers of two) or clips them (at the edges).
+TEST(GuideBarLayersTest, ShowTheFillsScrolledUpAndDown) {
+    const QColor blue(QStringLiteral("#55BEF0"));
+    const QColor violet(QStringLiteral("#7C6CF2"));
+    struct Case {
+        const char* name;
+        double row_height;
+        QPoint scroll;
+        Bars bars;
+    };
+    std::vector<Case> cases(3);
+    cases[0] = {"slim bars of overlapping patterns", 19.0, QPoint(0, 1000), {}};
+    for (int p = 0; p < 6; ++p) {
+        cases[0].bars.AddPattern(p % 2 ? blue : violet, 0.7 + p * 31.3, 0.117, 0.113, 1500,
+                                 {48, 50, 52, 49, 55, 57, 59, 60, 62, 64}, 19.0);
+    }
+    cases[1] = {"fractional rows", 11.37, QPoint(-3, 560), {}};
+    cases[1].bars.AddPattern(blue, 10.25, 3.1, 2.9, 150, {40, 45, 47, 52, 55, 58, 61, 66}, 11.37);
+    cases[1].bars.AddPattern(violet, 12.6, 3.1, 2.9, 150, {45, 40, 61, 66}, 11.37);
+    // Bars across the left and right edges of the view.
+    cases[2] = {"bars across the edges", 19.0, QPoint(40, 1000), {}};
+    cases[2].bars.AddPattern(violet, 10.0, 83.0, 70.0, 8, {50, 53, 56, 59}, 19.0);
+    const QImage background = Background(QSize(300, 260));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuideBarLayers layers;
+        QImage image = background.copy();
+        EXPECT_FALSE(Layered(layers, image, c.bars, c.scroll));
+        for (int rows = -150; rows <= 150; rows += 1) {
+            SCOPED_TRACE(rows);
+            const QPoint scroll = c.scroll + QPoint(0, rows);
+            image = background.copy();
+            ASSERT_TRUE(Layered(layers, image, c.bars, scroll));
+            ASSERT_EQ(image, Filled(background, c.bars, scroll));
         }
     }
 }
