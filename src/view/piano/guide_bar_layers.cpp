@@ -33,25 +33,6 @@ bool CompositesExactly(const QPainter& painter) {
            device.dy() == std::floor(device.dy());
 }
 
-// A bar's edges on the device as the raster engine computes them to fill it
-// under a translation by (dx, dy): it fills a rectangle as a line through its
-// middle, from the middle of its left side to that of its right, as wide as
-// the rectangle is high; each edge comes of the very operations it uses.
-struct EngineEdges {
-    double left;
-    double right;
-    double top;
-    double bottom;
-};
-
-EngineEdges EdgesOf(const QRectF& rect, double dx, double dy) {
-    const double left = (rect.left() + rect.left()) * 0.5 + dx;
-    const double right = (rect.right() + rect.right()) * 0.5 + dx;
-    const double middle = (rect.top() + rect.bottom()) * 0.5 + dy;
-    const double half_height = (rect.height() / rect.width()) * (std::abs(right - left) * 0.5);
-    return {left, right, middle - half_height, middle + half_height};
-}
-
 // Whether `to` is `from` moved by `shift` with nothing rounded away: then the
 // engine's whole-pixel and fixed-point steps after it move by `shift` too.
 bool MovedExactly(double from, double to, double shift) {
@@ -62,6 +43,22 @@ bool MovedExactly(double from, double to, double shift) {
 }
 
 }  // namespace
+
+// A bar as the raster engine fills it: a line through its middle, from the
+// middle of its left side to that of its right, as wide as the bar is high.
+// Its edges under a vertical offset come of the very operations the engine
+// uses; all but the last step depend on the bar and the horizontal offset.
+GuideBarLayers::EngineBar GuideBarLayers::EngineBarOf(const QRectF& rect, double dx) {
+    const double left = (rect.left() + rect.left()) * 0.5 + dx;
+    const double right = (rect.right() + rect.right()) * 0.5 + dx;
+    const double half_height = (rect.height() / rect.width()) * (std::abs(right - left) * 0.5);
+    return {left, right, (rect.top() + rect.bottom()) * 0.5, half_height, 0.0, 0.0};
+}
+
+GuideBarLayers::EngineBar GuideBarLayers::EngineBar::At(double dy) const {
+    const double middle_on_device = middle + dy;
+    return {left, right, middle, half_height, middle_on_device - half_height, middle_on_device + half_height};
+}
 
 bool GuideBarLayers::SameBars(const QVector<QRectF>& rects, const std::vector<Run>& runs, double opacity,
                               const QTransform& device, const QSize& device_size) const {
@@ -165,7 +162,14 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
             } else {
                 pieces.push_back({i, layer, column, column});
             }
-            bands_[span.band].layers = std::max(bands_[span.band].layers, layer + 1);
+            Band& band = bands_[span.band];
+            if (layer == band.layers) {
+                ++band.layers;
+                band.layer_columns.emplace_back(column, column);
+            }
+            auto& [first, last] = band.layer_columns[layer];
+            first = std::min(first, column);
+            last = std::max(last, column);
         }
     }
     // The bands on the device first, then those off it nearest first, as far
@@ -207,6 +211,30 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
     // engine's rounding depends on where a bar falls, which Paint checks; a
     // clip would move its edges too), then its pieces copied to their layers.
     drawn_dy_ = dy - scratch_top;
+    drawn_bars_.resize(rects.size());
+    for (int i = 0; i < rects.size(); ++i) {
+        drawn_bars_[i] = EngineBarOf(rects[i].normalized(), dx).At(drawn_dy_);
+    }
+    for (Band& band : bands_) {
+        // A key's bars mostly share their rows and heights: one check each of
+        // the few shapes serves them all.
+        band.left = device_size_.width();
+        band.right = 0.0;
+        for (const int i : band.bars) {
+            const EngineBar& bar = drawn_bars_[i];
+            band.left = std::min(band.left, bar.left);
+            band.right = std::max(band.right, bar.right);
+            band.shapes.push_back(bar);
+        }
+        const auto shape_order = [](const EngineBar& a, const EngineBar& b) {
+            return std::pair(a.middle, a.half_height) < std::pair(b.middle, b.half_height);
+        };
+        const auto same_shape = [](const EngineBar& a, const EngineBar& b) {
+            return a.middle == b.middle && a.half_height == b.half_height;
+        };
+        std::sort(band.shapes.begin(), band.shapes.end(), shape_order);
+        band.shapes.erase(std::unique(band.shapes.begin(), band.shapes.end(), same_shape), band.shapes.end());
+    }
     const QTransform drawn = QTransform::fromTranslate(dx, drawn_dy_);
     QImage scratch(device_size_.width(), scratch_bottom - scratch_top + 1, QImage::Format_ARGB32_Premultiplied);
     scratch.fill(Qt::transparent);
@@ -246,9 +274,13 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
 
 bool GuideBarLayers::ShowsBand(const Band& band, double dy, const QRect& inner, const QRect& outer) const {
     const double shift = dy - drawn_dy_;
-    for (const int i : band.bars) {
-        const QRectF rect = rects_[i].normalized();
-        const EngineEdges shown = EdgesOf(rect, device_.dx(), dy);
+    // Sideways all inside: only the rows of each shape matter.
+    const bool inside_sideways = band.left >= inner.left() && band.right <= inner.right() + 1;
+    const std::vector<EngineBar>& checked = inside_sideways ? band.shapes : drawn_bars_;
+    const std::size_t count = inside_sideways ? band.shapes.size() : band.bars.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const EngineBar& drawn = inside_sideways ? checked[n] : checked[band.bars[n]];
+        const EngineBar shown = drawn.At(dy);
         if (shown.right <= outer.left() || shown.left >= outer.right() + 1 || shown.bottom <= outer.top() ||
             shown.top >= outer.bottom() + 1) {
             // Wholly outside what is painted: the fill would leave it out too.
@@ -259,7 +291,6 @@ bool GuideBarLayers::ShowsBand(const Band& band, double dy, const QRect& inner, 
             shown.bottom > inner.bottom() + 1) {
             return false;
         }
-        const EngineEdges drawn = EdgesOf(rect, device_.dx(), drawn_dy_);
         if (!MovedExactly(drawn.top, shown.top, shift) || !MovedExactly(drawn.bottom, shown.bottom, shift)) {
             return false;
         }
@@ -348,8 +379,15 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
         const int top = band->top + moved;
         const QRect shown = QRect(left_, top, width_, band->rows).intersected(area);
         for (int layer = 0; layer < band->layers; ++layer) {
-            const QRect source = shown.translated(-left_, layer * band->rows - top);
-            painter->drawImage(shown.topLeft() - offset, band->picture, source);
+            // Upper layers hold a few columns where bars pile up: the rest of
+            // them is clear and left out.
+            const auto [first, last] = band->layer_columns[layer];
+            const QRect part = shown & QRect(first, top, last - first + 1, band->rows);
+            if (part.isEmpty()) {
+                continue;
+            }
+            const QRect source = part.translated(-left_, layer * band->rows - top);
+            painter->drawImage(part.topLeft() - offset, band->picture, source);
         }
     }
     painter->restore();

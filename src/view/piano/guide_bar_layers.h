@@ -7,6 +7,7 @@
 #include <QTransform>
 #include <QVector>
 
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -43,6 +44,18 @@ public:
                const std::vector<Run>& runs);
 
 private:
+    // A bar as the engine fills it, horizontal offset applied; its edges
+    // `top` and `bottom` under a vertical offset from At.
+    struct EngineBar {
+        double left;
+        double right;
+        double middle;
+        double half_height;
+        double top;
+        double bottom;
+        EngineBar At(double dy) const;
+    };
+    static EngineBar EngineBarOf(const QRectF& rect, double dx);
     // A key's bars: device rows [top, top + rows) under the transform of
     // `device_`, one picture of `layers` bands of them stacked, from device
     // column left_ on; `bars` indexes them in their order. A band the
@@ -52,7 +65,14 @@ private:
         int rows = 0;
         int layers = 0;
         bool built = false;
+        // The columns each layer has pixels in.
+        std::vector<std::pair<int, int>> layer_columns;
         std::vector<int> bars;
+        // The bars' columns on the device (the engine's), and their distinct
+        // rows and heights.
+        double left = 0.0;
+        double right = 0.0;
+        std::vector<EngineBar> shapes;
         QImage picture;
     };
     enum State { kSeenOnce, kBuilt, kRefused };
@@ -81,6 +101,8 @@ private:
     // the rows the bands above the device needed.
     double drawn_dy_ = 0.0;
     std::vector<Band> bands_;
+    // Each bar where the pictures were drawn.
+    std::vector<EngineBar> drawn_bars_;
 };
 
 }  // namespace quorvel
