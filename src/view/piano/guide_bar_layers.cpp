@@ -138,13 +138,6 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
     // Where bars touch one pixel the later blends over the earlier: the bars
     // touching a column go to layers 0, 1, 2 … in their order, each piece of a
     // bar to the layer of its rank in the columns it spans.
-    struct Piece {
-        int bar;
-        int layer;
-        int first;
-        int last;
-    };
-    std::vector<Piece> pieces;
     std::vector<std::vector<int>> depth(bands_.size());
     for (int i = 0; i < rects.size(); ++i) {
         const Span& span = spans[i];
@@ -155,14 +148,15 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
         if (bars_in.empty()) {
             bars_in.assign(width_, 0);
         }
+        Band& band = bands_[span.band];
+        std::vector<Piece>& pieces = band.pieces;
         for (int column = span.first; column <= span.last; ++column) {
             const int layer = bars_in[column - left_]++;
             if (!pieces.empty() && pieces.back().bar == i && pieces.back().layer == layer) {
                 pieces.back().last = column;
             } else {
-                pieces.push_back({i, layer, column, column});
+                pieces.push_back({i, layer, column, column, span.first, span.last});
             }
-            Band& band = bands_[span.band];
             if (layer == band.layers) {
                 ++band.layers;
                 band.layer_columns.emplace_back(column, column);
@@ -179,7 +173,8 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
     };
     std::stable_sort(by_top.begin(), by_top.end(),
                      [&distance](const Band* a, const Band* b) { return distance(a) < distance(b); });
-    qint64 pixels = 0;
+    qint64& pixels = picture_pixels_;
+    pixels = 0;
     int scratch_top = 0;
     int scratch_bottom = device_rows - 1;
     for (Band* band : by_top) {
@@ -190,30 +185,20 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
             return false;
         }
         if (pixels > kMostPicturePixels || distance(band) > device_rows) {
+            pixels -= static_cast<qint64>(width_) * band->rows * band->layers;
             break;
         }
         band->built = true;
         scratch_top = std::min(scratch_top, band->top);
         scratch_bottom = std::max(scratch_bottom, band->top + band->rows - 1);
     }
-    for (Band& band : bands_) {
-        if (band.built) {
-            band.picture = QImage(width_, band.rows * band.layers, QImage::Format_ARGB32_Premultiplied);
-            band.picture.fill(Qt::transparent);
-        }
-    }
-    std::vector<QColor> colour_of(rects.size());
+    colours_.assign(rects.size(), QColor());
     for (const Run& run : runs) {
-        std::fill(colour_of.begin() + run.begin, colour_of.begin() + run.end, run.colour);
+        std::fill(colours_.begin() + run.begin, colours_.begin() + run.end, run.colour);
     }
-    // Each bar filled whole and alone on clear pixels, through the transform
-    // of the device (moved down by whole rows where bands lie above it; the
-    // engine's rounding depends on where a bar falls, which Paint checks; a
-    // clip would move its edges too), then its pieces copied to their layers.
-    drawn_dy_ = dy - scratch_top;
-    drawn_bars_.resize(rects.size());
+    engine_bars_.resize(rects.size());
     for (int i = 0; i < rects.size(); ++i) {
-        drawn_bars_[i] = EngineBarOf(rects[i].normalized(), dx).At(drawn_dy_);
+        engine_bars_[i] = EngineBarOf(rects[i].normalized(), dx);
     }
     for (Band& band : bands_) {
         // A key's bars mostly share their rows and heights: one check each of
@@ -221,7 +206,7 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
         band.left = device_size_.width();
         band.right = 0.0;
         for (const int i : band.bars) {
-            const EngineBar& bar = drawn_bars_[i];
+            const EngineBar& bar = engine_bars_[i];
             band.left = std::min(band.left, bar.left);
             band.right = std::max(band.right, bar.right);
             band.shapes.push_back(bar);
@@ -235,52 +220,72 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
         std::sort(band.shapes.begin(), band.shapes.end(), shape_order);
         band.shapes.erase(std::unique(band.shapes.begin(), band.shapes.end(), same_shape), band.shapes.end());
     }
-    const QTransform drawn = QTransform::fromTranslate(dx, drawn_dy_);
+    // One scratch for all: the device's, moved down by whole rows where bands
+    // lie above it (the engine's rounding depends on where a bar falls, which
+    // Paint checks).
+    const double drawn_dy = dy - scratch_top;
     QImage scratch(device_size_.width(), scratch_bottom - scratch_top + 1, QImage::Format_ARGB32_Premultiplied);
-    scratch.fill(Qt::transparent);
-    QPainter painter(&scratch);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::NoPen);
-    int drawn_bar = -1;
-    for (const Piece& piece : pieces) {
-        const Span& span = spans[piece.bar];
-        Band& band = bands_[span.band];
-        if (!band.built) {
-            continue;
-        }
-        const int band_top = band.top - scratch_top;
-        if (piece.bar != drawn_bar) {
-            drawn_bar = piece.bar;
-            painter.resetTransform();
-            painter.setOpacity(1.0);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(QRect(span.first, band_top, span.last - span.first + 1, band.rows), Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.setOpacity(opacity_);
-            painter.setTransform(drawn);
-            painter.setBrush(colour_of[piece.bar]);
-            painter.drawRects(&rects[piece.bar], 1);
-        }
-        const std::size_t bytes = sizeof(QRgb) * (piece.last - piece.first + 1);
-        for (int row = 0; row < band.rows; ++row) {
-            const auto* from = reinterpret_cast<const QRgb*>(scratch.constScanLine(band_top + row)) + piece.first;
-            auto* to = reinterpret_cast<QRgb*>(band.picture.scanLine(piece.layer * band.rows + row)) +
-                       (piece.first - left_);
-            std::memcpy(to, from, bytes);
+    for (Band& band : bands_) {
+        if (band.built) {
+            DrawBand(band, scratch, QTransform::fromTranslate(dx, drawn_dy), band.top - scratch_top);
+            band.drawn_dy = drawn_dy;
         }
     }
     return true;
 }
 
+void GuideBarLayers::DrawBand(Band& band, QImage& scratch, const QTransform& transform, int scratch_row) {
+    if (band.picture.isNull()) {
+        band.picture = QImage(width_, band.rows * band.layers, QImage::Format_ARGB32_Premultiplied);
+    }
+    band.picture.fill(Qt::transparent);
+    // Each bar filled whole and alone on clear pixels (a clip would move its
+    // edges), then its pieces copied to their layers.
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    int drawn_bar = -1;
+    for (const Piece& piece : band.pieces) {
+        if (piece.bar != drawn_bar) {
+            drawn_bar = piece.bar;
+            painter.resetTransform();
+            painter.setOpacity(1.0);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(QRect(piece.bar_first, scratch_row, piece.bar_last - piece.bar_first + 1, band.rows),
+                             Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.setOpacity(opacity_);
+            painter.setTransform(transform);
+            painter.setBrush(colours_[piece.bar]);
+            painter.drawRects(&rects_[piece.bar], 1);
+        }
+        const std::size_t bytes = sizeof(QRgb) * (piece.last - piece.first + 1);
+        for (int row = 0; row < band.rows; ++row) {
+            const auto* from = reinterpret_cast<const QRgb*>(scratch.constScanLine(scratch_row + row)) + piece.first;
+            auto* to = reinterpret_cast<QRgb*>(band.picture.scanLine(piece.layer * band.rows + row)) +
+                       (piece.first - left_);
+            std::memcpy(to, from, bytes);
+        }
+    }
+}
+
+void GuideBarLayers::RedrawBand(Band& band, double dy) {
+    // Under the very transform of the device: exact there whatever the rounding.
+    const int top = band.top + static_cast<int>(dy - device_.dy());
+    QImage scratch(device_size_.width(), top + band.rows, QImage::Format_ARGB32_Premultiplied);
+    DrawBand(band, scratch, QTransform::fromTranslate(device_.dx(), dy), top);
+    band.drawn_dy = dy;
+}
+
 bool GuideBarLayers::ShowsBand(const Band& band, double dy, const QRect& inner, const QRect& outer) const {
-    const double shift = dy - drawn_dy_;
+    const double shift = dy - band.drawn_dy;
     // Sideways all inside: only the rows of each shape matter.
     const bool inside_sideways = band.left >= inner.left() && band.right <= inner.right() + 1;
-    const std::vector<EngineBar>& checked = inside_sideways ? band.shapes : drawn_bars_;
+    const std::vector<EngineBar>& checked = inside_sideways ? band.shapes : engine_bars_;
     const std::size_t count = inside_sideways ? band.shapes.size() : band.bars.size();
     for (std::size_t n = 0; n < count; ++n) {
-        const EngineBar& drawn = inside_sideways ? checked[n] : checked[band.bars[n]];
-        const EngineBar shown = drawn.At(dy);
+        const EngineBar& bar = inside_sideways ? checked[n] : checked[band.bars[n]];
+        const EngineBar shown = bar.At(dy);
         if (shown.right <= outer.left() || shown.left >= outer.right() + 1 || shown.bottom <= outer.top() ||
             shown.top >= outer.bottom() + 1) {
             // Wholly outside what is painted: the fill would leave it out too.
@@ -291,6 +296,7 @@ bool GuideBarLayers::ShowsBand(const Band& band, double dy, const QRect& inner, 
             shown.bottom > inner.bottom() + 1) {
             return false;
         }
+        const EngineBar drawn = bar.At(band.drawn_dy);
         if (!MovedExactly(drawn.top, shown.top, shift) || !MovedExactly(drawn.bottom, shown.bottom, shift)) {
             return false;
         }
@@ -353,14 +359,25 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
     }
     std::vector<const Band*> pictured;
     std::vector<int> filled;
-    std::size_t pictured_bars = 0;
-    for (const Band& band : bands_) {
-        if (!QRect(left_, band.top + moved, width_, band.rows).intersects(area)) {
+    for (Band& band : bands_) {
+        const QRect rows(left_, band.top + moved, width_, band.rows);
+        if (!rows.intersects(area)) {
             continue;
         }
+        if (!band.built || !ShowsBand(band, device.dy(), inner, area)) {
+            // Missed twice running, on the device whole: drawn anew here,
+            // where the next paints most likely fall.
+            const qint64 pixels = band.built ? 0 : static_cast<qint64>(width_) * band.rows * band.layers;
+            if (++band.misses >= 2 && rows.top() >= 0 && rows.bottom() < device_size.height() &&
+                picture_pixels_ + pixels <= kMostPicturePixels) {
+                RedrawBand(band, device.dy());
+                band.built = true;
+                picture_pixels_ += pixels;
+            }
+        }
         if (band.built && ShowsBand(band, device.dy(), inner, area)) {
+            band.misses = 0;
             pictured.push_back(&band);
-            pictured_bars += band.bars.size();
         } else {
             filled.insert(filled.end(), band.bars.begin(), band.bars.end());
         }
@@ -391,13 +408,6 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
         }
     }
     painter->restore();
-    if (moved != 0 && filled.size() > pictured_bars) {
-        // Scrolled far from where the pictures were drawn: new ones of this
-        // place on the next paint.
-        device_ = device;
-        state_ = kSeenOnce;
-        bands_.clear();
-    }
     return true;
 }
 

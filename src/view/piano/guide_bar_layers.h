@@ -45,7 +45,7 @@ public:
 
 private:
     // A bar as the engine fills it, horizontal offset applied; its edges
-    // `top` and `bottom` under a vertical offset from At.
+    // `top` and `bottom` under a vertical offset from At (none before).
     struct EngineBar {
         double left;
         double right;
@@ -56,18 +56,33 @@ private:
         EngineBar At(double dy) const;
     };
     static EngineBar EngineBarOf(const QRectF& rect, double dx);
+    // A piece of a bar in one layer: columns [first, last] of the bar's
+    // [bar_first, bar_last].
+    struct Piece {
+        int bar;
+        int layer;
+        int first;
+        int last;
+        int bar_first;
+        int bar_last;
+    };
     // A key's bars: device rows [top, top + rows) under the transform of
     // `device_`, one picture of `layers` bands of them stacked, from device
-    // column left_ on; `bars` indexes them in their order. A band the
-    // pictures could not hold (too far off the device) is filled.
+    // column left_ on, drawn under the vertical offset `drawn_dy`; `bars`
+    // indexes them in their order. A band the pictures do not hold yet (too
+    // far off the device) is filled.
     struct Band {
         int top = 0;
         int rows = 0;
         int layers = 0;
         bool built = false;
+        double drawn_dy = 0.0;
+        // Paints in a row the pictures could not serve.
+        int misses = 0;
         // The columns each layer has pixels in.
         std::vector<std::pair<int, int>> layer_columns;
         std::vector<int> bars;
+        std::vector<Piece> pieces;
         // The bars' columns on the device (the engine's), and their distinct
         // rows and heights.
         double left = 0.0;
@@ -85,6 +100,13 @@ private:
     // offset `dy`: each bar wholly outside `outer` or wholly inside `inner` (no
     // edge clipped), its edges moved exactly by whole rows from the pictures'.
     bool ShowsBand(const Band& band, double dy, const QRect& inner, const QRect& outer) const;
+    // Draws the band's pictures: each bar filled whole and alone on clear
+    // pixels of `scratch` under `transform`, the band's rows from
+    // `scratch_row` on, then its pieces copied to their layers.
+    void DrawBand(Band& band, QImage& scratch, const QTransform& transform, int scratch_row);
+    // Draws the band's pictures anew exactly where it lies on the device
+    // under the vertical offset `dy`.
+    void RedrawBand(Band& band, double dy);
     // Fills the bars of `bars` (ascending indices) as the scene's fills would.
     void FillBars(QPainter* painter, const std::vector<int>& bars) const;
 
@@ -97,12 +119,11 @@ private:
     State state_ = kRefused;
     int left_ = 0;
     int width_ = 0;
-    // The vertical offset the pictures were drawn at: device_'s, moved down by
-    // the rows the bands above the device needed.
-    double drawn_dy_ = 0.0;
     std::vector<Band> bands_;
-    // Each bar where the pictures were drawn.
-    std::vector<EngineBar> drawn_bars_;
+    qint64 picture_pixels_ = 0;
+    // Each bar as the engine fills it, and its colour.
+    std::vector<EngineBar> engine_bars_;
+    std::vector<QColor> colours_;
 };
 
 }  // namespace quorvel

@@ -168,7 +168,14 @@ TEST(GuideBarLayersTest, ShowTheFillsScrolledUpAndDown) {
         GuideBarLayers layers;
         QImage image = background.copy();
         EXPECT_FALSE(Layered(layers, image, c.bars, c.scroll));
-        for (int rows = -150; rows <= 150; rows += 1) {
+        // Row by row, then in jumps far from where the pictures were drawn,
+        // to bands they did not hold and back.
+        std::vector<int> moves;
+        for (int rows = -150; rows <= 150; ++rows) {
+            moves.push_back(rows);
+        }
+        moves.insert(moves.end(), {-700, -699, -698, 160, 161, 480, 481, 482, -20, 0});
+        for (const int rows : moves) {
             SCOPED_TRACE(rows);
             const QPoint scroll = c.scroll + QPoint(0, rows);
             image = background.copy();
