@@ -365,11 +365,13 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
             continue;
         }
         if (!band.built || !ShowsBand(band, device.dy(), inner, area)) {
-            // Missed twice running, on the device whole: drawn anew here,
+            // Missed twice running, and wholly inside what is painted (else
+            // a clipped edge, not the place, was the miss): drawn anew here,
             // where the next paints most likely fall.
             const qint64 pixels = band.built ? 0 : static_cast<qint64>(width_) * band.rows * band.layers;
-            if (++band.misses >= 2 && rows.top() >= 0 && rows.bottom() < device_size.height() &&
-                picture_pixels_ + pixels <= kMostPicturePixels) {
+            const bool inside = rows.top() >= inner.top() && rows.bottom() <= inner.bottom() &&
+                                band.left >= inner.left() && band.right <= inner.right() + 1;
+            if (++band.misses >= 2 && inside && picture_pixels_ + pixels <= kMostPicturePixels) {
                 RedrawBand(band, device.dy());
                 band.built = true;
                 picture_pixels_ += pixels;

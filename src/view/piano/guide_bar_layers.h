@@ -26,8 +26,9 @@ namespace quorvel {
 // falls, so the pictures hold device pixels of one transform. Moved up or down
 // by whole rows, a bar comes out the same wherever the engine's arithmetic
 // moves its edges by exactly those rows: a key's band is drawn from its
-// pictures where that holds for all its bars, and filled where it does not.
-// Sideways, every bar's edges round anew: a horizontal move makes new pictures.
+// pictures where that holds for all its bars, and filled where it does not;
+// a band missed twice running is drawn anew where it now lies. Sideways,
+// every bar's edges round anew: a horizontal move makes new pictures.
 class GuideBarLayers {
 public:
     // The bars of one pattern, filled in one colour.
