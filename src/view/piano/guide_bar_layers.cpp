@@ -364,7 +364,8 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
         if (!rows.intersects(area)) {
             continue;
         }
-        if (!band.built || !ShowsBand(band, device.dy(), inner, area)) {
+        bool shows = band.built && ShowsBand(band, device.dy(), inner, area);
+        if (!shows) {
             // Missed twice running, and wholly inside what is painted (else
             // a clipped edge, not the place, was the miss): drawn anew here,
             // where the next paints most likely fall.
@@ -375,9 +376,10 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
                 RedrawBand(band, device.dy());
                 band.built = true;
                 picture_pixels_ += pixels;
+                shows = ShowsBand(band, device.dy(), inner, area);
             }
         }
-        if (band.built && ShowsBand(band, device.dy(), inner, area)) {
+        if (shows) {
             band.misses = 0;
             pictured.push_back(&band);
         } else {
