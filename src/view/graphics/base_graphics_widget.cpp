@@ -238,6 +238,20 @@ void BaseGraphicsWidget::resizeEvent(QResizeEvent* event) {
     LayoutScrollBars();
 }
 
+void BaseGraphicsWidget::scrollContentsBy(int dx, int dy) {
+    // A scroll shows the background drawn afresh at the new place (the cache
+    // is dropped here, and again by SyncCustomScrollBars): moving the cached
+    // pixels along first, as the view would, is wasted.
+    const CacheMode mode = cacheMode();
+    if (!mode.testFlag(CacheBackground)) {
+        QGraphicsView::scrollContentsBy(dx, dy);
+        return;
+    }
+    setCacheMode(CacheNone);
+    QGraphicsView::scrollContentsBy(dx, dy);
+    setCacheMode(mode);
+}
+
 void SendResizeEvent(QWidget* widget) {
     // A scroll area hears of its resizes through its viewport: a resize event sent
     // to the area itself only places its children and never reaches resizeEvent.

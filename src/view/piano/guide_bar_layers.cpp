@@ -33,12 +33,39 @@ bool CompositesExactly(const QPainter& painter) {
            device.dy() == std::floor(device.dy());
 }
 
+// Whether `to` is `from` moved by `shift` with nothing rounded away: then the
+// engine's whole-pixel and fixed-point steps after it move by `shift` too.
+bool MovedExactly(double from, double to, double shift) {
+    const double sum = from + shift;
+    const double shift_part = sum - from;
+    const double error = (from - (sum - shift_part)) + (shift - shift_part);
+    return sum == to && error == 0.0;
+}
+
 }  // namespace
+
+// A bar as the raster engine fills it: a line through its middle, from the
+// middle of its left side to that of its right, as wide as the bar is high.
+// Its edges under a vertical offset come of the very operations the engine
+// uses; all but the last step depend on the bar and the horizontal offset.
+GuideBarLayers::EngineBar GuideBarLayers::EngineBarOf(const QRectF& rect, double dx) {
+    const double left = (rect.left() + rect.left()) * 0.5 + dx;
+    const double right = (rect.right() + rect.right()) * 0.5 + dx;
+    const double half_height = (rect.height() / rect.width()) * (std::abs(right - left) * 0.5);
+    return {left, right, (rect.top() + rect.bottom()) * 0.5, half_height, 0.0, 0.0};
+}
+
+GuideBarLayers::EngineBar GuideBarLayers::EngineBar::At(double dy) const {
+    const double middle_on_device = middle + dy;
+    return {left, right, middle, half_height, middle_on_device - half_height, middle_on_device + half_height};
+}
 
 bool GuideBarLayers::SameBars(const QVector<QRectF>& rects, const std::vector<Run>& runs, double opacity,
                               const QTransform& device, const QSize& device_size) const {
-    // Exact comparison: QRectF's own is fuzzy.
-    if (opacity != opacity_ || device != device_ || device_size != device_size_ || rects.size() != rects_.size() ||
+    // Exact comparison: QRectF's own is fuzzy. The vertical offset may differ:
+    // Paint checks the bands it moves.
+    const QTransform sideways = QTransform::fromTranslate(device.dx(), device_.dy());
+    if (opacity != opacity_ || sideways != device_ || device_size != device_size_ || rects.size() != rects_.size() ||
         runs.size() != runs_.size() ||
         std::memcmp(rects.constData(), rects_.constData(), sizeof(QRectF) * rects.size()) != 0) {
         return false;
@@ -52,7 +79,9 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
     bands_.clear();
     const double dx = device_.dx();
     const double dy = device_.dy();
-    // Each bar's pixels on the device, clipped to it, and each key's band of rows.
+    const int device_rows = device_size_.height();
+    // Each bar's pixels on the device, its columns clipped to it, and each
+    // key's band of rows, on the device or off it.
     struct Span {
         int first;
         int last;
@@ -66,9 +95,9 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
         const QRectF rect = rects[i].normalized();
         const int first = std::max(FirstPixel(rect.left() + dx), 0);
         const int last = std::min(LastPixel(rect.right() + dx), device_size_.width() - 1);
-        const int top = std::max(FirstPixel(rect.top() + dy), 0);
-        const int bottom = std::min(LastPixel(rect.bottom() + dy), device_size_.height() - 1);
-        if (rect.isEmpty() || first > last || top > bottom) {
+        const int top = FirstPixel(rect.top() + dy);
+        const int bottom = LastPixel(rect.bottom() + dy);
+        if (rect.isEmpty() || first > last) {
             continue;
         }
         left_ = std::min(left_, first);
@@ -87,14 +116,15 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
             band.rows = band_bottom - band.top + 1;
         }
         spans[i] = {first, last, band_of_key[keys[i]]};
+        bands_[spans[i].band].bars.push_back(i);
     }
     if (right < left_) {
         return true;
     }
     width_ = right - left_ + 1;
     // Bands sharing a row would let bars of two keys touch one pixel.
-    std::vector<const Band*> by_top;
-    for (const Band& band : bands_) {
+    std::vector<Band*> by_top;
+    for (Band& band : bands_) {
         by_top.push_back(&band);
     }
     std::sort(by_top.begin(), by_top.end(), [](const Band* a, const Band* b) { return a->top < b->top; });
@@ -108,13 +138,6 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
     // Where bars touch one pixel the later blends over the earlier: the bars
     // touching a column go to layers 0, 1, 2 … in their order, each piece of a
     // bar to the layer of its rank in the columns it spans.
-    struct Piece {
-        int bar;
-        int layer;
-        int first;
-        int last;
-    };
-    std::vector<Piece> pieces;
     std::vector<std::vector<int>> depth(bands_.size());
     for (int i = 0; i < rects.size(); ++i) {
         const Span& span = spans[i];
@@ -125,66 +148,180 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
         if (bars_in.empty()) {
             bars_in.assign(width_, 0);
         }
+        Band& band = bands_[span.band];
+        std::vector<Piece>& pieces = band.pieces;
         for (int column = span.first; column <= span.last; ++column) {
             const int layer = bars_in[column - left_]++;
             if (!pieces.empty() && pieces.back().bar == i && pieces.back().layer == layer) {
                 pieces.back().last = column;
             } else {
-                pieces.push_back({i, layer, column, column});
+                pieces.push_back({i, layer, column, column, span.first, span.last});
             }
-            bands_[span.band].layers = std::max(bands_[span.band].layers, layer + 1);
+            if (layer == band.layers) {
+                ++band.layers;
+                band.layer_columns.emplace_back(column, column);
+            }
+            auto& [first, last] = band.layer_columns[layer];
+            first = std::min(first, column);
+            last = std::max(last, column);
         }
     }
-    qint64 pixels = 0;
-    for (const Band& band : bands_) {
-        pixels += static_cast<qint64>(width_) * band.rows * band.layers;
+    // The bands on the device first, then those off it nearest first, as far
+    // as a device's height above and below it and as the pixels allow.
+    const auto distance = [device_rows](const Band* band) {
+        return std::max({0, -(band->top + band->rows), band->top - device_rows + 1});
+    };
+    std::stable_sort(by_top.begin(), by_top.end(),
+                     [&distance](const Band* a, const Band* b) { return distance(a) < distance(b); });
+    qint64& pixels = picture_pixels_;
+    pixels = 0;
+    int scratch_top = 0;
+    int scratch_bottom = device_rows - 1;
+    for (Band* band : by_top) {
+        pixels += static_cast<qint64>(width_) * band->rows * band->layers;
+        const bool on_device = distance(band) == 0;
+        if (pixels > kMostPicturePixels && on_device) {
+            bands_.clear();
+            return false;
+        }
+        if (pixels > kMostPicturePixels || distance(band) > device_rows) {
+            pixels -= static_cast<qint64>(width_) * band->rows * band->layers;
+            break;
+        }
+        band->built = true;
+        scratch_top = std::min(scratch_top, band->top);
+        scratch_bottom = std::max(scratch_bottom, band->top + band->rows - 1);
     }
-    if (pixels > kMostPicturePixels) {
-        bands_.clear();
-        return false;
+    colours_.assign(rects.size(), QColor());
+    for (const Run& run : runs) {
+        std::fill(colours_.begin() + run.begin, colours_.begin() + run.end, run.colour);
+    }
+    engine_bars_.resize(rects.size());
+    for (int i = 0; i < rects.size(); ++i) {
+        engine_bars_[i] = EngineBarOf(rects[i].normalized(), dx);
     }
     for (Band& band : bands_) {
+        // A key's bars mostly share their rows and heights: one check each of
+        // the few shapes serves them all.
+        band.left = device_size_.width();
+        band.right = 0.0;
+        for (const int i : band.bars) {
+            const EngineBar& bar = engine_bars_[i];
+            band.left = std::min(band.left, bar.left);
+            band.right = std::max(band.right, bar.right);
+            band.shapes.push_back(bar);
+        }
+        const auto shape_order = [](const EngineBar& a, const EngineBar& b) {
+            return std::pair(a.middle, a.half_height) < std::pair(b.middle, b.half_height);
+        };
+        const auto same_shape = [](const EngineBar& a, const EngineBar& b) {
+            return a.middle == b.middle && a.half_height == b.half_height;
+        };
+        std::sort(band.shapes.begin(), band.shapes.end(), shape_order);
+        band.shapes.erase(std::unique(band.shapes.begin(), band.shapes.end(), same_shape), band.shapes.end());
+    }
+    // One scratch for all: the device's, moved down by whole rows where bands
+    // lie above it (the engine's rounding depends on where a bar falls, which
+    // Paint checks).
+    const double drawn_dy = dy - scratch_top;
+    QImage scratch(device_size_.width(), scratch_bottom - scratch_top + 1, QImage::Format_ARGB32_Premultiplied);
+    for (Band& band : bands_) {
+        if (band.built) {
+            DrawBand(band, scratch, QTransform::fromTranslate(dx, drawn_dy), band.top - scratch_top);
+            band.drawn_dy = drawn_dy;
+        }
+    }
+    return true;
+}
+
+void GuideBarLayers::DrawBand(Band& band, QImage& scratch, const QTransform& transform, int scratch_row) {
+    if (band.picture.isNull()) {
         band.picture = QImage(width_, band.rows * band.layers, QImage::Format_ARGB32_Premultiplied);
-        band.picture.fill(Qt::transparent);
     }
-    std::vector<QColor> colour_of(rects.size());
-    for (const Run& run : runs) {
-        std::fill(colour_of.begin() + run.begin, colour_of.begin() + run.end, run.colour);
-    }
-    // Each bar filled whole and alone on clear pixels, through the very
-    // transform of the device (the engine's rounding depends on where on it a
-    // bar falls; a clip would move its edges too), then its pieces copied to
-    // their layers.
-    QImage scratch(device_size_, QImage::Format_ARGB32_Premultiplied);
-    scratch.fill(Qt::transparent);
+    band.picture.fill(Qt::transparent);
+    // Each bar filled whole and alone on clear pixels (a clip would move its
+    // edges), then its pieces copied to their layers.
     QPainter painter(&scratch);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
-    int drawn = -1;
-    for (const Piece& piece : pieces) {
-        const Span& span = spans[piece.bar];
-        Band& band = bands_[span.band];
-        if (piece.bar != drawn) {
-            drawn = piece.bar;
+    int drawn_bar = -1;
+    for (const Piece& piece : band.pieces) {
+        if (piece.bar != drawn_bar) {
+            drawn_bar = piece.bar;
             painter.resetTransform();
             painter.setOpacity(1.0);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(QRect(span.first, band.top, span.last - span.first + 1, band.rows), Qt::transparent);
+            painter.fillRect(QRect(piece.bar_first, scratch_row, piece.bar_last - piece.bar_first + 1, band.rows),
+                             Qt::transparent);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             painter.setOpacity(opacity_);
-            painter.setTransform(device_);
-            painter.setBrush(colour_of[piece.bar]);
-            painter.drawRects(&rects[piece.bar], 1);
+            painter.setTransform(transform);
+            painter.setBrush(colours_[piece.bar]);
+            painter.drawRects(&rects_[piece.bar], 1);
         }
         const std::size_t bytes = sizeof(QRgb) * (piece.last - piece.first + 1);
         for (int row = 0; row < band.rows; ++row) {
-            const auto* from = reinterpret_cast<const QRgb*>(scratch.constScanLine(band.top + row)) + piece.first;
+            const auto* from = reinterpret_cast<const QRgb*>(scratch.constScanLine(scratch_row + row)) + piece.first;
             auto* to = reinterpret_cast<QRgb*>(band.picture.scanLine(piece.layer * band.rows + row)) +
                        (piece.first - left_);
             std::memcpy(to, from, bytes);
         }
     }
+}
+
+void GuideBarLayers::RedrawBand(Band& band, double dy) {
+    // Under the very transform of the device: exact there whatever the rounding.
+    const int top = band.top + static_cast<int>(dy - device_.dy());
+    QImage scratch(device_size_.width(), top + band.rows, QImage::Format_ARGB32_Premultiplied);
+    DrawBand(band, scratch, QTransform::fromTranslate(device_.dx(), dy), top);
+    band.drawn_dy = dy;
+}
+
+bool GuideBarLayers::ShowsBand(const Band& band, double dy, const QRect& inner, const QRect& outer) const {
+    const double shift = dy - band.drawn_dy;
+    // Sideways all inside: only the rows of each shape matter.
+    const bool inside_sideways = band.left >= inner.left() && band.right <= inner.right() + 1;
+    const std::vector<EngineBar>& checked = inside_sideways ? band.shapes : engine_bars_;
+    const std::size_t count = inside_sideways ? band.shapes.size() : band.bars.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const EngineBar& bar = inside_sideways ? checked[n] : checked[band.bars[n]];
+        const EngineBar shown = bar.At(dy);
+        if (shown.right <= outer.left() || shown.left >= outer.right() + 1 || shown.bottom <= outer.top() ||
+            shown.top >= outer.bottom() + 1) {
+            // Wholly outside what is painted: the fill would leave it out too.
+            continue;
+        }
+        // Wholly inside, where the engine clips none of its edges.
+        if (shown.left < inner.left() || shown.right > inner.right() + 1 || shown.top < inner.top() ||
+            shown.bottom > inner.bottom() + 1) {
+            return false;
+        }
+        const EngineBar drawn = bar.At(band.drawn_dy);
+        if (!MovedExactly(drawn.top, shown.top, shift) || !MovedExactly(drawn.bottom, shown.bottom, shift)) {
+            return false;
+        }
+    }
     return true;
+}
+
+void GuideBarLayers::FillBars(QPainter* painter, const std::vector<int>& bars) const {
+    // Each bar is filled on its own whether given alone or with others: the
+    // bars of each pattern in its colour, in their order.
+    painter->setPen(Qt::NoPen);
+    QVector<QRectF> batch;
+    std::size_t next = 0;
+    for (const Run& run : runs_) {
+        batch.clear();
+        for (; next < bars.size() && bars[next] < run.end; ++next) {
+            if (bars[next] >= run.begin) {
+                batch.append(rects_[bars[next]]);
+            }
+        }
+        if (!batch.isEmpty()) {
+            painter->setBrush(run.colour);
+            painter->drawRects(batch.constData(), batch.size());
+        }
+    }
 }
 
 bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVector<QRectF>& rects,
@@ -196,7 +333,7 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
     const QSize device_size(painter->device()->width(), painter->device()->height());
     if (!SameBars(rects, runs, painter->opacity(), device, device_size)) {
         // The pictures pay for themselves from the second paint of the same
-        // bars at the same place on: a paint seen once is filled.
+        // bars on: a paint seen once is filled.
         rects_ = rects;
         runs_ = runs;
         opacity_ = painter->opacity();
@@ -214,17 +351,64 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
     }
     // Device pixels to the painter's coordinates: whole numbers, exact.
     const QPoint offset(static_cast<int>(device.dx()), static_cast<int>(device.dy()));
-    const QRect area = device.mapRect(exposed).toAlignedRect();
-    painter->save();
-    painter->setOpacity(1.0);
-    for (const Band& band : bands_) {
-        const QRect shown = QRect(left_, band.top, width_, band.rows).intersected(area);
-        if (shown.isEmpty()) {
+    const int moved = static_cast<int>(device.dy() - device_.dy());
+    const QRect area = device.mapRect(exposed).toAlignedRect() & QRect(QPoint(0, 0), device_size);
+    QRect inner = area;
+    if (painter->hasClipping()) {
+        inner &= device.mapRect(painter->clipBoundingRect()).toAlignedRect();
+    }
+    std::vector<const Band*> pictured;
+    std::vector<int> filled;
+    for (Band& band : bands_) {
+        const QRect rows(left_, band.top + moved, width_, band.rows);
+        if (!rows.intersects(area)) {
             continue;
         }
-        for (int layer = 0; layer < band.layers; ++layer) {
-            const QRect source = shown.translated(-left_, layer * band.rows - band.top);
-            painter->drawImage(shown.topLeft() - offset, band.picture, source);
+        bool shows = band.built && ShowsBand(band, device.dy(), inner, area);
+        if (!shows) {
+            // Missed twice running, and wholly inside what is painted (else
+            // a clipped edge, not the place, was the miss): drawn anew here,
+            // where the next paints most likely fall.
+            const qint64 pixels = band.built ? 0 : static_cast<qint64>(width_) * band.rows * band.layers;
+            const bool inside = rows.top() >= inner.top() && rows.bottom() <= inner.bottom() &&
+                                band.left >= inner.left() && band.right <= inner.right() + 1;
+            if (++band.misses >= 2 && inside && picture_pixels_ + pixels <= kMostPicturePixels) {
+                RedrawBand(band, device.dy());
+                band.built = true;
+                picture_pixels_ += pixels;
+                shows = ShowsBand(band, device.dy(), inner, area);
+            }
+        }
+        if (shows) {
+            band.misses = 0;
+            pictured.push_back(&band);
+        } else {
+            filled.insert(filled.end(), band.bars.begin(), band.bars.end());
+        }
+    }
+    // Bands share no pixel: which are filled and which drawn first does not
+    // matter.
+    if (!filled.empty()) {
+        std::sort(filled.begin(), filled.end());
+        painter->save();
+        FillBars(painter, filled);
+        painter->restore();
+    }
+    painter->save();
+    painter->setOpacity(1.0);
+    for (const Band* band : pictured) {
+        const int top = band->top + moved;
+        const QRect shown = QRect(left_, top, width_, band->rows).intersected(area);
+        for (int layer = 0; layer < band->layers; ++layer) {
+            // Upper layers hold a few columns where bars pile up: the rest of
+            // them is clear and left out.
+            const auto [first, last] = band->layer_columns[layer];
+            const QRect part = shown & QRect(first, top, last - first + 1, band->rows);
+            if (part.isEmpty()) {
+                continue;
+            }
+            const QRect source = part.translated(-left_, layer * band->rows - top);
+            painter->drawImage(part.topLeft() - offset, band->picture, source);
         }
     }
     painter->restore();

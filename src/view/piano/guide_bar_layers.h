@@ -7,6 +7,7 @@
 #include <QTransform>
 #include <QVector>
 
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -22,9 +23,12 @@ namespace quorvel {
 // into a picture of the key's band; drawing the layers in turn over whatever
 // lies beneath gives every pixel the same blends in the same order as the
 // fills. The engine's rounding of an edge depends on where on the device it
-// falls, so the pictures hold device pixels of one transform: they serve a
-// repaint of the same bars at the same place (a resize, a range change, a
-// dropped cache), not a scroll.
+// falls, so the pictures hold device pixels of one transform. Moved up or down
+// by whole rows, a bar comes out the same wherever the engine's arithmetic
+// moves its edges by exactly those rows: a key's band is drawn from its
+// pictures where that holds for all its bars, and filled where it does not;
+// a band missed twice running is drawn anew where it now lies. Sideways,
+// every bar's edges round anew: a horizontal move makes new pictures.
 class GuideBarLayers {
 public:
     // The bars of one pattern, filled in one colour.
@@ -41,19 +45,71 @@ public:
                const std::vector<Run>& runs);
 
 private:
-    // A key's bars: device pixel rows [top, top + rows), one picture of
-    // `layers` bands of them stacked, from device column left_ on.
+    // A bar as the engine fills it, horizontal offset applied; its edges
+    // `top` and `bottom` under a vertical offset from At (none before).
+    struct EngineBar {
+        double left;
+        double right;
+        double middle;
+        double half_height;
+        double top;
+        double bottom;
+        EngineBar At(double dy) const;
+    };
+    static EngineBar EngineBarOf(const QRectF& rect, double dx);
+    // A piece of a bar in one layer: columns [first, last] of the bar's
+    // [bar_first, bar_last].
+    struct Piece {
+        int bar;
+        int layer;
+        int first;
+        int last;
+        int bar_first;
+        int bar_last;
+    };
+    // A key's bars: device rows [top, top + rows) under the transform of
+    // `device_`, one picture of `layers` bands of them stacked, from device
+    // column left_ on, drawn under the vertical offset `drawn_dy`; `bars`
+    // indexes them in their order. A band the pictures do not hold yet (too
+    // far off the device) is filled.
     struct Band {
         int top = 0;
         int rows = 0;
         int layers = 0;
+        bool built = false;
+        double drawn_dy = 0.0;
+        // Paints in a row the pictures could not serve.
+        int misses = 0;
+        // The columns each layer has pixels in.
+        std::vector<std::pair<int, int>> layer_columns;
+        std::vector<int> bars;
+        std::vector<Piece> pieces;
+        // The bars' columns on the device (the engine's), and their distinct
+        // rows and heights.
+        double left = 0.0;
+        double right = 0.0;
+        std::vector<EngineBar> shapes;
         QImage picture;
     };
     enum State { kSeenOnce, kBuilt, kRefused };
+    // The same bars on the same device, whatever the vertical scroll.
     bool SameBars(const QVector<QRectF>& rects, const std::vector<Run>& runs, double opacity,
                   const QTransform& device, const QSize& device_size) const;
     // False where the keys' bands share pixel rows or the pictures grow too big.
     bool Build(const QVector<QRectF>& rects, const std::vector<int>& keys, const std::vector<Run>& runs);
+    // Whether the pictures show the band's bars exactly under a vertical device
+    // offset `dy`: each bar wholly outside `outer` or wholly inside `inner` (no
+    // edge clipped), its edges moved exactly by whole rows from the pictures'.
+    bool ShowsBand(const Band& band, double dy, const QRect& inner, const QRect& outer) const;
+    // Draws the band's pictures: each bar filled whole and alone on clear
+    // pixels of `scratch` under `transform`, the band's rows from
+    // `scratch_row` on, then its pieces copied to their layers.
+    void DrawBand(Band& band, QImage& scratch, const QTransform& transform, int scratch_row);
+    // Draws the band's pictures anew exactly where it lies on the device
+    // under the vertical offset `dy`.
+    void RedrawBand(Band& band, double dy);
+    // Fills the bars of `bars` (ascending indices) as the scene's fills would.
+    void FillBars(QPainter* painter, const std::vector<int>& bars) const;
 
     // What the pictures show: the bars, and where on which device.
     QVector<QRectF> rects_;
@@ -65,6 +121,10 @@ private:
     int left_ = 0;
     int width_ = 0;
     std::vector<Band> bands_;
+    qint64 picture_pixels_ = 0;
+    // Each bar as the engine fills it, and its colour.
+    std::vector<EngineBar> engine_bars_;
+    std::vector<QColor> colours_;
 };
 
 }  // namespace quorvel

@@ -74,43 +74,46 @@ bool Layered(GuideBarLayers& layers, QImage& image, const Bars& bars, const QPoi
     return layers.Paint(&painter, QRectF(scroll, image.size()), bars.rects, bars.keys, bars.runs);
 }
 
+const QColor kBlue(QStringLiteral("#55BEF0"));
+const QColor kViolet(QStringLiteral("#7C6CF2"));
+
+// Bars on rows of `row_height` px, painted scrolled to `scroll`.
+struct Case {
+    const char* name;
+    double row_height;
+    QPoint scroll;
+    Bars bars;
+};
+
 TEST(GuideBarLayersTest, ShowTheFillsPixelForPixel) {
-    const QColor blue(QStringLiteral("#55BEF0"));
-    const QColor violet(QStringLiteral("#7C6CF2"));
-    struct Case {
-        const char* name;
-        double row_height;
-        QPoint scroll;
-        Bars bars;
-    };
     std::vector<Case> cases(7);
     // Zoomed far out: bars a tenth of a pixel wide, patterns over each other.
     cases[0] = {"slim bars of overlapping patterns", 19.0, QPoint(0, 1380), {}};
     for (int p = 0; p < 8; ++p) {
-        cases[0].bars.AddPattern(p % 2 ? blue : violet, 3.0 + p * 28.7, 0.115, 0.115, 2000, {48, 50, 52, 49, 55}, 19.0);
+        cases[0].bars.AddPattern(p % 2 ? kBlue : kViolet, 3.0 + p * 28.7, 0.115, 0.115, 2000, {48, 50, 52, 49, 55}, 19.0);
     }
     // Bars wider than their step cover one another many times over.
     cases[1] = {"bars over bars", 8.0, QPoint(-20, 500), {}};
-    cases[1].bars.AddPattern(blue, 0.3, 0.7, 2.45, 300, {60, 61}, 8.0);
-    cases[1].bars.AddPattern(violet, 1.1, 1.3, 5.05, 150, {61, 60, 62}, 8.0);
+    cases[1].bars.AddPattern(kBlue, 0.3, 0.7, 2.45, 300, {60, 61}, 8.0);
+    cases[1].bars.AddPattern(kViolet, 1.1, 1.3, 5.05, 150, {61, 60, 62}, 8.0);
     // Fractional rows, scrolled to an odd place.
     cases[2] = {"fractional rows", 11.37, QPoint(37, 850), {}};
-    cases[2].bars.AddPattern(blue, 10.25, 3.1, 2.9, 100, {40, 45, 47, 52}, 11.37);
-    cases[2].bars.AddPattern(blue, 12.6, 3.1, 2.9, 100, {45, 40}, 11.37);
+    cases[2].bars.AddPattern(kBlue, 10.25, 3.1, 2.9, 100, {40, 45, 47, 52}, 11.37);
+    cases[2].bars.AddPattern(kBlue, 12.6, 3.1, 2.9, 100, {45, 40}, 11.37);
     // A bar wholly outside the view and an empty one.
     cases[3] = {"bars outside the view", 19.0, QPoint(0, 1400), {}};
-    cases[3].bars.AddPattern(violet, 5.0, 40.0, 30.0, 8, {50, 10, 120}, 19.0);
+    cases[3].bars.AddPattern(kViolet, 5.0, 40.0, 30.0, 8, {50, 10, 120}, 19.0);
     cases[3].bars.rects.append(QRectF(60.0, 1450.0, 0.0, 3.0));
     cases[3].bars.keys.push_back(55);
     const int last = static_cast<int>(cases[3].bars.rects.size());
-    cases[3].bars.runs.push_back({blue, last - 1, last});
+    cases[3].bars.runs.push_back({kBlue, last - 1, last});
 
     cases[4] = {"one", 8.0, QPoint(-20, 500), {}};
-    cases[4].bars.AddPattern(violet, 1.1 + 1.3 * 41, 3.9, 5.05, 3, {62}, 8.0);
+    cases[4].bars.AddPattern(kViolet, 1.1 + 1.3 * 41, 3.9, 5.05, 3, {62}, 8.0);
     cases[5] = {"two", 8.0, QPoint(-20, 500), {}};
-    cases[5].bars.AddPattern(violet, 1.1 + 1.3 * 44, 3.9, 5.05, 2, {62}, 8.0);
+    cases[5].bars.AddPattern(kViolet, 1.1 + 1.3 * 44, 3.9, 5.05, 2, {62}, 8.0);
     cases[6] = {"p2 only", 8.0, QPoint(-20, 500), {}};
-    cases[6].bars.AddPattern(violet, 1.1, 1.3, 5.05, 150, {61, 60, 62}, 8.0);
+    cases[6].bars.AddPattern(kViolet, 1.1, 1.3, 5.05, 150, {61, 60, 62}, 8.0);
     const QImage background = Background(QSize(480, 150));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,15 +128,54 @@ TEST(GuideBarLayersTest, ShowTheFillsPixelForPixel) {
             ASSERT_TRUE(Layered(layers, image, c.bars, c.scroll));
             EXPECT_EQ(image, Filled(background, c.bars, c.scroll));
         }
-        // A bar that moved, or a scroll, makes new pictures.
+        // A bar that moved, or a sideways scroll, makes new pictures.
         Bars moved = c.bars;
         moved.rects[moved.runs.front().begin].translate(1.5, 0);
-        const QPoint scrolled = c.scroll + QPoint(0, 7);
-        for (const auto& [bars, scroll] : {std::pair(moved, c.scroll), std::pair(c.bars, scrolled)}) {
+        const QPoint sideways = c.scroll + QPoint(3, 0);
+        for (const auto& [bars, scroll] : {std::pair(moved, c.scroll), std::pair(c.bars, sideways)}) {
             image = background.copy();
             EXPECT_FALSE(Layered(layers, image, bars, scroll));
             ASSERT_TRUE(Layered(layers, image, bars, scroll));
             EXPECT_EQ(image, Filled(background, bars, scroll));
+        }
+    }
+}
+
+// Scrolled up or down, the pictures show what the fills would at the new
+// place, also where the engine rounds a bar's edges differently there (near
+// the top of the device, across powers of two) or clips them (at the edges).
+TEST(GuideBarLayersTest, ShowTheFillsScrolledUpAndDown) {
+    std::vector<Case> cases(3);
+    cases[0] = {"slim bars of overlapping patterns", 19.0, QPoint(0, 1000), {}};
+    for (int p = 0; p < 6; ++p) {
+        cases[0].bars.AddPattern(p % 2 ? kBlue : kViolet, 0.7 + p * 31.3, 0.117, 0.113, 1500,
+                                 {48, 50, 52, 49, 55, 57, 59, 60, 62, 64}, 19.0);
+    }
+    cases[1] = {"fractional rows", 11.37, QPoint(-3, 560), {}};
+    cases[1].bars.AddPattern(kBlue, 10.25, 3.1, 2.9, 150, {40, 45, 47, 52, 55, 58, 61, 66}, 11.37);
+    cases[1].bars.AddPattern(kViolet, 12.6, 3.1, 2.9, 150, {45, 40, 61, 66}, 11.37);
+    // Bars across the left and right edges of the view.
+    cases[2] = {"bars across the edges", 19.0, QPoint(40, 1000), {}};
+    cases[2].bars.AddPattern(kViolet, 10.0, 83.0, 70.0, 8, {50, 53, 56, 59}, 19.0);
+    const QImage background = Background(QSize(300, 260));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuideBarLayers layers;
+        QImage image = background.copy();
+        EXPECT_FALSE(Layered(layers, image, c.bars, c.scroll));
+        // Row by row, then in jumps far from where the pictures were drawn,
+        // to bands they did not hold and back.
+        std::vector<int> moves;
+        for (int rows = -150; rows <= 150; ++rows) {
+            moves.push_back(rows);
+        }
+        moves.insert(moves.end(), {-700, -699, -698, 160, 161, 480, 481, 482, -20, 0});
+        for (const int rows : moves) {
+            SCOPED_TRACE(rows);
+            const QPoint scroll = c.scroll + QPoint(0, rows);
+            image = background.copy();
+            ASSERT_TRUE(Layered(layers, image, c.bars, scroll));
+            ASSERT_EQ(image, Filled(background, c.bars, scroll));
         }
     }
 }
