@@ -27,8 +27,9 @@ void PaintCachedLook(QWidget* widget, const QColor& backdrop, const QString& loo
         return;
     }
     const QSize size = widget->size();
-    const QString key = QStringLiteral("look:%1:%2x%3@%4:%5:%6")
-                            .arg(look)
+    // The look goes in whole: markers of arg() in its text must not be filled.
+    const QString key = QStringLiteral("look:") + look +
+                        QStringLiteral(":%1x%2@%3:%4:%5")
                             .arg(size.width())
                             .arg(size.height())
                             .arg(ratio)
