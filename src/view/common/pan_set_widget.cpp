@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "view/common/cached_look.h"
 #include "view/common/focus_clear_line_edit.h"
 #include "view/common/mixer_scale.h"
 #include "view/common/widget_value_indicator.h"
@@ -91,10 +92,19 @@ void PanSetWidget::OnTypedValue(const QString& text) {
     update();
 }
 
+void PanSetWidget::SetBackdrop(const QColor& backdrop) {
+    backdrop_ = backdrop;
+    update();
+}
+
 void PanSetWidget::paintEvent(QPaintEvent*) {
+    PaintCachedLook(this, backdrop_, QStringLiteral("pan:%1").arg(value_, 0, 'g', 17),
+                    [this](QPainter& painter) { Draw(painter); });
+}
+
+void PanSetWidget::Draw(QPainter& painter) const {
     const int w = width();
     const int h = height();
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kMixerBackground);
@@ -109,12 +119,14 @@ void PanSetWidget::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(QColor(0x9C, 0x9E, 0xA0), 2));
     painter.drawArc(ring, 90 * 16, static_cast<int>(-(value_ * kSweep)) * 16);
 
-    // On screen y grows downwards, so 270 degrees points straight up.
-    const double angle = qDegreesToRadians(value_ * kSweep + 270);
+    // The pointer turns clockwise from straight up. Measured from up, a centred
+    // knob's pointer is exactly upright wherever the knob is drawn: a cosine
+    // of 270 degrees is not quite zero, and tilts it in a picture of its own.
+    const double turn = qDegreesToRadians(value_ * kSweep);
     const QPointF centre = QRectF(ring).center();
     const double radius = (w - 2) / 2.0;
     painter.setPen(QPen(Qt::white, 2));
-    painter.drawLine(centre, QPointF(centre.x() + std::cos(angle) * radius, centre.y() + std::sin(angle) * radius));
+    painter.drawLine(centre, QPointF(centre.x() + std::sin(turn) * radius, centre.y() - std::cos(turn) * radius));
 }
 
 }  // namespace quorvel

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include "view/common/widget_value_indicator.h"
+
+class QPainter;
 
 namespace quorvel {
 
@@ -24,6 +27,10 @@ public:
     // Shows the value in the bubble and reports it.
     void EmitValue(bool is_commit);
 
+    // The opaque colour the parent paints beneath the whole widget. Once told,
+    // the widget paints from a picture shared by every one that looks the same.
+    void SetBackdrop(const QColor& backdrop);
+
 signals:
     // isCommit is false during a drag and true when a gesture or a typed value
     // ends; downValue is the pan before the gesture.
@@ -39,6 +46,7 @@ protected:
 private:
     void OnTypedValue(const QString& text);
     QString ValueText() const;
+    void Draw(QPainter& painter) const;
 
     ValueIndicatorSlot value_indicator_{this};
     FocusClearLineEdit* editor_ = nullptr;
@@ -46,6 +54,7 @@ private:
     double press_value_ = 0.0;
     double press_x_ = 0.0;
     bool pressed_ = false;
+    QColor backdrop_;
 };
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "view/common/cached_look.h"
 #include "view/common/focus_clear_line_edit.h"
 #include "view/common/mixer_scale.h"
 #include "view/common/widget_value_indicator.h"
@@ -105,17 +106,22 @@ void ReverbSetWidget::OnTypedValue(const QString& text) {
 }
 
 void ReverbSetWidget::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), kMixerBackground);
-    if (reverb_on_) {
-        painter.fillRect(QRect(0, 0, PosFromDb(width(), value_), height()), kReverbFill);
-    }
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(Qt::white);
     QFont font;
     font.setPointSize(9);
-    painter.setFont(font);
-    painter.drawText(rect().translated(5, 0), Qt::AlignLeft | Qt::AlignVCenter, name_);
+    const int fill = PosFromDb(width(), value_);
+    // The bar fills itself with its background first, so that is its backdrop.
+    const QString look =
+        QStringLiteral("reverb:%1:%2:%3:%4").arg(reverb_on_).arg(reverb_on_ ? fill : 0).arg(font.key(), name_);
+    PaintCachedLook(this, kMixerBackground, look, [this, &font, fill](QPainter& painter) {
+        painter.fillRect(rect(), kMixerBackground);
+        if (reverb_on_) {
+            painter.fillRect(QRect(0, 0, fill, height()), kReverbFill);
+        }
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(Qt::white);
+        painter.setFont(font);
+        painter.drawText(rect().translated(5, 0), Qt::AlignLeft | Qt::AlignVCenter, name_);
+    });
 }
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
+#include "view/common/cached_look.h"
 #include "view/common/focus_clear_line_edit.h"
 #include "view/common/mixer_scale.h"
 #include "view/common/widget_value_indicator.h"
@@ -208,10 +209,25 @@ void VolumeSetWidget::OnTypedValue(const QString& text) {
     update();
 }
 
+void VolumeSetWidget::SetBackdrop(const QColor& backdrop) {
+    backdrop_ = backdrop;
+    update();
+}
+
 void VolumeSetWidget::paintEvent(QPaintEvent*) {
+    const bool silent = IsSilent();
+    const QString look = QStringLiteral("volume:%1:%2:%3:%4:%5")
+                             .arg(silent)
+                             .arg(PosFromDb(LevelDb(left_level_)))
+                             .arg(PosFromDb(LevelDb(right_level_)))
+                             .arg(left_level_ > 1.0f || right_level_ > 1.0f)
+                             .arg(HandleCentre());
+    PaintCachedLook(this, backdrop_, look, [this, silent](QPainter& painter) { Draw(painter, silent); });
+}
+
+void VolumeSetWidget::Draw(QPainter& painter, bool silent) const {
     const int w = width();
     const int h = height();
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
     painter.setPen(QPen(kGrooveLine, 1));
@@ -222,7 +238,7 @@ void VolumeSetWidget::paintEvent(QPaintEvent*) {
     painter.setBrush(kGrooveLine);
     painter.drawRect(QRect(static_cast<int>(w * 0.825), 2, 1, h - 4));
 
-    if (IsSilent()) {
+    if (silent) {
         painter.setBrush(kMixerGrey);
     } else {
         QLinearGradient gradient(3, 0, w - 17, h);

@@ -3,11 +3,14 @@
 #include <QPointF>
 #include <QSize>
 #include <QString>
+#include <QColor>
 #include <QWidget>
 
 #include <memory>
 
 #include "view/common/widget_value_indicator.h"
+
+class QPainter;
 
 namespace quorvel {
 
@@ -51,6 +54,10 @@ public:
     float DisplayedValue() const;
     bool is_master() const { return track_ == nullptr; }
 
+    // The opaque colour the parent paints beneath the whole widget. Once told,
+    // the widget paints from a picture shared by every one that looks the same.
+    void SetBackdrop(const QColor& backdrop);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -65,6 +72,7 @@ private:
     int HandleCentre() const;
     void ShowIndicator(const QString& text, const QPointF& global_mouse);
     void OnTypedValue(const QString& text);
+    void Draw(QPainter& painter, bool silent) const;
 
     TrackStateInterface* owner_;
     std::shared_ptr<Track> track_;
@@ -76,6 +84,7 @@ private:
     FocusClearLineEdit* editor_ = nullptr;
     float left_level_ = 0.0f;
     float right_level_ = 0.0f;
+    QColor backdrop_;
 };
 
 }  // namespace quorvel

@@ -118,6 +118,10 @@ void SingerHeadItem::Initialise() {
 
     volume_ = new VolumeSetWidget(owner_, track_, ui_->volume_edit);
     ui_->volume_row->addWidget(volume_);
+    // Beneath the fader and the knob lies the column's colour, which widget_3 paints.
+    const QColor column_colour{QLatin1String(SingerHeadBg::kColumnColour)};
+    volume_->SetBackdrop(column_colour);
+    ui_->pan_set->SetBackdrop(column_colour);
     // Levels come from the engine poll; a queued delivery keeps working should
     // they ever be emitted from an engine thread.
     connect(Singleton<AudioControl>::Instance(), &AudioControl::RmsChanged, this,
@@ -148,9 +152,14 @@ void SingerHeadItem::ShowTrack() {
     ui_->pan_set->SetValue(track_->pan() / 10.0f);
     volume_->update();
     const bool sings = sing_track() != nullptr;
-    ui_->reverb_switch->setVisible(sings);
-    ui_->reverb_edit->setVisible(sings);
-    ui_->reverb_menu->setVisible(sings);
+    // Showing a widget that already shows with its head still styles it at
+    // once, apart from the head's own styling a moment later.
+    for (QWidget* reverb_part : {static_cast<QWidget*>(ui_->reverb_switch), static_cast<QWidget*>(ui_->reverb_edit),
+                                 static_cast<QWidget*>(ui_->reverb_menu)}) {
+        if (reverb_part->isVisibleTo(this) != sings) {
+            reverb_part->setVisible(sings);
+        }
+    }
     if (sings) {
         RefreshReverb();
     }

@@ -316,5 +316,64 @@ TEST_F(MixerControlTest, LevelMessagesRepaintTheMeterOnceHoweverManyArrive) {
     EXPECT_EQ(counter.paints, 0);
 }
 
+// A backdrop of the given colour under one control, as a head's column paints it.
+QWidget* Backdrop(QWidget* parent, const QColor& colour, QPoint at) {
+    auto* backdrop = new QWidget(parent);
+    backdrop->setGeometry(QRect(at, QSize(420, 30)));
+    QPalette palette = backdrop->palette();
+    palette.setColor(QPalette::Window, colour);
+    backdrop->setPalette(palette);
+    backdrop->setAutoFillBackground(true);
+    backdrop->show();
+    return backdrop;
+}
+
+// Told their backdrop, knobs and faders paint shared pictures: each look must
+// give the pixels drawing in place gives, and a new value a picture of its own.
+TEST_F(MixerControlTest, ControlsPaintingSharedPicturesMatchThoseDrawnInPlace) {
+    const QColor column(0x25, 0x28, 0x2B);
+    auto* plain_pan = new PanSetWidget(Backdrop(&window, column, QPoint(0, 0)));
+    auto* shared_pan = new PanSetWidget(Backdrop(&window, column, QPoint(0, 40)));
+    auto* plain_fader = new VolumeSetWidget(nullptr, nullptr, Backdrop(&window, column, QPoint(0, 80)));
+    auto* shared_fader = new VolumeSetWidget(nullptr, nullptr, Backdrop(&window, column, QPoint(0, 120)));
+    shared_pan->SetBackdrop(column);
+    shared_fader->SetBackdrop(column);
+    // Far from the backdrop's corner, as in a head: a picture drawn at its own
+    // origin must still round like the control drawn there.
+    for (QWidget* control : {static_cast<QWidget*>(plain_pan), static_cast<QWidget*>(shared_pan),
+                             static_cast<QWidget*>(plain_fader), static_cast<QWidget*>(shared_fader)}) {
+        control->setGeometry(300, 4, control == plain_pan || control == shared_pan ? 22 : 102, control->height());
+        control->show();
+    }
+    struct Row {
+        float pan;
+        float left;
+        float right;
+    };
+    // Each row moves the knob and one meter bar at a time.
+    const Row rows[] = {{0.0f, 0.0f, 0.0f},  {-1.0f, 0.3f, 0.0f}, {0.37f, 0.3f, 0.5f},
+                        {1.0f, 0.05f, 0.5f}, {-0.12f, 1.5f, 0.5f}, {0.0f, 0.0f, 0.5f}};
+    QImage last_pan;
+    QImage last_fader;
+    window.resize(600, 160);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "pan " << row.pan << " levels " << row.left << "/" << row.right);
+        for (PanSetWidget* pan_knob : {plain_pan, shared_pan}) {
+            pan_knob->SetValue(row.pan);
+        }
+        for (VolumeSetWidget* fader : {plain_fader, shared_fader}) {
+            fader->SetLevel(row.left, row.right);
+        }
+        const QImage pan_picture = shared_pan->parentWidget()->grab().toImage();
+        const QImage fader_picture = shared_fader->parentWidget()->grab().toImage();
+        EXPECT_EQ(pan_picture, plain_pan->parentWidget()->grab().toImage());
+        EXPECT_EQ(fader_picture, plain_fader->parentWidget()->grab().toImage());
+        EXPECT_NE(pan_picture, last_pan);
+        EXPECT_NE(fader_picture, last_fader);
+        last_pan = pan_picture;
+        last_fader = fader_picture;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
