@@ -222,7 +222,11 @@ void VolumeSetWidget::paintEvent(QPaintEvent*) {
                              .arg(PosFromDb(LevelDb(right_level_)))
                              .arg(left_level_ > 1.0f || right_level_ > 1.0f)
                              .arg(HandleCentre());
-    PaintCachedLook(this, backdrop_, look, [this, silent](QPainter& painter) { Draw(painter, silent); });
+    // While the meter moves each frame shows a new look: a picture of it
+    // would be drawn once and never shown again, so it is drawn in place.
+    const bool metering = left_level_ > 0.0f || right_level_ > 0.0f;
+    PaintCachedLook(this, metering ? QColor() : backdrop_, look,
+                    [this, silent](QPainter& painter) { Draw(painter, silent); });
 }
 
 void VolumeSetWidget::Draw(QPainter& painter, bool silent) const {
