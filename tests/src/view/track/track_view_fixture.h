@@ -33,8 +33,11 @@ protected:
         widget->resize(1200, 600);
         widget->show();
         QCoreApplication::processEvents();
+        toast_watch = QObject::connect(Singleton<QvToast>::Instance(), &QvToast::SnToastRequested,
+                                       [this](int, const QString& text) { last_toast = text; });
     }
     void TearDown() override {
+        QObject::disconnect(toast_watch);
         widget.reset();
         state.reset();
         UndoTest::TearDown();
@@ -95,14 +98,15 @@ protected:
     void Click(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::mouseClick(viewport(), Qt::LeftButton, modifiers, at);
     }
-    static QString ToastText() {
-        auto* label = Singleton<QvToast>::Instance()->findChild<QLabel*>(QStringLiteral("content_text"));
-        return label == nullptr ? QString() : label->text();
-    }
+    // The last message asked for during this test: the bubble may still show an
+    // earlier test's message, with this one waiting behind it.
+    QString ToastText() const { return last_toast; }
     int PlayheadTick() const { return work->TimeToTick(control->play_pos()); }
 
     std::unique_ptr<TrackState> state;
     std::unique_ptr<TrackWidget> widget;
+    QString last_toast;
+    QMetaObject::Connection toast_watch;
 };
 
 }  // namespace quorvel::test
