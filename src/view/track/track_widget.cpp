@@ -1,6 +1,9 @@
+#include <cstdio>
+#include <QElapsedTimer>
 #include "view/track/track_widget.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 #include "util/singleton.h"
@@ -12,6 +15,7 @@
 #include "view/graphics/track_scale_y_axis.h"
 #include "view/graphics/view_mapping.h"
 #include "view/track/control_area_height.h"
+#include "view/track/item/base_pattern_item.h"
 #include "view/track/track_scene.h"
 #include "view/track/track_state.h"
 
@@ -84,6 +88,14 @@ void TrackWidget::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     BaseGraphicsWidget::mouseMoveEvent(event);
+}
+
+void TrackWidget::paintEvent(QPaintEvent* event) {
+    BasePatternItem::ExpectPaint(mapToScene(event->region().boundingRect()).boundingRect());
+    QElapsedTimer tz; tz.start();
+    QvGraphicsWidget::paintEvent(event);
+    static double total = 0; static int calls = 0; total += tz.nsecsElapsed()/1e6;
+    if (++calls % 40 == 0) { fprintf(stderr, "PAINT %.2f\n", total/40); total = 0; }
 }
 
 void TrackWidget::focusInEvent(QFocusEvent* event) {
