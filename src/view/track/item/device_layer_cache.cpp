@@ -326,7 +326,21 @@ void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& 
     painter->setWorldTransform(world);
 }
 
+namespace {
+
+bool& DrawsAhead() {
+    static bool draws = true;
+    return draws;
+}
+
+}  // namespace
+
+void DeviceLayerCache::set_draws_ahead(bool draws) { DrawsAhead() = draws; }
+
 void DeviceLayerCache::DrawAhead(const QVector<Order>& orders) {
+    if (!DrawsAhead()) {
+        return;
+    }
     struct Job {
         const Order* order;
         Placement place;

@@ -80,6 +80,9 @@ public:
     // them; an order whose transform differs from the paint's is drawn again
     // by `Draw`. Pictures and starts enter the caches on the caller's thread.
     static void DrawAhead(const QVector<Order>& orders);
+    // Off leaves every picture to `Draw` on the GUI thread (for tests that
+    // compare the two).
+    static void set_draws_ahead(bool draws);
     // Drops owner's picture (an item that goes).
     static void Forget(const void* owner);
     // Whether owner has a picture now, for tests.
