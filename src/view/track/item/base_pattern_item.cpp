@@ -198,17 +198,18 @@ bool BasePatternItem::PictureOrder(bool ahead, DeviceLayerCache::Order* order) {
 }
 
 void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
-    // The first item a paint reaches draws the stale pictures of all it will
-    // show, on several threads.
-    if (const QRectF ahead = std::exchange(AheadArea(), QRectF()); ahead.isValid()) {
-        DrawPicturesAhead(painter, widget, ahead);
-    }
     DeviceLayerCache::Order order;
     if (!PictureOrder(false, &order)) {
         const std::shared_ptr<Work> work = TrackState::CurrentWork();
         const bool muted = pattern_->is_mute() || (work != nullptr && work->IsTrackSilent(track_));
         PaintFace(painter, option, widget, BodyRect(), muted, false);
         return;
+    }
+    // The first item of a paint whose picture is stale (a zoom makes all of
+    // them so) draws the stale pictures of every item the paint shows, on
+    // several threads; a paint of current pictures only copies them.
+    if (AheadArea().isValid() && DeviceLayerCache::Stale(this, painter, order.area, order.content)) {
+        DrawPicturesAhead(painter, widget, std::exchange(AheadArea(), QRectF()));
     }
     // Hundreds of patterns fill the view: each is one copy of its picture a
     // frame instead of an antialiased fill, the content and a text.

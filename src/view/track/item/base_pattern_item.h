@@ -48,8 +48,9 @@ public:
     QRectF BodyRect() const;
     QRectF TitleRect() const;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-    // The view is about to paint `scene_area`: the first pattern item it paints
-    // then draws the stale pictures of every item there at once.
+    // The view is about to paint `scene_area` (an empty one: has painted): the
+    // first pattern item it paints whose picture is stale then draws the stale
+    // pictures of every item there at once.
     static void ExpectPaint(const QRectF& scene_area);
 
     void BeginEdit() override;

@@ -423,6 +423,16 @@ void DeviceLayerCache::DrawAhead(const QVector<Order>& orders) {
     }
 }
 
+bool DeviceLayerCache::Stale(const void* owner, QPainter* painter, const QRectF& area, quint64 content) {
+    Placement place;
+    if (painter->device() == nullptr || painter->device()->devicePixelRatio() != 1.0 ||
+        !Place(painter->deviceTransform(), area, content, &place)) {
+        return false;
+    }
+    const Layer* layer = Layers().object(owner);
+    return layer == nullptr || layer->key != place.key;
+}
+
 void DeviceLayerCache::Forget(const void* owner) { Layers().remove(owner); }
 
 bool DeviceLayerCache::Holds(const void* owner) { return Layers().contains(owner); }

@@ -83,6 +83,8 @@ public:
     // Off leaves every picture to `Draw` on the GUI thread (for tests that
     // compare the two).
     static void set_draws_ahead(bool draws);
+    // Whether `Draw` with these would draw owner's picture first.
+    static bool Stale(const void* owner, QPainter* painter, const QRectF& area, quint64 content);
     // Drops owner's picture (an item that goes).
     static void Forget(const void* owner);
     // Whether owner has a picture now, for tests.
