@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <QElapsedTimer>
 #include "view/track/track_widget.h"
 
 #include <QMouseEvent>
@@ -92,10 +90,8 @@ void TrackWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void TrackWidget::paintEvent(QPaintEvent* event) {
     BasePatternItem::ExpectPaint(mapToScene(event->region().boundingRect()).boundingRect());
-    QElapsedTimer tz; tz.start();
     QvGraphicsWidget::paintEvent(event);
-    static double total = 0; static int calls = 0; total += tz.nsecsElapsed()/1e6;
-    if (++calls % 40 == 0) { fprintf(stderr, "PAINT %.2f\n", total/40); total = 0; }
+    BasePatternItem::ExpectPaint(QRectF());
 }
 
 void TrackWidget::focusInEvent(QFocusEvent* event) {
