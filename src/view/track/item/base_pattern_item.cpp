@@ -208,12 +208,21 @@ void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     // The first item of a paint whose picture is stale (a zoom makes all of
     // them so) draws the stale pictures of every item the paint shows, on
     // several threads; a paint of current pictures only copies them.
-    if (AheadArea().isValid() && DeviceLayerCache::Stale(this, painter, order.area, order.content)) {
-        DrawPicturesAhead(painter, widget, std::exchange(AheadArea(), QRectF()));
+    struct Painting {
+        BasePatternItem* item;
+        QPainter* painter;
+        QWidget* viewport;
+    } const painting{this, painter, widget};
+    std::function<void()> ahead;
+    if (AheadArea().isValid()) {
+        ahead = [&painting] {
+            painting.item->DrawPicturesAhead(painting.painter, painting.viewport,
+                                             std::exchange(AheadArea(), QRectF()));
+        };
     }
     // Hundreds of patterns fill the view: each is one copy of its picture a
     // frame instead of an antialiased fill, the content and a text.
-    DeviceLayerCache::Draw(this, painter, order.area, order.content, order.paint, order.start);
+    DeviceLayerCache::Draw(this, painter, order.area, order.content, order.paint, order.start, ahead);
 }
 
 QRectF& BasePatternItem::AheadArea() {

@@ -279,7 +279,7 @@ quint32 ByteMul(quint32 x, quint32 a) {
 }  // namespace
 
 void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content,
-                            const Paint& paint, const Start& start) {
+                            const Paint& paint, const Start& start, const std::function<void()>& before_drawing) {
     const auto paint_directly = [&] { paint(painter, false); };
     Placement place;
     if (painter->device() == nullptr || painter->device()->devicePixelRatio() != 1.0 ||
@@ -291,6 +291,10 @@ void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& 
     const quint64 key = place.key;
     QCache<const void*, Layer>& layers = Layers();
     Layer* layer = layers.object(owner);
+    if ((layer == nullptr || layer->key != key) && before_drawing) {
+        before_drawing();
+        layer = layers.object(owner);
+    }
     const auto begun = [&]() -> const QImage* { return start.paint ? FindStart(start, place) : nullptr; };
     if (layer != nullptr && layer->key != key && layer->image.size() == pixels.size()) {
         // The old picture's memory is drawn over in place; its cost stays.
@@ -421,16 +425,6 @@ void DeviceLayerCache::DrawAhead(const QVector<Order>& orders) {
         const qsizetype cost = job.image.sizeInBytes();
         layers.insert(job.order->owner, new Layer{job.place.key, std::move(job.image)}, cost);
     }
-}
-
-bool DeviceLayerCache::Stale(const void* owner, QPainter* painter, const QRectF& area, quint64 content) {
-    Placement place;
-    if (painter->device() == nullptr || painter->device()->devicePixelRatio() != 1.0 ||
-        !Place(painter->deviceTransform(), area, content, &place)) {
-        return false;
-    }
-    const Layer* layer = Layers().object(owner);
-    return layer == nullptr || layer->key != place.key;
 }
 
 void DeviceLayerCache::Forget(const void* owner) { Layers().remove(owner); }

@@ -62,8 +62,10 @@ public:
     // sub-pixel offset and copied at whole pixels. A picture is never shown at
     // another scale than its own: after a zoom each is drawn anew before it is
     // copied. `content` includes what `start` draws.
+    // `before_drawing`, if any, runs when the picture is found stale, before it
+    // is drawn (it may draw it ahead, with others).
     static void Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content, const Paint& paint,
-                     const Start& start = {});
+                     const Start& start = {}, const std::function<void()>& before_drawing = {});
     // One picture a coming paint will ask for: what `Draw` would get, with the
     // device transform its painter will have. Its paint and start only read
     // what they show: they may run on another thread.
@@ -83,8 +85,6 @@ public:
     // Off leaves every picture to `Draw` on the GUI thread (for tests that
     // compare the two).
     static void set_draws_ahead(bool draws);
-    // Whether `Draw` with these would draw owner's picture first.
-    static bool Stale(const void* owner, QPainter* painter, const QRectF& area, quint64 content);
     // Drops owner's picture (an item that goes).
     static void Forget(const void* owner);
     // Whether owner has a picture now, for tests.
