@@ -1,6 +1,7 @@
 #include "view/track/track_widget.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 #include "util/singleton.h"
@@ -12,6 +13,7 @@
 #include "view/graphics/track_scale_y_axis.h"
 #include "view/graphics/view_mapping.h"
 #include "view/track/control_area_height.h"
+#include "view/track/item/base_pattern_item.h"
 #include "view/track/track_scene.h"
 #include "view/track/track_state.h"
 
@@ -84,6 +86,12 @@ void TrackWidget::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     BaseGraphicsWidget::mouseMoveEvent(event);
+}
+
+void TrackWidget::paintEvent(QPaintEvent* event) {
+    BasePatternItem::ExpectPaint(mapToScene(event->region().boundingRect()).boundingRect());
+    QvGraphicsWidget::paintEvent(event);
+    BasePatternItem::ExpectPaint(QRectF());
 }
 
 void TrackWidget::focusInEvent(QFocusEvent* event) {

@@ -4,6 +4,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmapCache>
@@ -154,47 +155,112 @@ QRectF BasePatternItem::BodyRect() const { return QRectF(0, 4, GetPlayDur() * Pi
 
 QRectF BasePatternItem::TitleRect() const { return QRectF(4, 8, GetPlayDur() * PixelsPerTick() - 4, 12); }
 
-void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+bool BasePatternItem::PictureOrder(bool ahead, DeviceLayerCache::Order* order) {
     const std::shared_ptr<Work> work = TrackState::CurrentWork();
     const bool muted = pattern_->is_mute() || (work != nullptr && work->IsTrackSilent(track_));
     const QRectF body = BodyRect();
     quint64 content = 0;
     if (!ContentKey(body, muted, &content)) {
-        PaintFace(painter, option, widget, body, muted, false);
-        return;
+        return false;
     }
-    // Hundreds of patterns fill the view: each is one copy of its picture a
-    // frame instead of an antialiased fill, the content and a text.
     const bool refused = editing_ && !CanMoveToTrack();
+    // The marks of muted or refused items come from the pixmap cache, which
+    // only the GUI thread may use.
+    if (ahead && (muted || refused)) {
+        return false;
+    }
     LayerKey key;
     key.Add(content).Add(muted).Add(isSelected()).Add(refused);
     key.Add(body.width()).Add(body.height());
     key.Add(static_cast<quint64>(qHash(track_ != nullptr ? track_->color() : QString())));
     key.Add(static_cast<quint64>(qHash(pattern_->name())));
+    order->owner = this;
+    order->content = key.value();
     // Only the body and the outlines of the selection or the refusal around it
     // are drawn: the rows above it stay clear, and copying them costs as much.
-    const QRectF area = isSelected() || refused ? body.adjusted(-1, -1, 1, 1) : body;
+    order->area = isSelected() || refused ? body.adjusted(-1, -1, 1, 1) : body;
     // Patterns of one length at one place within a pixel, in one colour, share
     // their body. Over nothing, replacing gives the pixels blending does, and
     // the raster engine blends a translucent antialiased shape several times
     // slower.
     const QColor fill = BodyColour(muted);
-    DeviceLayerCache::Start start;
-    start.key = LayerKey().Add(body.x()).Add(body.y()).Add(body.width()).Add(body.height()).Add(
-                                  static_cast<quint64>(fill.rgba())).value();
-    start.paint = [body, fill](QPainter* target) {
+    order->start.key = LayerKey().Add(body.x()).Add(body.y()).Add(body.width()).Add(body.height()).Add(
+                                      static_cast<quint64>(fill.rgba())).value();
+    order->start.paint = [body, fill](QPainter* target) {
         PrepareBody(target, fill);
         target->setCompositionMode(QPainter::CompositionMode_Source);
         target->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
     };
-    DeviceLayerCache::Draw(
-        this, painter, area, key.value(),
-        [this, body, muted](QPainter* target, bool started) {
-            PaintFace(target, nullptr, nullptr, body, muted, started);
-        },
-        start);
+    order->paint = [this, body, muted](QPainter* target, bool started) {
+        PaintFace(target, nullptr, nullptr, body, muted, started);
+    };
+    return true;
 }
 
+void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    DeviceLayerCache::Order order;
+    if (!PictureOrder(false, &order)) {
+        const std::shared_ptr<Work> work = TrackState::CurrentWork();
+        const bool muted = pattern_->is_mute() || (work != nullptr && work->IsTrackSilent(track_));
+        PaintFace(painter, option, widget, BodyRect(), muted, false);
+        return;
+    }
+    // The first item of a paint whose picture is stale (a zoom makes all of
+    // them so) draws the stale pictures of every item the paint shows, on
+    // several threads; a paint of current pictures only copies them.
+    struct Painting {
+        BasePatternItem* item;
+        QPainter* painter;
+        QWidget* viewport;
+    } const painting{this, painter, widget};
+    std::function<void()> ahead;
+    if (AheadArea().isValid()) {
+        ahead = [&painting] {
+            painting.item->DrawPicturesAhead(painting.painter, painting.viewport,
+                                             std::exchange(AheadArea(), QRectF()));
+        };
+    }
+    // Hundreds of patterns fill the view: each is one copy of its picture a
+    // frame instead of an antialiased fill, the content and a text.
+    DeviceLayerCache::Draw(this, painter, order.area, order.content, order.paint, order.start, ahead);
+}
+
+QRectF& BasePatternItem::AheadArea() {
+    static QRectF area;
+    return area;
+}
+
+void BasePatternItem::ExpectPaint(const QRectF& scene_area) { AheadArea() = scene_area; }
+
+void BasePatternItem::DrawPicturesAhead(QPainter* painter, QWidget* viewport, const QRectF& area) {
+    auto* view = viewport != nullptr ? qobject_cast<QGraphicsView*>(viewport->parentWidget()) : nullptr;
+    if (view == nullptr || scene() == nullptr) {
+        return;
+    }
+    // The painter's device transform is its world transform (the item's scene
+    // transform by the view's) followed by the widget's place in its window.
+    const QTransform world = painter->worldTransform();
+    painter->setWorldTransform(QTransform());
+    const QTransform base = painter->deviceTransform();
+    painter->setWorldTransform(world);
+    if (painter->device() == nullptr || painter->device()->devicePixelRatio() != 1.0) {
+        return;
+    }
+    const QTransform view_transform = view->viewportTransform();
+    QVector<DeviceLayerCache::Order> orders;
+    const QList<QGraphicsItem*> items = scene()->items(area, Qt::IntersectsItemBoundingRect);
+    orders.reserve(items.size());
+    for (QGraphicsItem* item : items) {
+        auto* pattern_item = dynamic_cast<BasePatternItem*>(item);
+        DeviceLayerCache::Order order;
+        if (pattern_item == nullptr || !pattern_item->isVisible() || !pattern_item->PictureOrder(true, &order)) {
+            continue;
+        }
+        order.device = pattern_item->sceneTransform() * view_transform * base;
+        orders.append(std::move(order));
+    }
+    DeviceLayerCache::DrawAhead(orders);
+}
 QColor BasePatternItem::BodyColour(bool muted) const {
     static const QColor kMutedBody(QStringLiteral("#535659"));
     const QColor colour(track_ != nullptr ? track_->color() : QString());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "view/track/item/device_layer_cache.h"
 #include "view/undo/command/pattern_edit_interface.h"
 
 class QUndoCommand;
@@ -47,6 +48,10 @@ public:
     QRectF BodyRect() const;
     QRectF TitleRect() const;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // The view is about to paint `scene_area` (an empty one: has painted): the
+    // first pattern item it paints whose picture is stale then draws the stale
+    // pictures of every item there at once.
+    static void ExpectPaint(const QRectF& scene_area);
 
     void BeginEdit() override;
     // The edit aims at a track of the pattern's kind (and rap flag).
@@ -108,6 +113,14 @@ private:
     void PaintFace(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget, const QRectF& body,
                    bool muted, bool body_drawn);
     QColor BodyColour(bool muted) const;
+    // The picture the item is drawn from, less its device transform; false
+    // when it is painted directly, or, `ahead` of the paint, when its drawing
+    // needs the GUI thread.
+    bool PictureOrder(bool ahead, DeviceLayerCache::Order* order);
+    // Draws the stale pictures of the items in `area` (scene) for the paint
+    // `painter` (an item's) is in, `viewport` being the view's.
+    void DrawPicturesAhead(QPainter* painter, QWidget* viewport, const QRectF& area);
+    static QRectF& AheadArea();
 
     int drag_mode_ = kDragNone;
     int press_real_pos_ = 0;

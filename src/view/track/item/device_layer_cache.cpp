@@ -4,15 +4,22 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPair>
 #include <QRectF>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace quorvel {
 
@@ -54,40 +61,104 @@ void DrawOntoClear(QImage* image, const QTransform& into, const std::function<vo
     }
 }
 
-// Draws a picture, beginning with a copy of its start; an old picture of the
-// same size lends its memory.
-QImage DrawLayer(QImage image, const QSize& size, const QTransform& into, const DeviceLayerCache::Paint& paint,
-                 const DeviceLayerCache::Start& start) {
+// Where a picture lies on the device and what it shows there.
+struct Placement {
+    QRect pixels;
+    // The device transform less the picture's whole-pixel origin: the scale
+    // and the item's sub-pixel offset.
+    QTransform into;
+    quint64 key = 0;
+};
+
+// Places owner's picture for a painter of `device` transform; false where it
+// is painted directly instead (rotated, mirrored, too large, empty).
+bool Place(const QTransform& device, const QRectF& area, quint64 content, Placement* place) {
+    const QRect pixels = device.mapRect(area).toAlignedRect();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 || pixels.isEmpty() ||
+        static_cast<qint64>(pixels.width()) * pixels.height() > kMaxLayerPixels) {
+        return false;
+    }
+    place->pixels = pixels;
+    place->into = device * QTransform::fromTranslate(-pixels.left(), -pixels.top());
+    place->key = LayerKey()
+                     .Add(content)
+                     .Add(place->into.m11())
+                     .Add(place->into.m22())
+                     .Add(place->into.dx())
+                     .Add(place->into.dy())
+                     .Add(pixels.width())
+                     .Add(pixels.height())
+                     .value();
+    return true;
+}
+
+// The key of a start drawn for a picture placed so.
+quint64 StartKey(const DeviceLayerCache::Start& start, const Placement& place) {
+    return LayerKey()
+        .Add(start.key)
+        .Add(place.into.m11())
+        .Add(place.into.m22())
+        .Add(place.into.dx())
+        .Add(place.into.dy())
+        .Add(place.pixels.width())
+        .Add(place.pixels.height())
+        .value();
+}
+
+// A picture's start from the cache, drawn and kept there first when missing;
+// null when it does not fit.
+const QImage* FindStart(const DeviceLayerCache::Start& start, const Placement& place) {
+    const quint64 key = StartKey(start, place);
+    if (const QImage* found = Starts().object(key)) {
+        return found;
+    }
+    auto* drawn = new QImage(place.pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    DrawOntoClear(drawn, place.into, start.paint);
+    return Starts().insert(key, drawn, drawn->sizeInBytes()) ? Starts().object(key) : nullptr;
+}
+
+// Draws a picture, beginning with a copy of `begun` (its start), or drawing
+// its start when none; an old picture of the same size lends its memory. Any
+// thread: it touches no cache.
+QImage DrawLayer(QImage image, const Placement& place, const DeviceLayerCache::Paint& paint,
+                 const DeviceLayerCache::Start& start, const QImage* begun) {
+    const QSize size = place.pixels.size();
     if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    }
-    const QImage* begun = nullptr;
-    if (start.paint) {
-        const quint64 key = LayerKey()
-                                .Add(start.key)
-                                .Add(into.m11())
-                                .Add(into.m22())
-                                .Add(into.dx())
-                                .Add(into.dy())
-                                .Add(size.width())
-                                .Add(size.height())
-                                .value();
-        begun = Starts().object(key);
-        if (begun == nullptr) {
-            auto* drawn = new QImage(size, QImage::Format_ARGB32_Premultiplied);
-            DrawOntoClear(drawn, into, start.paint);
-            begun = Starts().insert(key, drawn, drawn->sizeInBytes()) ? Starts().object(key) : nullptr;
-        }
     }
     if (begun != nullptr) {
         std::memcpy(image.bits(), begun->constBits(), static_cast<size_t>(image.sizeInBytes()));
     } else {
-        DrawOntoClear(&image, into, start.paint);
+        DrawOntoClear(&image, place.into, start.paint);
     }
     QPainter layer_painter(&image);
-    layer_painter.setTransform(into);
+    layer_painter.setTransform(place.into);
     paint(&layer_painter, static_cast<bool>(start.paint));
     return image;
+}
+
+// Runs `work` for 0 … count-1 on the calling thread and on those of the
+// global pool's threads that are free now, and returns when all are done. A
+// pool busy with long tasks leaves the work to the caller rather than keeping
+// it waiting.
+void ForEachOnThreads(int count, const std::function<void(int)>& work) {
+    std::atomic<int> next{0};
+    const auto run = [&] {
+        for (int i = next++; i < count; i = next++) {
+            work(i);
+        }
+    };
+    QSemaphore finished;
+    int helpers = 0;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    while (helpers < count - 1 && pool->tryStart([&] {
+        run();
+        finished.release();
+    })) {
+        ++helpers;
+    }
+    run();
+    finished.acquire(helpers);
 }
 
 // The whole device pixels a non-antialiased clip to `rect` (device
@@ -101,6 +172,9 @@ QRect CoveredPixels(const QRectF& rect) {
 // The premultiplied pixel the raster engine fills with for a colour at an
 // opacity: what it leaves on one clear pixel. The last few asked are kept.
 quint32 SolidColour(const QColor& colour, qreal opacity) {
+    // Pictures drawn ahead ask from several threads.
+    static QMutex lock;
+    const QMutexLocker locker(&lock);
     static auto* known = new QHash<QPair<QRgb, qreal>, quint32>;
     const QPair<QRgb, qreal> key(colour.rgba(), opacity);
     if (const auto found = known->constFind(key); found != known->constEnd()) {
@@ -205,36 +279,29 @@ quint32 ByteMul(quint32 x, quint32 a) {
 }  // namespace
 
 void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content,
-                            const Paint& paint, const Start& start) {
+                            const Paint& paint, const Start& start, const std::function<void()>& before_drawing) {
     const auto paint_directly = [&] { paint(painter, false); };
-    const QTransform device = painter->deviceTransform();
-    const QRect pixels = device.mapRect(area).toAlignedRect();
-    const bool plain = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
-                       painter->device() != nullptr && painter->device()->devicePixelRatio() == 1.0;
-    if (!plain || pixels.isEmpty() || static_cast<qint64>(pixels.width()) * pixels.height() > kMaxLayerPixels) {
+    Placement place;
+    if (painter->device() == nullptr || painter->device()->devicePixelRatio() != 1.0 ||
+        !Place(painter->deviceTransform(), area, content, &place)) {
         paint_directly();
         return;
     }
-    // The picture's own origin is the whole device pixel at its top left; what
-    // is left of the transform is the scale and the item's sub-pixel offset.
-    const QTransform into = device * QTransform::fromTranslate(-pixels.left(), -pixels.top());
-    const quint64 key = LayerKey()
-                            .Add(content)
-                            .Add(into.m11())
-                            .Add(into.m22())
-                            .Add(into.dx())
-                            .Add(into.dy())
-                            .Add(pixels.width())
-                            .Add(pixels.height())
-                            .value();
+    const QRect& pixels = place.pixels;
+    const quint64 key = place.key;
     QCache<const void*, Layer>& layers = Layers();
     Layer* layer = layers.object(owner);
+    if ((layer == nullptr || layer->key != key) && before_drawing) {
+        before_drawing();
+        layer = layers.object(owner);
+    }
+    const auto begun = [&]() -> const QImage* { return start.paint ? FindStart(start, place) : nullptr; };
     if (layer != nullptr && layer->key != key && layer->image.size() == pixels.size()) {
         // The old picture's memory is drawn over in place; its cost stays.
-        layer->image = DrawLayer(std::move(layer->image), pixels.size(), into, paint, start);
+        layer->image = DrawLayer(std::move(layer->image), place, paint, start, begun());
         layer->key = key;
     } else if (layer == nullptr || layer->key != key) {
-        QImage image = DrawLayer(QImage(), pixels.size(), into, paint, start);
+        QImage image = DrawLayer(QImage(), place, paint, start, begun());
         const qsizetype cost = image.sizeInBytes();
         if (!layers.insert(owner, new Layer{key, std::move(image)}, cost)) {
             paint_directly();
@@ -261,6 +328,103 @@ void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& 
     painter->setCompositionMode(mode);
     painter->setOpacity(opacity);
     painter->setWorldTransform(world);
+}
+
+namespace {
+
+bool& DrawsAhead() {
+    static bool draws = true;
+    return draws;
+}
+
+}  // namespace
+
+void DeviceLayerCache::set_draws_ahead(bool draws) { DrawsAhead() = draws; }
+
+void DeviceLayerCache::DrawAhead(const QVector<Order>& orders) {
+    if (!DrawsAhead()) {
+        return;
+    }
+    struct Job {
+        const Order* order;
+        Placement place;
+        QImage image;
+        QImage begun;
+    };
+    QCache<const void*, Layer>& layers = Layers();
+    std::vector<Job> jobs;
+    for (const Order& order : orders) {
+        Placement place;
+        if (!Place(order.device, order.area, order.content, &place)) {
+            continue;
+        }
+        Layer* layer = layers.object(order.owner);
+        if (layer != nullptr && layer->key == place.key) {
+            continue;
+        }
+        Job job{&order, place, QImage(), QImage()};
+        if (layer != nullptr && layer->image.size() == place.pixels.size()) {
+            // Lent to the drawing and given back below.
+            job.image = std::move(layer->image);
+            layer->key = 0;
+        }
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty()) {
+        return;
+    }
+    // The starts first, each missing one drawn once; the jobs hold shared
+    // copies, which the cache may drop meanwhile.
+    struct StartJob {
+        quint64 key;
+        const Job* job;
+        QImage image;
+    };
+    std::vector<StartJob> start_jobs;
+    QSet<quint64> asked;
+    for (Job& job : jobs) {
+        if (!job.order->start.paint) {
+            continue;
+        }
+        const quint64 key = StartKey(job.order->start, job.place);
+        if (const QImage* found = Starts().object(key)) {
+            job.begun = *found;
+        } else if (!asked.contains(key)) {
+            asked.insert(key);
+            start_jobs.push_back({key, &job, QImage()});
+        }
+    }
+    ForEachOnThreads(static_cast<int>(start_jobs.size()), [&start_jobs](int i) {
+        StartJob& start = start_jobs[static_cast<size_t>(i)];
+        start.image = QImage(start.job->place.pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        DrawOntoClear(&start.image, start.job->place.into, start.job->order->start.paint);
+    });
+    QHash<quint64, QImage> drawn_starts;
+    for (const StartJob& start : start_jobs) {
+        drawn_starts.insert(start.key, start.image);
+        auto* kept = new QImage(start.image);
+        Starts().insert(start.key, kept, kept->sizeInBytes());
+    }
+    for (Job& job : jobs) {
+        if (job.order->start.paint && job.begun.isNull()) {
+            job.begun = drawn_starts.value(StartKey(job.order->start, job.place));
+        }
+    }
+    ForEachOnThreads(static_cast<int>(jobs.size()), [&jobs](int i) {
+        Job& job = jobs[static_cast<size_t>(i)];
+        job.image = DrawLayer(std::move(job.image), job.place, job.order->paint, job.order->start,
+                              job.begun.isNull() ? nullptr : &job.begun);
+    });
+    for (Job& job : jobs) {
+        Layer* layer = layers.object(job.order->owner);
+        if (layer != nullptr && layer->image.isNull()) {
+            layer->image = std::move(job.image);
+            layer->key = job.place.key;
+            continue;
+        }
+        const qsizetype cost = job.image.sizeInBytes();
+        layers.insert(job.order->owner, new Layer{job.place.key, std::move(job.image)}, cost);
+    }
 }
 
 void DeviceLayerCache::Forget(const void* owner) { Layers().remove(owner); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRectF>
+#include <QTransform>
 #include <QVector>
 #include <QtGlobal>
 
@@ -7,7 +9,6 @@
 #include <functional>
 
 class QPainter;
-class QRectF;
 
 namespace quorvel {
 
@@ -44,7 +45,8 @@ struct LayerStart {
 // cost one image copy each per repaint instead of thousands of rectangles. The
 // pictures share one memory budget, the least recently drawn going first; a
 // picture too large for it, or a painter that rotates or scales by the screen's
-// pixel ratio, is painted directly. GUI thread only.
+// pixel ratio, is painted directly. GUI thread only, but for the paints
+// `DrawAhead` hands to other threads.
 class DeviceLayerCache {
 public:
     // Draws onto `painter`: with `started`, a picture holding just what its
@@ -60,8 +62,29 @@ public:
     // sub-pixel offset and copied at whole pixels. A picture is never shown at
     // another scale than its own: after a zoom each is drawn anew before it is
     // copied. `content` includes what `start` draws.
+    // `before_drawing`, if any, runs when the picture is found stale, before it
+    // is drawn (it may draw it ahead, with others).
     static void Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content, const Paint& paint,
-                     const Start& start = {});
+                     const Start& start = {}, const std::function<void()>& before_drawing = {});
+    // One picture a coming paint will ask for: what `Draw` would get, with the
+    // device transform its painter will have. Its paint and start only read
+    // what they show: they may run on another thread.
+    struct Order {
+        const void* owner = nullptr;
+        QTransform device;
+        QRectF area;
+        quint64 content = 0;
+        Paint paint;
+        Start start;
+    };
+    // Draws the pictures of `orders` that are missing or stale, on several
+    // threads, the caller waiting for them, so that the paint then only copies
+    // them; an order whose transform differs from the paint's is drawn again
+    // by `Draw`. Pictures and starts enter the caches on the caller's thread.
+    static void DrawAhead(const QVector<Order>& orders);
+    // Off leaves every picture to `Draw` on the GUI thread (for tests that
+    // compare the two).
+    static void set_draws_ahead(bool draws);
     // Drops owner's picture (an item that goes).
     static void Forget(const void* owner);
     // Whether owner has a picture now, for tests.

@@ -509,6 +509,55 @@ TEST_F(PatternPaintTest, FirstPaintAfterAZoomLooksAsPaintedDirectly) {
     }
 }
 
+// The pictures a paint draws ahead on several threads are those the GUI
+// thread draws, byte for byte, zoom after zoom: names, rap rows, render strips,
+// selection and the shared bodies included.
+TEST_F(PatternPaintTest, PicturesDrawnAheadOnThreadsEqualThoseOfTheGuiThread) {
+    const auto track = NewSingTrack();
+    const auto rap_track = NewSingTrack(true);
+    QList<BasePatternItem*> items;
+    for (int p = 0; p < 12; ++p) {
+        for (const auto& t : {track, rap_track}) {
+            const auto pattern = AddSingPattern(t, 90 + p * 2700, 1800 + p * 61);
+            for (int n = 0; n < 30; ++n) {
+                auto note = std::make_shared<Note>(n * 60, n % 6 == 0 ? 250 : 30, 44 + (n * 7 + p) % 25);
+                note->set_rap_base_pitch(52 + n % 11);
+                pattern->AddNote(note);
+            }
+            if (t == rap_track) {
+                pattern->set_rap_type(SingPattern::kRapRhythm);
+            }
+            for (int f = 0; f < 4; ++f) {
+                pattern->SetFragmentState(f, f * 0.3, f * 0.3 + 0.2, f % 2 == 0);
+            }
+            pattern->set_name(p % 3 == 0 ? QStringLiteral("副歌第%1段").arg(p)
+                                         : QStringLiteral("A Latin name long enough to be cut %1").arg(p));
+            pattern->is_dirty = true;
+            items.append(state->FindPatternItem(pattern));
+        }
+    }
+    items[3]->setSelected(true);
+    items[8]->setSelected(true);
+    const auto grab = [&](bool ahead) {
+        DeviceLayerCache::set_draws_ahead(ahead);
+        if (!ahead) {
+            for (BasePatternItem* item : items) {
+                DeviceLayerCache::Forget(item);
+            }
+        }
+        const QImage image = viewport()->grab().toImage();
+        DeviceLayerCache::set_draws_ahead(true);
+        return image;
+    };
+    grab(true);
+    const double notches[] = {120, 120, -120, 120, -120, -120, -120, 120, 120, 120, 120, -120};
+    for (int i = 0; i < 24; ++i) {
+        widget->ZoomXAtViewX(notches[i % 12], QPointF(i % 2 == 0 ? 250 : 900, 100));
+        const QImage ahead = grab(true);
+        ASSERT_EQ(ahead, grab(false)) << i;
+    }
+}
+
 TEST_F(PatternPaintTest, DragOntoTheWrongKindOfTrackShowsTheRefusal) {
     const auto track = NewSingTrack();
     // A grey of its own: the palette's next colour depends on the tests run before.
