@@ -261,6 +261,7 @@ void BasePatternItem::DrawPicturesAhead(QPainter* painter, QWidget* viewport, co
     }
     DeviceLayerCache::DrawAhead(orders);
 }
+
 QColor BasePatternItem::BodyColour(bool muted) const {
     static const QColor kMutedBody(QStringLiteral("#535659"));
     const QColor colour(track_ != nullptr ? track_->color() : QString());
