@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../support/offscreen_bench_main.h"
+#include "largest_difference.h"
 #include "track_bench_view.h"
 #include "view/graphics/scaled_x_axis.h"
 #include "view/graphics/track_scale_y_axis.h"
@@ -182,16 +183,7 @@ int DifferenceFromDirectPainting(TrackWidget& widget) {
     for (SingPatternItem* item : items) {
         item->set_layer_cached(true);
     }
-    int largest = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            const QRgb p = shown.pixel(x, y);
-            const QRgb q = direct.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
+    return test::LargestDifference(shown, direct);
 }
 
 // One notch in from fully zoomed out, the next back out, each until painted at

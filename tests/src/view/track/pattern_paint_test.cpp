@@ -9,6 +9,7 @@
 #include <random>
 
 #include "audio/audio/cached_audio.h"
+#include "largest_difference.h"
 #include "track_view_fixture.h"
 #include "view/edit/audio/engine_waveform.h"
 #include "view/track/item/audio_pattern_item.h"
@@ -326,20 +327,6 @@ TEST_F(PatternPaintTest, NoteMiniatureRows) {
     ASSERT_FALSE(upper.isEmpty());
     ASSERT_FALSE(lower.isEmpty());
     EXPECT_EQ(lower.first() - upper.first(), 20);
-}
-
-// The largest difference of one colour channel between two images of one size.
-int LargestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
 }
 
 // An item drawn from its cached picture (body, notes, render strip, name and
