@@ -376,14 +376,11 @@ bool QvClipBoard::PasteNotes(NoteClipTarget* target, bool is_clone) {
     const int first = notes.first()->start();
     const int shift = is_clone ? notes.last()->start() + notes.last()->width() - first : offset - first;
     auto* parent = new NoteBatchCmd;
-    QList<std::shared_ptr<Note>> copies;
-    copies.reserve(notes.size());
     for (const std::shared_ptr<Note>& stored : notes) {
         std::shared_ptr<Note> copy = CloneNote(stored);
         copy->set_start(copy->start() + shift);
-        copies.append(std::move(copy));
+        new NoteChangedCmd(piano, copy, parent);
     }
-    new NotesAddedCmd(piano, std::move(copies), parent);
     if (clip->curves != nullptr) {
         const int index = shift + first;
         new SegmentCommand(pattern, pattern->curves()->Slice(index, clip->curves->size()), clip->curves, index,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QList>
-
 #include <memory>
 
 #include "view/undo/command/note/piano_undo_cmd.h"
@@ -24,22 +22,12 @@ public:
     const std::shared_ptr<Note>& note() const { return note_; }
 
 private:
+    // Only a redo of an addition lengthens the content; its undo leaves it longer.
+    void AddToPattern(bool extend_content);
+    void RemoveFromPattern();
+
     std::shared_ptr<Note> note_;
     bool is_delete_ = false;
-};
-
-// Adds many notes to the pattern in one step, a paste of thousands: what each
-// note's own command would repeat, showing the pattern, validating it, is done
-// once. Undo takes them out, the last added first.
-class NotesAddedCmd : public PianoUndoCmd {
-public:
-    NotesAddedCmd(PianoStateInterface* controller, QList<std::shared_ptr<Note>> notes, QUndoCommand* parent = nullptr);
-
-    void undo() override;
-    void redo() override;
-
-private:
-    QList<std::shared_ptr<Note>> notes_;
 };
 
 }  // namespace quorvel
