@@ -49,10 +49,17 @@ void ReportGuiShare(benchmark::State& bench) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The header column as the frame shows it, tall enough for every head.
+// No frame is taller than a 1080-pixel screen: its column shows at most 14 of
+// the 30 heads.
+constexpr int kScreenHeight = 1080;
+// Tall enough for every head, as no such screen is.
+constexpr int kEveryHeadHeight = kTracks * 76 + 200;
+
+// The header column as the frame shows it, by default with every head in view.
 struct Column {
-    explicit Column(bool with_rows = true) : widget(&state), column(&state), list(*column.list()) {
-        column.resize(362, kTracks * 76 + 200);
+    explicit Column(bool with_rows = true, int height = kEveryHeadHeight)
+        : widget(&state), column(&state), list(*column.list()) {
+        column.resize(362, height);
         column.show();
         if (with_rows) {
             list.SyncTracks();
@@ -110,15 +117,15 @@ void SyncTracksOfThirty(benchmark::State& bench) {
 }
 BENCHMARK(SyncTracksOfThirty)->Unit(benchmark::kMillisecond);
 
-// The first work a column shows: it has no rows yet, so every one is built.
-// After the first fills, the anchor: refilling the rows of a column that has
-// them (as SyncTracksOfThirty), timed in the same run.
-void FirstSyncTracksOfThirty(benchmark::State& bench) {
+// The first work a column shows: it has no rows yet, so every head in view is
+// built. After the first fills, the anchor: refilling the rows of a column that
+// has them (as SyncTracksOfThirty), timed in the same run.
+void FirstFillAgainstRefill(benchmark::State& bench, int height) {
     MakeWork();
     double filling_ms = 0.0;
     for (auto _ : bench) {
         bench.PauseTiming();
-        auto column = std::make_unique<Column>(false);
+        auto column = std::make_unique<Column>(false, height);
         bench.ResumeTiming();
         QElapsedTimer fill;
         fill.start();
@@ -130,7 +137,7 @@ void FirstSyncTracksOfThirty(benchmark::State& bench) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         bench.ResumeTiming();
     }
-    Column column;
+    Column column(true, height);
     std::vector<double> refills;
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer timer;
@@ -145,7 +152,13 @@ void FirstSyncTracksOfThirty(benchmark::State& bench) {
     bench.counters["anchor_ms"] = anchor_ms;
     bench.counters["ratio"] = filling_ms / static_cast<double>(bench.iterations()) / anchor_ms;
 }
+
+void FirstSyncTracksOfThirty(benchmark::State& bench) { FirstFillAgainstRefill(bench, kScreenHeight); }
 BENCHMARK(FirstSyncTracksOfThirty)->Unit(benchmark::kMillisecond);
+
+// The same with all 30 heads in view at once.
+void FirstSyncTracksOfThirtyEveryHeadShown(benchmark::State& bench) { FirstFillAgainstRefill(bench, kEveryHeadHeight); }
+BENCHMARK(FirstSyncTracksOfThirtyEveryHeadShown)->Unit(benchmark::kMillisecond);
 
 // The same first fill as the first thing a new process of this program does,
 // with its style sheets, pictures and fonts not yet loaded.

@@ -17,6 +17,9 @@ class ContentListRow : public QListWidgetItem {
 public:
     explicit ContentListRow(Content content) : content_(std::move(content)) {}
     const Content& content() const { return content_; }
+    // A row kept for other content: its widget, when it has one, is the
+    // owner's to refresh.
+    void set_content(Content content) { content_ = std::move(content); }
     // The row of `item` when it carries this kind of content, else null.
     static ContentListRow* Of(QListWidgetItem* item) { return dynamic_cast<ContentListRow*>(item); }
 

@@ -9,6 +9,7 @@
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
+#include "view/common/lazy_row_widgets.h"
 #include "view/common/qv_menu.h"
 #include "view/graphics/track_scale_y_axis.h"
 #include "view/track/control_area.h"
@@ -22,7 +23,16 @@
 
 namespace quorvel {
 
-TrackSingerList::TrackSingerList(TrackState* state) : state_(state), y_axis_(state->y_axis()) {
+namespace {
+
+using HeadRow = ContentListRow<std::shared_ptr<Track>>;
+
+}  // namespace
+
+TrackSingerList::TrackSingerList(TrackState* state)
+    : state_(state),
+      y_axis_(state->y_axis()),
+      heads_(new LazyRowWidgets(this, SingerHeadItem::kHeight, [this](QListWidgetItem* row) { return MakeHead(row); })) {
     setAcceptDrops(true);
     // Rows line up with the track view's rows only without a frame.
     setFrameShape(QFrame::NoFrame);
@@ -43,6 +53,8 @@ TrackSingerList::TrackSingerList(TrackState* state) : state_(state), y_axis_(sta
 
 int TrackSingerList::RowHeight() const { return static_cast<int>(y_axis_->UnitPixels()); }
 
+QSize TrackSingerList::HeadRowSize() const { return {SingerHeadItem::kWidth, RowHeight()}; }
+
 QListWidgetItem* TrackSingerList::InsertRow(int row, QWidget* widget) {
     auto* item = new QListWidgetItem;
     item->setSizeHint(widget->size());
@@ -51,9 +63,24 @@ QListWidgetItem* TrackSingerList::InsertRow(int row, QWidget* widget) {
     return item;
 }
 
-void TrackSingerList::AddRowWidget(int row, QWidget* widget) { setItemWidget(InsertRow(row, widget), widget); }
+void TrackSingerList::InsertHeadRow(int row, std::shared_ptr<Track> track) {
+    auto* item = new HeadRow(std::move(track));
+    item->setSizeHint(HeadRowSize());
+    item->setFlags(Qt::NoItemFlags);
+    insertItem(row, item);
+}
 
-void TrackSingerList::PlaceRowWidget(QListWidgetItem* row) {
+SingerHeadItem* TrackSingerList::MakeHead(QListWidgetItem* row) {
+    const HeadRow* head_row = HeadRow::Of(row);
+    SingerHeadItem* head =
+        head_row == nullptr ? nullptr : SingerHeadItem::CreateForTrack(head_row->content(), state_, viewport());
+    if (head != nullptr) {
+        head->setFixedHeight(RowHeight());
+    }
+    return head;
+}
+
+void TrackSingerList::PlaceRowWidget(QListWidgetItem* row) const {
     // The view would place it at its next layout; until then it would cover the first row.
     if (QWidget* widget = itemWidget(row)) {
         widget->setGeometry(visualItemRect(row));
@@ -73,10 +100,10 @@ void TrackSingerList::SyncTracks() {
     // while the list has row widgets lays out the whole list to place them.
     QList<QPair<QListWidgetItem*, QWidget*>> new_rows;
     ReplaceControlArea(new_rows);
-    // The heads the column has take the new work's tracks: refilling a head
-    // costs far less than building and styling one, and a work opens with all
-    // its rows at once.
-    const QList<SingerHeadItem*> heads = Heads();
+    // The rows the column has take the new work's tracks, and their heads
+    // show them: refilling a head costs far less than building and styling
+    // one, and a work opens with all its rows at once.
+    const int old_tracks = HeadRowCount();
     int shown = 0;
     const std::shared_ptr<Work> work = TrackState::CurrentWork();
     if (work != nullptr) {
@@ -84,18 +111,19 @@ void TrackSingerList::SyncTracks() {
             if (!SingerHeadItem::HasHead(track)) {
                 continue;
             }
-            if (shown < heads.size()) {
-                heads[shown]->SetTrack(track);
+            if (shown < old_tracks) {
+                HeadRow::Of(item(shown + 1))->set_content(track);
+                if (auto* head = qobject_cast<SingerHeadItem*>(itemWidget(item(shown + 1)))) {
+                    head->SetTrack(track);
+                }
                 FitRowHeight(shown + 1);
             } else {
-                SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, viewport());
-                head->setFixedHeight(RowHeight());
-                new_rows.append({InsertRow(shown + 1, head), head});
+                InsertHeadRow(shown + 1, track);
             }
             ++shown;
         }
     }
-    for (int extra = static_cast<int>(heads.size()) - 1; extra >= shown; --extra) {
+    for (int extra = old_tracks - 1; extra >= shown; --extra) {
         RemoveRow(extra + 1);
     }
     if (count() == shown + 1) {
@@ -110,13 +138,17 @@ void TrackSingerList::SyncTracks() {
         setItemWidget(row, widget);
     }
     UpdateHeight();
+    heads_->MakeRowsInView();
     PlaceAllRowWidgets();
 }
 
 void TrackSingerList::FitRowHeight(int row) {
-    QWidget* widget = itemWidget(item(row));
-    widget->setFixedHeight(RowHeight());
-    item(row)->setSizeHint(widget->size());
+    if (QWidget* widget = itemWidget(item(row))) {
+        widget->setFixedHeight(RowHeight());
+        item(row)->setSizeHint(widget->size());
+    } else {
+        item(row)->setSizeHint(HeadRowSize());
+    }
 }
 
 void TrackSingerList::ReplaceControlArea(QList<QPair<QListWidgetItem*, QWidget*>>& new_rows) {
@@ -142,7 +174,23 @@ void TrackSingerList::UpdateHeight() {
 
 SingerHeadItem* TrackSingerList::HeadAt(int track_index) const {
     QListWidgetItem* row = item(track_index + 1);
-    return row == nullptr ? nullptr : qobject_cast<SingerHeadItem*>(itemWidget(row));
+    if (HeadRow::Of(row) == nullptr) {
+        return nullptr;
+    }
+    const bool had_head = itemWidget(row) != nullptr;
+    auto* head = qobject_cast<SingerHeadItem*>(heads_->RowWidget(row));
+    if (!had_head) {
+        PlaceRowWidget(row);
+    }
+    return head;
+}
+
+int TrackSingerList::HeadRowCount() const {
+    int rows = 0;
+    while (HeadRow::Of(item(rows + 1)) != nullptr) {
+        ++rows;
+    }
+    return rows;
 }
 
 QList<SingerHeadItem*> TrackSingerList::Heads() const {
@@ -156,8 +204,9 @@ QList<SingerHeadItem*> TrackSingerList::Heads() const {
 }
 
 void TrackSingerList::AddItem(int index, std::shared_ptr<Track> track) {
-    if (SingerHeadItem* head = SingerHeadItem::CreateForTrack(track, state_, viewport())) {
-        AddRowWidget(index + 1, head);
+    if (SingerHeadItem::HasHead(track)) {
+        InsertHeadRow(index + 1, std::move(track));
+        heads_->MakeRowsInView();
         PlaceRowWidget(item(index + 1));
     }
 }
@@ -178,18 +227,18 @@ void TrackSingerList::RemoveRow(int row) {
 }
 
 void TrackSingerList::ChangedItemIndex(int before, int after) {
-    SingerHeadItem* old_head = HeadAt(before);
     QListWidgetItem* row = item(before + 1);
-    if (old_head == nullptr || row == nullptr) {
+    if (HeadRow::Of(row) == nullptr || HeadRow::Of(item(after + 1)) == nullptr) {
         return;
     }
-    const std::shared_ptr<Track> track = old_head->track();
     // Taking the widget off its row schedules its deletion; until then it must not show.
-    old_head->hide();
-    removeItemWidget(row);
+    if (QWidget* old_head = itemWidget(row)) {
+        old_head->hide();
+        removeItemWidget(row);
+    }
     takeItem(before + 1);
     insertItem(after + 1, row);
-    setItemWidget(row, SingerHeadItem::CreateForTrack(track, state_, viewport()));
+    heads_->MakeRowsInView();
     PlaceRowWidget(row);
 }
 

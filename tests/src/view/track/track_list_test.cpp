@@ -194,6 +194,80 @@ TEST_F(TrackListTest, TracksAddedBeyondTheViewAreReachedByTheWheel) {
     EXPECT_FALSE(view->ver_scrollbar()->isVisible());
 }
 
+// A work of many tracks gets heads only on the rows in view; rows coming into
+// view get theirs at once, on their rows, and every head shows its row's
+// track through refills and reorders.
+TEST_F(TrackListTest, HeadsAreMadeAsTheirRowsComeIntoView) {
+    window->resize(1400, 400);
+    OpenSingTracks(14);
+    const auto made_heads = [this] {
+        return list()->viewport()->findChildren<SingerHeadItem*>(QString(), Qt::FindDirectChildrenOnly).size();
+    };
+    // Every row in view has its head, standing on its row, and shows the row's track.
+    const auto expect_rows_in_view_shown = [this](const char* step) {
+        const std::shared_ptr<Work> current = TrackState::CurrentWork();
+        int in_view = 0;
+        for (int i = 0; i < current->track_count(); ++i) {
+            QWidget* widget = list()->itemWidget(list()->item(i + 1));
+            if (!RowRect(i).intersects(list()->viewport()->rect())) {
+                continue;
+            }
+            ++in_view;
+            auto* head = qobject_cast<SingerHeadItem*>(widget);
+            ASSERT_NE(head, nullptr) << step << " " << i;
+            EXPECT_EQ(head->track(), current->GetTrack(i)) << step << " " << i;
+            EXPECT_EQ(head->title_edit()->text(), current->GetTrack(i)->name()) << step << " " << i;
+            EXPECT_EQ(head->geometry().topLeft(), RowRect(i).topLeft()) << step << " " << i;
+            EXPECT_TRUE(head->isVisible()) << step << " " << i;
+        }
+        EXPECT_GT(in_view, 1) << step;
+    };
+    expect_rows_in_view_shown("opened");
+    const int first_made = made_heads();
+    EXPECT_LT(first_made, 10);
+
+    // Another work of as many tracks refills the rows, made or not.
+    UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
+    const int first_id = works->current_work_id();
+    auto other = std::make_shared<Work>();
+    other->AddTempo(0, 120.0f);
+    other->AddBeat(0, 4, 4);
+    for (int i = 0; i < 14; ++i) {
+        auto track = std::make_shared<SingTrack>(QStringLiteral("#4E7985"), QStringLiteral("singer"));
+        track->set_name(QStringLiteral("u%1").arg(i));
+        other->AddTrack(track);
+    }
+    works->SetCurrentWork(works->NewTemporaryId(), other);
+    list()->SyncTracks();
+    QCoreApplication::processEvents();
+    expect_rows_in_view_shown("refilled");
+    EXPECT_EQ(made_heads(), first_made);
+
+    // The wheel over the view brings the last rows in, with their heads.
+    TrackWidget* view = area->track_widget();
+    const QPoint at = view->viewport()->rect().center();
+    for (int notch = 0; notch < 30; ++notch) {
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list()->viewport()->rect().intersects(RowRect(13)));
+    expect_rows_in_view_shown("scrolled");
+    EXPECT_GT(made_heads(), first_made);
+
+    // A head asked for is made at once, wherever its row is.
+    ASSERT_NE(Head(5), nullptr);
+    EXPECT_EQ(Head(5)->track(), other->GetTrack(5));
+    EXPECT_EQ(Head(5)->geometry().topLeft(), RowRect(5).topLeft());
+    EXPECT_EQ(Head(14), nullptr);
+
+    works->SetCurrentWork(first_id, work);
+    list()->SyncTracks();
+    QCoreApplication::processEvents();
+    expect_rows_in_view_shown("back");
+}
+
 TEST_F(TrackListTest, OpeningTheLanesKeepsHeadsLevelWithTheirRowsAndIsRemembered) {
     ScopedDataRoot data;
     ModelProvider* settings = Singleton<ModelProvider>::Instance();
