@@ -169,6 +169,8 @@ void TrackSingerList::ReplaceControlArea(QList<QPair<QListWidgetItem*, QWidget*>
 void TrackSingerList::UpdateHeight() {
     if (count() > 0 && control_area_ != nullptr) {
         item(0)->setSizeHint(QSize(control_area_->width(), static_cast<int>(y_axis_->offset_y())));
+        // Lanes closing pull rows below the view up into it.
+        heads_->MakeRowsInView();
     }
 }
 
@@ -211,7 +213,11 @@ void TrackSingerList::AddItem(int index, std::shared_ptr<Track> track) {
     }
 }
 
-void TrackSingerList::RemoveItem(int index, std::shared_ptr<Track> /*track*/) { RemoveRow(index + 1); }
+void TrackSingerList::RemoveItem(int index, std::shared_ptr<Track> /*track*/) {
+    RemoveRow(index + 1);
+    // The rows below move up, and one may come into view.
+    heads_->MakeRowsInView();
+}
 
 void TrackSingerList::RemoveRow(int row) {
     QListWidgetItem* item = this->item(row);

@@ -10,6 +10,7 @@
 #include "view/track/control_area_height.h"
 #include "view/track/singer_head_bg.h"
 #include "view/track/singer_head_label.h"
+#include "view/undo/command/track/track_changed_cmd.h"
 
 namespace quorvel::test {
 namespace {
@@ -196,24 +197,23 @@ TEST_F(TrackListTest, TracksAddedBeyondTheViewAreReachedByTheWheel) {
 
 // A work of many tracks gets heads only on the rows in view; rows coming into
 // view get theirs at once, on their rows, and every head shows its row's
-// track through refills and reorders.
-TEST_F(TrackListTest, HeadsAreMadeAsTheirRowsComeIntoView) {
-    window->resize(1400, 400);
-    OpenSingTracks(14);
-    const auto made_heads = [this] {
+// track through refills, deletions and scrolls.
+// Rows of a column that makes heads as they come into view.
+class LazyHeadsTest : public TrackListTest {
+protected:
+    int MadeHeads() const {
         return list()->viewport()->findChildren<SingerHeadItem*>(QString(), Qt::FindDirectChildrenOnly).size();
-    };
+    }
     // Every row in view has its head, standing on its row, and shows the row's track.
-    const auto expect_rows_in_view_shown = [this](const char* step) {
+    void ExpectRowsInViewShown(const char* step) const {
         const std::shared_ptr<Work> current = TrackState::CurrentWork();
         int in_view = 0;
         for (int i = 0; i < current->track_count(); ++i) {
-            QWidget* widget = list()->itemWidget(list()->item(i + 1));
             if (!RowRect(i).intersects(list()->viewport()->rect())) {
                 continue;
             }
             ++in_view;
-            auto* head = qobject_cast<SingerHeadItem*>(widget);
+            auto* head = qobject_cast<SingerHeadItem*>(list()->itemWidget(list()->item(i + 1)));
             ASSERT_NE(head, nullptr) << step << " " << i;
             EXPECT_EQ(head->track(), current->GetTrack(i)) << step << " " << i;
             EXPECT_EQ(head->title_edit()->text(), current->GetTrack(i)->name()) << step << " " << i;
@@ -221,10 +221,32 @@ TEST_F(TrackListTest, HeadsAreMadeAsTheirRowsComeIntoView) {
             EXPECT_TRUE(head->isVisible()) << step << " " << i;
         }
         EXPECT_GT(in_view, 1) << step;
-    };
-    expect_rows_in_view_shown("opened");
-    const int first_made = made_heads();
+    }
+};
+
+TEST_F(LazyHeadsTest, HeadsAreMadeAsTheirRowsComeIntoView) {
+    window->resize(1400, 400);
+    OpenSingTracks(14);
+    ExpectRowsInViewShown("opened");
+    const int first_made = MadeHeads();
     EXPECT_LT(first_made, 10);
+
+    // A deleted track pulls a row without a head into view, and its undo
+    // pushes one back out.
+    int last_in_view = 0;
+    while (list()->viewport()->rect().intersects(RowRect(last_in_view + 1))) {
+        ++last_in_view;
+    }
+    ASSERT_EQ(list()->itemWidget(list()->item(last_in_view + 2)), nullptr);
+    Push([&] {
+        auto* removal = new TrackChangedCmd(state(), work->GetTrack(0));
+        removal->SetValues(true, 0);
+        return removal;
+    }());
+    ExpectRowsInViewShown("deleted");
+    Undo();
+    QCoreApplication::processEvents();
+    ExpectRowsInViewShown("undone");
 
     // Another work of as many tracks refills the rows, made or not.
     UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
@@ -240,8 +262,8 @@ TEST_F(TrackListTest, HeadsAreMadeAsTheirRowsComeIntoView) {
     works->SetCurrentWork(works->NewTemporaryId(), other);
     list()->SyncTracks();
     QCoreApplication::processEvents();
-    expect_rows_in_view_shown("refilled");
-    EXPECT_EQ(made_heads(), first_made);
+    ExpectRowsInViewShown("refilled");
+    const int refilled_made = MadeHeads();
 
     // The wheel over the view brings the last rows in, with their heads.
     TrackWidget* view = area->track_widget();
@@ -253,19 +275,41 @@ TEST_F(TrackListTest, HeadsAreMadeAsTheirRowsComeIntoView) {
     }
     QCoreApplication::processEvents();
     ASSERT_TRUE(list()->viewport()->rect().intersects(RowRect(13)));
-    expect_rows_in_view_shown("scrolled");
-    EXPECT_GT(made_heads(), first_made);
+    ExpectRowsInViewShown("scrolled");
+    EXPECT_GT(MadeHeads(), refilled_made);
 
     // A head asked for is made at once, wherever its row is.
-    ASSERT_NE(Head(5), nullptr);
-    EXPECT_EQ(Head(5)->track(), other->GetTrack(5));
-    EXPECT_EQ(Head(5)->geometry().topLeft(), RowRect(5).topLeft());
+    ASSERT_NE(Head(7), nullptr);
+    EXPECT_EQ(Head(7)->track(), other->GetTrack(7));
+    EXPECT_EQ(Head(7)->geometry().topLeft(), RowRect(7).topLeft());
     EXPECT_EQ(Head(14), nullptr);
 
     works->SetCurrentWork(first_id, work);
     list()->SyncTracks();
     QCoreApplication::processEvents();
-    expect_rows_in_view_shown("back");
+    ExpectRowsInViewShown("back");
+}
+
+TEST_F(LazyHeadsTest, ClosingTheLanesGivesTheRowsItBringsIntoViewTheirHeads) {
+    ScopedDataRoot data;
+    ModelProvider* settings = Singleton<ModelProvider>::Instance();
+    settings->CreateLocalProvider();
+    settings->SetSetting("preferences", "preferences_control_area", false);
+    window->resize(1400, 400);
+    OpenSingTracks(0);
+    QPushButton* toggle = area->singer_widget()->control_area_button();
+    toggle->click();
+    ASSERT_TRUE(WaitUntil([&] { return state()->y_axis()->offset_y() == ControlAreaHeight(true); }, 2000));
+    OpenSingTracks(8);
+    const int made_open = MadeHeads();
+    ExpectRowsInViewShown("lanes open");
+    toggle->click();
+    ASSERT_TRUE(WaitUntil([&] { return state()->y_axis()->offset_y() == ControlAreaHeight(false); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_GT(MadeHeads(), made_open);
+    ExpectRowsInViewShown("lanes closed");
+    settings->SetSetting("preferences", "preferences_control_area", false);
+    settings->SlRelease();
 }
 
 TEST_F(TrackListTest, OpeningTheLanesKeepsHeadsLevelWithTheirRowsAndIsRemembered) {
