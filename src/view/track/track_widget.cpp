@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 
+#include <optional>
+
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
 #include "view/edit/audio/audio_control.h"
@@ -14,6 +16,7 @@
 #include "view/graphics/view_mapping.h"
 #include "view/track/control_area_height.h"
 #include "view/track/item/base_pattern_item.h"
+#include "view/track/item/device_layer_cache.h"
 #include "view/track/track_scene.h"
 #include "view/track/track_state.h"
 
@@ -90,8 +93,20 @@ void TrackWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void TrackWidget::paintEvent(QPaintEvent* event) {
     BasePatternItem::ExpectPaint(mapToScene(event->region().boundingRect()).boundingRect());
+    // Over the cached background, which is opaque where its brush is, the
+    // pictures of the items may be copied composed over it.
+    std::optional<DeviceLayerCache::ViewPaint> over_background;
+    if (cacheMode().testFlag(CacheBackground) && backgroundBrush().style() == Qt::NoBrush &&
+        viewport()->palette().brush(viewport()->backgroundRole()).isOpaque()) {
+        over_background.emplace(viewport(), event->region());
+    }
     QvGraphicsWidget::paintEvent(event);
     BasePatternItem::ExpectPaint(QRectF());
+}
+
+void TrackWidget::drawBackground(QPainter* painter, const QRectF& rect) {
+    DeviceLayerCache::BackgroundDrawn();
+    QvGraphicsWidget::drawBackground(painter, rect);
 }
 
 void TrackWidget::focusInEvent(QFocusEvent* event) {
