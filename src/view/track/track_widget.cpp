@@ -42,6 +42,9 @@ TrackWidget::TrackWidget(TrackState* state, QWidget* parent) : QvGraphicsWidget(
 
     state_->set_view(this);
     setFocusPolicy(Qt::StrongFocus);
+    // Every item leaves the painter as it found it: a state saved and restored
+    // around each of hundreds of items a frame is wasted.
+    setOptimizationFlag(QGraphicsView::DontSavePainterState);
     y_axis_ = new TrackScaleYAxis(1.0, this);
     state_->set_x_axis(x_axis());
     state_->set_y_axis(y_axis_);
