@@ -550,7 +550,7 @@ TEST_F(PatternPaintTest, PicturesDrawnAheadOnThreadsEqualThoseOfTheGuiThread) {
 // Pictures copied composed over the view's background instead of blended show
 // the very pixels blending does, whatever changed beneath them since they were
 // composed: the rows' selection, the grid of another zoom, a scroll, a
-// pattern moved under another, an audio pattern painted directly beneath.
+// pattern moved under another; an audio pattern beside them paints directly.
 TEST_F(PatternPaintTest, PicturesComposedOverTheBackgroundLookAsBlended) {
     QList<std::shared_ptr<SingPattern>> patterns;
     for (int t = 0; t < 3; ++t) {
