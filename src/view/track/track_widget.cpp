@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 
+#include <optional>
+
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
 #include "view/edit/audio/audio_control.h"
@@ -14,6 +16,7 @@
 #include "view/graphics/view_mapping.h"
 #include "view/track/control_area_height.h"
 #include "view/track/item/base_pattern_item.h"
+#include "view/track/item/device_layer_cache.h"
 #include "view/track/track_scene.h"
 #include "view/track/track_state.h"
 
@@ -39,6 +42,9 @@ TrackWidget::TrackWidget(TrackState* state, QWidget* parent) : QvGraphicsWidget(
 
     state_->set_view(this);
     setFocusPolicy(Qt::StrongFocus);
+    // Every item leaves the painter as it found it: a state saved and restored
+    // around each of hundreds of items a frame is wasted.
+    setOptimizationFlag(QGraphicsView::DontSavePainterState);
     y_axis_ = new TrackScaleYAxis(1.0, this);
     state_->set_x_axis(x_axis());
     state_->set_y_axis(y_axis_);
@@ -90,8 +96,20 @@ void TrackWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void TrackWidget::paintEvent(QPaintEvent* event) {
     BasePatternItem::ExpectPaint(mapToScene(event->region().boundingRect()).boundingRect());
+    // Over the cached background, which is opaque where its brush is, the
+    // pictures of the items may be copied composed over it.
+    std::optional<DeviceLayerCache::ViewPaint> over_background;
+    if (cacheMode().testFlag(CacheBackground) && backgroundBrush().style() == Qt::NoBrush &&
+        viewport()->palette().brush(viewport()->backgroundRole()).isOpaque()) {
+        over_background.emplace(viewport(), event->region());
+    }
     QvGraphicsWidget::paintEvent(event);
     BasePatternItem::ExpectPaint(QRectF());
+}
+
+void TrackWidget::drawBackground(QPainter* painter, const QRectF& rect) {
+    DeviceLayerCache::BackgroundDrawn();
+    QvGraphicsWidget::drawBackground(painter, rect);
 }
 
 void TrackWidget::focusInEvent(QFocusEvent* event) {

@@ -45,6 +45,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Every change of the background the items are painted over passes here.
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
 
 private:
     void BeginZoomDrag(int anchor);

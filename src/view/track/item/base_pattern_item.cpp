@@ -186,13 +186,15 @@ bool BasePatternItem::PictureOrder(bool ahead, DeviceLayerCache::Order* order) {
     const QColor fill = BodyColour(muted);
     order->start.key = LayerKey().Add(body.x()).Add(body.y()).Add(body.width()).Add(body.height()).Add(
                                       static_cast<quint64>(fill.rgba())).value();
-    order->start.paint = [body, fill](QPainter* target) {
-        PrepareBody(target, fill);
+    // The paints hold no more than the item and the flag, which a function
+    // keeps without an allocation: most paints only copy the picture.
+    order->start.paint = [this, muted](QPainter* target) {
+        PrepareBody(target, BodyColour(muted));
         target->setCompositionMode(QPainter::CompositionMode_Source);
-        target->drawRoundedRect(body, 1, 1, Qt::AbsoluteSize);
+        target->drawRoundedRect(BodyRect(), 1, 1, Qt::AbsoluteSize);
     };
-    order->paint = [this, body, muted](QPainter* target, bool started) {
-        PaintFace(target, nullptr, nullptr, body, muted, started);
+    order->paint = [this, muted](QPainter* target, bool started) {
+        PaintFace(target, nullptr, nullptr, BodyRect(), muted, started);
     };
     return true;
 }
@@ -202,6 +204,7 @@ void BasePatternItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     if (!PictureOrder(false, &order)) {
         const std::shared_ptr<Work> work = TrackState::CurrentWork();
         const bool muted = pattern_->is_mute() || (work != nullptr && work->IsTrackSilent(track_));
+        DeviceLayerCache::DrawnDirectly(painter, boundingRect());
         PaintFace(painter, option, widget, BodyRect(), muted, false);
         return;
     }
@@ -264,8 +267,16 @@ void BasePatternItem::DrawPicturesAhead(QPainter* painter, QWidget* viewport, co
 
 QColor BasePatternItem::BodyColour(bool muted) const {
     static const QColor kMutedBody(QStringLiteral("#535659"));
-    const QColor colour(track_ != nullptr ? track_->color() : QString());
-    return muted || !colour.isValid() ? kMutedBody : colour;
+    // Every item of a row asks for its colour each paint; the name is parsed
+    // again only when it changes (per thread: pictures are drawn on several).
+    thread_local QString last_name;
+    thread_local QColor last_colour;
+    const QString name = track_ != nullptr ? track_->color() : QString();
+    if (name != last_name || last_name.isNull()) {
+        last_name = name;
+        last_colour = QColor(name);
+    }
+    return muted || !last_colour.isValid() ? kMutedBody : last_colour;
 }
 
 void BasePatternItem::PaintFace(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,

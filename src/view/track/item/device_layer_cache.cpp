@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPair>
 #include <QRectF>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -31,8 +33,22 @@ constexpr qsizetype kBudgetBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxLayerPixels = 2 * 1024 * 1024;
 // Room for the starts (bodies) of a screen of pictures.
 constexpr qsizetype kStartBudgetBytes = 8 * 1024 * 1024;
+// Room for a full-HD screen of pictures composed over what lies beneath them.
+constexpr qsizetype kComposedBudgetBytes = 32 * 1024 * 1024;
+// Device rows per band of the areas a view's paint has drawn.
+constexpr int kBandShift = 5;
 
 struct Layer {
+    quint64 key = 0;
+    QImage image;
+    // The place over the background this picture was last shown at without
+    // being composed there.
+    quint64 seen_over = 0;
+};
+
+// A picture composed over the opaque pixels beneath it, and the key of the
+// picture, place and background it shows.
+struct Composed {
     quint64 key = 0;
     QImage image;
 };
@@ -41,6 +57,12 @@ struct Layer {
 QCache<const void*, Layer>& Layers() {
     static auto* layers = new QCache<const void*, Layer>(kBudgetBytes);
     return *layers;
+}
+
+// Never destroyed, as the pictures; room for a screen of them composed.
+QCache<const void*, Composed>& ComposedLayers() {
+    static auto* composed = new QCache<const void*, Composed>(kComposedBudgetBytes);
+    return *composed;
 }
 
 // Never destroyed, as the pictures; the starts of a screen of pictures.
@@ -276,11 +298,129 @@ quint32 ByteMul(quint32 x, quint32 a) {
     return x | t;
 }
 
+// The view's paint going on, if any: which background lies beneath its items
+// and what of the device it has drawn so far.
+struct ViewPaintState {
+    const QWidget* viewport = nullptr;
+    QRegion exposed;
+    // Device areas drawn this paint, by bands of rows.
+    std::vector<std::vector<QRect>> bands;
+
+    // Whether something drawn before touches `pixels`; then or not, `pixels`
+    // counts as drawn from now on.
+    bool DrawnBeneath(const QRect& pixels) {
+        if (pixels.isEmpty() || pixels.top() < 0) {
+            return true;
+        }
+        const auto first = static_cast<size_t>(pixels.top() >> kBandShift);
+        const auto last = static_cast<size_t>(pixels.bottom() >> kBandShift);
+        if (bands.size() <= last) {
+            bands.resize(last + 1);
+        }
+        bool beneath = false;
+        for (size_t band = first; band <= last; ++band) {
+            for (const QRect& drawn : bands[band]) {
+                beneath = beneath || drawn.intersects(pixels);
+            }
+            bands[band].push_back(pixels);
+        }
+        return beneath;
+    }
+};
+
+ViewPaintState*& CurrentViewPaint() {
+    static ViewPaintState* current = nullptr;
+    return current;
+}
+
+quint64& BackgroundCount() {
+    static quint64 count = 0;
+    return count;
+}
+
+// The whole device pixels the item area `area` of `painter` touches.
+QRect DevicePixels(QPainter* painter, const QRectF& area) {
+    return painter->deviceTransform().mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+// Shows `layer` at `pixels` (device) of a view's paint as a copy of the picture
+// composed over the pixels beneath it, composing it there first if it was
+// shown at that very place over that background before; false leaves it to
+// the caller to blend. `base` is the painter's device transform less its world
+// transform.
+bool DrawComposed(ViewPaintState* view, QPainter* painter, const void* owner, Layer* layer, const QRect& pixels,
+                  const QTransform& base) {
+    const bool beneath = view->DrawnBeneath(pixels);
+    QPaintDevice* device = painter->paintEngine() != nullptr ? painter->paintEngine()->paintDevice() : nullptr;
+    if (beneath || device == nullptr || device->devType() != QInternal::Image ||
+        base.dx() != std::floor(base.dx()) || base.dy() != std::floor(base.dy())) {
+        return false;
+    }
+    auto* target = static_cast<QImage*>(device);
+    const QImage::Format format = target->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+        target->devicePixelRatio() != 1.0 || !target->rect().contains(pixels)) {
+        return false;
+    }
+    // The background is drawn in the viewport's pixels.
+    const QRect in_viewport = pixels.translated(-static_cast<int>(base.dx()), -static_cast<int>(base.dy()));
+    const quint64 key = LayerKey()
+                            .Add(layer->key)
+                            .Add(in_viewport.x())
+                            .Add(in_viewport.y())
+                            .Add(BackgroundCount())
+                            .Add(static_cast<quint64>(reinterpret_cast<quintptr>(view->viewport)))
+                            .Add(static_cast<int>(format))
+                            .value();
+    QCache<const void*, Composed>& composed = ComposedLayers();
+    const Composed* found = composed.object(owner);
+    if (found == nullptr || found->key != key) {
+        // Composed at the second sighting: a scroll or a zoom shows each place
+        // once, and composing costs more than the blend it saves.
+        const bool exposed_whole = QRegion(in_viewport).subtracted(view->exposed).isEmpty();
+        if (layer->seen_over != key || !exposed_whole) {
+            layer->seen_over = key;
+            return false;
+        }
+        // The pixels beneath are the background's alone: this paint drew them
+        // and nothing else there yet. Blending onto their copy in the device's
+        // format gives the very pixels blending onto the device does.
+        QImage image = target->copy(pixels);
+        {
+            QPainter composer(&image);
+            composer.drawImage(QPoint(0, 0), layer->image);
+        }
+        quint32 alphas = 0xff000000u;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                alphas &= line[x];
+            }
+        }
+        if (qAlpha(alphas) != 255) {
+            // A translucent device: the copy would not cover what is beneath.
+            return false;
+        }
+        // Opaque, so copied line by line rather than blended.
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+        const qsizetype cost = image.sizeInBytes();
+        if (!composed.insert(owner, new Composed{key, std::move(image)}, cost)) {
+            return false;
+        }
+        found = composed.object(owner);
+    }
+    painter->drawImage(QPointF(pixels.left() - base.dx(), pixels.top() - base.dy()), found->image);
+    return true;
+}
+
 }  // namespace
 
 void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& area, quint64 content,
                             const Paint& paint, const Start& start, const std::function<void()>& before_drawing) {
-    const auto paint_directly = [&] { paint(painter, false); };
+    const auto paint_directly = [&] {
+        DrawnDirectly(painter, area);
+        paint(painter, false);
+    };
     Placement place;
     if (painter->device() == nullptr || painter->device()->devicePixelRatio() != 1.0 ||
         !Place(painter->deviceTransform(), area, content, &place)) {
@@ -324,7 +464,10 @@ void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& 
     const QPainter::CompositionMode mode = painter->compositionMode();
     painter->setOpacity(1.0);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->drawImage(QPointF(pixels.left() - base.dx(), pixels.top() - base.dy()), layer->image);
+    ViewPaintState* view = CurrentViewPaint();
+    if (view == nullptr || !DrawComposed(view, painter, owner, layer, pixels, base)) {
+        painter->drawImage(QPointF(pixels.left() - base.dx(), pixels.top() - base.dy()), layer->image);
+    }
     painter->setCompositionMode(mode);
     painter->setOpacity(opacity);
     painter->setWorldTransform(world);
@@ -337,9 +480,16 @@ bool& DrawsAhead() {
     return draws;
 }
 
+bool& Composes() {
+    static bool composes = true;
+    return composes;
+}
+
 }  // namespace
 
 void DeviceLayerCache::set_draws_ahead(bool draws) { DrawsAhead() = draws; }
+
+void DeviceLayerCache::set_composes(bool composes) { Composes() = composes; }
 
 void DeviceLayerCache::DrawAhead(const QVector<Order>& orders) {
     if (!DrawsAhead()) {
@@ -427,7 +577,32 @@ void DeviceLayerCache::DrawAhead(const QVector<Order>& orders) {
     }
 }
 
-void DeviceLayerCache::Forget(const void* owner) { Layers().remove(owner); }
+void DeviceLayerCache::Forget(const void* owner) {
+    Layers().remove(owner);
+    ComposedLayers().remove(owner);
+}
+
+bool DeviceLayerCache::HoldsComposed(const void* owner) { return ComposedLayers().contains(owner); }
+
+DeviceLayerCache::ViewPaint::ViewPaint(const QWidget* viewport, const QRegion& exposed) {
+    if (!Composes()) {
+        return;
+    }
+    auto* state = new ViewPaintState;
+    state->viewport = viewport;
+    state->exposed = exposed;
+    delete std::exchange(CurrentViewPaint(), state);
+}
+
+DeviceLayerCache::ViewPaint::~ViewPaint() { delete std::exchange(CurrentViewPaint(), nullptr); }
+
+void DeviceLayerCache::BackgroundDrawn() { ++BackgroundCount(); }
+
+void DeviceLayerCache::DrawnDirectly(QPainter* painter, const QRectF& area) {
+    if (ViewPaintState* view = CurrentViewPaint()) {
+        view->DrawnBeneath(DevicePixels(painter, area));
+    }
+}
 
 bool DeviceLayerCache::Holds(const void* owner) { return Layers().contains(owner); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
 #include <QVector>
 #include <QtGlobal>
@@ -9,6 +10,7 @@
 #include <functional>
 
 class QPainter;
+class QWidget;
 
 namespace quorvel {
 
@@ -85,6 +87,27 @@ public:
     // Off leaves every picture to `Draw` on the GUI thread (for tests that
     // compare the two).
     static void set_draws_ahead(bool draws);
+    // A view's paint of its items over its cached opaque background, while
+    // the object lives; `exposed` is the paint's region (viewport pixels).
+    // Meanwhile a picture shown at one place twice over the same background is
+    // kept composed over the pixels beneath it, and copied instead of blended
+    // from then on: `BackgroundDrawn` marks every change of the background,
+    // and a picture only counts as over the background where nothing this
+    // paint drew before it touches it (`DrawnDirectly` tells of what items
+    // draw without a picture).
+    class ViewPaint {
+    public:
+        ViewPaint(const QWidget* viewport, const QRegion& exposed);
+        ~ViewPaint();
+        ViewPaint(const ViewPaint&) = delete;
+        ViewPaint& operator=(const ViewPaint&) = delete;
+    };
+    static void BackgroundDrawn();
+    // Off blends every picture (for tests that compare the two).
+    static void set_composes(bool composes);
+    static void DrawnDirectly(QPainter* painter, const QRectF& area);
+    // Whether owner's picture is kept composed over the background now, for tests.
+    static bool HoldsComposed(const void* owner);
     // Drops owner's picture (an item that goes).
     static void Forget(const void* owner);
     // Whether owner has a picture now, for tests.

@@ -1,11 +1,13 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
 #include <QTextItem>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "audio/audio/cached_audio.h"
@@ -542,6 +544,65 @@ TEST_F(PatternPaintTest, PicturesDrawnAheadOnThreadsEqualThoseOfTheGuiThread) {
         widget->ZoomXAtViewX(notches[i % 12], QPointF(i % 2 == 0 ? 250 : 900, 100));
         const QImage ahead = grab(true);
         ASSERT_EQ(ahead, grab(false)) << i;
+    }
+}
+
+// Pictures copied composed over the view's background instead of blended show
+// the very pixels blending does, whatever changed beneath them since they were
+// composed: the rows' selection, the grid of another zoom, a scroll, a
+// pattern moved under another; an audio pattern beside them paints directly.
+TEST_F(PatternPaintTest, PicturesComposedOverTheBackgroundLookAsBlended) {
+    QList<std::shared_ptr<SingPattern>> patterns;
+    for (int t = 0; t < 3; ++t) {
+        const auto track = NewSingTrack(t == 2);
+        for (int p = 0; p < 5; ++p) {
+            const auto pattern = AddSingPattern(track, 70 + p * 2900 + t * 45, 2400 + p * 97);
+            for (int n = 0; n < 24; ++n) {
+                pattern->AddNote(std::make_shared<Note>(n * 100, n % 4 == 0 ? 260 : 50, 48 + (n * 5 + p) % 17));
+            }
+            pattern->set_name(QStringLiteral("段 %1").arg(p));
+            pattern->is_dirty = true;
+            patterns.append(pattern);
+        }
+    }
+    const auto audio = NewAudioTrack();
+    AddAudioPattern(audio, 500, 3.0);
+    state->FindPatternItem(patterns[6])->setSelected(true);
+    const auto grab = [&](bool composes) {
+        DeviceLayerCache::set_composes(composes);
+        const QImage image = viewport()->grab().toImage();
+        DeviceLayerCache::set_composes(true);
+        return image;
+    };
+    const auto move = [&](int index, int tick) {
+        patterns[index]->set_real_pos(tick);
+        state->FindPatternItem(patterns[index])->RefreshGeometry();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"as made", [] {}},
+        {"a row selected",
+         [&] {
+             state->selected_track_indexes() = {0, 2};
+             emit state->SnSelectedTrackIndexChanged();
+         }},
+        {"zoomed in", [&] { widget->ZoomXAtViewX(120, QPointF(400, 100)); }},
+        {"scrolled", [&] { widget->horizontalScrollBar()->setValue(widget->horizontalScrollBar()->value() + 37); }},
+        {"moved under another", [&] { move(1, patterns[2]->real_pos() - 300); }},
+        {"moved away again", [&] { move(1, 3040); }},
+        {"zoomed out", [&] { widget->ZoomXAtViewX(-120, QPointF(900, 100)); }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        QCoreApplication::processEvents();
+        // The first paint blends, the second composes, the third copies.
+        grab(true);
+        grab(true);
+        const QImage copied = grab(true);
+        ASSERT_EQ(copied, grab(false)) << step.name;
+        EXPECT_TRUE(DeviceLayerCache::HoldsComposed(state->FindPatternItem(patterns[0]))) << step.name;
     }
 }
 
