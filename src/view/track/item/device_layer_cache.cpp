@@ -308,8 +308,10 @@ struct ViewPaintState {
 
     // Whether something drawn before touches `pixels`; then or not, `pixels`
     // counts as drawn from now on.
-    bool DrawnBeneath(const QRect& pixels) {
-        if (pixels.isEmpty() || pixels.top() < 0) {
+    bool DrawnBeneath(QRect pixels) {
+        // Nothing is drawn above the device's first row.
+        pixels.setTop(std::max(pixels.top(), 0));
+        if (pixels.isEmpty()) {
             return true;
         }
         const auto first = static_cast<size_t>(pixels.top() >> kBandShift);
@@ -343,31 +345,39 @@ QRect DevicePixels(QPainter* painter, const QRectF& area) {
     return painter->deviceTransform().mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-// Shows `layer` at `pixels` (device) of a view's paint as a copy of the picture
-// composed over the pixels beneath it, composing it there first if it was
-// shown at that very place over that background before; false leaves it to
-// the caller to blend. `base` is the painter's device transform less its world
-// transform.
+// Shows `layer` at `pixels` (device) of a view's paint as a copy of the part
+// of the picture in view composed over the pixels beneath it, composing it
+// there first if that part was shown at that very place over that background
+// before; false leaves it to the caller to blend. `base` is the painter's
+// device transform less its world transform.
 bool DrawComposed(ViewPaintState* view, QPainter* painter, const void* owner, Layer* layer, const QRect& pixels,
                   const QTransform& base) {
-    const bool beneath = view->DrawnBeneath(pixels);
     QPaintDevice* device = painter->paintEngine() != nullptr ? painter->paintEngine()->paintDevice() : nullptr;
-    if (beneath || device == nullptr || device->devType() != QInternal::Image ||
-        base.dx() != std::floor(base.dx()) || base.dy() != std::floor(base.dy())) {
+    auto* target = device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const bool whole_offset = base.dx() == std::floor(base.dx()) && base.dy() == std::floor(base.dy());
+    if (target == nullptr || !whole_offset) {
+        view->DrawnBeneath(pixels);
         return false;
     }
-    auto* target = static_cast<QImage*>(device);
+    // The background is drawn in the viewport's pixels; only the part of the
+    // picture within the paint's area and the device shows.
+    const QPoint offset(static_cast<int>(base.dx()), static_cast<int>(base.dy()));
+    const QRect visible = pixels & view->exposed.boundingRect().translated(offset) & target->rect();
+    const bool beneath = view->DrawnBeneath(visible);
     const QImage::Format format = target->format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
-        target->devicePixelRatio() != 1.0 || !target->rect().contains(pixels)) {
+    if (beneath || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+        target->devicePixelRatio() != 1.0) {
         return false;
     }
-    // The background is drawn in the viewport's pixels.
-    const QRect in_viewport = pixels.translated(-static_cast<int>(base.dx()), -static_cast<int>(base.dy()));
+    const QRect in_viewport = visible.translated(-offset);
     const quint64 key = LayerKey()
                             .Add(layer->key)
+                            .Add(pixels.x() - offset.x())
+                            .Add(pixels.y() - offset.y())
                             .Add(in_viewport.x())
                             .Add(in_viewport.y())
+                            .Add(in_viewport.width())
+                            .Add(in_viewport.height())
                             .Add(BackgroundCount())
                             .Add(static_cast<quint64>(reinterpret_cast<quintptr>(view->viewport)))
                             .Add(static_cast<int>(format))
@@ -385,10 +395,10 @@ bool DrawComposed(ViewPaintState* view, QPainter* painter, const void* owner, La
         // The pixels beneath are the background's alone: this paint drew them
         // and nothing else there yet. Blending onto their copy in the device's
         // format gives the very pixels blending onto the device does.
-        QImage image = target->copy(pixels);
+        QImage image = target->copy(visible);
         {
             QPainter composer(&image);
-            composer.drawImage(QPoint(0, 0), layer->image);
+            composer.drawImage(pixels.topLeft() - visible.topLeft(), layer->image);
         }
         quint32 alphas = 0xff000000u;
         for (int y = 0; y < image.height(); ++y) {
@@ -409,7 +419,7 @@ bool DrawComposed(ViewPaintState* view, QPainter* painter, const void* owner, La
         }
         found = composed.object(owner);
     }
-    painter->drawImage(QPointF(pixels.left() - base.dx(), pixels.top() - base.dy()), found->image);
+    painter->drawImage(QPointF(visible.left() - base.dx(), visible.top() - base.dy()), found->image);
     return true;
 }
 

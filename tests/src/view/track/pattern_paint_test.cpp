@@ -550,7 +550,8 @@ TEST_F(PatternPaintTest, PicturesDrawnAheadOnThreadsEqualThoseOfTheGuiThread) {
 // Pictures copied composed over the view's background instead of blended show
 // the very pixels blending does, whatever changed beneath them since they were
 // composed: the rows' selection, the grid of another zoom, a scroll, a
-// pattern moved under another; an audio pattern beside them paints directly.
+// pattern moved under another (also where their row crosses the view's top
+// edge); an audio pattern beside them paints directly.
 TEST_F(PatternPaintTest, PicturesComposedOverTheBackgroundLookAsBlended) {
     QList<std::shared_ptr<SingPattern>> patterns;
     for (int t = 0; t < 3; ++t) {
@@ -590,6 +591,13 @@ TEST_F(PatternPaintTest, PicturesComposedOverTheBackgroundLookAsBlended) {
          }},
         {"zoomed in", [&] { widget->ZoomXAtViewX(120, QPointF(400, 100)); }},
         {"scrolled", [&] { widget->horizontalScrollBar()->setValue(widget->horizontalScrollBar()->value() + 37); }},
+        // The first row crosses the view's top edge for the rest.
+        {"shorter and scrolled down",
+         [&] {
+             widget->resize(1200, 230);
+             QCoreApplication::processEvents();
+             widget->verticalScrollBar()->setValue(static_cast<int>(state->y_axis()->offset_y()) + 30);
+         }},
         {"moved under another", [&] { move(1, patterns[2]->real_pos() - 300); }},
         {"moved away again", [&] { move(1, 3040); }},
         {"zoomed out", [&] { widget->ZoomXAtViewX(-120, QPointF(900, 100)); }},
