@@ -17,6 +17,16 @@ namespace {
 
 using TrackListTest = TrackAreaTest;
 
+// Notches of the wheel down at the middle of the track view.
+void WheelDown(TrackWidget* view, int notches) {
+    const QPoint at = view->viewport()->rect().center();
+    for (int notch = 0; notch < notches; ++notch) {
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+    }
+}
+
 TEST_F(TrackListTest, DraggingAHeadMovesItsTrackByTheHalfItIsDroppedOn) {
     struct Case {
         int from;
@@ -167,12 +177,7 @@ TEST_F(TrackListTest, TracksAddedBeyondTheViewAreReachedByTheWheel) {
     QCoreApplication::processEvents();
     TrackWidget* view = area->track_widget();
     EXPECT_TRUE(view->ver_scrollbar()->isVisible());
-    const QPoint at = view->viewport()->rect().center();
-    for (int notch = 0; notch < 8; ++notch) {
-        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view->viewport(), &wheel);
-    }
+    WheelDown(view, 8);
     QCoreApplication::processEvents();
 
     const double row_height = static_cast<int>(state()->y_axis()->UnitPixels());
@@ -267,12 +272,7 @@ TEST_F(LazyHeadsTest, HeadsAreMadeAsTheirRowsComeIntoView) {
 
     // The wheel over the view brings the last rows in, with their heads.
     TrackWidget* view = area->track_widget();
-    const QPoint at = view->viewport()->rect().center();
-    for (int notch = 0; notch < 30; ++notch) {
-        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view->viewport(), &wheel);
-    }
+    WheelDown(view, 30);
     QCoreApplication::processEvents();
     ASSERT_TRUE(list()->viewport()->rect().intersects(RowRect(13)));
     ExpectRowsInViewShown("scrolled");
