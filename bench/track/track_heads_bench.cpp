@@ -167,10 +167,22 @@ constexpr bench::FreshProcessBenchmark kFreshFill{"QUORVEL_BENCH_FRESH_HEADS", "
 void FirstSyncTracksOfThirtyInAFreshProcess(benchmark::State& bench) { kFreshFill.Measure(bench); }
 BENCHMARK(FirstSyncTracksOfThirtyInAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+constexpr bench::FreshProcessBenchmark kFreshFillOfEveryHead{"QUORVEL_BENCH_FRESH_EVERY_HEAD",
+                                                             "FirstSyncOfEveryHeadInAFreshProcess"};
+
+void FirstSyncTracksOfThirtyEveryHeadShownInAFreshProcess(benchmark::State& bench) {
+    kFreshFillOfEveryHead.Measure(bench);
+}
+BENCHMARK(FirstSyncTracksOfThirtyEveryHeadShownInAFreshProcess)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 }  // namespace
 }  // namespace quorvel
 
 int main(int argc, char** argv) {
     quorvel::kFreshFill.RegisterIfChild(quorvel::FirstSyncTracksOfThirty);
+    quorvel::kFreshFillOfEveryHead.RegisterIfChild(quorvel::FirstSyncTracksOfThirtyEveryHeadShown);
     return quorvel::bench::RunOffscreen(argc, argv);
 }
