@@ -74,6 +74,32 @@ bool Layered(GuideBarLayers& layers, QImage& image, const Bars& bars, const QPoi
     return layers.Paint(&painter, QRectF(scroll, image.size()), bars.rects, bars.keys, bars.runs);
 }
 
+// A paint that leaves the bars to the fills, drawing nothing itself.
+testing::AssertionResult LeftToTheFills(GuideBarLayers& layers, const QImage& background, const Bars& bars,
+                                        const QPoint& scroll) {
+    QImage image = background.copy();
+    if (Layered(layers, image, bars, scroll)) {
+        return testing::AssertionFailure() << "painted from the pictures";
+    }
+    if (image != background) {
+        return testing::AssertionFailure() << "drew over the background";
+    }
+    return testing::AssertionSuccess();
+}
+
+// A paint from the pictures over the background, which must show what the fills would.
+testing::AssertionResult LayeredAsFilled(GuideBarLayers& layers, const QImage& background, const Bars& bars,
+                                         const QPoint& scroll) {
+    QImage image = background.copy();
+    if (!Layered(layers, image, bars, scroll)) {
+        return testing::AssertionFailure() << "left to the fills";
+    }
+    if (image != Filled(background, bars, scroll)) {
+        return testing::AssertionFailure() << "the pictures differ from the fills";
+    }
+    return testing::AssertionSuccess();
+}
+
 const QColor kBlue(QStringLiteral("#55BEF0"));
 const QColor kViolet(QStringLiteral("#7C6CF2"));
 
@@ -120,23 +146,17 @@ TEST(GuideBarLayersTest, ShowTheFillsPixelForPixel) {
         GuideBarLayers layers;
         // Bars seen once are left to the fills; from the second paint on they
         // come from the pictures.
-        QImage image = background.copy();
-        EXPECT_FALSE(Layered(layers, image, c.bars, c.scroll));
-        EXPECT_EQ(image, background);
+        EXPECT_TRUE(LeftToTheFills(layers, background, c.bars, c.scroll));
         for (int paint = 0; paint < 2; ++paint) {
-            image = background.copy();
-            ASSERT_TRUE(Layered(layers, image, c.bars, c.scroll));
-            EXPECT_EQ(image, Filled(background, c.bars, c.scroll));
+            ASSERT_TRUE(LayeredAsFilled(layers, background, c.bars, c.scroll));
         }
         // A bar that moved, or a sideways scroll, makes new pictures.
         Bars moved = c.bars;
         moved.rects[moved.runs.front().begin].translate(1.5, 0);
         const QPoint sideways = c.scroll + QPoint(3, 0);
         for (const auto& [bars, scroll] : {std::pair(moved, c.scroll), std::pair(c.bars, sideways)}) {
-            image = background.copy();
-            EXPECT_FALSE(Layered(layers, image, bars, scroll));
-            ASSERT_TRUE(Layered(layers, image, bars, scroll));
-            EXPECT_EQ(image, Filled(background, bars, scroll));
+            EXPECT_TRUE(LeftToTheFills(layers, background, bars, scroll));
+            ASSERT_TRUE(LayeredAsFilled(layers, background, bars, scroll));
         }
     }
 }
@@ -161,8 +181,7 @@ TEST(GuideBarLayersTest, ShowTheFillsScrolledUpAndDown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GuideBarLayers layers;
-        QImage image = background.copy();
-        EXPECT_FALSE(Layered(layers, image, c.bars, c.scroll));
+        EXPECT_TRUE(LeftToTheFills(layers, background, c.bars, c.scroll));
         // Row by row, then in jumps far from where the pictures were drawn,
         // to bands they did not hold and back.
         std::vector<int> moves;
@@ -173,9 +192,7 @@ TEST(GuideBarLayersTest, ShowTheFillsScrolledUpAndDown) {
         for (const int rows : moves) {
             SCOPED_TRACE(rows);
             const QPoint scroll = c.scroll + QPoint(0, rows);
-            image = background.copy();
-            ASSERT_TRUE(Layered(layers, image, c.bars, scroll));
-            ASSERT_EQ(image, Filled(background, c.bars, scroll));
+            ASSERT_TRUE(LayeredAsFilled(layers, background, c.bars, scroll));
         }
     }
 }
