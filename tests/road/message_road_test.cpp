@@ -19,6 +19,8 @@ constexpr int kSaveMs = 30000;
 // The focus keeper raises the editor once the event loop has turned after the
 // dialogs closed; the window manager restacks soon after.
 constexpr int kRestackMs = 800;
+// How long a toast's frame may take to reach the screen once it shows.
+constexpr int kToastDrawnMs = 2000;
 
 class MessageRoad : public RoadFixture {
 protected:
@@ -126,14 +128,26 @@ protected:
                                   .arg(over_toast)
                                   .arg(over_editor));
         }
-        // The frame's colour just inside its left edge, beside the icon.
-        const ToolResult pixel = RunTool(
-            QStringLiteral("convert"),
-            {StepScreen(), QStringLiteral("-crop"),
-             QStringLiteral("1x1+%1+%2").arg(toast.rect.left() + 5).arg(toast.rect.center().y()),
-             QStringLiteral("-format"), QStringLiteral("%[hex:p{0,0}]"), QStringLiteral("info:")},
-            30000);
-        const QString colour = QString::fromLatin1(pixel.out).trimmed().left(6).toUpper();
+        // The frame's colour just inside its left edge, beside the icon. A
+        // toast shown again for a queued message is mapped and drawn a moment
+        // after the editor says so: the screen is read again for a while.
+        QElapsedTimer drawn;
+        drawn.start();
+        QString colour;
+        for (;;) {
+            const ToolResult pixel = RunTool(
+                QStringLiteral("convert"),
+                {StepScreen(), QStringLiteral("-crop"),
+                 QStringLiteral("1x1+%1+%2").arg(toast.rect.left() + 5).arg(toast.rect.center().y()),
+                 QStringLiteral("-format"), QStringLiteral("%[hex:p{0,0}]"), QStringLiteral("info:")},
+                30000);
+            colour = QString::fromLatin1(pixel.out).trimmed().left(6).toUpper();
+            if (colour == QLatin1String("282C30") || drawn.elapsed() > kToastDrawnMs) {
+                break;
+            }
+            QThread::msleep(150);
+            ScreenshotNow();
+        }
         if (colour != QLatin1String("282C30")) {
             throw RoadFailure(QStringLiteral("the screenshot shows %1 where the toast's frame is").arg(colour));
         }
