@@ -153,27 +153,27 @@ void FirstFillAgainstRefill(benchmark::State& bench, int height) {
     bench.counters["ratio"] = filling_ms / static_cast<double>(bench.iterations()) / anchor_ms;
 }
 
-void FirstSyncTracksOfThirty(benchmark::State& bench) { FirstFillAgainstRefill(bench, kScreenHeight); }
-BENCHMARK(FirstSyncTracksOfThirty)->Unit(benchmark::kMillisecond);
+void FirstFillOfFourteenHeadsShown(benchmark::State& bench) { FirstFillAgainstRefill(bench, kScreenHeight); }
+BENCHMARK(FirstFillOfFourteenHeadsShown)->Unit(benchmark::kMillisecond);
 
 // The same with all 30 heads in view at once.
-void FirstSyncTracksOfThirtyEveryHeadShown(benchmark::State& bench) { FirstFillAgainstRefill(bench, kEveryHeadHeight); }
-BENCHMARK(FirstSyncTracksOfThirtyEveryHeadShown)->Unit(benchmark::kMillisecond);
+void FirstFillOfThirtyHeadsShown(benchmark::State& bench) { FirstFillAgainstRefill(bench, kEveryHeadHeight); }
+BENCHMARK(FirstFillOfThirtyHeadsShown)->Unit(benchmark::kMillisecond);
 
 // The same first fill as the first thing a new process of this program does,
 // with its style sheets, pictures and fonts not yet loaded.
-constexpr bench::FreshProcessBenchmark kFreshFill{"QUORVEL_BENCH_FRESH_HEADS", "FirstSyncOfAFreshProcess"};
+constexpr bench::FreshProcessBenchmark kFreshFill{"QUORVEL_BENCH_FRESH_HEADS", "FirstFillOfFourteenHeadsInAFreshProcess"};
 
-void FirstSyncTracksOfThirtyInAFreshProcess(benchmark::State& bench) { kFreshFill.Measure(bench); }
-BENCHMARK(FirstSyncTracksOfThirtyInAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+void FirstFillOfFourteenHeadsShownInAFreshProcess(benchmark::State& bench) { kFreshFill.Measure(bench); }
+BENCHMARK(FirstFillOfFourteenHeadsShownInAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 constexpr bench::FreshProcessBenchmark kFreshFillOfEveryHead{"QUORVEL_BENCH_FRESH_EVERY_HEAD",
-                                                             "FirstSyncOfEveryHeadInAFreshProcess"};
+                                                             "FirstFillOfThirtyHeadsInAFreshProcess"};
 
-void FirstSyncTracksOfThirtyEveryHeadShownInAFreshProcess(benchmark::State& bench) {
+void FirstFillOfThirtyHeadsShownInAFreshProcess(benchmark::State& bench) {
     kFreshFillOfEveryHead.Measure(bench);
 }
-BENCHMARK(FirstSyncTracksOfThirtyEveryHeadShownInAFreshProcess)
+BENCHMARK(FirstFillOfThirtyHeadsShownInAFreshProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
@@ -182,7 +182,7 @@ BENCHMARK(FirstSyncTracksOfThirtyEveryHeadShownInAFreshProcess)
 }  // namespace quorvel
 
 int main(int argc, char** argv) {
-    quorvel::kFreshFill.RegisterIfChild(quorvel::FirstSyncTracksOfThirty);
-    quorvel::kFreshFillOfEveryHead.RegisterIfChild(quorvel::FirstSyncTracksOfThirtyEveryHeadShown);
+    quorvel::kFreshFill.RegisterIfChild(quorvel::FirstFillOfFourteenHeadsShown);
+    quorvel::kFreshFillOfEveryHead.RegisterIfChild(quorvel::FirstFillOfThirtyHeadsShown);
     return quorvel::bench::RunOffscreen(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <vector>
 
 namespace quorvel {
 
@@ -79,12 +80,26 @@ void LazyRowWidgets::ProbeView() const {
     // A probe every half of the lowest row finds each row in view whatever the
     // spacing between rows, and skips hidden rows the way the list's own
     // painting does. The middle of the viewport lies inside every row.
+    // The rows are all found before any widget is made: a widget given to a
+    // row lays the list out again at the next probe, once per row.
     const int height = list_->viewport()->height();
     const int x = list_->viewport()->width() / 2;
+    std::vector<QListWidgetItem*> rows_without_widget;
     for (int y = 0;; y += probe_step_) {
-        RowWidget(list_->itemAt(QPoint(x, std::min(y, height - 1))));
+        QListWidgetItem* item = list_->itemAt(QPoint(x, std::min(y, height - 1)));
+        if (item != nullptr && list_->itemWidget(item) == nullptr &&
+            (rows_without_widget.empty() || rows_without_widget.back() != item)) {
+            rows_without_widget.push_back(item);
+        }
         if (y >= height - 1) {
             break;
+        }
+    }
+    // A made widget may change the rows in view (a row's height, the scroll):
+    // the next round finds those.
+    for (QListWidgetItem* item : rows_without_widget) {
+        if (RowWidget(item) != nullptr) {
+            asked_again_ = true;
         }
     }
 }
