@@ -261,10 +261,11 @@ void DownloadTransfer::Get(qint64 range_start) {
     reply_->setReadBufferSize(HttpLimits::kDownloadBufferBytes);
     // Qt runs a few connections per host and queues the rest, and it may start
     // a connection for a request that then stays queued: the wait starts only
-    // once the request is sent (again, when Qt sends it anew), and every sign of
-    // life from the server starts it again.
+    // once the request is sent, stops while Qt connects anew for it (to send it
+    // again), and every sign of life from the server starts it again.
     stall_timer_.stop();
     const auto alive = [this] { StartStallWait(); };
+    connect(reply_, &QNetworkReply::socketStartedConnecting, &stall_timer_, [this] { stall_timer_.stop(); });
     connect(reply_, &QNetworkReply::requestSent, &stall_timer_, alive);
     connect(reply_, &QNetworkReply::metaDataChanged, &stall_timer_, alive);
     connect(reply_, &QNetworkReply::readyRead, &stall_timer_, alive);
