@@ -718,8 +718,8 @@ TEST_F(HostileDownloadTest, AVanishingFolderFailsAtTheFirstWrite) {
         test::ReplyRecorder replies;
         test::LogWatch log;
         HttpLimits::CapTimeoutsForTests(kSlowFetchMs);
-        emit Bus()->SnReqDownloadFileByNet(scope.standin().BaseUrl() + QStringLiteral("/files-slow/v.wav?size=%1").arg(kSize),
-                                           folder + "/v.wav", NetworkProvider::kDownloadMaterialAudio, "v", 0);
+        const QString url = scope.standin().BaseUrl() + QStringLiteral("/files-slow/v.wav?size=%1").arg(kSize);
+        emit Bus()->SnReqDownloadFileByNet(url, folder + "/v.wav", NetworkProvider::kDownloadMaterialAudio, "v", 0);
         ASSERT_TRUE(test::WaitUntil([&] { return !replies.Of("DownloadProgress").isEmpty(); }, kSlowFetchMs));
         if (c.moved) {
             ASSERT_TRUE(QDir().rename(folder, folder + " elsewhere"));
