@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QTimer>
 
-#include "util/data_paths.h"
+#include "models/account/user_account.h"
 #include "util/singleton.h"
 #include "view/home/app_banner_widget.h"
 
@@ -17,12 +17,11 @@ using namespace quorvel;
 QList<AppEventInfo> EventsWithPictures() {
     QList<AppEventInfo> events;
     for (int i = 0; i < 3; ++i) {
-        const QString name = QStringLiteral("banner-%1.png").arg(i);
+        AppEventInfo event;
+        event.image = QStringLiteral("https://news.example/banner-%1.png").arg(i);
         QImage picture(180, 290, QImage::Format_RGB32);
         picture.fill(QColor::fromHsv(i * 100, 160, 200));
-        picture.save(DataPaths::HeadImgDir() + QStringLiteral("/") + name, "PNG");
-        AppEventInfo event;
-        event.image = QStringLiteral("https://news.example/") + name;
+        picture.save(UserAccount::LocalImagePath(event.image), "PNG");
         event.uri = QStringLiteral("https://news.example/");
         events.append(event);
     }

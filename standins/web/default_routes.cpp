@@ -132,7 +132,9 @@ QByteArray ShortWav(int period, int frames) {
 }
 
 StandinReply DefaultRoutes::File(const HttpMessage& request, bool ranges, bool slow) const {
-    const qint64 size = QUrlQuery(QString::fromUtf8(request.Query())).queryItemValue("size").toLongLong();
+    const QUrlQuery query(QString::fromUtf8(request.Query()));
+    const qint64 size = query.queryItemValue("size").toLongLong();
+    const int seed = query.queryItemValue("seed").toInt();
     StandinReply reply;
     reply.content_type = "application/octet-stream";
     qint64 start = 0;
@@ -149,7 +151,7 @@ StandinReply DefaultRoutes::File(const HttpMessage& request, bool ranges, bool s
                                                        QByteArray::number(size - 1) + "/" + QByteArray::number(size)));
         }
     }
-    reply.body = DownloadBody(size).mid(start);
+    reply.body = DownloadBody(size, seed).mid(start);
     if (slow) {
         reply.chunk_bytes = 16 * 1024;
         reply.chunk_delay_ms = 20;

@@ -26,18 +26,19 @@ inline constexpr char kDefaultSingerId[] = "f532206c-47de-4103-9017-cbb91b3f9366
 // square tone, its pitch by `period`.
 QByteArray ShortWav(int period, int frames = 2000);
 
-// The bytes of a served file of `size` bytes (the same for every name). Inline,
-// so a road can know the digest of a package it has the stand-in offer.
-inline QByteArray DownloadBody(qint64 size) {
+// The bytes of a served file of `size` bytes (the same for every name; "?seed=K"
+// makes another file of that size, so two addresses can serve different bodies).
+// Inline, so a road can know the digest of a package it has the stand-in offer.
+inline QByteArray DownloadBody(qint64 size, int seed = 0) {
     QByteArray body(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i) {
-        body[i] = static_cast<char>((i * 31 + 7) & 0xff);
+        body[i] = static_cast<char>((i * 31 + 7 + qint64(seed) * 101) & 0xff);
     }
     return body;
 }
 
 // The happy-path answer of each path the stand-in serves; 404 for the rest.
-// Download paths take the file's size as "?size=N":
+// Download paths take the file's size as "?size=N" (and its bytes' seed as "&seed=K"):
 //   /files/<name>           Content-Length, Accept-Ranges, "Range: bytes=N-" → 206
 //   /files-plain/<name>     no range support: always the whole body
 //   /files-slow/<name>      like /files/, sent in 16 KiB chunks 20 ms apart

@@ -23,6 +23,11 @@ StandinReply ParseReply(const QJsonObject& object) {
             reply.content_type = "text/plain; charset=utf-8";
         }
     }
+    const QJsonValue bytes = object.value(QLatin1String("body_base64"));
+    if (bytes.isString()) {
+        reply.body = QByteArray::fromBase64(bytes.toString().toLatin1());
+        reply.content_type = "application/octet-stream";
+    }
     reply.delay_ms = object.value(QLatin1String("delay_ms")).toInt(0);
     reply.malformed = object.value(QLatin1String("malformed")).toBool(false);
     reply.drop = object.value(QLatin1String("drop")).toBool(false);

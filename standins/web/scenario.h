@@ -15,7 +15,8 @@ namespace quorvel::standin {
 // mapping a path prefix to a list of replies:
 //   {"/union/login/": [{"status": 403}, {"delay_ms": 6000}],
 //    "/openapi/music/basic/oauth2/login/anonymous": [{"body": "not json"}]}
-// Reply members: status, body (object, array or text), delay_ms, malformed, drop,
+// Reply members: status, body (object, array or text), body_base64 (any bytes),
+// delay_ms, malformed, drop,
 // and those of a hostile server: body_bytes, endless, stall_after, range_shift,
 // redirect_host, chunk_bytes with chunk_delay_ms, zip_entries with
 // zip_entry_bytes (see StandinReply).

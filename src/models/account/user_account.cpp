@@ -1,5 +1,6 @@
 #include "models/account/user_account.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -219,7 +220,12 @@ bool UserAccount::ParseUserInfoReply(const QString& reply) {
 }
 
 QString UserAccount::LocalImagePath(const QString& url) {
-    return ContainedFilePath(DataPaths::HeadImgDir(), FileUtil::FileNameFromPath(url));
+    const QString name = FileUtil::FileNameFromPath(url);
+    if (ContainedFilePath(DataPaths::HeadImgDir(), name).isEmpty()) {
+        return QString();
+    }
+    const QByteArray digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return ContainedFilePath(DataPaths::HeadImgDir(), QString::fromLatin1(digest) + QLatin1Char('-') + name);
 }
 
 void UserAccount::PrepareChatterAvatars(const QList<std::shared_ptr<Chatter>>& chatters) {

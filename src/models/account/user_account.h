@@ -104,7 +104,9 @@ public slots:
 
 public:
     // The local copy of a picture: the head-image folder and the address's last
-    // path element; empty when that is no plain file name.
+    // path element after a digest of the whole address, so two addresses ending
+    // alike ("…/1/head.png", "…/2/head.png") never share a file; empty when that
+    // element is no plain file name.
     static QString LocalImagePath(const QString& url);
 
 private:

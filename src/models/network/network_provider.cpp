@@ -589,7 +589,7 @@ ExistingFile NetworkProvider::ExistingFileRule(DOWNLOAD_TYPE type) {
 }
 
 void NetworkProvider::SlDownloadFile(QString url, QString path, DOWNLOAD_TYPE type, QString hash_id,
-                                     qint64 expected_size) {
+                                     qint64 expected_size, QString vouched_md5) {
     const QString head = Head("GET", url);
     NetLog(head + QStringLiteral(" → START download → ") + path);
     DownloadHandlers handlers;
@@ -608,6 +608,7 @@ void NetworkProvider::SlDownloadFile(QString url, QString path, DOWNLOAD_TYPE ty
     DownloadLimits limits;
     // A size the server announces is no promise: it may only narrow the type's bound.
     limits.max_bytes = expected_size > 0 ? qMin(expected_size, DefaultDownloadLimit(type)) : DefaultDownloadLimit(type);
+    limits.vouched_md5 = vouched_md5;
     const std::shared_ptr<DownloadHandle> handle =
         http_client_->Download(url, path, std::move(handlers), limits, ExistingFileRule(type));
     emit Bus()->SnRepDownloadStart(url, type, hash_id, handle);

@@ -88,7 +88,7 @@ public slots:
     void SlReqInternalRenderingServer();
     void SlUploadFile(QString url, QString file_path, quorvel::NetworkProvider::UPLOAD_TYPE type, QString hash_id);
     void SlDownloadFile(QString url, QString path, quorvel::NetworkProvider::DOWNLOAD_TYPE type, QString hash_id,
-                        qint64 expected_size = 0);
+                        qint64 expected_size = 0, QString vouched_md5 = QString());
     void SlReqMaterialData(QString type);
     void SlReqCheckTaskStatus(QString hash, bool is_first, QString task, QString format);
     void SlGetAiTagInfo();

@@ -62,8 +62,15 @@ QByteArray ReadPrivateKeyFile(const QString& path) {
     if (path.isEmpty()) {
         return QByteArray();
     }
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO at the path would hold the network thread in
+    // open() until a writer comes; it is refused by the check below instead.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
+        return QByteArray();
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
         return QByteArray();
     }
     QByteArray content;

@@ -115,14 +115,17 @@ void MaterialItemBtn::StartDownload() {
     main_received_ = false;
     audition_received_ = false;
     ring_angle_ = 0;
-    // The announced size bounds the main file's download.
+    // The announced size bounds the main file's download. A file already there
+    // under the title is this material's only when its digest says so: a title
+    // may have had another file before.
     emit Bus()->SnReqDownloadFileByNet(material_->url, main_path,
                                        beat ? NetworkProvider::kDownloadMaterialAudio
                                             : NetworkProvider::kDownloadRhythmPattern,
-                                       material_->md5, material_->file_size);
+                                       material_->md5, material_->file_size, material_->md5);
     if (!beat) {
         emit Bus()->SnReqDownloadFileByNet(material_->sample_url, audition_path,
-                                           NetworkProvider::kDownloadMaterialAudio, material_->sample_md5);
+                                           NetworkProvider::kDownloadMaterialAudio, material_->sample_md5, 0,
+                                           material_->sample_md5);
     }
     SetState(kDownloading);
 }

@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "models/network/http/http_limits.h"
 #include "models/singer/singer_handle.h"
 #include "resources/img/image_resources.h"
@@ -249,6 +251,13 @@ void SingerListWidget::InitPlayer() {
     auto* output = new QAudioOutput(QMediaDevices::defaultAudioOutput(), player_);
     player_->setAudioOutput(output);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, &SingerListWidget::OnMediaStatusChanged);
+    connect(player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        if (state == QMediaPlayer::PlayingState && !playing_clock_.isValid()) {
+            playing_clock_.start();
+        }
+    });
+    connect(player_, &QMediaPlayer::positionChanged, this,
+            [this](qint64 position) { furthest_position_ms_ = std::max(furthest_position_ms_, position); });
     connect(player_, &QMediaPlayer::errorOccurred, this, [this] {
         // A source let go of may still report: it is no preview's any more.
         if (!player_->source().isEmpty()) {
@@ -285,6 +294,8 @@ void SingerListWidget::ResetPlayer() {
     // file must find it empty to be loaded again.
     player_->setSource(QUrl());
     samples_->Forget();
+    playing_clock_.invalidate();
+    furthest_position_ms_ = 0;
 }
 
 void SingerListWidget::FailPlayback() {
@@ -335,10 +346,21 @@ void SingerListWidget::OnMediaStatusChanged(QMediaPlayer::MediaStatus status) {
     if (loaded && !player_->source().isEmpty()) {
         preview_wait_->stop();  // the player has the sample; it ends or reports
     } else if (status == QMediaPlayer::EndOfMedia) {
-        EndPreview();
+        if (EndedFarShort()) {
+            FailPlayback();
+        } else {
+            EndPreview();
+        }
     } else if (status == QMediaPlayer::InvalidMedia && !player_->source().isEmpty()) {
         FailPlayback();
     }
+}
+
+bool SingerListWidget::EndedFarShort() const {
+    const qint64 reached = std::max({furthest_position_ms_, player_->position(),
+                                     playing_clock_.isValid() ? playing_clock_.elapsed() : qint64(0)});
+    const qint64 stated = player_->duration();
+    return stated > 0 && reached < stated / 2;
 }
 
 void SingerListWidget::EndPreview() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMediaPlayer>
 #include <QPoint>
@@ -73,6 +74,9 @@ private:
     void BuildCategoryButtons(const QList<std::shared_ptr<AISinger>>& singers);
     void OnCategoryClicked(QAbstractButton* button);
     void OnMediaStatusChanged(QMediaPlayer::MediaStatus status);
+    // Whether the play that just ended stopped far short of the length the
+    // sample states (before half of it): a cut file the player took for whole.
+    bool EndedFarShort() const;
     // The preview has ended by itself or cannot play: its card shows "play" again.
     void EndPreview();
     // As EndPreview, saying why in an error toast.
@@ -103,6 +107,10 @@ private:
     QMediaPlayer* player_ = nullptr;
     SingerSampleCache* samples_ = nullptr;
     QTimer* preview_wait_ = nullptr;
+    // How far the current play got: by the player's position and by the clock
+    // since it began to play (a player without a sound device may run ahead).
+    QElapsedTimer playing_clock_;
+    qint64 furthest_position_ms_ = 0;
     // Not owned: a card once made lives as long as the panel.
     ItemSingerListWidget* playing_card_ = nullptr;
 };

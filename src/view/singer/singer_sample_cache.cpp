@@ -11,6 +11,7 @@
 #include "models/provider/model_provider.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
+#include "util/wave_header.h"
 
 namespace quorvel {
 
@@ -36,6 +37,11 @@ QString SingerSampleCache::LocalPath(const QUrl& url) {
 }
 
 bool SingerSampleCache::IsAudio(const QString& path) {
+    // A WAVE header whose data is empty or cut plays silence or half, and
+    // "ends" without an error: its own header tells.
+    if (CheckWaveHeader(path) == WaveHeader::kBroken) {
+        return false;
+    }
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent);
     const QString name = type.name();
     return name.startsWith(QLatin1String("audio/")) || name.startsWith(QLatin1String("video/")) ||

@@ -32,7 +32,8 @@ public:
     // Whether the latest request still waits for its fetch.
     bool Fetching() const { return !wanted_.isEmpty() && fetching_.contains(Key(wanted_)); }
     // Whether the file holds audio the player can take, judged by its content (a
-    // maintenance page or a cut file is none).
+    // maintenance page is none) and, for a WAVE file, by its header (a data chunk
+    // that is empty or cut short is none).
     static bool IsAudio(const QString& path);
 
 signals:

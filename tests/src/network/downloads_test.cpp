@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -30,8 +31,9 @@ protected:
     QString Target(const QString& name = "target.bin") const { return dir_.filePath(name); }
 
     // Requests the download and waits for its end; the name of the ending signal.
-    QString Download(const QString& url, const QString& path, const QString& hash = "h") {
-        emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(url, path, kType, hash);
+    QString Download(const QString& url, const QString& path, const QString& hash = "h",
+                     const QString& vouched_md5 = QString()) {
+        emit Singleton<ModelProvider>::Instance()->SnReqDownloadFileByNet(url, path, kType, hash, 0, vouched_md5);
         const auto ended = [this, &hash] {
             for (const char* name : {"DownloadSuccess", "DownloadFail"}) {
                 for (const QVariantList& reply : replies_.Of(name)) {
@@ -66,19 +68,32 @@ TEST_F(DownloadsTest, AFreshDownloadStartsThenProgressesThenSucceeds) {
     EXPECT_EQ(replies_.Of("DownloadSuccess").value(0), QVariantList({url, Target(), int(kType), "h"}));
 }
 
-TEST_F(DownloadsTest, AnExistingTargetIsResumedKeptOrReplacedByWhatTheServerOffers) {
+// A file at the target may be another address's body (a material whose file
+// changed under its title, two pictures of one name): whatever its length, and
+// whether or not the server offers ranges, it ends as this address's whole body.
+// Only a file the caller vouches for by its digest is taken without a request.
+TEST_F(DownloadsTest, AFileAtTheTargetIsReplacedByTheWholeBodyUnlessVouchedFor) {
     ASSERT_TRUE(scope_.Started());
-    const QByteArray body = standin::DownloadBody(5000);
+    const QByteArray body = standin::DownloadBody(5000, 2);
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
+    const auto other = [](qint64 size) { return standin::DownloadBody(size, 1); };
     const struct {
         const char* name;
         const char* path;
         QByteArray existing;
+        QString vouched_md5;
         QStringList ranges;  // the Range header of each request
     } cases[] = {
-        {"complete", "/files/f.bin?size=5000", body, {""}},
-        {"longer", "/files/f.bin?size=5000", body + "extra bytes", {""}},
-        {"shorter", "/files/f.bin?size=5000", body.left(1234), {"", "bytes=1234-"}},
-        {"no ranges", "/files-plain/f.bin?size=5000", QByteArray("stale!"), {""}},
+        {"another body, longer", "/files/f.bin?size=5000&seed=2", other(7000), {}, {""}},
+        {"another body, as long", "/files/f.bin?size=5000&seed=2", other(5000), {}, {""}},
+        {"another body, shorter", "/files/f.bin?size=5000&seed=2", other(1234), {}, {""}},
+        {"another body, longer, no ranges", "/files-plain/f.bin?size=5000&seed=2", other(7000), {}, {""}},
+        {"another body, as long, no ranges", "/files-plain/f.bin?size=5000&seed=2", other(5000), {}, {""}},
+        {"another body, shorter, no ranges", "/files-plain/f.bin?size=5000&seed=2", other(1234), {}, {""}},
+        {"this body, its digest vouched for", "/files/f.bin?size=5000&seed=2", body, md5, {}},
+        {"another body under this body's digest", "/files/f.bin?size=5000&seed=2", other(5000), md5, {""}},
+        {"this body, another digest vouched for", "/files/f.bin?size=5000&seed=2", body,
+         QStringLiteral("0123456789abcdef0123456789abcdef"), {""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,9 +101,14 @@ TEST_F(DownloadsTest, AnExistingTargetIsResumedKeptOrReplacedByWhatTheServerOffe
         ASSERT_TRUE(scope.Started());
         const QString target = Target(QString::fromLatin1(c.name));
         ASSERT_TRUE(Write(target, c.existing));
-        ASSERT_EQ(Download(scope.standin().BaseUrl() + c.path, target, c.name), "DownloadSuccess");
+        ASSERT_EQ(Download(scope.standin().BaseUrl() + c.path, target, c.name, c.vouched_md5), "DownloadSuccess");
         EXPECT_EQ(test::ReadAll(target), body);
         EXPECT_EQ(test::RangeHeaders(scope), c.ranges);
+        // Also a file taken without a request is told after its start, complete.
+        const QStringList order = replies_.Order();
+        EXPECT_LT(order.lastIndexOf("DownloadStart"), order.lastIndexOf("DownloadProgress"));
+        EXPECT_EQ(order.last(), "DownloadSuccess");
+        EXPECT_EQ(replies_.Of("DownloadProgress").last().mid(1, 2), QVariantList({5000, 5000}));
     }
 }
 

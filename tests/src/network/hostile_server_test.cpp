@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 #include <QThread>
 #include <QTimer>
 
@@ -19,6 +21,7 @@
 #include "models/network/http/download_handle.h"
 #include "models/network/http/download_part.h"
 #include "models/network/http/http_limits.h"
+#include "models/network/material_data.h"
 #include "models/network/network_provider.h"
 #include "models/provider/model_provider.h"
 #include "network_test_support.h"
@@ -26,6 +29,9 @@
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
 #include "view/home/banner_project_files.h"
+#include "view/material/material_data_item.h"
+#include "view/material/material_files.h"
+#include "view/material/material_item_btn.h"
 
 namespace quorvel {
 namespace {
@@ -576,6 +582,159 @@ TEST_F(HostileDownloadTest, TheRateFloorHoldsASenderAtExactlyTheFloor) {
     EXPECT_EQ(test::ReadAll(at_floor), standin::DownloadBody(7000));
     EXPECT_FALSE(QFile::exists(below));
     EXPECT_TRUE(log.Text().contains("less than 6144 bytes in 6000 ms")) << log.Text().right(600).toStdString();
+}
+
+// Two addresses to one file of ours, the second asked for while the first runs:
+// the second waits, then fetches its own body whole, never resuming from or
+// standing for the first one's file, with ranges offered or not.
+TEST_F(HostileDownloadTest, ASecondAddressToOneFileEndsAsItsOwnBody) {
+    const struct {
+        const char* name;
+        const char* second;  // the second address, its size against the first's 100000
+        qint64 size;
+    } cases[] = {
+        {"longer", "/files/b.wav?seed=2&size=150000", 150000},
+        {"as long", "/files/b.wav?seed=2&size=100000", 100000},
+        {"shorter", "/files/b.wav?seed=2&size=50000", 50000},
+        {"longer, no ranges", "/files-plain/b.wav?seed=2&size=150000", 150000},
+        {"as long, no ranges", "/files-plain/b.wav?seed=2&size=100000", 100000},
+        {"shorter, no ranges", "/files-plain/b.wav?seed=2&size=50000", 50000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinScope scope;
+        ASSERT_TRUE(scope.Started());
+        const QString target = Target(QStringLiteral("Pop Beat.wav"));
+        QFile::remove(target);
+        test::ReplyRecorder replies;
+        const QString base = scope.standin().BaseUrl();
+        emit Bus()->SnReqDownloadFileByNet(base + "/files-slow/a.wav?seed=1&size=100000", target,
+                                           NetworkProvider::kDownloadMaterialAudio, "a", 0);
+        emit Bus()->SnReqDownloadFileByNet(base + c.second, target, NetworkProvider::kDownloadMaterialAudio, "b", 0);
+        ASSERT_EQ(AwaitEnds(replies, {"a", "b"}, kSlowFetchMs * 2), "DownloadSuccess DownloadSuccess");
+        EXPECT_TRUE(test::ReadAll(target) == standin::DownloadBody(c.size, 2));
+        EXPECT_EQ(test::RangeHeaders(scope), QStringList({"", ""}));
+        EXPECT_EQ(FilesUnder(dir_.path()), QStringList({"Pop Beat.wav"}));
+    }
+}
+
+// A material whose file changed under the same title (a new address and MD5):
+// the press fetches the new file, the row is ready, and a row made afresh (the
+// next start) shows no download arrow.
+TEST_F(HostileDownloadTest, AMaterialWhoseFileChangedUnderItsTitleGetsTheNewFile) {
+    test::ScopedDataRoot root;
+    StandinScope scope;
+    ASSERT_TRUE(scope.Started());
+    const auto beat = [&scope](const char* address, qint64 size, int seed) {
+        auto material = std::make_shared<MaterialData>();
+        material->type = QStringLiteral("beat");
+        material->title = QStringLiteral("Pop Beat");
+        material->url = scope.standin().BaseUrl() + QString::fromLatin1(address);
+        const QByteArray body = standin::DownloadBody(size, seed);
+        material->md5 = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
+        material->file_size = size;
+        return material;
+    };
+    const auto press_until_ready = [](const std::shared_ptr<MaterialData>& material) {
+        MaterialDataItem row(material, true);
+        row.show();
+        test::WaitUntil([&row] { return row.button()->state() == MaterialItemBtn::kNotDownloaded; }, kSlowFetchMs);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        if (row.button()->state() != MaterialItemBtn::kNotDownloaded) {
+            return false;
+        }
+        QTest::mouseClick(row.button(), Qt::LeftButton, {}, {9, 9});
+        return test::WaitUntil([&row] { return row.button()->state() == MaterialItemBtn::kReady; }, kSlowFetchMs);
+    };
+    const auto old_beat = beat("/files/pop-1.wav?seed=1&size=100000", 100000, 1);
+    ASSERT_TRUE(press_until_ready(old_beat));
+    const struct {
+        const char* name;
+        const char* address;
+        qint64 size;
+    } changes[] = {
+        {"a longer file", "/files/pop-2.wav?seed=2&size=150000", 150000},
+        {"a file as long", "/files/pop-3.wav?seed=3&size=150000", 150000},
+        {"a shorter file", "/files/pop-4.wav?seed=4&size=60000", 60000},
+    };
+    int seed = 2;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        const auto new_beat = beat(c.address, c.size, seed);
+        ASSERT_TRUE(press_until_ready(new_beat));
+        EXPECT_TRUE(test::ReadAll(MaterialFiles::MainFilePath(*new_beat)) == standin::DownloadBody(c.size, seed));
+        MaterialDataItem next_start(new_beat, true);
+        next_start.show();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(next_start.button()->state(), MaterialItemBtn::kReady);
+        ++seed;
+    }
+}
+
+// Many downloads asked at once of a host not met before: Qt connects for some of
+// them and then leaves them queued. None fails before its request was sent,
+// however long it waits for a connection.
+TEST_F(HostileDownloadTest, ManyDownloadsAtOnceToAFreshHostAllSucceed) {
+    // 16 KiB every 20 ms: each body lasts well past the one-second time-outs.
+    constexpr int kSlowBytes = 2000000;
+    for (const int count : {9, 15}) {
+        SCOPED_TRACE(count);
+        StandinScope scope;  // a port of its own: a fresh host for Qt
+        ASSERT_TRUE(scope.Started());
+        test::ReplyRecorder replies;
+        test::LogWatch log;
+        QStringList hashes;
+        for (int i = 0; i < count; ++i) {
+            const QString path = Target(QStringLiteral("picture-%1-%2.png").arg(count).arg(i));
+            Request(scope.standin().BaseUrl() + QStringLiteral("/files-slow/p%1.png?size=%2").arg(i).arg(kSlowBytes),
+                    path, NetworkProvider::kDownloadSingerAvatar);
+            hashes.append(path);
+        }
+        EXPECT_EQ(AwaitEnds(replies, hashes, 120000), QStringList(count, "DownloadSuccess").join(' ').toStdString())
+            << log.Text().right(1200).toStdString();
+        EXPECT_EQ(scope.standin().RequestsTo("/files-slow/").size(), count);
+        for (const QString& path : hashes) {
+            EXPECT_EQ(QFileInfo(path).size(), kSlowBytes);
+        }
+    }
+}
+
+// The folder of a download removed or moved away while the body flows: the
+// download fails at the first write after, not once the whole body has come.
+TEST_F(HostileDownloadTest, AVanishingFolderFailsAtTheFirstWrite) {
+    constexpr qint64 kSize = 4000000;  // about five seconds at 16 KiB every 20 ms
+    const struct {
+        const char* name;
+        bool moved;  // else removed
+    } cases[] = {{"removed", false}, {"moved away", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinScope scope;
+        ASSERT_TRUE(scope.Started());
+        const QString folder = Target(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        test::ReplyRecorder replies;
+        test::LogWatch log;
+        HttpLimits::CapTimeoutsForTests(kSlowFetchMs);
+        const QString url = scope.standin().BaseUrl() + QStringLiteral("/files-slow/v.wav?size=%1").arg(kSize);
+        emit Bus()->SnReqDownloadFileByNet(url, folder + "/v.wav", NetworkProvider::kDownloadMaterialAudio, "v", 0);
+        ASSERT_TRUE(test::WaitUntil([&] { return !replies.Of("DownloadProgress").isEmpty(); }, kSlowFetchMs));
+        if (c.moved) {
+            ASSERT_TRUE(QDir().rename(folder, folder + " elsewhere"));
+        } else {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
+        ASSERT_EQ(AwaitOneOf(replies, {"DownloadSuccess", "DownloadFail"}, kSlowFetchMs), "DownloadFail");
+        const qint64 received = replies.Of("DownloadProgress").last().value(1).toLongLong();
+        std::printf("[ figures  ] %s: failed after %lld of %lld bytes\n", c.name, static_cast<long long>(received),
+                    static_cast<long long>(kSize));
+        EXPECT_LT(received, kSize / 2);
+        EXPECT_TRUE(log.Text().contains("the part is gone from its folder")) << log.Text().right(600).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + "/v.wav"));
+        QDir(folder + " elsewhere").removeRecursively();
+    }
 }
 
 }  // namespace

@@ -2,7 +2,16 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "models/network/http/form_encoding.h"
 #include "models/network/network_provider.h"
@@ -100,6 +109,27 @@ TEST_F(OpenApiSigningTest, OnlyAnOwnerOnlyRegularKeyFileIsRead) {
     EXPECT_TRUE(RsaSignSha256Base64("-----BEGIN RSA PRIVATE KEY-----\nbroken\n", "text").isEmpty());
 
     qputenv("QUORVEL_OPENAPI_KEY_FILE", group_readable.toUtf8());
+    EXPECT_TRUE(NetworkProvider::BuildOpenApiParams("{}", QString()).value("sign").toString().isEmpty());
+}
+
+// A FIFO at the key's path is refused without waiting for a writer: a signed call
+// reads the key on the network thread, which must never block there.
+TEST_F(OpenApiSigningTest, AFifoAtTheKeyPathIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("key.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), S_IRUSR | S_IWUSR), 0);
+    QElapsedTimer clock;
+    clock.start();
+    std::future<QByteArray> read = std::async(std::launch::async, [fifo] { return ReadPrivateKeyFile(fifo); });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // A writer lets the blocked open() go, so the test ends with its failure.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
+        ::close(writer);
+        FAIL() << "the key reader waits on the FIFO";
+    }
+    std::printf("[ figures  ] FIFO refused after %lld ms\n", static_cast<long long>(clock.elapsed()));
+    EXPECT_TRUE(read.get().isEmpty());
+    qputenv("QUORVEL_OPENAPI_KEY_FILE", fifo.toUtf8());
     EXPECT_TRUE(NetworkProvider::BuildOpenApiParams("{}", QString()).value("sign").toString().isEmpty());
 }
 

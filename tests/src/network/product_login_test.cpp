@@ -39,7 +39,13 @@ protected:
     }
     ~ProductLoginTest() override { Account()->ClearLoginTokens(); }
 
-    bool AwaitReplies(int count, int timeout_ms = 10000) { return test::AwaitReplies(replies_, count, timeout_ms); }
+    // The login's own end: the pictures of the account's reply start their
+    // downloads (replies of their own) before it is reported.
+    bool AwaitLoginEnd(int timeout_ms = 10000) {
+        return test::WaitUntil(
+            [this] { return !replies_.Of("RefreshSuccess").isEmpty() || !replies_.Of("RefreshFail").isEmpty(); },
+            timeout_ms);
+    }
     static bool AwaitRequest(StandinScope& scope, const QString& prefix) {
         return test::WaitUntil([&scope, &prefix] { return !scope.standin().RequestsTo(prefix).isEmpty(); }, 10000);
     }
@@ -122,7 +128,7 @@ TEST_F(ProductLoginTest, AnAutomaticRefreshRenewsTheMusicTokensFirstAndReportsAn
     ASSERT_TRUE(scope.Started());
     test::LogWatch log;
     emit Bus()->SnReqRefreshUserInfoWithCorvaneTokenByNet(true, false);
-    ASSERT_TRUE(AwaitReplies(1));
+    ASSERT_TRUE(AwaitLoginEnd());
     EXPECT_EQ(replies_.Of("RefreshSuccess"), QList<QVariantList>{{false}});
     ASSERT_TRUE(AwaitRequest(scope, "/api/v1/quorvel/bilog"));
     QList<QJsonObject> requests = scope.standin().Requests();
@@ -143,7 +149,7 @@ TEST_F(ProductLoginTest, ARefreshPastItsDeadlineFallsBackToLoginWithTheOldToken)
     ASSERT_TRUE(scope.Started());
     test::LogWatch log;
     emit Bus()->SnReqRefreshUserInfoWithCorvaneTokenByNet(false, false);
-    ASSERT_TRUE(AwaitReplies(1, 15000));
+    ASSERT_TRUE(AwaitLoginEnd(15000));
     EXPECT_EQ(replies_.Of("RefreshSuccess"), QList<QVariantList>{{false}});
     EXPECT_TRUE(log.Text().contains("[NET] GET " + scope.standin().BaseUrl() +
                                     "/union/refresh/*** → FAILED, fallback to login"))
@@ -191,7 +197,7 @@ TEST_F(ProductLoginTest, AnExpiredMusicLoginFailsWithoutARequest) {
     ASSERT_TRUE(scope.Started());
     Account()->set_refresh_token_expire_date(QDateTime::currentDateTime().addSecs(-1));
     emit Bus()->SnReqRefreshUserInfoWithCorvaneTokenByNet(true, true);
-    ASSERT_TRUE(AwaitReplies(1));
+    ASSERT_TRUE(AwaitLoginEnd());
     EXPECT_EQ(replies_.Of("RefreshFail").value(0), QVariantList({true, QString::fromUtf8("登录失败，请稍后重试～")}));
     // The reply goes out first, then the login is cleared.
     EXPECT_TRUE(test::WaitUntil([] { return Account()->corvane_refresh_token().isEmpty(); }));
@@ -207,7 +213,7 @@ TEST_F(ProductLoginTest, TheProductTokenRefreshIsAuthorisedByTheBearerAlone) {
     ASSERT_NE(provider, nullptr);
     QMetaObject::invokeMethod(provider, "SlRefreshAFTokenByNet", Qt::QueuedConnection, Q_ARG(bool, false),
                               Q_ARG(bool, true));
-    ASSERT_TRUE(AwaitReplies(1));
+    ASSERT_TRUE(AwaitLoginEnd());
     EXPECT_EQ(replies_.Of("RefreshSuccess"), QList<QVariantList>{{true}});
     QList<QJsonObject> requests = scope.standin().Requests();
     requests.removeIf([](const QJsonObject& request) { return request.value("path").toString().startsWith("/singer-files/"); });

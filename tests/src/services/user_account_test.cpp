@@ -187,10 +187,10 @@ TEST_F(UserAccountTest, AccountReplyTakesOverProfileChattersSingersAndAsksForThe
     ASSERT_EQ(downloads_.requests.size(), 2);
     EXPECT_EQ(downloads_.requests[0].type, NetworkProvider::kDownloadUnused);  // chatter avatar
     EXPECT_EQ(downloads_.requests[0].hash_id, QStringLiteral("c1"));
-    EXPECT_EQ(downloads_.requests[0].path, DataPaths::HeadImgDir() + QStringLiteral("/bo.png"));
+    EXPECT_EQ(downloads_.requests[0].path, UserAccount::LocalImagePath("https://img.example/c/bo.png"));
     EXPECT_EQ(downloads_.requests[1].type, NetworkProvider::kDownloadUserAvatar);
     EXPECT_EQ(downloads_.requests[1].hash_id, QStringLiteral("union-7"));
-    EXPECT_EQ(downloads_.requests[1].path, DataPaths::HeadImgDir() + QStringLiteral("/me.jpg"));
+    EXPECT_EQ(downloads_.requests[1].path, UserAccount::LocalImagePath("https://img.example/u/me.jpg"));
     EXPECT_EQ(avatar_ready.count(), 0);
     EXPECT_EQ(account_.GetAvatarImagePath(), QStringLiteral(":/img/home/login_default"));
 
@@ -202,7 +202,7 @@ TEST_F(UserAccountTest, AccountReplyTakesOverProfileChattersSingersAndAsksForThe
     EXPECT_EQ(avatar_ready.count(), 1);
     ASSERT_EQ(chatter_ready.count(), 1);
     EXPECT_EQ(chatter_ready.first().first().toString(), QStringLiteral("c1"));
-    EXPECT_EQ(account_.GetAvatarImagePath(), DataPaths::HeadImgDir() + QStringLiteral("/me.jpg"));
+    EXPECT_EQ(account_.GetAvatarImagePath(), UserAccount::LocalImagePath("https://img.example/u/me.jpg"));
 
     // A second reply appends its chatters again and finds the pictures on disk.
     downloads_.requests.clear();
@@ -222,8 +222,8 @@ TEST_F(UserAccountTest, AccountReplyTakesOverProfileChattersSingersAndAsksForThe
 
 TEST_F(UserAccountTest, DefaultAvatarsAndUnsafeAddressesShowTheBuiltInPicture) {
     const QString tail = UserAccount::DefaultAvatarTails().first();
-    const QString file_name = tail.section(QLatin1Char('/'), -1);
-    ASSERT_TRUE(test::WriteFile(DataPaths::HeadImgDir() + QStringLiteral("/") + file_name, "default picture"));
+    ASSERT_TRUE(test::WriteFile(UserAccount::LocalImagePath(QStringLiteral("https://img.example/") + tail),
+                                "default picture"));
     ASSERT_TRUE(account_.ParseUserInfoReply(Reply(AccountReply(QStringLiteral("https://img.example/") + tail))));
     EXPECT_EQ(account_.GetAvatarImagePath(), QStringLiteral(":/img/home/login_default"));
 

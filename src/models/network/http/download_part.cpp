@@ -5,13 +5,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel {
 
 namespace {
 constexpr int kDigestChars = 16;
-constexpr qint64 kCopyChunkBytes = qint64(1) << 20;
 }  // namespace
 
 DownloadPart::DownloadPart(const QUrl& url, const QString& target) : path_(PathFor(url, target)) {}
@@ -27,6 +27,7 @@ QString DownloadPart::PathFor(const QUrl& url, const QString& target) {
 }
 
 bool DownloadPart::Hold(int flags) {
+    gone_ = false;
     const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CLOEXEC | flags, 0644);
     if (fd < 0) {
         return false;
@@ -54,22 +55,24 @@ bool DownloadPart::Restart() {
     return held() && file_.resize(0) && file_.seek(0);
 }
 
-bool DownloadPart::CopyFrom(const QString& file) {
-    QFile source(file);
-    if (!Restart() || !source.open(QIODevice::ReadOnly)) {
+bool DownloadPart::Write(const QByteArray& bytes) {
+    if (file_.write(bytes) != bytes.size()) {
         return false;
     }
-    while (!source.atEnd()) {
-        const QByteArray bytes = source.read(kCopyChunkBytes);
-        if (bytes.isEmpty() || !Write(bytes)) {
-            return false;
-        }
+    // Writes into a part whose folder was removed or moved still succeed, into a
+    // file nobody will find: the body would end in a rename that fails.
+    if (!AtItsPath()) {
+        gone_ = true;
+        return false;
     }
-    return file_.flush();
+    return true;
 }
 
-bool DownloadPart::Write(const QByteArray& bytes) {
-    return file_.write(bytes) == bytes.size();
+bool DownloadPart::AtItsPath() const {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(file_.handle(), &held) == 0 && ::stat(QFile::encodeName(path_).constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 bool DownloadPart::Release() {

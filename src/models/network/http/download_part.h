@@ -32,20 +32,23 @@ public:
     qint64 size() const { return file_.size(); }
     // Empties the held part.
     bool Restart();
-    // The held part becomes a copy of `file`.
-    bool CopyFrom(const QString& file);
+    // False when the bytes did not land, or the part is no longer at its path.
     bool Write(const QByteArray& bytes);
     // Flushes and lets go of the part, which stays for the rename or a resume.
     bool Release();
     // Lets go of the held part and removes it; nothing when none is held.
     void Discard();
-    QString errorString() const { return file_.errorString(); }
+    QString errorString() const {
+        return gone_ ? QStringLiteral("the part is gone from its folder") : file_.errorString();
+    }
 
 private:
     bool Hold(int flags);
+    bool AtItsPath() const;
 
     QString path_;
     QFile file_;
+    bool gone_ = false;
 };
 
 }  // namespace quorvel

@@ -16,6 +16,7 @@
 
 #include "models/network/http/download_handle.h"
 #include "models/network/http/tls_policy.h"
+#include "util/file_util.h"
 
 namespace quorvel {
 
@@ -143,12 +144,29 @@ void DownloadTransfer::Start() {
     // Only the part made for this address and path; held from here on, so no
     // other editor continues it meanwhile.
     if (part_.HoldLeftPart()) {
-        existing_size_ = part_.size();
-        existing_is_part_ = true;
-    } else if (QFileInfo(path_).isFile() && existing_ == ExistingFile::kReplace) {
-        existing_size_ = QFileInfo(path_).size();
+        part_size_ = part_.size();
+    } else if (IsVouchedFile()) {
+        // Told after the caller has heard of the start, as for any other end.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!ended_) {
+                    const qint64 size = QFileInfo(path_).size();
+                    Progress(size, size);
+                    Succeed(path_);
+                }
+            },
+            Qt::QueuedConnection);
+        return;
     }
     Get(-1);
+}
+
+bool DownloadTransfer::IsVouchedFile() const {
+    // A file at the path may be another address's body: only its digest says it
+    // is this one's.
+    return existing_ == ExistingFile::kReplace && !limits_.vouched_md5.isEmpty() &&
+           FileUtil::FileMd5Equals(path_, limits_.vouched_md5);
 }
 
 void DownloadTransfer::Cancel(const std::shared_ptr<DownloadHandle>& handle) {
@@ -241,12 +259,13 @@ void DownloadTransfer::Get(qint64 range_start) {
     // Past this the reply stops reading the socket until the part has taken its
     // bytes, so a fast server never fills the memory.
     reply_->setReadBufferSize(HttpLimits::kDownloadBufferBytes);
-    // Qt runs a few connections per host and queues the rest: the wait starts
-    // when this request gets its connection, and every sign of life from the
-    // server starts it again.
+    // Qt runs a few connections per host and queues the rest, and it may start
+    // a connection for a request that then stays queued: the wait starts only
+    // once the request is sent, stops while Qt connects anew for it (to send it
+    // again), and every sign of life from the server starts it again.
     stall_timer_.stop();
     const auto alive = [this] { StartStallWait(); };
-    connect(reply_, &QNetworkReply::socketStartedConnecting, &stall_timer_, alive);
+    connect(reply_, &QNetworkReply::socketStartedConnecting, &stall_timer_, [this] { stall_timer_.stop(); });
     connect(reply_, &QNetworkReply::requestSent, &stall_timer_, alive);
     connect(reply_, &QNetworkReply::metaDataChanged, &stall_timer_, alive);
     connect(reply_, &QNetworkReply::readyRead, &stall_timer_, alive);
@@ -290,7 +309,7 @@ void DownloadTransfer::FollowRedirect() {
         Fail(QStringLiteral("more than %1 redirects").arg(kMaxRedirects), true);
         return;
     }
-    const qint64 range_start = ranged_ ? existing_size_ : -1;
+    const qint64 range_start = ranged_ ? part_size_ : -1;
     DropReply();
     current_url_ = target;
     Get(range_start);
@@ -313,7 +332,7 @@ void DownloadTransfer::OnHeaders() {
         const bool resumed = status == kPartial;
         if (resumed) {
             const ContentRange range = ParseContentRange(reply_->rawHeader("Content-Range"));
-            if (!range.valid || range.first != existing_size_ ||
+            if (!range.valid || range.first != part_size_ ||
                 (length >= 0 && range.last - range.first + 1 != length)) {
                 // Bytes from another offset would make a wrong file: the whole body once more.
                 RestartFromZero(QStringLiteral("the resumed reply does not continue the part: ") +
@@ -322,7 +341,7 @@ void DownloadTransfer::OnHeaders() {
             }
             total_ = range.total;
         }
-        offset_ = resumed ? existing_size_ : 0;
+        offset_ = resumed ? part_size_ : 0;
         if (!resumed || total_ < 0) {
             total_ = length >= 0 ? offset_ + length : -1;
         }
@@ -348,24 +367,15 @@ void DownloadTransfer::OnHeaders() {
         Fail(QStringLiteral("an empty body"), true);
         return;
     }
-    if (accepts_ranges && length >= 0 && existing_size_ == length) {
+    if (accepts_ranges && length >= 0 && part_size_ == length) {
         DropReply();
         Progress(length, length);
-        if (existing_is_part_) {
-            FinishPart();
-        } else {
-            Succeed(path_);
-        }
+        FinishPart();
         return;
     }
-    if (accepts_ranges && length >= 0 && existing_size_ > 0 && existing_size_ < length) {
+    if (accepts_ranges && length >= 0 && part_size_ > 0 && part_size_ < length) {
         DropReply();
-        if (!existing_is_part_ &&
-            (!part_.HoldNewPart() || !part_.CopyFrom(path_) || part_.size() != existing_size_)) {
-            Fail(QStringLiteral("cannot copy ") + path_ + QStringLiteral(" to ") + part_.path(), true);
-            return;
-        }
-        Get(existing_size_);
+        Get(part_size_);
         return;
     }
     offset_ = 0;
@@ -385,8 +395,7 @@ void DownloadTransfer::RestartFromZero(const QString& reason) {
     }
     restarted_ = true;
     DropReply();
-    existing_size_ = -1;
-    existing_is_part_ = false;
+    part_size_ = -1;
     Get(-1);
 }
 

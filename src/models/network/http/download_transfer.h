@@ -33,6 +33,10 @@ struct DownloadLimits {
     // Every file the editor fetches (pictures, audio, results, installers,
     // samples, packages) has content: an empty body is a failure.
     bool allow_empty = false;
+    // The MD5 the caller knows the file by: a file at the path with this digest
+    // is the file, and nothing is fetched (ExistingFile::kReplace only). Empty:
+    // whatever lies at the path is replaced by the whole body.
+    QString vouched_md5;
 };
 
 // What the finished file does to a file already at its path.
@@ -51,21 +55,23 @@ struct DownloadHandlers {
 // One download into a file, resumed where the server accepts byte ranges. The
 // body goes into the transfer's own part file (DownloadPart) and is moved onto
 // the path once complete, so a file at the path is never left half written. A
-// part left by a failed download of the same address to the same path is resumed
-// by the next one; no other file is ever taken as a part. Without a part, an
-// existing file at the path is the starting point (only with ExistingFile::kReplace):
-//   its size equals the announced size: finished at once, the file untouched;
+// part left by a failed download of the same address to the same path is the
+// starting point of the next one:
+//   its size equals the announced size: it is the file;
 //   it is larger: the whole body is fetched;
 //   it is smaller: the rest is fetched with "Range: bytes=<size>-" and appended,
 //   when the reply's Content-Range starts there (else the whole body, once).
-// The file must end at the announced size.
+// No other file is ever taken as a part or a start: a file at the path may be
+// another address's body (a material retitled, two pictures of one name), so the
+// whole body is fetched, unless the caller vouches for the file by its digest
+// (DownloadLimits::vouched_md5). The file must end at the announced size.
 // Without "Accept-Ranges: bytes" the whole body is fetched. Up to five redirects
 // are followed, only to https on the same host: the TLS settings belong to the
 // host. Only a 200 (or the 206 of a resume) carries the file; any other answer
 // fails the download. The body streams through a small buffer into the part.
-// The stall time-out runs from the moment the request leaves Qt's queue for its
-// connection, the rate floor from the body's headers: waiting for a free
-// connection costs neither.
+// The stall time-out runs from the moment the request is sent, the rate floor
+// from the body's headers: waiting for a free connection costs neither. A write
+// that cannot land in the part (its folder gone) fails the download at once.
 // A download that is cancelled, passes its size limit, stalls or trickles, or
 // gets an answer that carries no file fails and leaves no part file behind (with
 // ExistingFile::kKeep no failure leaves one).
@@ -111,6 +117,7 @@ private:
     void OnFinished();
     // Holds the part for a body from its start: the part left before, or a new one.
     bool HoldPartFromStart();
+    bool IsVouchedFile() const;
     void DropReply();
     // A resumed reply that does not continue the part: the part goes and the whole
     // body is fetched, once; a second time the download fails.
@@ -148,8 +155,7 @@ private:
     QNetworkReply* reply_ = nullptr;
     DownloadPart part_;
     bool body_ = false;  // the current reply's body goes into the part
-    qint64 existing_size_ = -1;  // the starting point's size, -1 without one
-    bool existing_is_part_ = false;
+    qint64 part_size_ = -1;  // the size of the part left before, -1 without one
     bool ranged_ = false;  // the current reply answers a Range request
     qint64 offset_ = 0;    // bytes in the file before the current reply's body
     qint64 received_ = 0;  // bytes of the current reply's body written

@@ -256,7 +256,7 @@ TEST_F(LoginButtonTest, SignedOutShowsTheInvitationAndNoLogoutIcon) {
 TEST_F(LoginButtonTest, SignedInShowsTheNameTheAvatarFileAndTheLogoutIconOnHover) {
     QImage face(8, 8, QImage::Format_RGB32);
     face.fill(Qt::red);
-    ASSERT_TRUE(face.save(DataPaths::HeadImgDir() + QDir::separator() + "face.png"));
+    ASSERT_TRUE(face.save(UserAccount::LocalImagePath("https://cdn.example/u/face.png")));
     LogIn(QStringLiteral("小明"), "https://cdn.example/u/face.png");
     auto* button = new LoginButton(&holder);
     holder.show();
@@ -273,8 +273,7 @@ TEST_F(LoginButtonTest, SignedInShowsTheNameTheAvatarFileAndTheLogoutIconOnHover
 
     // A stock avatar address shows the default even with a file of that name.
     const QString tail = UserAccount::DefaultAvatarTails().value(0);
-    const QString stock = tail.mid(tail.lastIndexOf('/') + 1);
-    ASSERT_TRUE(face.save(DataPaths::HeadImgDir() + QDir::separator() + stock, "PNG"));
+    ASSERT_TRUE(face.save(UserAccount::LocalImagePath("https://cdn.example" + tail), "PNG"));
     Account()->set_avatar_url("https://cdn.example" + tail);
     button->UpdateAvatar();
     EXPECT_EQ(Shown(*button), QPixmap(":/img/home/login_default").toImage());

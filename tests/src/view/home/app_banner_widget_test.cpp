@@ -11,6 +11,7 @@
 
 #include "../../core/resource/zip_writer.h"
 #include "../../core/support/core_test_support.h"
+#include "models/account/user_account.h"
 #include "models/provider/model_provider.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
@@ -50,11 +51,11 @@ protected:
     }
     ~AppBannerTest() override { QObject::disconnect(requests_); }
 
-    static QString Picture(const QString& name) { return DataPaths::HeadImgDir() + QStringLiteral("/") + name; }
-    static void WritePicture(const QString& name) {
+    static QString Picture(const QString& url) { return UserAccount::LocalImagePath(url); }
+    static void WritePicture(const QString& url) {
         QImage image(18, 29, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
-        ASSERT_TRUE(image.save(Picture(name), "PNG"));
+        ASSERT_TRUE(image.save(Picture(url), "PNG"));
     }
     static QString Zip(const QString& name) { return DataPaths::BannerProjectDir() + QStringLiteral("/") + name + ".zip"; }
     // A package unpacking to <name>/<name>.qvp3 (and whatever else is asked), returned as bytes.
@@ -94,8 +95,8 @@ TEST_F(AppBannerTest, BuildsTheStartPageLayoutAndRunsItsTimer) {
 }
 
 TEST_F(AppBannerTest, ThreeEventsStartAtTheSecondAndCycleWithTheirPictures) {
-    WritePicture("a.png");
-    WritePicture("c.png");
+    WritePicture("https://h/x/a.png");
+    WritePicture("https://h/c.png");
     banner_.setAppEvents({Event("https://h/x/a.png"), Event("https://h/b.png"), Event("https://h/c.png")});
     ASSERT_EQ(banner_.indicators().size(), 3);
     EXPECT_EQ(banner_.indicators()[0]->size(), QSize(4, 4));
@@ -113,7 +114,7 @@ TEST_F(AppBannerTest, ThreeEventsStartAtTheSecondAndCycleWithTheirPictures) {
         if (index == 1) {  // b.png was never downloaded
             EXPECT_EQ(PictureStyle(), "QWidget#widgetBg{image:url(none);}");
         } else {
-            const QString file = Picture(index == 0 ? "a.png" : "c.png");
+            const QString file = Picture(index == 0 ? "https://h/x/a.png" : "https://h/c.png");
             EXPECT_EQ(PictureStyle(), QStringLiteral("QWidget#widgetBg:hover{image:url(%1); border: 0.5px solid white;}"
                                                      "QWidget#widgetBg{image:url(%1);}")
                                           .arg(file));

@@ -335,12 +335,17 @@ TEST_F(StartPageTest, EventPicturesAreFetchedOncePerFileAndOnlyInsideTheirFolder
         event.image = QString::fromLatin1(image);
         network_.update_reply->events.append(event);
     }
-    ASSERT_TRUE(test::WriteFile(DataPaths::HeadImgDir() + "/two.png", "png"));
+    ASSERT_TRUE(test::WriteFile(UserAccount::LocalImagePath("https://h/two.png"), "png"));
     ShowPage();
-    ASSERT_TRUE(WaitUntil([this] { return network_.Requests().filter("download").size() >= 1; }));
+    ASSERT_TRUE(WaitUntil([this] { return network_.Requests().filter("download").size() >= 2; }));
     WaitUntil([] { return false; }, 100);
-    const QString one = QDir::toNativeSeparators(DataPaths::HeadImgDir() + "/one.png");
-    EXPECT_EQ(network_.Requests().filter("download"), QStringList{"download https://h/a/one.png " + one + " 6 one.png"});
+    // Two addresses ending alike are two pictures, each under a name of its own.
+    const QString a_one = QDir::toNativeSeparators(UserAccount::LocalImagePath("https://h/a/one.png"));
+    const QString b_one = QDir::toNativeSeparators(UserAccount::LocalImagePath("https://h/b/one.png"));
+    EXPECT_NE(a_one, b_one);
+    EXPECT_EQ(network_.Requests().filter("download"),
+              QStringList({"download https://h/a/one.png " + a_one + " 6 one.png",
+                           "download https://h/b/one.png " + b_one + " 6 one.png"}));
     EXPECT_FALSE(page_->banner_place()->isVisible());
 }
 

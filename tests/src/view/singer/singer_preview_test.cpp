@@ -8,9 +8,11 @@
 #include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtEndian>
 
 #include "../../core/support/core_test_support.h"
 #include "../../network/network_test_support.h"
+#include "default_routes.h"
 #include "models/singer/singer_handle.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
@@ -23,11 +25,38 @@
 namespace quorvel {
 namespace {
 
+// The stand-in's usual sample (a second and a half, 24,044 bytes), its header
+// saying `data_bytes` of samples, cut after `kept` of them.
+QByteArray WaveClaiming(quint32 data_bytes, int kept) {
+    QByteArray wav = standin::ShortWav(10, 12000);
+    qToLittleEndian<quint32>(36 + data_bytes, wav.data() + 4);
+    qToLittleEndian<quint32>(data_bytes, wav.data() + 40);
+    return wav.left(44 + kept);
+}
+
+// Well-formed WAVE headers whose samples are not all there.
+const struct BrokenWave {
+    const char* name;
+    QByteArray bytes;
+} kBrokenWaves[] = {
+    {"an empty data chunk", WaveClaiming(0, 0)},
+    {"half of its data", WaveClaiming(24000, 12000)},
+    {"1,000 bytes of a MiB", WaveClaiming(1024 * 1024, 1000)},
+};
+
 // What the stand-in serves first for these samples, before its usual WAV (the
 // stand-in has samples for its catalogue's singers only).
 QJsonObject SampleScenario() {
     const auto once = [](const QJsonObject& reply) { return QJsonArray{reply}; };
+    QJsonArray broken;
+    for (const BrokenWave& wave : kBrokenWaves) {
+        broken.append(QJsonObject{{"body_base64", QString::fromLatin1(wave.bytes.toBase64())}});
+    }
+    // Twenty seconds: long past any wait for the player to learn its length.
+    const QByteArray long_sample = standin::ShortWav(10, 8000 * 20);
     return QJsonObject{
+        {"/singer-files/sample-breeze", broken},
+        {"/singer-files/sample-long", once({{"body_base64", QString::fromLatin1(long_sample.toBase64())}})},
         {"/singer-files/sample-coral", once({{"body", "<!DOCTYPE html><html><body>系统维护中</body></html>"}})},
         // A WAV header, then no samples that decode.
         {"/singer-files/sample-dusk", once({{"body", QString::fromLatin1(QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16)) +
@@ -53,7 +82,7 @@ protected:
         ASSERT_TRUE(scope_.Started());
         AddSinger("pv-aster", "Aster", scope_.standin().BaseUrl() + QStringLiteral("/singer-files/sample-aster.wav"));
         AddSinger("pv-nobody", "Nobody", scope_.standin().BaseUrl() + QStringLiteral("/singer-files/missing.wav"));
-        for (const char* name : {"coral", "dusk", "rap"}) {
+        for (const char* name : {"breeze", "coral", "dusk", "rap", "long"}) {
             AddSinger((std::string("pv-") + name).c_str(), name, SampleUrl(name).toString());
         }
         Singleton<SingerHandle>::Instance()->LoadSingerByUserJsonData(QJsonArray());
@@ -152,7 +181,7 @@ TEST_F(SingerPreviewTest, ASampleThatDoesNotPlayIsNotKept) {
         const char* toast;
     } cases[] = {
         {"coral", "试听音频获取失败"},  // an error page
-        {"dusk", "试听音频播放失败"},   // a cut file
+        {"dusk", "试听音频获取失败"},   // a WAVE header without its data
     };
     CountPlays();
     for (const auto& c : cases) {
@@ -204,6 +233,73 @@ TEST_F(SingerPreviewTest, PressStopPressDuringASlowFetchFetchesOnce) {
     const QByteArray kept = test::ReadAll(SingerSampleCache::LocalPath(SampleUrl("rap")));
     EXPECT_GT(kept.size(), 44);
     EXPECT_EQ(kept.size(), RiffFileSize(kept));
+}
+
+// A WAVE sample is checked against its own header: one whose data chunk is empty
+// or cut short is never kept, whether it was just fetched or found on disk, and
+// the next press fetches it again.
+TEST_F(SingerPreviewTest, AWaveSampleWhoseDataIsNotWholeIsFetchedAgain) {
+    CountPlays();
+    QCheckBox* toggle = Toggle("breeze");
+    ASSERT_NE(toggle, nullptr);
+    const QString kept = SingerSampleCache::LocalPath(SampleUrl("breeze"));
+    int requests = 0;
+    for (const BrokenWave& wave : kBrokenWaves) {
+        SCOPED_TRACE(wave.name);
+        QSignalSpy toasts(Singleton<QvToast>::Instance(), &QvToast::SnToastRequested);
+        const int plays = plays_;
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !toggle->isChecked(); }, 15000));
+        EXPECT_EQ(SampleRequests("breeze"), ++requests);
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_EQ(toasts[0].at(0).toInt(), kToastError);
+        EXPECT_EQ(toasts[0].at(1).toString(), QStringLiteral("试听音频获取失败"));
+        EXPECT_FALSE(QFileInfo::exists(kept));
+        EXPECT_EQ(plays_, plays);
+    }
+    // The stand-in's whole sample, then the same cut short on disk.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plays_ > 0; }, 15000));
+    EXPECT_EQ(SampleRequests("breeze"), ++requests);
+    QTest::mouseClick(toggle, Qt::LeftButton);  // stop
+    const QByteArray whole = test::ReadAll(kept);
+    ASSERT_EQ(whole.size(), RiffFileSize(whole));
+    for (const BrokenWave& wave : kBrokenWaves) {
+        SCOPED_TRACE(wave.name);
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(wave.bytes);
+        file.close();
+        const int plays = plays_;
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return plays_ > plays; }, 15000));
+        EXPECT_EQ(SampleRequests("breeze"), ++requests);
+        EXPECT_EQ(test::ReadAll(kept), whole);
+        QTest::mouseClick(toggle, Qt::LeftButton);  // stop
+    }
+}
+
+// A play that ends long before the length the sample states (the player took a
+// cut file for whole) is a failed one: the toast says so, the sample is not
+// kept, and the next press fetches it again.
+TEST_F(SingerPreviewTest, APlayEndingFarShortOfItsLengthDropsTheSample) {
+    QMediaPlayer* player = panel_->player();
+    QCheckBox* toggle = Toggle("long");
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->source().isLocalFile() && player->duration() > 0; }, 15000));
+    const QString kept = SingerSampleCache::LocalPath(SampleUrl("long"));
+    ASSERT_TRUE(QFileInfo::exists(kept));
+    QSignalSpy toasts(Singleton<QvToast>::Instance(), &QvToast::SnToastRequested);
+    emit player->mediaStatusChanged(QMediaPlayer::EndOfMedia);
+    EXPECT_FALSE(toggle->isChecked());
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0].at(1).toString(), QStringLiteral("试听音频播放失败"));
+    EXPECT_FALSE(QFileInfo::exists(kept));
+
+    QTest::mouseClick(toggle, Qt::LeftButton);  // the stand-in has it no more: fetched, and refused
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toggle->isChecked(); }, 15000));
+    EXPECT_EQ(SampleRequests("long"), 2);
 }
 
 }  // namespace
