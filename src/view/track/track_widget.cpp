@@ -112,6 +112,11 @@ void TrackWidget::drawBackground(QPainter* painter, const QRectF& rect) {
     QvGraphicsWidget::drawBackground(painter, rect);
 }
 
+void TrackWidget::drawForeground(QPainter* painter, const QRectF& rect) {
+    DeviceLayerCache::ItemsDrawn();
+    QvGraphicsWidget::drawForeground(painter, rect);
+}
+
 void TrackWidget::focusInEvent(QFocusEvent* event) {
     QvGraphicsWidget::focusInEvent(event);
     Singleton<QvClipBoard>::Instance()->set_focus_type(kClipPatterns);

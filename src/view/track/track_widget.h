@@ -47,6 +47,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Every change of the background the items are painted over passes here.
     void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
     void BeginZoomDrag(int anchor);

@@ -298,6 +298,12 @@ quint32 ByteMul(quint32 x, quint32 a) {
     return x | t;
 }
 
+// A picture whose drawing onto the device waits for the end of the items.
+struct PutOff {
+    QImage image;
+    QPoint at;
+};
+
 // The view's paint going on, if any: which background lies beneath its items
 // and what of the device it has drawn so far.
 struct ViewPaintState {
@@ -305,6 +311,11 @@ struct ViewPaintState {
     QRegion exposed;
     // Device areas drawn this paint, by bands of rows.
     std::vector<std::vector<QRect>> bands;
+    // The pictures put off, in the order drawn, onto `target` within `clip`
+    // (device pixels).
+    QImage* target = nullptr;
+    QRegion clip;
+    std::vector<PutOff> put_off;
 
     // Whether something drawn before touches `pixels`; then or not, `pixels`
     // counts as drawn from now on.
@@ -330,6 +341,45 @@ struct ViewPaintState {
     }
 };
 
+// Rows of the device each thread draws the pictures put off onto, at least.
+constexpr int kMinRowsPerThread = 32;
+
+// Draws the pictures put off in their order, the device split into bands of
+// rows, one thread to a band: each band shows every picture's part in it, so
+// the pixels are those drawing them one by one gives, where they overlap too.
+void DrawPutOff(ViewPaintState* view) {
+    if (view == nullptr || view->put_off.empty()) {
+        return;
+    }
+    QRect rows;
+    for (const PutOff& picture : view->put_off) {
+        rows |= QRect(picture.at, picture.image.size());
+    }
+    QImage* target = view->target;
+    rows &= view->clip.boundingRect();
+    const int threads = QThreadPool::globalInstance()->maxThreadCount() + 1;
+    const int count = std::clamp(rows.height() / kMinRowsPerThread, 1, std::max(1, threads));
+    // The painter on the device writes where its buffer lies: the same memory.
+    uchar* const bits = const_cast<uchar*>(std::as_const(*target).constBits());
+    const qsizetype stride = target->bytesPerLine();
+    ForEachOnThreads(count, [&](int i) {
+        const int top = rows.top() + static_cast<int>(static_cast<qint64>(rows.height()) * i / count);
+        const int bottom = rows.top() + static_cast<int>(static_cast<qint64>(rows.height()) * (i + 1) / count);
+        if (bottom <= top) {
+            return;
+        }
+        QImage band(bits + top * stride, target->width(), bottom - top, stride, target->format());
+        QPainter painter(&band);
+        painter.setClipRegion((view->clip & QRect(0, top, target->width(), bottom - top)).translated(0, -top));
+        for (const PutOff& picture : view->put_off) {
+            if (picture.at.y() < bottom && picture.at.y() + picture.image.height() > top) {
+                painter.drawImage(picture.at - QPoint(0, top), picture.image);
+            }
+        }
+    });
+    view->put_off.clear();
+}
+
 ViewPaintState*& CurrentViewPaint() {
     static ViewPaintState* current = nullptr;
     return current;
@@ -343,6 +393,35 @@ quint64& BackgroundCount() {
 // The whole device pixels the item area `area` of `painter` touches.
 QRect DevicePixels(QPainter* painter, const QRectF& area) {
     return painter->deviceTransform().mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+// Draws `image` at `at` (device pixels) with the painter's settings, opaque
+// and source-over, where `base` is its device transform less its world
+// transform; in a view's paint over a raster image with no clip but the
+// paint's own, it is put off to the end of the items and drawn then, with
+// the others, on several threads.
+void Show(ViewPaintState* view, QPainter* painter, const QPoint& at, const QImage& image, const QTransform& base) {
+    QPaintDevice* device =
+        view != nullptr && painter->paintEngine() != nullptr ? painter->paintEngine()->paintDevice() : nullptr;
+    auto* target = device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const bool whole_offset = base.dx() == std::floor(base.dx()) && base.dy() == std::floor(base.dy());
+    if (target != nullptr && whole_offset && !painter->hasClipping() && target->devicePixelRatio() == 1.0 &&
+        (target->format() == QImage::Format_RGB32 || target->format() == QImage::Format_ARGB32_Premultiplied) &&
+        (view->target == nullptr || view->target == target)) {
+        if (view->target == nullptr) {
+            view->target = target;
+            const QPoint offset(static_cast<int>(base.dx()), static_cast<int>(base.dy()));
+            view->clip = view->exposed.translated(offset) & target->rect();
+            const QRegion system = painter->paintEngine()->systemClip();
+            if (!system.isEmpty()) {
+                view->clip &= system;
+            }
+        }
+        view->put_off.push_back({image, at});
+        return;
+    }
+    DrawPutOff(view);
+    painter->drawImage(QPointF(at.x() - base.dx(), at.y() - base.dy()), image);
 }
 
 // Shows `layer` at `pixels` (device) of a view's paint as a copy of the part
@@ -419,7 +498,7 @@ bool DrawComposed(ViewPaintState* view, QPainter* painter, const void* owner, La
         }
         found = composed.object(owner);
     }
-    painter->drawImage(QPointF(visible.left() - base.dx(), visible.top() - base.dy()), found->image);
+    Show(view, painter, visible.topLeft(), found->image, base);
     return true;
 }
 
@@ -476,7 +555,7 @@ void DeviceLayerCache::Draw(const void* owner, QPainter* painter, const QRectF& 
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     ViewPaintState* view = CurrentViewPaint();
     if (view == nullptr || !DrawComposed(view, painter, owner, layer, pixels, base)) {
-        painter->drawImage(QPointF(pixels.left() - base.dx(), pixels.top() - base.dy()), layer->image);
+        Show(view, painter, pixels.topLeft(), layer->image, base);
     }
     painter->setCompositionMode(mode);
     painter->setOpacity(opacity);
@@ -604,12 +683,18 @@ DeviceLayerCache::ViewPaint::ViewPaint(const QWidget* viewport, const QRegion& e
     delete std::exchange(CurrentViewPaint(), state);
 }
 
-DeviceLayerCache::ViewPaint::~ViewPaint() { delete std::exchange(CurrentViewPaint(), nullptr); }
+DeviceLayerCache::ViewPaint::~ViewPaint() {
+    DrawPutOff(CurrentViewPaint());
+    delete std::exchange(CurrentViewPaint(), nullptr);
+}
+
+void DeviceLayerCache::ItemsDrawn() { DrawPutOff(CurrentViewPaint()); }
 
 void DeviceLayerCache::BackgroundDrawn() { ++BackgroundCount(); }
 
 void DeviceLayerCache::DrawnDirectly(QPainter* painter, const QRectF& area) {
     if (ViewPaintState* view = CurrentViewPaint()) {
+        DrawPutOff(view);
         view->DrawnBeneath(DevicePixels(painter, area));
     }
 }

@@ -103,6 +103,10 @@ public:
         ViewPaint& operator=(const ViewPaint&) = delete;
     };
     static void BackgroundDrawn();
+    // Meanwhile, pictures shown with nothing but the paint's region for a clip
+    // are drawn together once the items are: this draws those put off so far,
+    // before anything else draws over them.
+    static void ItemsDrawn();
     // Off blends every picture (for tests that compare the two).
     static void set_composes(bool composes);
     static void DrawnDirectly(QPainter* painter, const QRectF& area);

@@ -614,6 +614,56 @@ TEST_F(PatternPaintTest, PicturesComposedOverTheBackgroundLookAsBlended) {
     }
 }
 
+// The pictures a view's paint draws together once its items are drawn show
+// what blending each at once shows, keep to the region the paint was asked for
+// (one of several parts too) and lie beneath what the view draws after its
+// items (the rubber band).
+TEST_F(PatternPaintTest, PicturesDrawnTogetherKeepToThePaintsRegion) {
+    QList<SingPatternItem*> items;
+    for (int t = 0; t < 2; ++t) {
+        const auto track = NewSingTrack();
+        for (int p = 0; p < 4; ++p) {
+            const auto pattern = AddSingPattern(track, 90 + p * 3000 + t * 700, 2600);
+            for (int n = 0; n < 20; ++n) {
+                pattern->AddNote(std::make_shared<Note>(n * 120, 100, 50 + (n * 3 + p) % 11));
+            }
+            pattern->is_dirty = true;
+            items.append(static_cast<SingPatternItem*>(state->FindPatternItem(pattern)));
+        }
+    }
+    const QRect port = viewport()->rect();
+    QRegion region(QRect(0, 10, port.width(), 25));
+    region += QRect(port.width() / 3, 40, port.width() / 4, 60);
+    // Without composing over the background, every picture is blended at once.
+    const auto render = [&](bool cached, bool together) {
+        for (SingPatternItem* item : items) {
+            item->set_layer_cached(cached);
+        }
+        DeviceLayerCache::set_composes(together);
+        QImage image(port.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        viewport()->render(&image, QPoint(), region);
+        DeviceLayerCache::set_composes(true);
+        return image;
+    };
+    const QImage direct = render(false, false);
+    // The region's bounding rectangle lands at the image's corner.
+    ASSERT_EQ(direct.pixel(5, 28), QColor(Qt::magenta).rgba());
+    // Blended at the first sighting, composed at the second, copied then.
+    for (int sighting = 0; sighting < 3; ++sighting) {
+        const QImage together = render(true, true);
+        EXPECT_LE(LargestDifference(together, direct), 2) << sighting;
+        ASSERT_EQ(together, render(true, false)) << sighting;
+    }
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(port.width() - 5, port.height() - 5));
+    QTest::mouseMove(viewport(), QPoint(20, 20));
+    ASSERT_FALSE(widget->rubberBandRect().isEmpty());
+    const QImage banded = render(true, true);
+    EXPECT_LE(LargestDifference(banded, render(false, false)), 2);
+    EXPECT_EQ(banded, render(true, false));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+}
+
 TEST_F(PatternPaintTest, DragOntoTheWrongKindOfTrackShowsTheRefusal) {
     const auto track = NewSingTrack();
     // A grey of its own: the palette's next colour depends on the tests run before.
