@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -162,25 +163,36 @@ QImage DrawLayer(QImage image, const Placement& place, const DeviceLayerCache::P
 // Runs `work` for 0 … count-1 on the calling thread and on those of the
 // global pool's threads that are free now, and returns when all are done. A
 // pool busy with long tasks leaves the work to the caller rather than keeping
-// it waiting.
+// it waiting, and so does a helper not running yet on a loaded machine: the
+// caller waits for the work, not for its helpers to have run.
 void ForEachOnThreads(int count, const std::function<void(int)>& work) {
-    std::atomic<int> next{0};
-    const auto run = [&] {
-        for (int i = next++; i < count; i = next++) {
-            work(i);
+    if (count <= 0) {
+        return;
+    }
+    // A helper may start after the caller returned: it finds nothing left
+    // and touches nothing of the caller's.
+    struct Shared {
+        std::atomic<int> next{0};
+        std::atomic<int> left{0};
+        QSemaphore finished;
+    };
+    const auto shared = std::make_shared<Shared>();
+    shared->left = count;
+    const std::function<void(int)>* const job = &work;
+    const auto run = [count](Shared* state, const std::function<void(int)>* task) {
+        for (int i = state->next++; i < count; i = state->next++) {
+            (*task)(i);
+            if (--state->left == 0) {
+                state->finished.release();
+            }
         }
     };
-    QSemaphore finished;
-    int helpers = 0;
     QThreadPool* pool = QThreadPool::globalInstance();
-    while (helpers < count - 1 && pool->tryStart([&] {
-        run();
-        finished.release();
-    })) {
-        ++helpers;
+    for (int helpers = 0; helpers < count - 1 && pool->tryStart([shared, run, job] { run(shared.get(), job); });
+         ++helpers) {
     }
-    run();
-    finished.acquire(helpers);
+    run(shared.get(), job);
+    shared->finished.acquire();
 }
 
 // The whole device pixels a non-antialiased clip to `rect` (device
@@ -341,11 +353,11 @@ struct ViewPaintState {
     }
 };
 
-// Rows of the device each thread draws the pictures put off onto, at least.
-constexpr int kMinRowsPerThread = 32;
+// Rows of the device a band of the pictures put off has, at least.
+constexpr int kMinRowsPerBand = 32;
 
 // Draws the pictures put off in their order, the device split into bands of
-// rows, one thread to a band: each band shows every picture's part in it, so
+// rows drawn on several threads: each band shows every picture's part in it, so
 // the pixels are those drawing them one by one gives, where they overlap too.
 void DrawPutOff(ViewPaintState* view) {
     if (view == nullptr || view->put_off.empty()) {
@@ -357,8 +369,10 @@ void DrawPutOff(ViewPaintState* view) {
     }
     QImage* target = view->target;
     rows &= view->clip.boundingRect();
+    // Twice as many bands as threads, so that a thread the machine keeps
+    // waiting holds up little of the work.
     const int threads = QThreadPool::globalInstance()->maxThreadCount() + 1;
-    const int count = std::clamp(rows.height() / kMinRowsPerThread, 1, std::max(1, threads));
+    const int count = std::clamp(rows.height() / kMinRowsPerBand, 1, std::max(1, 2 * threads));
     // The painter on the device writes where its buffer lies: the same memory.
     uchar* const bits = const_cast<uchar*>(std::as_const(*target).constBits());
     const qsizetype stride = target->bytesPerLine();
