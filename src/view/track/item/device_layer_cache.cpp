@@ -353,8 +353,10 @@ struct ViewPaintState {
     }
 };
 
-// Rows of the device a band of the pictures put off has, at least.
+// Rows of the device a band of the pictures put off has, at least, and the
+// threads that draw them at most.
 constexpr int kMinRowsPerBand = 32;
+constexpr int kMaxPutOffThreads = 4;
 
 // Draws the pictures put off in their order, the device split into bands of
 // rows drawn on several threads: each band shows every picture's part in it, so
@@ -370,8 +372,9 @@ void DrawPutOff(ViewPaintState* view) {
     QImage* target = view->target;
     rows &= view->clip.boundingRect();
     // Twice as many bands as threads, so that a thread the machine keeps
-    // waiting holds up little of the work.
-    const int threads = QThreadPool::globalInstance()->maxThreadCount() + 1;
+    // waiting holds up little of the work; a few threads already copy as fast
+    // as the memory takes it, and each more costs its waking.
+    const int threads = std::min(QThreadPool::globalInstance()->maxThreadCount() + 1, kMaxPutOffThreads);
     const int count = std::clamp(rows.height() / kMinRowsPerBand, 1, std::max(1, 2 * threads));
     // The painter on the device writes where its buffer lies: the same memory.
     uchar* const bits = const_cast<uchar*>(std::as_const(*target).constBits());
