@@ -69,11 +69,7 @@ protected:
 
     // The agreement ticked and accepted, then the QR code the stand-in scans.
     void LogInThroughTheAgreement() {
-        WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
-        ClickWidget(QStringLiteral("agree_cb"));
-        ClickWidget(QStringLiteral("post_bt"));
-        WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
-        editor_->WaitFor(Line(QStringLiteral("^qr state 1$")), kReactMs, QStringLiteral("the QR code"));
+        AcceptAgreementForQrLogin();
         ScreenshotNow();
         editor_->WaitFor(Line(QStringLiteral("^account refresh success is_user_request=true$")), kLoginMs,
                          QStringLiteral("the login"));

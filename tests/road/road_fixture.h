@@ -445,6 +445,11 @@ protected:
     void OpenQrLogin() {
         editor_->Mark();
         ClickWidget(QStringLiteral("login_btn_"));
+        AcceptAgreementForQrLogin();
+    }
+
+    // The agreement the start page opened ticked and accepted; the QR login shows its code.
+    void AcceptAgreementForQrLogin() {
         WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
         ClickWidget(QStringLiteral("agree_cb"));
         ClickWidget(QStringLiteral("post_bt"));
