@@ -354,7 +354,26 @@ TEST_F(StartPageTest, ARecoveryLoggedOutOpensAfterTheLoginAndIsAskedAgainWithout
         test::ClickChild(test::OpenDialog<OpSelDialog>(), "confirm_bt");
     };
 
+    // While the silent refresh of the start still runs, the restore waits for it;
+    // finding no login, it asks for one (both consents again, no token being left).
+    Singleton<UserAccount>::Instance()->set_is_refreshing(true);
+    confirm();
+    EXPECT_EQ(toasts_.LastText(), "正在登录中，请稍等～");
+    EXPECT_EQ(test::OpenDialog<UserAgreementDialog>(), nullptr);
+    Singleton<UserAccount>::Instance()->set_is_refreshing(false);
+    emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenFailByNet(false, QString());
+    UserAgreementDialog* agreement = test::OpenDialog<UserAgreementDialog>();
+    ASSERT_NE(agreement, nullptr);
+    agreement->findChild<QCheckBox*>("agree_cb")->setChecked(true);
+    test::ClickChild(agreement, "post_bt");
+    Bus()->SetSetting("account_1", "account_is_have_show_create_agreement1", true);
+
     // The login dialog closed without a login.
+    ASSERT_NE(test::OpenDialog<LoginDialog>(), nullptr);
+    test::ClickChild(test::OpenDialog<LoginDialog>(), "close_bt");
+    ASSERT_TRUE(WaitUntil([] { return test::OpenDialog<OpSelDialog>() != nullptr; }));
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(CrashWorkId(), 7);
     confirm();
     EXPECT_EQ(toasts_.LastText(), "请登录后再进行创作哦~");
     ASSERT_NE(test::OpenDialog<LoginDialog>(), nullptr);
