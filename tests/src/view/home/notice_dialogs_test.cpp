@@ -107,14 +107,32 @@ TEST_F(CrashDialogTest, RefuseForgetsTheDumpAllowStoresTheChoicesEscapeWritesNot
     EXPECT_EQ(DumpId(), "d-1");
     EXPECT_FALSE(Bus()->GetBoolSetting("crash_with_log", "cl_is_nr_show_upload_crash_tips", false));
 
-    EXPECT_EQ(run([](UploadCrashDialog* d) {
-                  d->findChild<QCheckBox*>("upload_project_cb")->setChecked(false);
-                  test::ClickChild(d, "post_bt");
-              }),
-              1);
-    EXPECT_EQ(DumpId(), "d-1");
-    EXPECT_TRUE(Bus()->GetBoolSetting("crash_with_log", "cl_is_nr_show_upload_crash_tips", false));
-    EXPECT_FALSE(Bus()->GetBoolSetting("crash_with_log", "cl_is_upload_crash_pro_file", true));
+    // Both boxes start clear: allowing at once neither sends the project nor
+    // silences the question; each is the person's own tick.
+    struct Ticks {
+        bool project;
+        bool no_reminder;
+    };
+    for (const Ticks ticks : {Ticks{false, false}, Ticks{false, true}, Ticks{true, false}}) {
+        EXPECT_EQ(run([ticks](UploadCrashDialog* d) {
+                      auto* project = d->findChild<QCheckBox*>("upload_project_cb");
+                      auto* no_reminder = d->findChild<QCheckBox*>("no_rem_cb");
+                      EXPECT_FALSE(project->isChecked());
+                      EXPECT_FALSE(no_reminder->isChecked());
+                      if (ticks.project) {
+                          QTest::mouseClick(project, Qt::LeftButton, {}, QPoint(8, project->height() / 2));
+                      }
+                      if (ticks.no_reminder) {
+                          QTest::mouseClick(no_reminder, Qt::LeftButton, {}, QPoint(8, no_reminder->height() / 2));
+                      }
+                      test::ClickChild(d, "post_bt");
+                  }),
+                  1);
+        EXPECT_EQ(DumpId(), "d-1");
+        EXPECT_EQ(Bus()->GetBoolSetting("crash_with_log", "cl_is_nr_show_upload_crash_tips", !ticks.no_reminder),
+                  ticks.no_reminder);
+        EXPECT_EQ(Bus()->GetBoolSetting("crash_with_log", "cl_is_upload_crash_pro_file", !ticks.project), ticks.project);
+    }
 
     for (const char* button : {"cancel_bt", "close_bt"}) {
         Bus()->SetSetting("crash_with_log", "cl_latest_crash_dump_id", QStringLiteral("d-1"));
