@@ -18,6 +18,7 @@
 #include "view/common/custom_color_action_widget.h"
 #include "view/common/focus_clear_line_edit.h"
 #include "view/common/menu_set_reverb.h"
+#include "view/common/pan_set_widget.h"
 #include "view/common/qv_menu.h"
 #include "view/common/qv_toast.h"
 #include "view/common/reverb_set_widget.h"
@@ -27,6 +28,7 @@
 #include "view/track/track_state.h"
 #include "view/undo/command/track/track_color_cmd.h"
 #include "view/undo/command/track/track_name_cmd.h"
+#include "view/undo/command/track/mixer_value.h"
 #include "view/undo/command/track/track_pan_cmd.h"
 #include "view/undo/command/track/track_reverb_cmd.h"
 #include "view/undo/command/track/track_singer_cmd.h"
@@ -72,9 +74,15 @@ void SingerHeadItem::CommitName(const QString& name) {
 }
 
 void SingerHeadItem::EditPan(bool is_commit, double current, double down) {
+    // A gesture that ends on the pan it began with keeps that pan and is no step.
+    const bool unchanged = is_commit && SameShownMixerValue(current, down);
+    if (unchanged) {
+        current = down;
+        pan_set()->SetValue(static_cast<float>(down / 10.0));
+    }
     track_->set_pan(static_cast<float>(current));
     Singleton<AudioBridge>::Instance()->ModifyTrackVolume(track_);
-    if (!is_commit) {
+    if (!is_commit || unchanged) {
         return;
     }
     auto* command = new TrackPanCmd(owner_, track_);
