@@ -64,7 +64,7 @@ VolumeSetWidget::~VolumeSetWidget() {
 void VolumeSetWidget::SetTrack(std::shared_ptr<Track> track) {
     // A field or a gesture begun on the old track must not land on the new one.
     CancelMixerEditor(editor_);
-    jump_commit_.stop();
+    StopWaiting();
     track_ = std::move(track);
     editing_ = false;
     pressed_ = false;
@@ -134,7 +134,7 @@ void VolumeSetWidget::CommitEdit() {
         return;
     }
     editing_ = false;
-    jump_commit_.stop();
+    StopWaiting();
     const float now = ModelValue();
     if (SameShownMixerValue(now, old_value_)) {
         if (now != old_value_) {
@@ -191,6 +191,29 @@ void VolumeSetWidget::FinishPendingJump() {
     }
 }
 
+void VolumeSetWidget::WaitForSecondPress() {
+    jump_commit_.start(QApplication::doubleClickInterval());
+    qApp->installEventFilter(this);
+}
+
+void VolumeSetWidget::StopWaiting() {
+    jump_commit_.stop();
+    qApp->removeEventFilter(this);
+}
+
+bool VolumeSetWidget::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::ShortcutOverride;
+    // Presses reach the window first and then the widget under the pointer;
+    // the widget tells whether it is this fader's double click.
+    const bool press_elsewhere = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+                                 watched != this && watched->isWidgetType();
+    if (key || press_elsewhere) {
+        FinishPendingJump();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void VolumeSetWidget::mousePressEvent(QMouseEvent* event) {
     FinishPendingJump();
     pressed_ = true;
@@ -236,7 +259,7 @@ void VolumeSetWidget::mouseReleaseEvent(QMouseEvent*) {
     pressed_ = false;
     value_indicator_.Hide();
     if (jumped_ && !moved_ && editing_) {
-        jump_commit_.start(QApplication::doubleClickInterval());
+        WaitForSecondPress();
         return;
     }
     CommitEdit();
@@ -245,7 +268,7 @@ void VolumeSetWidget::mouseReleaseEvent(QMouseEvent*) {
 void VolumeSetWidget::mouseDoubleClickEvent(QMouseEvent*) {
     // The first click of a double click asked for the field, not for its point.
     if (jump_commit_.isActive()) {
-        jump_commit_.stop();
+        StopWaiting();
         SetValue(old_value_);
         editing_ = false;
     }

@@ -60,6 +60,10 @@ public:
     // the widget paints from a picture shared by every one that looks the same.
     void SetBackdrop(const QColor& backdrop);
 
+    // While a jump waits: any other press or key makes it a step at once, so
+    // the step lands before whatever that input does (an undo, another edit).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -77,6 +81,8 @@ private:
     float DraggedValue(int x) const;
     // A jump waits for a double click's second press before it is a step.
     void FinishPendingJump();
+    void WaitForSecondPress();
+    void StopWaiting();
     void OnTypedValue(const QString& text);
     void Draw(QPainter& painter, bool silent) const;
 

@@ -144,6 +144,16 @@ TEST_F(VolumeSetWidgetTest, AClickOnTheGrooveJumpsThereAtOnceAndUndoGoesBack) {
     EXPECT_EQ(pushes.count(), 1);
     QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(62, 9));
     EXPECT_EQ(pushes.count(), 1);  // that press grabbed the handle and kept it still
+    // So does a key (an undo comes after the step it undoes) or a press elsewhere.
+    Undo();
+    QTest::mouseClick(fader, Qt::LeftButton, Qt::NoModifier, QPoint(70, 9));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(pushes.count(), 2);
+    Undo();
+    QTest::mouseClick(fader, Qt::LeftButton, Qt::NoModifier, QPoint(70, 9));
+    QTest::mouseClick(master, Qt::LeftButton, Qt::NoModifier, QPoint(10, 9));
+    EXPECT_EQ(pushes.count(), 3);
+    EXPECT_EQ(LastCommand<TrackVolumeCommand>()->new_value(), 6.0f);
 }
 
 TEST_F(VolumeSetWidgetTest, AGrabbedHandleStaysUnderThePointer) {
