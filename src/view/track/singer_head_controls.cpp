@@ -73,21 +73,30 @@ void SingerHeadItem::CommitName(const QString& name) {
     PushUndoCommand(command);
 }
 
-void SingerHeadItem::EditPan(bool is_commit, double current, double down) {
-    // A gesture that ends on the pan it began with keeps that pan and is no step.
-    const bool unchanged = is_commit && SameShownMixerValue(current, down);
-    if (unchanged) {
-        current = down;
-        pan_set()->SetValue(static_cast<float>(down / 10.0));
+void SingerHeadItem::EditPan(bool is_commit, double current, double /*down*/) {
+    // The knob's own value has been through tenths and back: the pan before the
+    // gesture is the track's, kept exactly from its first report.
+    if (!pan_before_gesture_.has_value()) {
+        pan_before_gesture_ = track_->pan();
     }
-    track_->set_pan(static_cast<float>(current));
+    const float before = *pan_before_gesture_;
+    float now = static_cast<float>(current);
+    if (is_commit) {
+        pan_before_gesture_.reset();
+        // A gesture that ends on the pan it began with keeps that pan and is no step.
+        if (SameShownMixerValue(now, before)) {
+            now = before;
+            pan_set()->SetValue(before / 10.0f);
+        }
+    }
+    track_->set_pan(now);
     Singleton<AudioBridge>::Instance()->ModifyTrackVolume(track_);
-    if (!is_commit || unchanged) {
+    if (!is_commit || now == before) {
         return;
     }
     auto* command = new TrackPanCmd(owner_, track_);
-    command->SetOldValues(static_cast<float>(down));
-    command->SetNewValues(static_cast<float>(current));
+    command->SetOldValues(before);
+    command->SetNewValues(now);
     PushUndoCommand(command);
 }
 
