@@ -148,6 +148,13 @@ void SingerHeadItem::PreviewReverbLevel(float gain) {
 
 void SingerHeadItem::CommitReverbLevel(float gain) {
     const SingTrack* sing = sing_track();
+    // A level the bar shows as the one it had is no step: the engine and the
+    // bar go back to the track's level.
+    if (SameShownMixerValue(gain, sing->reverb_db())) {
+        PreviewReverbLevel(sing->reverb_db());
+        RefreshReverb();
+        return;
+    }
     auto* command = new TrackReverbCmd(owner_, track_);
     command->SetOldValues(true, sing->reverb_type(), sing->reverb_db());
     command->SetNewValues(true, sing->reverb_type(), gain);

@@ -138,6 +138,17 @@ TEST_F(TrackHeadTest, PanNameAndReverbCommitOnlyWhatChanged) {
     emit menu->SelectReverbType(1);
     menu->close();
     EXPECT_EQ(stack()->count(), 0);
+
+    // A level that reads as the one it had records nothing; another one a step.
+    track->set_is_reverb_open(true);
+    track->set_reverb_db(-12.0f);
+    emit state()->SnTrackParamsUpdate(track);
+    emit head->reverb_edit()->CommitValue(-12.04f);
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(track->reverb_db(), -12.0f);
+    emit head->reverb_edit()->CommitValue(-9.0f);
+    EXPECT_EQ(StackTexts(), QStringList{QStringLiteral("设置轨道混响")});
+    EXPECT_EQ(track->reverb_db(), -9.0f);
 }
 
 TEST_F(TrackHeadTest, ReverbTypeChoiceRecordsTheRealSwitchState) {
