@@ -116,6 +116,15 @@ protected:
         return window_;
     }
 
+    // A new work's window past the first second after the show (when a
+    // person's resize comes), at its normal size.
+    RecordingWindow* OpenNormalWindow() {
+        OpenNewWork();
+        QTest::qWait(1100);
+        window_->showNormal();
+        return window_;
+    }
+
     QAction* Entry(const QString& menu_title, const QString& text) const {
         for (QAction* menu_action : window_->menuBar()->actions()) {
             if (menu_action->text() == menu_title && menu_action->menu() != nullptr) {
@@ -578,46 +587,6 @@ void ResizeAndSettle(QWidget* window, int width, int height) {
     QTest::qWait(50);
 }
 
-TEST_F(CreateMainWindowTest, ASmallerWindowKeepsATrackRowAndThePianoDockTheShareThePersonGaveIt) {
-    OpenNewWork();
-    // Past the first second after the show, when a person's resize comes.
-    QTest::qWait(1100);
-    window_->showNormal();
-    QDockWidget* piano = window_->piano_dock();
-    QWidget* tracks = window_->centralWidget();
-    const auto track_row_shown = [&] { return tracks->height() >= hosted_areas::OneTrackShownHeight(tracks); };
-
-    // From a full-screen 1920×1080 to 1280×720: the roll keeps its two thirds.
-    ResizeAndSettle(window_, 1920, 1080);
-    EXPECT_NEAR(piano->height(), 720, 2);
-    ResizeAndSettle(window_, 1280, 720);
-    EXPECT_NEAR(piano->height(), 480, 2);
-    EXPECT_TRUE(track_row_shown()) << tracks->height() << " for " << hosted_areas::OneTrackShownHeight(tracks);
-
-    // The person drags the separator above the roll 30 px up: that share holds
-    // from now on. Through the window, as the pointer's events come.
-    QWindow* handle = window_->windowHandle();
-    const QPoint separator(window_->width() / 2, piano->geometry().top() - 1);
-    QTest::mousePress(handle, Qt::LeftButton, {}, separator);
-    QTest::mouseMove(handle, separator - QPoint(0, 15));
-    QTest::qWait(20);
-    QTest::mouseMove(handle, separator - QPoint(0, 30));
-    QTest::qWait(20);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, separator - QPoint(0, 30));
-    QTest::qWait(50);
-    ASSERT_NEAR(piano->height(), 510, 2);
-    ResizeAndSettle(window_, 1280, 1000);
-    EXPECT_NEAR(piano->height(), 510 * 1000 / 720, 3);
-
-    // Too small for that share: the track view keeps its rulers and one row, the roll the rest.
-    ResizeAndSettle(window_, 1280, 420);
-    EXPECT_TRUE(track_row_shown()) << tracks->height() << " for " << hosted_areas::OneTrackShownHeight(tracks);
-    EXPECT_GT(piano->height(), 150);
-    // And back: the share the person gave, not the squeezed height.
-    ResizeAndSettle(window_, 1280, 720);
-    EXPECT_NEAR(piano->height(), 510, 3);
-}
-
 // Drags the separator above the piano dock by dy through the window, as the
 // pointer's events come.
 void DragPianoSeparator(QMainWindow* window, QDockWidget* piano, int dy) {
@@ -632,10 +601,37 @@ void DragPianoSeparator(QMainWindow* window, QDockWidget* piano, int dy) {
     QTest::qWait(50);
 }
 
+TEST_F(CreateMainWindowTest, ASmallerWindowKeepsATrackRowAndThePianoDockTheShareThePersonGaveIt) {
+    OpenNormalWindow();
+    QDockWidget* piano = window_->piano_dock();
+    QWidget* tracks = window_->centralWidget();
+    const auto track_row_shown = [&] { return tracks->height() >= hosted_areas::OneTrackShownHeight(tracks); };
+
+    // From a full-screen 1920×1080 to 1280×720: the roll keeps its two thirds.
+    ResizeAndSettle(window_, 1920, 1080);
+    EXPECT_NEAR(piano->height(), 720, 2);
+    ResizeAndSettle(window_, 1280, 720);
+    EXPECT_NEAR(piano->height(), 480, 2);
+    EXPECT_TRUE(track_row_shown()) << tracks->height() << " for " << hosted_areas::OneTrackShownHeight(tracks);
+
+    // The person drags the separator above the roll 30 px up: that share holds
+    // from now on.
+    DragPianoSeparator(window_, piano, -30);
+    ASSERT_NEAR(piano->height(), 510, 2);
+    ResizeAndSettle(window_, 1280, 1000);
+    EXPECT_NEAR(piano->height(), 510 * 1000 / 720, 3);
+
+    // Too small for that share: the track view keeps its rulers and one row, the roll the rest.
+    ResizeAndSettle(window_, 1280, 420);
+    EXPECT_TRUE(track_row_shown()) << tracks->height() << " for " << hosted_areas::OneTrackShownHeight(tracks);
+    EXPECT_GT(piano->height(), 150);
+    // And back: the share the person gave, not the squeezed height.
+    ResizeAndSettle(window_, 1280, 720);
+    EXPECT_NEAR(piano->height(), 510, 3);
+}
+
 TEST_F(CreateMainWindowTest, ThePianoDockStaysInsideTheWindowThroughSeparatorDragsAndResizes) {
-    OpenNewWork();
-    QTest::qWait(1100);
-    window_->showNormal();
+    OpenNormalWindow();
     QDockWidget* piano = window_->piano_dock();
     const auto inside = [&] { return piano->geometry().bottom() < window_->height(); };
     ResizeAndSettle(window_, 1920, 1080);
@@ -665,9 +661,7 @@ TEST_F(CreateMainWindowTest, ThePianoDockStaysInsideTheWindowThroughSeparatorDra
 }
 
 TEST_F(CreateMainWindowTest, TheRollsMaximiseButtonMaximisesThenGivesBackTheSharePersonHad) {
-    OpenNewWork();
-    QTest::qWait(1100);
-    window_->showNormal();
+    OpenNormalWindow();
     QDockWidget* piano = window_->piano_dock();
     ResizeAndSettle(window_, 1600, 900);
     DragPianoSeparator(window_, piano, 100);
