@@ -116,6 +116,15 @@ protected:
         return window_;
     }
 
+    // A new work's window past the first second after the show (when a
+    // person's resize comes), at its normal size.
+    RecordingWindow* OpenNormalWindow() {
+        OpenNewWork();
+        QTest::qWait(1100);
+        window_->showNormal();
+        return window_;
+    }
+
     QAction* Entry(const QString& menu_title, const QString& text) const {
         for (QAction* menu_action : window_->menuBar()->actions()) {
             if (menu_action->text() == menu_title && menu_action->menu() != nullptr) {
@@ -578,11 +587,22 @@ void ResizeAndSettle(QWidget* window, int width, int height) {
     QTest::qWait(50);
 }
 
+// Drags the separator above the piano dock by dy through the window, as the
+// pointer's events come.
+void DragPianoSeparator(QMainWindow* window, QDockWidget* piano, int dy) {
+    QWindow* handle = window->windowHandle();
+    const QPoint separator(window->width() / 2, piano->geometry().top() - 1);
+    QTest::mousePress(handle, Qt::LeftButton, {}, separator);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(handle, separator + QPoint(0, dy * step / 5));
+        QTest::qWait(20);
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, separator + QPoint(0, dy));
+    QTest::qWait(50);
+}
+
 TEST_F(CreateMainWindowTest, ASmallerWindowKeepsATrackRowAndThePianoDockTheShareThePersonGaveIt) {
-    OpenNewWork();
-    // Past the first second after the show, when a person's resize comes.
-    QTest::qWait(1100);
-    window_->showNormal();
+    OpenNormalWindow();
     QDockWidget* piano = window_->piano_dock();
     QWidget* tracks = window_->centralWidget();
     const auto track_row_shown = [&] { return tracks->height() >= hosted_areas::OneTrackShownHeight(tracks); };
@@ -595,16 +615,8 @@ TEST_F(CreateMainWindowTest, ASmallerWindowKeepsATrackRowAndThePianoDockTheShare
     EXPECT_TRUE(track_row_shown()) << tracks->height() << " for " << hosted_areas::OneTrackShownHeight(tracks);
 
     // The person drags the separator above the roll 30 px up: that share holds
-    // from now on. Through the window, as the pointer's events come.
-    QWindow* handle = window_->windowHandle();
-    const QPoint separator(window_->width() / 2, piano->geometry().top() - 1);
-    QTest::mousePress(handle, Qt::LeftButton, {}, separator);
-    QTest::mouseMove(handle, separator - QPoint(0, 15));
-    QTest::qWait(20);
-    QTest::mouseMove(handle, separator - QPoint(0, 30));
-    QTest::qWait(20);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, separator - QPoint(0, 30));
-    QTest::qWait(50);
+    // from now on.
+    DragPianoSeparator(window_, piano, -30);
     ASSERT_NEAR(piano->height(), 510, 2);
     ResizeAndSettle(window_, 1280, 1000);
     EXPECT_NEAR(piano->height(), 510 * 1000 / 720, 3);
@@ -616,6 +628,64 @@ TEST_F(CreateMainWindowTest, ASmallerWindowKeepsATrackRowAndThePianoDockTheShare
     // And back: the share the person gave, not the squeezed height.
     ResizeAndSettle(window_, 1280, 720);
     EXPECT_NEAR(piano->height(), 510, 3);
+}
+
+TEST_F(CreateMainWindowTest, ThePianoDockStaysInsideTheWindowThroughSeparatorDragsAndResizes) {
+    OpenNormalWindow();
+    QDockWidget* piano = window_->piano_dock();
+    const auto inside = [&] { return piano->geometry().bottom() < window_->height(); };
+    ResizeAndSettle(window_, 1920, 1080);
+    ASSERT_NEAR(piano->height(), 720, 2);
+
+    struct Step {
+        const char* what;
+        int drag;     // separator travel, px (down is positive)
+        int height;   // window height afterwards, 0 for no resize
+    };
+    const Step steps[] = {{"down 150", 150, 0}, {"back up 150", -150, 0}, {"down 300", 300, 0},
+                          {"smaller", 0, 800},  {"down 100", 100, 0},     {"larger", 0, 1080},
+                          {"up 200", -200, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = piano->height();
+        const int window_before = window_->height();
+        if (step.drag != 0) {
+            DragPianoSeparator(window_, piano, step.drag);
+            EXPECT_NEAR(piano->height(), before - step.drag, 3);
+        } else {
+            ResizeAndSettle(window_, 1920, step.height);
+            EXPECT_NEAR(piano->height(), before * step.height / window_before, 3);
+        }
+        EXPECT_TRUE(inside()) << piano->geometry().bottom() << " of " << window_->height();
+    }
+}
+
+TEST_F(CreateMainWindowTest, TheRollsMaximiseButtonMaximisesThenGivesBackTheSharePersonHad) {
+    OpenNormalWindow();
+    QDockWidget* piano = window_->piano_dock();
+    ResizeAndSettle(window_, 1600, 900);
+    DragPianoSeparator(window_, piano, 100);
+    const int chosen = piano->height();
+    ASSERT_NEAR(chosen, 500, 3);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
+        QTest::qWait(50);
+        EXPECT_GT(piano->height(), chosen + 100);
+        EXPECT_TRUE(piano->geometry().bottom() < window_->height());
+        emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
+        QTest::qWait(50);
+        EXPECT_NEAR(piano->height(), chosen, 3);
+    }
+    // A separator dragged while maximised is a new share: the next press maximises.
+    emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
+    QTest::qWait(50);
+    const int maximised = piano->height();
+    DragPianoSeparator(window_, piano, 200);
+    EXPECT_NEAR(piano->height(), maximised - 200, 3);
+    emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
+    QTest::qWait(50);
+    EXPECT_NEAR(piano->height(), maximised, 3);
 }
 
 // Which guides a seam was asked for, in order.
