@@ -473,14 +473,26 @@ int SnapToGrid(int frame) {
     return int(std::lround(ticks / VoiceTranscriber::kGridTicks)) * VoiceTranscriber::kGridTicks;
 }
 
+
+std::vector<float> PitchOf(const std::vector<Frame>& frames) {
+    std::vector<float> pitch;
+    pitch.reserve(frames.size());
+    for (const Frame& frame : frames) {
+        pitch.push_back(frame.hz);
+    }
+    return pitch;
+}
+
 }  // namespace
+
+std::vector<float> VoiceTranscriber::Pitch(const std::vector<float>& samples) {
+    return PitchOf(AnalyseFrames(WithoutOffset(samples)));
+}
 
 Transcription VoiceTranscriber::Transcribe(const std::vector<float>& take) {
     const std::vector<Frame> frames = AnalyseFrames(WithoutOffset(take));
     Transcription result;
-    for (const Frame& frame : frames) {
-        result.pitch_hz.push_back(frame.hz);
-    }
+    result.pitch_hz = PitchOf(frames);
     int previous_frames = 0;  // how long the run of the last note was
     for (const Run& run : SplitIntoRuns(frames)) {
         const int key = int(std::lround(Median(run.keys)));

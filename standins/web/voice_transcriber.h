@@ -28,6 +28,8 @@ public:
     static constexpr int kGridTicks = 120;
 
     static Transcription Transcribe(const std::vector<float>& samples);
+    // The pitch list alone (Transcription::pitch_hz).
+    static std::vector<float> Pitch(const std::vector<float>& samples);
 };
 
 }  // namespace quorvel::standin

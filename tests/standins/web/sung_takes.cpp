@@ -84,7 +84,9 @@ std::vector<float> Sing(const Line& line, int rate, VoiceStyle style) {
         double value = 0;
         const double top = std::min(style.highest_hz, 0.45 * rate);
         for (int h = 1; h * hz <= top; ++h) {
-            value += HarmonicAmplitude(h, h * hz, style.vowel) * std::sin(h * phase);
+            if (h * hz >= style.lowest_hz) {
+                value += HarmonicAmplitude(h, h * hz, style.vowel) * std::sin(h * phase);
+            }
         }
         samples[i] = float(0.1 * line.gain[i] * value);
     }
@@ -119,7 +121,7 @@ std::vector<float> Speech(double seconds, unsigned seed) {
         t = from + vowel + (Uniform(state) < 0.3 ? 0.15 : 0.0);
         base -= 0.4;
     }
-    std::vector<float> samples = Sing(line, kRate, {0.01, 0.01, 4000, true, seed});
+    std::vector<float> samples = Sing(line, kRate, {0.01, 0.01, 4000, 0, true, seed});
     const std::vector<float> noise = Noise(samples.size(), 0.05, seed + 1);
     for (size_t i = 0; i < samples.size(); ++i) {
         samples[i] += float(hiss[i]) * noise[i];

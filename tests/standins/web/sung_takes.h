@@ -33,11 +33,13 @@ struct VoiceStyle {
     double alternation = 0;  // successive periods differ by this fraction
     double jitter = 0;       // and each this much more at random
     double highest_hz = 4000;
+    double lowest_hz = 0;    // harmonics under it left out too
     bool vowel = true;       // the formants of an open vowel, else a plain 1/h spectrum
     unsigned seed = 1;
 };
 
-// The voice along `line`; harmonics above the rate's Nyquist or `highest_hz` left out.
+// The voice along `line`; harmonics above the rate's Nyquist or `highest_hz`
+// left out, and those under `lowest_hz`.
 std::vector<float> Sing(const Line& line, int rate, VoiceStyle style);
 
 // A spoken phrase at 16 kHz: syllables whose pitch never rests (rising,
