@@ -189,13 +189,11 @@ void JobService::StartTranscription(const QString& key, const QString& hash) {
                                 QString::number(VoiceTranscriber::kSampleRate), "-f", "f32le", "-"};
     RunFfmpeg(this, arguments, [this, key, hash](QProcess& process) {
         const QByteArray pcm = process.readAllStandardOutput();
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || pcm.isEmpty()) {
+        if (!Succeeded(process) || pcm.isEmpty()) {
             Fail(key, FfmpegError(process));
             return;
         }
-        std::vector<float> samples(size_t(pcm.size()) / sizeof(float));
-        std::memcpy(samples.data(), pcm.constData(), samples.size() * sizeof(float));
-        const Transcription transcription = VoiceTranscriber::Transcribe(samples);
+        const Transcription transcription = VoiceTranscriber::Transcribe(Floats(pcm));
         QJsonArray pitch;
         for (const float hz : transcription.pitch_hz) {
             pitch.append(std::round(hz * 100) / 100);
