@@ -42,6 +42,12 @@ quint32 LittleEndian(const QByteArray& bytes, qsizetype at, int size) {
     return value;
 }
 
+std::vector<float> Floats(const QByteArray& bytes) {
+    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
 // The float WAV file ffmpeg writes: its format chunk and its data chunk.
 std::optional<Pcm> ReadFloatWav(const QByteArray& bytes) {
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
@@ -57,9 +63,7 @@ std::optional<Pcm> ReadFloatWav(const QByteArray& bytes) {
             pcm.channels = int(LittleEndian(bytes, body + 2, 2));
             pcm.rate = int(LittleEndian(bytes, body + 4, 4));
         } else if (id == "data") {
-            const qsizetype length = std::min(size, bytes.size() - body);
-            pcm.samples.resize(size_t(length) / sizeof(float));
-            std::memcpy(pcm.samples.data(), bytes.constData() + body, pcm.samples.size() * sizeof(float));
+            pcm.samples = Floats(bytes.mid(body, std::min(size, bytes.size() - body)));
             break;
         }
         at = body + size + (size % 2);
@@ -68,12 +72,6 @@ std::optional<Pcm> ReadFloatWav(const QByteArray& bytes) {
         return std::nullopt;
     }
     return pcm;
-}
-
-std::vector<float> Floats(const QByteArray& bytes) {
-    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-    return samples;
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -229,12 +227,14 @@ void JobService::StartSeparation(const QString& key, const QString& hash, const 
             return;
         }
         const std::optional<Pcm> song = ReadFloatWav(ReadAll(decoded));
+        const std::vector<float> pitch = VoiceTranscriber::Pitch(Floats(ReadAll(mono)));
+        QFile::remove(decoded);
+        QFile::remove(mono);
         if (!song) {
             Fail(key, QStringLiteral("the decoded song is unreadable"));
             return;
         }
-        const Separation split = VoiceSeparator::Separate(song->samples, song->channels, song->rate,
-                                                          VoiceTranscriber::Pitch(Floats(ReadAll(mono))));
+        const Separation split = VoiceSeparator::Separate(song->samples, song->channels, song->rate, pitch);
         const QString raw_vocals = stem + "-vocals.f32";
         const QString raw_accompaniment = stem + "-accompany.f32";
         if (!WriteFloats(raw_vocals, split.vocals) || !WriteFloats(raw_accompaniment, split.accompaniment)) {
@@ -252,7 +252,10 @@ void JobService::EncodeSeparation(const QString& key, const QString& hash, const
     const QStringList arguments = raw_format + QStringList{raw[0]} + raw_format +
                                   QStringList{raw[1], "-map", "0:a", folder_.filePath(names[0]), "-map", "1:a",
                                               folder_.filePath(names[1])};
-    RunFfmpeg(this, arguments, [this, key, names, format](QProcess& process) {
+    RunFfmpeg(this, arguments, [this, key, names, format, raw](QProcess& process) {
+        for (const QString& path : raw) {
+            QFile::remove(path);
+        }
         if (!Succeeded(process)) {
             Fail(key, FfmpegError(process));
             return;
