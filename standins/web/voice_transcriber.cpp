@@ -27,6 +27,8 @@ constexpr float kYinTolerance = 0.07f;
 // harmonic repeats after half the period clearly less well.
 constexpr int kLargestDivisor = 4;
 constexpr double kOctaveSlack = 0.05;
+constexpr int kLargestChordDivisor = 8;
+constexpr double kChordShare = 0.75;
 // Frames on either side whose median key tells an octave slip of one frame.
 constexpr int kOctaveNeighbours = 7;
 constexpr float kSplitSemitones = 0.8f;
@@ -200,12 +202,41 @@ double SimilarityNear(const float* window, int length, double period) {
     return best;
 }
 
-// YIN's pitch, or its double, triple or quadruple when the voice repeats after
-// that shorter period nearly as well: within kOctaveSlack of how well it repeats
-// after YIN's own. Noise and a hall lower both alike, hence the ratio.
+// In a hall the note before rings on under the next: YIN then finds the long
+// period the two notes share, which the voice repeats after at two of its
+// fractions (a fourth and a fifth for a major third) nearly as well. The
+// louder of them is the note. A single voice repeats after a third of its
+// period or less at most about 0.6 as well as after the period.
+int ChordDivisor(const float* window, int length, double period, double own) {
+    int best = 0;
+    double best_similarity = own * kChordShare;
+    for (int divisor = 3; divisor <= kLargestChordDivisor; ++divisor) {
+        const double shorter = period / divisor;
+        if (shorter < VoiceTranscriber::kSampleRate / 1600.0) {
+            break;
+        }
+        const double similarity = SimilarityNear(window, length, shorter);
+        if (similarity >= best_similarity) {
+            best = divisor;
+            best_similarity = similarity;
+        }
+    }
+    return best;
+}
+
+// YIN's pitch, the note of a chord YIN took as one (ChordDivisor), or YIN's
+// double, triple or quadruple when the voice repeats after that shorter period
+// nearly as well: within kOctaveSlack of how well it repeats after YIN's own.
+// Noise and a hall lower both alike, hence the ratio.
 float CheckOctave(const float* window, int length, float hz) {
     const double period = VoiceTranscriber::kSampleRate / double(hz);
     const double own = SimilarityNear(window, length, period);
+    if (own <= 0) {
+        return hz;
+    }
+    if (const int divisor = ChordDivisor(window, length, period, own); divisor > 0) {
+        return hz * float(divisor);
+    }
     for (int divisor = kLargestDivisor; divisor > 1; --divisor) {
         const double shorter = period / divisor;
         if (shorter >= VoiceTranscriber::kSampleRate / 1600.0 &&
@@ -218,8 +249,9 @@ float CheckOctave(const float* window, int length, float hz) {
 
 float Key(float hz) { return 69.0f + 12.0f * std::log2(hz / 440.0f); }
 
-// A frame an octave or two away from the keys on both sides of it slipped: it
-// goes to theirs.
+// A frame far from the keys on both sides of it but an octave or two from
+// either's slipped (as the first frames of a note over the ringing one before
+// it do): it goes to that key.
 void AgreeWithNeighbours(std::vector<Frame>& frames) {
     const int count = int(frames.size());
     std::vector<float> keys(frames.size());
@@ -242,10 +274,16 @@ void AgreeWithNeighbours(std::vector<Frame>& frames) {
         }
         const float before = side(k, -1);
         const float after = side(k, 1);
+        const auto distance = [before, after](float key) {
+            return std::min(std::abs(key - before), std::abs(key - after));
+        };
+        if (distance(keys[size_t(k)]) <= 1.0f) {
+            continue;
+        }
         for (const int octaves : {-2, -1, 1, 2}) {
-            const float shift = 12.0f * float(octaves);
-            if (std::abs(keys[size_t(k)] + shift - before) < 1.0f && std::abs(keys[size_t(k)] + shift - after) < 1.0f) {
-                frame.key = keys[size_t(k)] + shift;
+            const float key = keys[size_t(k)] + 12.0f * float(octaves);
+            if (distance(key) < 1.0f) {
+                frame.key = key;
                 frame.hz = 440.0f * std::pow(2.0f, (frame.key - 69.0f) / 12.0f);
                 break;
             }
@@ -354,27 +392,47 @@ int HeldFrom(const std::vector<float>& keys) {
 // starts where the voice arrives within its key, unless it began after a
 // break, where a short glide (the voice finding its pitch in the consonant)
 // leads the note in.
+// Whether a short run is the start of the run right after it: the voice
+// finding its pitch in the consonant (a glide begun after a break), or the
+// note's first frames an octave off while the note before rings on.
+bool LeadsInto(const Run& run, int held, const Run& next) {
+    if (run.end != next.start || run.end - run.start >= kLongestGlide || next.keys.empty() || run.keys.empty()) {
+        return false;
+    }
+    if (held < 0) {
+        const auto [low, high] = std::minmax_element(run.keys.begin(), run.keys.end());
+        return run.articulated && *high - *low >= kGlideSemitones;
+    }
+    const float octaves = std::abs(Median(run.keys) - Median(next.keys)) / 12.0f;
+    return std::abs(octaves - std::round(octaves)) * 12.0f < 1.0f && octaves > 0.5f;
+}
+
+// Keeps the runs that hold a key: the others are glides, speech or scraps.
+// A glide out of a note belongs to that note; a note the pitch glides into
+// starts where the voice arrives within its key, unless it began after a
+// break, where what leads into it (LeadsInto) starts it.
 std::vector<Run> KeepHeldRuns(const std::vector<Run>& runs, const std::vector<Frame>& frames) {
     std::vector<Run> kept;
-    const Run* lead_in = nullptr;  // a short articulated glide just before this run
-    for (const Run& candidate : runs) {
-        Run run = candidate;
+    const Run* lead_in = nullptr;  // the run just before, when it leads into this one
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run run = runs[i];
         const int held = HeldFrom(run.keys);
         const bool after_note = !kept.empty() && kept.back().end == run.start;
-        const Run* led_in = lead_in != nullptr && lead_in->end == run.start ? lead_in : nullptr;
+        const Run* led_in = lead_in;
         lead_in = nullptr;
+        if (i + 1 < runs.size() && LeadsInto(run, held, runs[i + 1])) {
+            lead_in = led_in != nullptr ? led_in : &runs[i];
+            continue;
+        }
         if (held < 0) {
-            const auto [low, high] = std::minmax_element(run.keys.begin(), run.keys.end());
-            if (run.articulated && run.end - run.start < kLongestGlide && *high - *low >= kGlideSemitones) {
-                lead_in = &candidate;
-            } else if (after_note && !run.articulated) {
+            if (after_note && !run.articulated) {
                 kept.back().end = run.end;
             }
             continue;
         }
         if (led_in != nullptr) {
             run.start = led_in->start;
-            run.articulated = true;
+            run.articulated = led_in->articulated;
         } else if (!run.articulated) {
             const float key = Median(std::vector<float>(run.keys.begin() + held, run.keys.end()));
             int start = run.start;

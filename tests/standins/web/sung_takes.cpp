@@ -161,7 +161,7 @@ std::vector<float> InAHall(const std::vector<float>& samples, int rate, double w
     std::memcpy(hall.data(), bytes.constData(), hall.size() * sizeof(float));
     std::vector<float> mixed(samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
-        mixed[i] = float((1 - wet) * samples[i] + wet * (i < hall.size() ? hall[i] : 0.0f));
+        mixed[i] = float(samples[i] + wet * (i < hall.size() ? hall[i] : 0.0f));
     }
     return mixed;
 }

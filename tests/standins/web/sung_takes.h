@@ -50,7 +50,8 @@ std::vector<float> Speech(double seconds, unsigned seed);
 std::vector<float> Noise(std::size_t count, double rms, unsigned seed);
 
 // `samples` through sox's reverb as a hall (room scale 100 %, reverberance and
-// damping 50 %), mixed wet to dry as `wet` to 1 - `wet`; empty when sox fails.
+// damping 50 %) mixed as the editor's reverb mixes: the dry sound and `wet`
+// times the hall; empty when sox fails.
 std::vector<float> InAHall(const std::vector<float>& samples, int rate, double wet);
 
 // RMS of samples [from, to).

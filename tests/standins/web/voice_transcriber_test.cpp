@@ -362,14 +362,18 @@ void ExpectKeysOfTheMelody(const std::vector<float>& samples, const std::vector<
 }
 
 // A real voice's periods alternate a little and wander (its vowel's formants
-// lift the second and third harmonics above the first); noise 6 dB under the
-// voice blurs every period.
-TEST(VoiceTranscriber, AnUnevenVoiceKeepsItsOctaveInNoise) {
+// lift the second and third harmonics above the first); in a hall each note
+// rings on under the next; noise 6 dB under the voice blurs every period.
+TEST(VoiceTranscriber, AnUnevenVoiceKeepsItsOctaveInAHallAndInNoise) {
     for (const double alternation : {0.01, 0.02, 0.03}) {
         SCOPED_TRACE("alternation " + std::to_string(alternation));
         ExpectNotes(sung_takes::Sing(Sung(kMelody, kRate), kRate, {alternation, 0.01}), kMelody);
     }
     const std::vector<float> voice = sung_takes::Sing(Sung(kMelody, kRate), kRate, {0.02, 0.01});
+    {
+        SCOPED_TRACE("hall, 70 % wet");
+        ExpectKeysOfTheMelody(sung_takes::InAHall(voice, kRate, 0.7), kMelody);
+    }
     {
         SCOPED_TRACE("noise 6 dB under the voice");
         std::vector<float> noisy = voice;
