@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "phone_singer.h"
-#include "sung_takes.h"
 #include "singing_predictor.h"
+#include "sung_takes.h"
 #include "synthesis_requests.h"
 #include "util/pinyin/pinyin.h"
 #include "voice_transcriber.h"
