@@ -60,6 +60,16 @@ MaterialLibWidget::~MaterialLibWidget() {
 
 SingerSearchWidget* MaterialLibWidget::search_widget() const { return ui_->search_widget_; }
 
+QWidget* MaterialLibWidget::list_failure_label() const { return ui_->list_failure_label_; }
+
+void MaterialLibWidget::ShowListFailure(bool failed) { ui_->list_failure_label_->setVisible(failed); }
+
+void MaterialLibWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Reopening the panel is coming back to it.
+    presenter_->RequestAgainIfFailed();
+}
+
 MaterialDataItem* MaterialLibWidget::selected_row() const { return selected_row_; }
 
 MaterialDataItem* MaterialLibWidget::current_row() const { return current_row_; }
@@ -142,6 +152,7 @@ void MaterialLibWidget::ShowTab(int id) {
     ui_->search_widget_->SetPlaceholderText(beat ? tr("伴奏搜索") : tr("节奏型搜索"));
     beat_list_->setVisible(beat);
     flow_list_->setVisible(!beat);
+    presenter_->RequestAgainIfFailed();
 }
 
 void MaterialLibWidget::AppendRows(QListWidget* list, const QList<std::shared_ptr<MaterialData>>& materials) {
@@ -239,6 +250,7 @@ void MaterialLibWidget::SearchTextChanged() {
     search_text_ = ui_->search_widget_->Text();
     FilterList(beat_list_);
     FilterList(flow_list_);
+    presenter_->RequestAgainIfFailed();
 }
 
 void MaterialLibWidget::FilterList(QListWidget* list) {

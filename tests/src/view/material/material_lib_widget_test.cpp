@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -124,12 +126,54 @@ TEST_F(MaterialLibWidgetTest, TheListIsAskedOnceSortedByTempoAndSplitByType) {
     EXPECT_EQ(panel_->sizeHint().width(), 400);
 }
 
-TEST_F(MaterialLibWidgetTest, AFailedListShowsItsTextAndLeavesTheHeadersOnly) {
-    emit Bus()->SnRepMaterialDataFailByNet(QStringLiteral("{\"sounds\":[]}"));
-    EXPECT_EQ(traffic_.toasts, (QList<QPair<int, QString>>{{kToastError, QStringLiteral("{\"sounds\":[]}")}}));
+TEST_F(MaterialLibWidgetTest, AFailedListSaysSoAndIsAskedAgainWhenThePersonComesBack) {
+    const QString words = QString::fromUtf8("素材列表加载失败，请检查您的网络");
+    QSignalSpy asked(Bus(), &ModelProvider::SnReqMaterialData);
+    panel_->InitData();
+    emit Bus()->SnRepMaterialDataFailByNet(words);
+    EXPECT_EQ(traffic_.toasts, (QList<QPair<int, QString>>{{kToastError, words}}));
     EXPECT_EQ(panel_->accompaniment_list()->count(), 1);
     EXPECT_EQ(panel_->rhythm_pattern_list()->count(), 1);
     ExpectFrameRows(panel_->rhythm_pattern_list(), false);
+    EXPECT_TRUE(panel_->list_failure_label()->isVisible());
+
+    // Each way back asks once more; while one request runs, nothing else is sent,
+    // and a failure again only stays said in the panel.
+    auto* flow_tab = panel_->findChild<QRadioButton*>("flow_tab_");
+    auto* beat_tab = panel_->findChild<QRadioButton*>("beat_tab_");
+    const struct {
+        const char* name;
+        std::function<void()> come_back;
+    } ways[] = {
+        {"tab switch", [&] { QTest::mouseClick(flow_tab, Qt::LeftButton); }},
+        {"search", [&] { QTest::keyClicks(panel_->search_widget()->LineEdit(), "ab"); }},
+        {"reopening", [&] {
+             panel_->hide();
+             panel_->show();
+         }},
+    };
+    int requests = 1;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.come_back();
+        EXPECT_EQ(asked.count(), ++requests);
+        EXPECT_EQ(asked.last().value(0).toString(), QString());
+        QTest::mouseClick(beat_tab, Qt::LeftButton);  // the request runs: no second one
+        EXPECT_EQ(asked.count(), requests);
+        emit Bus()->SnRepMaterialDataFailByNet(words);
+        EXPECT_TRUE(panel_->list_failure_label()->isVisible());
+    }
+    EXPECT_EQ(traffic_.toasts.size(), 1);
+
+    Search(QString());
+    ASSERT_EQ(asked.count(), ++requests);
+    Deliver({Beat("b90", 90), Flow("f70", 70)});
+    EXPECT_FALSE(panel_->list_failure_label()->isVisible());
+    EXPECT_EQ(ShownTitles(panel_->accompaniment_list()), QStringList{"b90"});
+    ExpectFrameRows(panel_->accompaniment_list(), true);
+    QTest::mouseClick(flow_tab, Qt::LeftButton);
+    Search(QStringLiteral("f"));
+    EXPECT_EQ(asked.count(), requests);  // a loaded list is not asked for again
 }
 
 TEST_F(MaterialLibWidgetTest, TheSearchMatchesTextsIgnoringCaseAndNumbersAsDecimalText) {
