@@ -79,6 +79,7 @@ private:
     void FilterList(QListWidget* list);
     // The preview the player could not play ends like one that reached its end.
     void StopUnplayablePreview();
+    void WidenDockToRows();
 
     std::unique_ptr<Ui_MaterialLibWidget> ui_;
     MaterialLibPresenter* presenter_;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -244,6 +248,60 @@ TEST_F(MaterialLibWidgetTest, ATabChangeKeepsTheSearchAndSetsThePlaceholder) {
 }
 
 // A zero-sized indicator the style drew itself left a dot before the tab's text.
+// Docked under the history, which gave the dock area its narrow width, the
+// panel still shows every column and the attribution row whole.
+TEST(MaterialLibDockTest, BesideTheHistoryTheColumnsAndTheAttributionAreNotCutOff) {
+    ScopedDataRoot root;
+    QMainWindow window;
+    window.setCentralWidget(new QWidget(&window));
+    auto* history_dock = new QDockWidget(QStringLiteral("历史记录"), &window);
+    auto* history = new QWidget(history_dock);
+    history->resize(250, 400);
+    history_dock->setWidget(history);
+    window.addDockWidget(Qt::RightDockWidgetArea, history_dock);
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.resizeDocks({history_dock}, {250}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+
+    auto* material_dock = new QDockWidget(QStringLiteral("素材库"), &window);
+    auto* panel = new MaterialLibWidget(material_dock);
+    panel->InitView();
+    material_dock->setWidget(panel);
+    material_dock->hide();
+    window.addDockWidget(Qt::RightDockWidgetArea, material_dock);
+    emit Bus()->SnRepMaterialDataSuccessByNet({Beat("b90", 90)});
+    SettleDownloadChecks();
+    for (int shown = 0; shown < 2; ++shown) {  // first opening and reopening
+        SCOPED_TRACE(shown);
+        material_dock->show();
+        QTest::qWait(50);
+        QListWidget* list = panel->accompaniment_list();
+        const QRect viewport = list->viewport()->rect();
+        QWidget* header = list->itemWidget(list->item(0));
+        const auto shown_whole = [&](const QLabel* label) {
+            return viewport.contains(QRect(label->mapTo(list->viewport(), QPoint(0, 0)), label->size()));
+        };
+        const auto labels = header->findChildren<QLabel*>();
+        for (const char* column : {"节拍", "调", "时长"}) {
+            const auto found = std::find_if(labels.begin(), labels.end(), [column](const QLabel* label) {
+                return label->text() == QString::fromUtf8(column);
+            });
+            ASSERT_NE(found, labels.end()) << column;
+            EXPECT_TRUE(shown_whole(*found)) << column;
+        }
+        QWidget* attribution = list->itemWidget(list->item(list->count() - 1));
+        for (const QLabel* line : attribution->findChildren<QLabel*>()) {
+            EXPECT_TRUE(shown_whole(line)) << line->text().toStdString();
+        }
+        EXPECT_EQ(history_dock->width(), material_dock->width());
+        material_dock->hide();
+        window.resizeDocks({history_dock}, {250}, Qt::Horizontal);
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(MaterialLibWidgetTest, TheTabsDrawNothingBeforeTheirTexts) {
     for (const char* name : {"beat_tab_", "flow_tab_"}) {
         auto* tab = panel_->findChild<QRadioButton*>(name);
