@@ -60,6 +60,16 @@ protected:
         return HasFatalFailure() ? nullptr : song;
     }
 
+    // Loading: the pipeline lets go of the previous work, the engine gets the
+    // tracks, then the parameters are asked for. The answers' types go to `answers`.
+    void LoadCurrentWork() {
+        QObject::connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering,
+                         &receiver, [this](const WorkRenderingResponseEvent& event) { answers.append(event.type); });
+        bridge->InitWorks();
+        ASSERT_TRUE(test::WaitUntil([&] { return answers.contains(3); }, 10000));
+        ASSERT_TRUE(test::WaitUntil([&] { return control->params_ready() && answers.contains(1); }, 20000));
+    }
+
     void TearDown() override {
         // The pipeline goes first: its tasks reach into the engine.
         Singleton<ModelProvider>::Instance()->SlRelease();
@@ -106,22 +116,16 @@ protected:
     }
 
     standin::SynthesisStandin standin;
+    QList<int> answers;
+    QObject receiver;
 };
 
 TEST_F(FacadeRoadTest, ProjectRendersPlaysAndExportsWithSingingAndAccompaniment) {
     const std::shared_ptr<Work> song = OpenRoadProject();
     ASSERT_NE(song, nullptr);
 
-    // Loading: the pipeline lets go of the previous work, the engine gets the tracks,
-    // then the parameters are asked for.
-    ModelProvider* bus = Singleton<ModelProvider>::Instance();
-    QList<int> answers;
-    QObject receiver;
-    QObject::connect(bus, &ModelProvider::SnRepRenderingByWorkRendering, &receiver,
-                     [&](const WorkRenderingResponseEvent& event) { answers.append(event.type); });
-    bridge->InitWorks();
-    ASSERT_TRUE(test::WaitUntil([&] { return answers.contains(3); }, 10000));
-    ASSERT_TRUE(test::WaitUntil([&] { return control->params_ready() && answers.contains(1); }, 20000));
+    LoadCurrentWork();
+    ASSERT_FALSE(HasFatalFailure());
     for (const std::shared_ptr<Track>& track : song->tracks()) {
         EXPECT_GE(track->audio_track_id(), 0);
     }
@@ -177,13 +181,8 @@ TEST_F(FacadeRoadTest, PredictedPitchFollowsTheNotesThroughUndoAndRedo) {
     for (const std::shared_ptr<Note>& note : melody) {
         phrase->RemoveNote(note);
     }
-    ModelProvider* bus = Singleton<ModelProvider>::Instance();
-    QList<int> answers;
-    QObject receiver;
-    QObject::connect(bus, &ModelProvider::SnRepRenderingByWorkRendering, &receiver,
-                     [&](const WorkRenderingResponseEvent& event) { answers.append(event.type); });
-    bridge->InitWorks();
-    ASSERT_TRUE(test::WaitUntil([&] { return control->params_ready() && answers.contains(1); }, 20000));
+    LoadCurrentWork();
+    ASSERT_FALSE(HasFatalFailure());
 
     test::NullUndoView view;
     UndoPresenter presenter(&view);
