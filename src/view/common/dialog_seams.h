@@ -71,6 +71,9 @@ struct DialogSeams {
         // Shown all selected with the focus in the edit; without it the edit
         // starts empty and the focus stays where the dialog puts it.
         std::optional<QString> content;
+        // The words that refuse a typed text, shown under the edit while the
+        // dialog stays open; empty words, or no check, accept it.
+        std::function<QString(const QString&)> refusal;
     };
     std::function<void(QWidget* parent, const TextEntry& entry, std::function<void(const QString&)> confirmed)>
         edit_text;

@@ -55,6 +55,7 @@ void FillPromptDialogSeams(DialogSeams& seams) {
         if (entry.content.has_value()) {
             dialog->SetContent(*entry.content);
         }
+        dialog->SetRefusal(entry.refusal);
         QObject::connect(dialog, &OpEditDialog::ConfirmContent, dialog,
                          [confirmed = std::move(confirmed)](const QString& content) { confirmed(content); });
         dialog->open();

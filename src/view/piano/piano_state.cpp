@@ -11,6 +11,7 @@
 
 #include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
+#include "models/rendering/work_rendering_response_event.h"
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
@@ -37,8 +38,13 @@
 namespace quorvel {
 namespace {
 
-// A fragment's predicted parameters reached the work's caches.
-constexpr int kParametersDelivered = 5;
+// Answers after which the work's prediction caches may hold other values: a
+// fragment's parameters arrived, or a request ended, which also clears the
+// predictions of notes that are gone without a fragment answer of its own.
+bool ChangesPredictions(int response_type) {
+    return response_type == kFragmentParametersResponse || response_type == kSingingDoneResponse ||
+           response_type == kParametersDoneResponse;
+}
 constexpr double kCentrePitchWithoutNotes = 63.5;
 
 }  // namespace
@@ -49,7 +55,7 @@ PianoState::PianoState(QObject* parent)
     AudioControl* transport = Transport();
     connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, this,
             [this](const WorkRenderingResponseEvent& response) {
-                if (response.type == kParametersDelivered) {
+                if (ChangesPredictions(response.type)) {
                     RepaintViewport();
                     // The panels show the same predictions.
                     emit SnParamsWidgetChanged();

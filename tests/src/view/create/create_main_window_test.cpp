@@ -21,6 +21,8 @@
 #include "models/service/home_module_service.h"
 #include "models/service/track_module_service.h"
 #include "models/service/undo_module_service.h"
+#include "models/log/log_center.h"
+#include "models/network/network_urls.h"
 #include "models/startup/startup_seams.h"
 #include "platform/recording_platform_integration.h"
 #include "view/common/qv_toast.h"
@@ -251,6 +253,43 @@ TEST_F(CreateMainWindowTest, DevelopersGetTheServerChoiceInTheToolsMenu) {
     ASSERT_NE(choice, nullptr);
     choice->trigger();
     EXPECT_EQ(opened_over, window_);
+}
+
+TEST_F(CreateMainWindowTest, TheJobAddressEntryShowsTheAddressInUseAndRefusesPlainHttp) {
+    DialogSeams::TextEntry asked;
+    std::function<void(const QString&)> confirm;
+    DialogSeams::Get().edit_text = [&](QWidget*, const DialogSeams::TextEntry& entry,
+                                       std::function<void(const QString&)> confirmed) {
+        asked = entry;
+        confirm = std::move(confirmed);
+    };
+    MakeWindow();
+    LogCenter* log = Singleton<LogCenter>::Instance();
+    QAction* address = Entry("工具", "修改人声转换地址");
+    ASSERT_NE(address, nullptr);
+    address->trigger();
+    EXPECT_EQ(asked.title, QStringLiteral("修改人声转换地址"));
+    EXPECT_EQ(asked.content.value_or(QString()), UtilsUrl());
+    ASSERT_TRUE(asked.refusal);
+    const struct {
+        const char* text;
+        bool refused;
+    } cases[] = {{"http://jobs.example/utils/", true}, {"jobs.example", true}, {"ftp://jobs.example", true},
+                 {" https://jobs.example/utils/ ", false}, {"", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(asked.refusal(QString::fromUtf8(c.text)),
+                  c.refused ? QStringLiteral("人声转换地址须为 https 地址") : QString())
+            << c.text;
+    }
+    confirm(QStringLiteral(" https://jobs.example/utils/ "));
+    EXPECT_EQ(log->job_address(), QStringLiteral("https://jobs.example/utils/"));
+    address->trigger();
+    EXPECT_EQ(asked.content.value_or(QString()), QStringLiteral("https://jobs.example/utils/"));
+    confirm(UtilsUrl());  // the built-in address again is no override
+    EXPECT_TRUE(log->job_address().isEmpty());
+    confirm(QStringLiteral("https://jobs.example/utils/"));
+    confirm(QString());
+    EXPECT_TRUE(log->job_address().isEmpty());
 }
 
 TEST_F(CreateMainWindowTest, SavingNamesTheWindowAndSaveAsKeepsTheEditsFlag) {

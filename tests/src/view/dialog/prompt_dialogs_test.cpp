@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -450,6 +451,29 @@ TEST_F(PromptDialogsTest, SeamsRunTheRealDialogs) {
     QTest::keyClicks(Child<QWidget>(edit, "content_line_edit"), QStringLiteral("https://other.example"));
     QTest::keyClick(Child<QWidget>(edit, "content_line_edit"), Qt::Key_Return);
     EXPECT_EQ(entered, QStringLiteral("https://other.example"));
+    EXPECT_FALSE(edit->isVisible());
+    // A refused text stays in the dialog with the words under it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DialogSeams::TextEntry checked{QStringLiteral("修改人声转换地址"), QString(), QStringLiteral("https://in.use")};
+    checked.refusal = [](const QString& text) {
+        return text.startsWith(QLatin1String("https://")) ? QString() : QStringLiteral("须为 https 地址");
+    };
+    entered.clear();
+    seams.edit_text(&window, checked, [&entered](const QString& text) { entered = text; });
+    edit = window.findChild<QDialog*>(QStringLiteral("quorvel__OpEditDialog"));
+    ASSERT_NE(edit, nullptr);
+    auto* field = Child<QTextEdit>(edit, "content_line_edit");
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("https://in.use"));
+    QTest::keyClicks(field, QStringLiteral("http://plain.example"));  // replaces the selected address
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_TRUE(entered.isEmpty());
+    EXPECT_EQ(Child<QLabel>(edit, "hint_label")->text(), QStringLiteral("须为 https 地址"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("http://plain.example"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("https://plain.example"));
+    Click(edit, "confirm_bt");
+    EXPECT_EQ(entered, QStringLiteral("https://plain.example"));
     EXPECT_FALSE(edit->isVisible());
 
     seams.show_about(&window);
