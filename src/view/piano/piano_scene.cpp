@@ -80,6 +80,9 @@ double PianoScene::RowHeight() const { return y_axis_->UnitPixels(); }
 void PianoScene::ClearNoteItems() {
     drawing_item_ = nullptr;
     clear();
+    // The widths apart keep a choice through the zooms of one pattern, never
+    // into the next: whatever comes now starts from the index a new scene has.
+    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
 }
 
 std::shared_ptr<Note> PianoScene::DrawnNote() const { return drawing_item_ ? drawing_item_->note() : nullptr; }

@@ -104,6 +104,8 @@ void PianoState::SwitchPattern(const std::shared_ptr<SingTrack>& track, const st
         }
         RestoreVisibleArea();
     }
+    // Chosen here too: a scene rect the same as the last pattern's tells no one.
+    scene_->ChooseItemIndex();
     if (view_ != nullptr) {
         // The cached background holds the other patterns' notes, this one's
         // excluded: the shown pattern changed which.
