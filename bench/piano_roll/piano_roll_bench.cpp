@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QUndoStack>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -97,22 +98,16 @@ struct Roll {
 constexpr int kAnchorFrames = 40;
 
 // A full repaint of the viewport, background cache dropped as on a scroll to
-// new ground; when told, each frame first scrolls a pixel up or down, so no
-// two frames in a row paint the same place.
+// new ground.
 class FullRepaint {
 public:
-    FullRepaint(Roll& roll, double x_factor, bool scrolls = false) : roll_(roll), step_(scrolls ? 1 : 0) {
+    FullRepaint(Roll& roll, double x_factor) : roll_(roll) {
         roll_.view()->x_axis()->set_scale_factor(x_factor);
         roll_.view()->ScrollTickToViewX(120000, 0);
         QApplication::processEvents();
         target_ = QImage(roll_.view()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     }
     void Frame() {
-        if (step_ != 0) {
-            QScrollBar* bar = roll_.view()->verticalScrollBar();
-            bar->setValue(bar->value() + step_);
-            step_ = -step_;
-        }
         roll_.view()->resetCachedContent();
         QPainter painter(&target_);
         roll_.view()->viewport()->render(&painter);
@@ -121,24 +116,23 @@ public:
 
 private:
     Roll& roll_;
-    int step_;
     QImage target_;
 };
 
 // The full repaint of a roll against the same of the empty roll of its length,
 // both at the same zoom.
-void PaintAt(benchmark::State& state, double x_factor, int shown = 2000, bool scrolls = false) {
+void PaintAt(benchmark::State& state, double x_factor, int shown = 2000) {
     bench::FrameTimes anchor;
     {
         Roll empty(shown, true);
-        FullRepaint frames(empty, x_factor, scrolls);
+        FullRepaint frames(empty, x_factor);
         frames.Frame();
         for (int i = 0; i < kAnchorFrames; ++i) {
             anchor.Add(bench::MillisecondsOf([&] { frames.Frame(); }));
         }
     }
     Roll roll(shown);
-    FullRepaint frames(roll, x_factor, scrolls);
+    FullRepaint frames(roll, x_factor);
     frames.Frame();
     bench::FrameTimes subject;
     for (auto _ : state) {
@@ -156,8 +150,134 @@ void BM_PaintZoomedIn(benchmark::State& state) { PaintAt(state, 1.0); }
 void BM_PaintFullyOut(benchmark::State& state) { PaintAt(state, 0.0001); }
 // 16,000 notes in the shown pattern itself, each about a pixel wide.
 void BM_PaintFullyOutSixteenThousandShown(benchmark::State& state) { PaintAt(state, 0.0001, 16000); }
-// The same while scrolling: every frame paints a new place.
-void BM_ScrollFullyOutSixteenThousandShown(benchmark::State& state) { PaintAt(state, 0.0001, 16000, true); }
+
+// One Ctrl+wheel notch over the middle of the viewport, as the real editor
+// receives it, until the viewport has painted it. Each notch starts from the
+// zoom it is about (the way there painted, untimed), in and out in turn, so
+// the zoom does not wander: in from the level, out from a notch above it back
+// to the level.
+class WheelZoom {
+public:
+    WheelZoom(Roll& roll, double x_factor) : roll_(roll), watch_(roll.view()->viewport()) {
+        // The level an axis clamps the factor to (fully out for a tiny one).
+        roll_.view()->x_axis()->set_scale_factor(x_factor);
+        level_ = roll_.view()->x_axis()->scale_factor();
+        ZoomTo(level_);
+    }
+    // False when the notch was never painted.
+    bool Notch() {
+        inwards_ = !inwards_;
+        QWidget* port = roll_.view()->viewport();
+        const QPointF at = QRectF(port->rect()).center();
+        QWheelEvent event(at, port->mapToGlobal(at), QPoint(), QPoint(0, inwards_ ? kNotch : -kNotch), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &event);
+        return watch_.UntilPainted();
+    }
+    // Back to where the next notch starts, outside the clock.
+    void Prepare() { ZoomTo(inwards_ ? level_ / (1.0 - kZoomPerNotch) : level_); }
+
+private:
+    static constexpr int kNotch = 120;
+    static constexpr double kZoomPerNotch = 0.2;
+
+    void ZoomTo(double factor) {
+        roll_.view()->x_axis()->set_scale_factor(factor);
+        roll_.view()->ScrollTickToViewX(120000, 0);
+        watch_.UntilPainted();
+    }
+
+    Roll& roll_;
+    bench::PaintWatch watch_;
+    double level_ = 1.0;
+    bool inwards_ = false;
+};
+
+// Ctrl+wheel notches at a zoom in a roll of 16,000 shown and 16,000 other
+// notes, each until painted, against the same in the empty roll of its length.
+void ZoomNotchAt(benchmark::State& state, double x_factor) {
+    bench::FrameTimes anchor;
+    {
+        Roll empty(16000, true);
+        WheelZoom zoom(empty, x_factor);
+        for (int i = 0; i < kAnchorFrames; ++i) {
+            zoom.Prepare();
+            anchor.Add(bench::MillisecondsOf([&] { zoom.Notch(); }));
+        }
+    }
+    Roll roll(16000);
+    WheelZoom zoom(roll, x_factor);
+    bench::FrameTimes subject;
+    for (auto _ : state) {
+        zoom.Prepare();
+        bool painted = false;
+        subject.Add(bench::MillisecondsOf([&] { painted = zoom.Notch(); }));
+        if (!painted) {
+            state.SkipWithError("a notch was never painted");
+            break;
+        }
+    }
+    bench::ReportAgainstAnchor(state, subject, anchor);
+}
+
+void BM_ZoomNotchSixteenThousandShownUntilPainted(benchmark::State& state) { ZoomNotchAt(state, 1.0); }
+void BM_ZoomNotchFullyOutSixteenThousandShownUntilPainted(benchmark::State& state) { ZoomNotchAt(state, 0.0001); }
+
+// Wheel notches over the middle of the viewport, as the real editor receives
+// them, each until the viewport has painted it: down the roll to its end, then
+// up to its top and so on, so each frame shows a place the one before did not.
+class WheelScroll {
+public:
+    WheelScroll(Roll& roll, double x_factor) : roll_(roll), watch_(roll.view()->viewport()) {
+        roll_.view()->x_axis()->set_scale_factor(x_factor);
+        roll_.view()->ScrollTickToViewX(120000, 0);
+        roll_.view()->verticalScrollBar()->setValue(0);
+        watch_.UntilPainted();
+    }
+    // False when the notch was never painted.
+    bool Notch() {
+        const QScrollBar* bar = roll_.view()->verticalScrollBar();
+        if (bar->value() == (downwards_ ? bar->maximum() : bar->minimum())) {
+            downwards_ = !downwards_;
+        }
+        QWidget* port = roll_.view()->viewport();
+        const QPointF at = QRectF(port->rect()).center();
+        QWheelEvent event(at, port->mapToGlobal(at), QPoint(), QPoint(0, downwards_ ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &event);
+        return watch_.UntilPainted();
+    }
+
+private:
+    Roll& roll_;
+    bench::PaintWatch watch_;
+    bool downwards_ = true;
+};
+
+// Fully zoomed out, 16,000 notes in the shown pattern, wheel notches each
+// until painted, against the same in the empty roll of its length.
+void BM_WheelScrollFullyOutSixteenThousandShownUntilPainted(benchmark::State& state) {
+    bench::FrameTimes anchor;
+    {
+        Roll empty(16000, true);
+        WheelScroll scroll(empty, 0.0001);
+        for (int i = 0; i < kAnchorFrames; ++i) {
+            anchor.Add(bench::MillisecondsOf([&] { scroll.Notch(); }));
+        }
+    }
+    Roll roll(16000);
+    WheelScroll scroll(roll, 0.0001);
+    bench::FrameTimes subject;
+    for (auto _ : state) {
+        bool painted = false;
+        subject.Add(bench::MillisecondsOf([&] { painted = scroll.Notch(); }));
+        if (!painted) {
+            state.SkipWithError("a notch was never painted");
+            break;
+        }
+    }
+    bench::ReportAgainstAnchor(state, subject, anchor);
+}
 
 // A press on the body of a shown note, then pointer motions over the
 // viewport that drag it about, as the real editor receives them.
@@ -283,7 +403,9 @@ void BM_GroupDragMoveThousandSelected(benchmark::State& state) {
 BENCHMARK(BM_PaintZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullyOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullyOutSixteenThousandShown)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollFullyOutSixteenThousandShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelScrollFullyOutSixteenThousandShownUntilPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomNotchSixteenThousandShownUntilPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomNotchFullyOutSixteenThousandShownUntilPainted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragNoteOfSixteenThousandUntilPainted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupDragMoveThousandSelected)->Unit(benchmark::kMillisecond);
 
