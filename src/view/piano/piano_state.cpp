@@ -152,6 +152,9 @@ void PianoState::UpdateNoteItem(const std::shared_ptr<Note>& note) {
 }
 
 void PianoState::RefreshNoteItems() {
+    // Every item moves: the whole scene's repaint, asked first, spares the
+    // scene noting each item's old and new place for a repaint of its own.
+    RepaintScene();
     for (SingNoteItem* item : std::as_const(items_)) {
         item->RefreshGeometry();
     }
