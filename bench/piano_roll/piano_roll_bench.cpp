@@ -54,25 +54,10 @@ std::shared_ptr<SingPattern> MakePattern(int real_pos, int count, int seed) {
 // with 16,000 notes in eight other patterns on a second track underneath it.
 // The anchors are empty rolls: no other patterns, and a shown pattern of
 // `shown` notes left empty, so the work keeps the length it has with them.
+// The pattern may remember a view of `ticks_in_view` ticks to open at.
 struct Roll {
-    explicit Roll(int shown = 2000, bool empty = false) {
-        work = std::make_shared<Work>();
-        work->AddTempo(0, 120.0f);
-        work->AddBeat(0, 4, 4);
-        work->set_duration(std::max(shown, 2000) * 240 + 4800);
-        static int next_id = 9950;
-        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
-        track = std::make_shared<SingTrack>();
-        track->set_color(QStringLiteral("#7C6CF2"));
-        pattern = empty ? std::make_shared<SingPattern>(0, shown * 240 + 480) : MakePattern(0, shown, 0);
-        track->AddPattern(pattern);
-        work->AddTrack(track);
-        auto other = std::make_shared<SingTrack>();
-        other->set_color(QStringLiteral("#55BEF0"));
-        for (int p = 0; p < 8 && !empty; ++p) {
-            other->AddPattern(MakePattern(p * 60000, 2000, p + 1));
-        }
-        work->AddTrack(other);
+    explicit Roll(int shown = 2000, bool empty = false, int ticks_in_view = 0) {
+        MakeWork(shown, empty, ticks_in_view);
         QObject::connect(Singleton<UndoModuleService>::Instance(), &UndoModuleService::PushCommand, &stack,
                          &QUndoStack::push);
         area.resize(1920, 1080);
@@ -82,6 +67,36 @@ struct Roll {
         QApplication::processEvents();
         area.SwitchPattern(track, pattern);
         QApplication::processEvents();
+    }
+    // Another work in the same frame, as the editor opens one: the roll
+    // emptied, the work made current, its pattern shown.
+    void Open(int shown, int ticks_in_view) {
+        area.SwitchPattern(nullptr, nullptr);
+        MakeWork(shown, false, ticks_in_view);
+        area.SwitchPattern(track, pattern);
+        QApplication::processEvents();
+    }
+    void MakeWork(int shown, bool empty, int ticks_in_view) {
+        work = std::make_shared<Work>();
+        work->AddTempo(0, 120.0f);
+        work->AddBeat(0, 4, 4);
+        work->set_duration(std::max(shown, 2000) * 240 + 4800);
+        static int next_id = 9950;
+        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
+        track = std::make_shared<SingTrack>();
+        track->set_color(QStringLiteral("#7C6CF2"));
+        pattern = empty ? std::make_shared<SingPattern>(0, shown * 240 + 480) : MakePattern(0, shown, 0);
+        if (ticks_in_view > 0) {
+            pattern->SetVisibleArea(0, ticks_in_view, 50.0, 70.0);
+        }
+        track->AddPattern(pattern);
+        work->AddTrack(track);
+        auto other = std::make_shared<SingTrack>();
+        other->set_color(QStringLiteral("#55BEF0"));
+        for (int p = 0; p < 8 && !empty; ++p) {
+            other->AddPattern(MakePattern(p * 60000, 2000, p + 1));
+        }
+        work->AddTrack(other);
     }
     PianoWidget* view() { return area.piano_widget(); }
 
@@ -228,8 +243,11 @@ void BM_ZoomNotchFullyOutSixteenThousandShownUntilPainted(benchmark::State& stat
 // up to its top and so on, so each frame shows a place the one before did not.
 class WheelScroll {
 public:
-    WheelScroll(Roll& roll, double x_factor) : roll_(roll), watch_(roll.view()->viewport()) {
-        roll_.view()->x_axis()->set_scale_factor(x_factor);
+    // At the zoom the roll has unless told one.
+    explicit WheelScroll(Roll& roll, double x_factor = 0.0) : roll_(roll), watch_(roll.view()->viewport()) {
+        if (x_factor > 0.0) {
+            roll_.view()->x_axis()->set_scale_factor(x_factor);
+        }
         roll_.view()->ScrollTickToViewX(120000, 0);
         roll_.view()->verticalScrollBar()->setValue(0);
         watch_.UntilPainted();
@@ -276,6 +294,37 @@ void BM_WheelScrollFullyOutSixteenThousandShownUntilPainted(benchmark::State& st
             break;
         }
     }
+    bench::ReportAgainstAnchor(state, subject, anchor);
+}
+
+// Wheel notches each until painted in a work of 16,000 notes opened with a
+// third of it in view, after a work shown fully zoomed out in the same roll,
+// against the same in the work opened first.
+void BM_WheelScrollAfterAWorkFullyOutUntilPainted(benchmark::State& state) {
+    const int third = (16000 * 240 + 4800) / 3;
+    bench::FrameTimes anchor;
+    {
+        Roll first(16000, false, third);
+        WheelScroll scroll(first);
+        for (int i = 0; i < kAnchorFrames; ++i) {
+            anchor.Add(bench::MillisecondsOf([&] { scroll.Notch(); }));
+        }
+    }
+    Roll roll;
+    roll.view()->x_axis()->set_scale_factor(0.0001);
+    QApplication::processEvents();
+    roll.Open(16000, third);
+    WheelScroll scroll(roll);
+    bench::FrameTimes subject;
+    for (auto _ : state) {
+        bool painted = false;
+        subject.Add(bench::MillisecondsOf([&] { painted = scroll.Notch(); }));
+        if (!painted) {
+            state.SkipWithError("a notch was never painted");
+            break;
+        }
+    }
+    state.counters["tree_index"] = roll.area.controller()->scene()->itemIndexMethod() == QGraphicsScene::BspTreeIndex;
     bench::ReportAgainstAnchor(state, subject, anchor);
 }
 
@@ -406,6 +455,7 @@ BENCHMARK(BM_PaintFullyOutSixteenThousandShown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WheelScrollFullyOutSixteenThousandShownUntilPainted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomNotchSixteenThousandShownUntilPainted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomNotchFullyOutSixteenThousandShownUntilPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelScrollAfterAWorkFullyOutUntilPainted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragNoteOfSixteenThousandUntilPainted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupDragMoveThousandSelected)->Unit(benchmark::kMillisecond);
 
