@@ -112,6 +112,41 @@ struct Roll {
 // Frames of the anchor, each measured alone, before the subject's.
 constexpr int kAnchorFrames = 40;
 
+// Each of `count` frames (one a benchmark iteration when `state` is given),
+// `prepare` outside the clock, then `step` (true once its frame was painted)
+// on it; a frame never painted ends the run.
+template <typename Prepare, typename Step>
+bench::FrameTimes TimeFrames(benchmark::State* state, int count, Prepare&& prepare, Step&& step) {
+    bench::FrameTimes frames;
+    const auto frame = [&] {
+        prepare();
+        bool painted = false;
+        frames.Add(bench::MillisecondsOf([&] { painted = step(); }));
+        return painted;
+    };
+    if (state == nullptr) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+        return frames;
+    }
+    for (auto _ : *state) {
+        if (!frame()) {
+            state->SkipWithError("a frame was never painted");
+            break;
+        }
+    }
+    return frames;
+}
+template <typename Step>
+bench::FrameTimes AnchorFrames(Step&& step) {
+    return TimeFrames(nullptr, kAnchorFrames, [] {}, step);
+}
+template <typename Step>
+bench::FrameTimes SubjectFrames(benchmark::State& state, Step&& step) {
+    return TimeFrames(&state, 0, [] {}, step);
+}
+
 // A full repaint of the viewport, background cache dropped as on a scroll to
 // new ground.
 class FullRepaint {
@@ -215,23 +250,11 @@ void ZoomNotchAt(benchmark::State& state, double x_factor) {
     {
         Roll empty(16000, true);
         WheelZoom zoom(empty, x_factor);
-        for (int i = 0; i < kAnchorFrames; ++i) {
-            zoom.Prepare();
-            anchor.Add(bench::MillisecondsOf([&] { zoom.Notch(); }));
-        }
+        anchor = TimeFrames(nullptr, kAnchorFrames, [&] { zoom.Prepare(); }, [&] { return zoom.Notch(); });
     }
     Roll roll(16000);
     WheelZoom zoom(roll, x_factor);
-    bench::FrameTimes subject;
-    for (auto _ : state) {
-        zoom.Prepare();
-        bool painted = false;
-        subject.Add(bench::MillisecondsOf([&] { painted = zoom.Notch(); }));
-        if (!painted) {
-            state.SkipWithError("a notch was never painted");
-            break;
-        }
-    }
+    const bench::FrameTimes subject = TimeFrames(&state, 0, [&] { zoom.Prepare(); }, [&] { return zoom.Notch(); });
     bench::ReportAgainstAnchor(state, subject, anchor);
 }
 
@@ -279,22 +302,11 @@ void BM_WheelScrollFullyOutSixteenThousandShownUntilPainted(benchmark::State& st
     {
         Roll empty(16000, true);
         WheelScroll scroll(empty, 0.0001);
-        for (int i = 0; i < kAnchorFrames; ++i) {
-            anchor.Add(bench::MillisecondsOf([&] { scroll.Notch(); }));
-        }
+        anchor = AnchorFrames([&] { return scroll.Notch(); });
     }
     Roll roll(16000);
     WheelScroll scroll(roll, 0.0001);
-    bench::FrameTimes subject;
-    for (auto _ : state) {
-        bool painted = false;
-        subject.Add(bench::MillisecondsOf([&] { painted = scroll.Notch(); }));
-        if (!painted) {
-            state.SkipWithError("a notch was never painted");
-            break;
-        }
-    }
-    bench::ReportAgainstAnchor(state, subject, anchor);
+    bench::ReportAgainstAnchor(state, SubjectFrames(state, [&] { return scroll.Notch(); }), anchor);
 }
 
 // Wheel notches each until painted in a work of 16,000 notes opened with a
@@ -306,24 +318,14 @@ void BM_WheelScrollAfterAWorkFullyOutUntilPainted(benchmark::State& state) {
     {
         Roll first(16000, false, third);
         WheelScroll scroll(first);
-        for (int i = 0; i < kAnchorFrames; ++i) {
-            anchor.Add(bench::MillisecondsOf([&] { scroll.Notch(); }));
-        }
+        anchor = AnchorFrames([&] { return scroll.Notch(); });
     }
     Roll roll;
     roll.view()->x_axis()->set_scale_factor(0.0001);
     QApplication::processEvents();
     roll.Open(16000, third);
     WheelScroll scroll(roll);
-    bench::FrameTimes subject;
-    for (auto _ : state) {
-        bool painted = false;
-        subject.Add(bench::MillisecondsOf([&] { painted = scroll.Notch(); }));
-        if (!painted) {
-            state.SkipWithError("a notch was never painted");
-            break;
-        }
-    }
+    const bench::FrameTimes subject = SubjectFrames(state, [&] { return scroll.Notch(); });
     state.counters["tree_index"] = roll.area.controller()->scene()->itemIndexMethod() == QGraphicsScene::BspTreeIndex;
     bench::ReportAgainstAnchor(state, subject, anchor);
 }
@@ -371,22 +373,11 @@ void BM_DragNoteOfSixteenThousandUntilPainted(benchmark::State& state) {
     {
         Roll small(16);
         NoteDrag drag(small, 4);
-        for (int i = 0; i < kAnchorFrames; ++i) {
-            anchor.Add(bench::MillisecondsOf([&] { drag.Step(); }));
-        }
+        anchor = AnchorFrames([&] { return drag.Step(); });
     }
     Roll roll(16000);
     NoteDrag drag(roll, 4);
-    bench::FrameTimes subject;
-    for (auto _ : state) {
-        bool painted = false;
-        subject.Add(bench::MillisecondsOf([&] { painted = drag.Step(); }));
-        if (!painted) {
-            state.SkipWithError("a motion was never painted");
-            break;
-        }
-    }
-    bench::ReportAgainstAnchor(state, subject, anchor);
+    bench::ReportAgainstAnchor(state, SubjectFrames(state, [&] { return drag.Step(); }), anchor);
 }
 
 // The first thousand notes selected and dragged through the scene, before any
