@@ -239,7 +239,9 @@ long long TimeScaleWidget::BarLabelStride(const Work& work, const std::vector<Gr
         }
         previous = &line;
     }
-    const double needed = widest + kLabelGap;
+    // A label's place is truncated to a whole pixel: a pixel more, so that the
+    // room beside the last label holds at every bar line picked, not at most.
+    const double needed = widest + kLabelGap + 1.0;
     long long stride = 1;
     while (std::isfinite(closest) && closest > 0.0 && stride * closest < needed) {
         stride *= 2;

@@ -155,7 +155,7 @@ TEST_F(RulerTest, PaintsBarNumbersAndTheLoopStrip) {
 // two digits of one number.
 QList<std::pair<int, int>> PaintedLabels(const QImage& image) {
     constexpr int kBelowLoopStrip = 15;
-    constexpr int kWidestGapInANumber = 3;
+    constexpr int kWidestGapInANumber = 5;
     QList<std::pair<int, int>> labels;
     int gap = kWidestGapInANumber + 1;
     for (int x = 0; x < image.width(); ++x) {
@@ -191,7 +191,7 @@ TEST_P(RulerLabelsTest, NoTwoBarNumbersTouchAtAnyZoom) {
     // No number in a 400-bar work is wider than this one.
     const double widest = QFontMetricsF(font).horizontalAdvance(QStringLiteral("400"));
     std::vector<double> factors;
-    for (double factor = 40.0; factor > axis()->MinScale(); factor *= 0.8) {
+    for (double factor = 40.0; factor > axis()->MinScale(); factor *= 0.95) {
         factors.push_back(factor);
     }
     factors.push_back(axis()->MinScale());
@@ -205,6 +205,13 @@ TEST_P(RulerLabelsTest, NoTwoBarNumbersTouchAtAnyZoom) {
             for (const auto& [first, last] : labels) {
                 EXPECT_LE(last - first + 1, widest + 1)
                     << "labels meet at x " << first << ", factor " << axis()->scale_factor() << ", scroll " << scroll;
+            }
+            // Every n-th bar line of the one time signature: evenly apart, a
+            // pixel either way for where a label's place is truncated. The
+            // first label may be cut at the left edge.
+            for (int i = 2; i + 1 < labels.size(); ++i) {
+                EXPECT_NEAR(labels[i + 1].first - labels[i].first, labels[i].first - labels[i - 1].first, 2)
+                    << "uneven labels at x " << labels[i].first << ", factor " << axis()->scale_factor();
             }
         }
     }
