@@ -51,6 +51,8 @@ protected:
 
 private:
     double RowHeight() const;
+    // The tree index, at the depth the roll's notes need.
+    void UseTreeIndex();
     bool InPatternRange(double scene_x) const;
     bool HitsConsonantEdge(const QPointF& scene_pos) const;
     void CentreRapPitch();
