@@ -366,13 +366,18 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
         }
         bool shows = band.built && ShowsBand(band, device.dy(), inner, area);
         if (!shows) {
-            // Missed twice running, and wholly inside what is painted (else
-            // a clipped edge, not the place, was the miss): drawn anew here,
-            // where the next paints most likely fall.
+            // Missed twice running at this very place, and wholly inside what
+            // is painted (else a clipped edge, not the place, was the miss):
+            // the paints have come to rest here, and it is drawn anew. A
+            // scroll misses at a new place each frame, where a band drawn for
+            // the one frame would cost more than its fills.
             const qint64 pixels = band.built ? 0 : static_cast<qint64>(width_) * band.rows * band.layers;
             const bool inside = rows.top() >= inner.top() && rows.bottom() <= inner.bottom() &&
                                 band.left >= inner.left() && band.right <= inner.right() + 1;
-            if (++band.misses >= 2 && inside && picture_pixels_ + pixels <= kMostPicturePixels) {
+            const bool again_here = band.missed && band.missed_dy == device.dy();
+            band.missed = true;
+            band.missed_dy = device.dy();
+            if (again_here && inside && picture_pixels_ + pixels <= kMostPicturePixels) {
                 RedrawBand(band, device.dy());
                 band.built = true;
                 picture_pixels_ += pixels;
@@ -380,7 +385,7 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
             }
         }
         if (shows) {
-            band.misses = 0;
+            band.missed = false;
             pictured.push_back(&band);
         } else {
             filled.insert(filled.end(), band.bars.begin(), band.bars.end());

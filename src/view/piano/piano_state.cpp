@@ -110,6 +110,8 @@ void PianoState::SwitchPattern(const std::shared_ptr<SingTrack>& track, const st
         }
         RestoreVisibleArea();
     }
+    // Chosen here too: a scene rect the same as the last pattern's tells no one.
+    scene_->ChooseItemIndex();
     if (view_ != nullptr) {
         // The cached background holds the other patterns' notes, this one's
         // excluded: the shown pattern changed which.
@@ -156,6 +158,9 @@ void PianoState::UpdateNoteItem(const std::shared_ptr<Note>& note) {
 }
 
 void PianoState::RefreshNoteItems() {
+    // Every item moves: the whole scene's repaint, asked first, spares the
+    // scene noting each item's old and new place for a repaint of its own.
+    RepaintScene();
     for (SingNoteItem* item : std::as_const(items_)) {
         item->RefreshGeometry();
     }
