@@ -91,6 +91,15 @@ void MarkWidget::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void MarkWidget::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Not modal, so nobody else hands the keys back to the window under it.
+    QWidget* under = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (under != nullptr && under->isVisible() && isActiveWindow()) {
+        under->activateWindow();
+    }
+}
+
 bool MarkWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == mark_text_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QHideEvent;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +26,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
