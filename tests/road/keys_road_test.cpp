@@ -399,7 +399,8 @@ protected:
                         [&, hint] { ExpectNotShown(hint, QStringLiteral("Escape went on to the export")); },
                         [&] { LeaveExportSettings(); }});
         rows.push_back({QStringLiteral("仅支持5~300s之间的音频文件 (DryLimitDialog)"), QStringLiteral("quorvel::DryLimitDialog"),
-                        [&] { OpenJobNotice(); }, nullptr,
+                        // Only a chooser after Return counts: the one that picked the take came before.
+                        [&] { OpenJobNotice(); }, [&] { editor_->Mark(); },
                         [&, chooser] { WaitForActiveWindow(chooser, kPointMs); },
                         [&, chooser] { ExpectNotShown(chooser, QStringLiteral("a chooser opened on Escape")); },
                         nullptr});
@@ -572,12 +573,13 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
         editor_->WaitFor(Line(QStringLiteral("^edit 编辑标记\\(未命名\\)$")), kReactMs, QStringLiteral("the first mark"));
     });
 
-    for (const Row& row : rows) {
-        walk(step++, row);
-    }
     std::vector<Row> all = home_rows;
     all.insert(all.end(), rows.begin(), rows.end());
-    WriteTable(all);
+    for (const Row& row : rows) {
+        walk(step++, row);
+        // After each row: a road cut short by its time-out still leaves the table.
+        WriteTable(all);
+    }
     EXPECT_TRUE(failures_.isEmpty()) << failures_.join(QLatin1Char('\n')).toStdString();
 }
 
