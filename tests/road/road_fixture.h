@@ -181,6 +181,15 @@ protected:
         return report;
     }
 
+    // An X tool (xdotool, xwininfo) on the road's display.
+    ToolResult X(const QString& tool, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display_.name());
+        return RunTool(tool, arguments, 30000, environment);
+    }
+
+    static QString Hex(quint64 id) { return QStringLiteral("0x") + QString::number(id, 16); }
+
     // --- Acting as a person ---
 
     // The step's screenshot now, while what it shows is still open.

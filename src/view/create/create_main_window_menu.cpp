@@ -79,6 +79,11 @@ void CreateMainWindow::InitAppMenu() {
     for (QAction* action : menu->actions()) {
         action->setMenuRole(QAction::ApplicationSpecificRole);
     }
+    // No menu entry of its own: the key runs the window's close, save prompt included.
+    auto* quit = new QAction(tr("退出工程/软件"), this);
+    quit->setShortcuts(QuitKeys());
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
 }
 
 void CreateMainWindow::InitFileMenu() {

@@ -417,7 +417,9 @@ TEST_F(CreateMainWindowTest, ClosingAsksFirstThenReleasesInOrderAndLeavesTheLoop
         released.type = 3;
         emit Singleton<ModelProvider>::Instance()->SnRepRenderingByWorkRendering(released);
     });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    // The safety net ends with the test: fired later, it would end every loop after it.
+    QObject safety_net;
+    QTimer::singleShot(5000, &safety_net, [] { QCoreApplication::exit(99); });
     QPointer<CreateMainWindow> alive(static_cast<CreateMainWindow*>(window_));
     // The application's own loop, which the close sequence ends.
     EXPECT_EQ(QCoreApplication::exec(), 0);
@@ -448,6 +450,21 @@ TEST_F(CreateMainWindowTest, EscapeOnTheSavePromptKeepsTheWindowAndItsEdits) {
     EXPECT_EQ(ReleaseRequests(requests), 0);
 }
 
+// Ctrl+Q ("退出工程/软件") is the window's close: the save prompt first, and a
+// cancel there keeps everything (the rest of the close is the test above's).
+TEST_F(CreateMainWindowTest, CtrlQRunsTheWindowsCloseWithItsSavePrompt) {
+    OpenNewWork();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    MarkModified();
+    QSignalSpy requests(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering);
+    prompt_answer_ = DialogSeams::kCancel;
+    QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(prompts_, 1);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(ReleaseRequests(requests), 0);
+}
+
 TEST_F(CreateMainWindowTest, SavingOnCloseWritesTheEditedWorkThenCloses) {
     OpenNewWork();
     Singleton<UserWorkCenter>::Instance()->CurrentWork()->ModifyTempo(0, 96.0f);
@@ -467,7 +484,8 @@ TEST_F(CreateMainWindowTest, SavingOnCloseWritesTheEditedWorkThenCloses) {
                 }
             });
     QTimer::singleShot(0, window_, [this] { window_->close(); });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    QObject safety_net;
+    QTimer::singleShot(10000, &safety_net, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window_ = nullptr;

@@ -35,6 +35,8 @@
 #include "view/dialog/save_tips_dialog.h"
 #include "view/dialog/shortcut_key_show_dialog.h"
 #include "view/dialog/sing_method_dialog.h"
+#include "view/util/dialog_placement.h"
+#include "view/util/screen_util.h"
 
 namespace quorvel::test {
 
@@ -160,7 +162,9 @@ TEST_F(PromptDialogsTest, SingMethodReportsTheOptionOnceAndTheAnswerBeforeClosin
 
 // --- Export label notices ---
 
-TEST_F(PromptDialogsTest, ExportHintAsksForTheUnlabelledVersionUnlessExportedDirectly) {
+// Only the labelled button (pointer, or Tab and Space) asks for the unlabelled
+// version; Return exports as is and Escape cancels.
+TEST_F(PromptDialogsTest, ExportHintAsksForTheUnlabelledVersionOnlyByItsButton) {
     struct Case {
         const char* name;
         std::function<void(QDialog*)> act;
@@ -168,8 +172,22 @@ TEST_F(PromptDialogsTest, ExportHintAsksForTheUnlabelledVersionUnlessExportedDir
     };
     const Case cases[] = {
         {"直接导出", [](QDialog* d) { Click(d, "btn_2"); }, 1},
-        {"导出无AI标识版本", [](QDialog* d) { Click(d, "btn_1"); }, 0},
+        {"导出无AI标识版本", [](QDialog* d) { Click(d, "btn_1"); }, ExportHintDialog::kWithoutLabel},
         {"escape", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, 0},
+        {"return", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, 1},
+        {"return on the focused other button",
+         [](QDialog* d) {
+             Child<QPushButton>(d, "btn_1")->setFocus();
+             QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+         },
+         1},
+        {"tab and space",
+         [](QDialog* d) {
+             Child<QPushButton>(d, "btn_2")->setFocus();
+             QTest::keyClick(d->focusWidget(), Qt::Key_Backtab);
+             QTest::keyClick(d->focusWidget(), Qt::Key_Space);
+         },
+         ExportHintDialog::kWithoutLabel},
     };
     for (const Case& c : cases) {
         ExportHintDialog dialog;
@@ -402,6 +420,51 @@ TEST_F(PromptDialogsTest, TheFormsPicturesAreInTheResources) {
     }
 }
 
+// --- Placement ---
+
+// The label notices open over the editor although their parent, the export
+// settings, has just hidden itself; a dialog that placed itself keeps its place.
+TEST_F(PromptDialogsTest, DialogsOpenCentredOverTheWindowWhateverTheirParent) {
+    DialogPlacement placement;
+    qApp->installEventFilter(&placement);
+    QWidget editor;
+    editor.setGeometry(300, 200, 1000, 600);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    Singleton<ScreenUtil>::Instance()->SetReferenceWindow(&editor);
+    QDialog settings(&editor);
+    settings.show();
+    settings.hide();
+    const QPoint centre = editor.geometry().center();
+    QList<QPoint> centres;
+    const auto read_and_cancel = [&centres] {
+        QTimer::singleShot(0, [&centres] {
+            QWidget* shown = QApplication::activeModalWidget();
+            ASSERT_NE(shown, nullptr);
+            centres << shown->geometry().center();
+            QTest::keyClick(shown, Qt::Key_Escape);
+        });
+    };
+    read_and_cancel();
+    DialogSeams::Get().export_hint(&settings);
+    read_and_cancel();
+    DialogSeams::Get().export_no_tag(&settings);
+    read_and_cancel();
+    DialogSeams::Get().export_no_tag(nullptr);
+    ASSERT_EQ(centres.size(), 3);
+    for (const QPoint& shown : centres) {
+        EXPECT_LE((shown - centre).manhattanLength(), 2) << shown.x() << "," << shown.y();
+    }
+
+    QDialog placed(&editor);
+    placed.resize(100, 50);
+    placed.move(10, 20);
+    placed.show();
+    EXPECT_EQ(placed.pos(), QPoint(10, 20));
+    Singleton<ScreenUtil>::Instance()->SetReferenceWindow(nullptr);
+    qApp->removeEventFilter(&placement);
+}
+
 // --- The seams ---
 
 TEST_F(PromptDialogsTest, SeamsRunTheRealDialogs) {
@@ -421,8 +484,10 @@ TEST_F(PromptDialogsTest, SeamsRunTheRealDialogs) {
     EXPECT_EQ(seams.ask_save(&window), DialogSeams::kCancel);
     EXPECT_EQ(seen, QStringLiteral("quorvel__SaveTipsDialog"));
     answer_next("btn_1");
-    EXPECT_EQ(seams.export_hint(&window), 0);
+    EXPECT_EQ(seams.export_hint(&window), DialogSeams::kExportWithoutLabel);
     EXPECT_EQ(seen, QStringLiteral("quorvel__ExportHintDialog"));
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(seams.export_hint(&window), DialogSeams::kCancel);
     answer_next("btn_2");
     EXPECT_EQ(seams.export_no_tag(&window), 0);
     EXPECT_EQ(seen, QStringLiteral("quorvel__ExportNoTagDialog"));

@@ -141,7 +141,7 @@ TEST_F(CrashDialogTest, RefuseForgetsTheDumpAllowStoresTheChoicesEscapeWritesNot
     }
 }
 
-TEST(NoticeDialogsTest, OverwriteQuestionIsTheConfirmDialogAndEscapeSaysNo) {
+TEST(NoticeDialogsTest, OverwriteQuestionIsTheConfirmDialogEscapeSaysNoReturnYes) {
     DialogSeams::Reset();
     test::WhenShown<CommonConfirmDialog>([](CommonConfirmDialog* d) {
         EXPECT_EQ(d->windowTitle(), "提示");
@@ -149,6 +149,12 @@ TEST(NoticeDialogsTest, OverwriteQuestionIsTheConfirmDialogAndEscapeSaysNo) {
     });
     EXPECT_EQ(DialogSeams::Get().confirm_overwrite(nullptr), 0);
     test::WhenShown<CommonConfirmDialog>([](CommonConfirmDialog* d) { test::ClickChild(d, "post_bt"); });
+    EXPECT_EQ(DialogSeams::Get().confirm_overwrite(nullptr), 1);
+    // Return confirms, also with the focus on 取消.
+    test::WhenShown<CommonConfirmDialog>([](CommonConfirmDialog* d) {
+        d->cancel_button()->setFocus();
+        QTest::keyClick(d->cancel_button(), Qt::Key_Return);
+    });
     EXPECT_EQ(DialogSeams::Get().confirm_overwrite(nullptr), 1);
 }
 
