@@ -34,7 +34,7 @@
 // each locate or start (p95 and max over them), the same over as long at
 // the middle of each gap, with nothing happening (the anchor; "ratio" the
 // p95s' quotient), and how long after each the song went on from the new
-// place (the transport waits for the rings; median and max), with the blocks
+// place (the transport waits for the rings; median, p95 and max), with the blocks
 // held silent for that and the audio blocks still missing.
 // QUORVEL_BENCH_AHEAD_BLOCKS sets the look-ahead in device blocks;
 // QUORVEL_BENCH_DIRECT_READS=1 has the device read the decoded files itself,
@@ -487,6 +487,7 @@ void LocatesAndStartsWhilePlaying(benchmark::State& state) {
         state.counters["quiet_lateness_p95_ms"] = quietP95;
         state.counters["ratio"] = quietP95 > 0.0 ? eventP95 / quietP95 : 0.0;
         state.counters["resumed_median_ms"] = Quantile(resumed, 0.5);
+        state.counters["resumed_p95_ms"] = Quantile(resumed, 0.95);
         state.counters["resumed_max_ms"] = *std::max_element(resumed.begin(), resumed.end());
         state.counters["blocks_held"] =
             static_cast<double>(engine->getTransportGate()->heldBlocks() - heldBefore);

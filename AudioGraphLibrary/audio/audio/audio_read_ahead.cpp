@@ -91,7 +91,7 @@ void AudioReadAhead::Add(const std::shared_ptr<ReadAheadTrack>& track) {
         const auto least = std::min_element(load.begin(), load.end()) - load.begin();
         tracks.push_back({track, static_cast<size_t>(least)});
     }
-    Wake();
+    Prime();
 }
 
 void AudioReadAhead::SetDirect(bool on) {
@@ -122,8 +122,6 @@ bool AudioReadAhead::WaitPrimed(std::chrono::milliseconds timeout) {
     const uint64_t asked = NextGenerationLocked();
     return primedChanged.wait_for(lock, timeout, [&] { return primedGeneration() >= asked || quit; });
 }
-
-void AudioReadAhead::Wake() { Prime(); }
 
 int64_t AudioReadAhead::missingBlocks() const {
     std::lock_guard<std::mutex> lock(mutex);

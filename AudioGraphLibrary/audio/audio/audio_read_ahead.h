@@ -76,8 +76,6 @@ public:
     // then wait until that generation is primed, at most `timeout`; false
     // when it ran out.
     bool WaitPrimed(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
-    // Any thread.
-    void Wake();
 
     // Over the tracks present.
     int64_t missingBlocks() const;
