@@ -52,7 +52,7 @@ public:
     // held at the playhead before a locate or a start counts as ready.
     static constexpr int kRingFrames = 1 << 17;
     static constexpr int kChunkFrames = 1 << 14;
-    static constexpr int kPrimeFrames = 1 << 13;
+    static constexpr int kPrimeFrames = 1 << 14;
 
     static int DefaultReaderCount();
 

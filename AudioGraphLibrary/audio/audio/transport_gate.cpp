@@ -3,6 +3,7 @@
 #include "audio/audio/audio_read_ahead.h"
 
 #include <limits>
+#include <thread>
 
 namespace audio {
 
@@ -15,7 +16,12 @@ void TransportGate::Close(std::chrono::milliseconds limit) {
     // The deadline first: a block that sees the gate closed sees its deadline.
     deadline.store(Now() + std::chrono::duration_cast<std::chrono::nanoseconds>(limit).count(),
                    std::memory_order_relaxed);
-    awaited.store(std::numeric_limits<uint64_t>::max(), std::memory_order_release);
+    awaited.store(std::numeric_limits<uint64_t>::max(), std::memory_order_seq_cst);
+    // A block that saw the gate open before this would end with the nodes'
+    // old places over the new ones.
+    while (playingBlock.load(std::memory_order_seq_cst)) {
+        std::this_thread::yield();
+    }
 }
 
 void TransportGate::Await(uint64_t generation) {
@@ -26,7 +32,8 @@ void TransportGate::Await(uint64_t generation) {
 void TransportGate::Open() { awaited.store(0, std::memory_order_release); }
 
 bool TransportGate::Passes() {
-    uint64_t wanted = awaited.load(std::memory_order_acquire);
+    playingBlock.store(true, std::memory_order_seq_cst);
+    uint64_t wanted = awaited.load(std::memory_order_seq_cst);
     if (wanted == 0) {
         return true;
     }
@@ -36,6 +43,7 @@ bool TransportGate::Passes() {
         return true;
     }
     held.fetch_add(1, std::memory_order_relaxed);
+    playingBlock.store(false, std::memory_order_seq_cst);
     return false;
 }
 

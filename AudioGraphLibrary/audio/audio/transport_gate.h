@@ -20,7 +20,9 @@ public:
     TransportGate& operator=(const TransportGate&) = delete;
 
     // Message thread: from the next block on the transport waits, at most
-    // `limit`, until Await names the rings' generation it waits for.
+    // `limit`, until Await names the rings' generation it waits for. Returns
+    // once no block plays any more (a block under way ends first, a matter
+    // of the graph's work), so the nodes' places may change.
     void Close(std::chrono::milliseconds limit);
     // Message thread, after Close: the read-ahead generation
     // (AudioReadAhead::Prime) that opens the gate.
@@ -28,9 +30,11 @@ public:
     // Message thread: nothing to wait for any more (a stop).
     void Open();
 
-    // Device thread, once a block: true when the block plays, false when it is
-    // to be silence with the graph left as it is. Never waits.
+    // Device thread, once a block: true when the block plays (then EndBlock
+    // after the graph's pass), false when it is to be silence with the graph
+    // left as it is. Never waits.
     bool Passes();
+    void EndBlock() { playingBlock.store(false, std::memory_order_seq_cst); }
 
     bool closed() const { return awaited.load(std::memory_order_acquire) != 0; }
     // Blocks the device played silent so far waiting for the rings.
@@ -44,6 +48,7 @@ private:
     std::atomic<uint64_t> awaited{0};
     std::atomic<int64_t> deadline{0};  // steady clock, ns
     std::atomic<int64_t> held{0};
+    std::atomic<bool> playingBlock{false};
 };
 
 }  // namespace audio

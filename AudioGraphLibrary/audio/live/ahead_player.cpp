@@ -22,6 +22,9 @@ void AheadPlayer::audioDeviceIOCallbackWithContext(const float* const* inputs, i
     juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext(inputs, input_count, outputs, output_count, frames,
                                                                  context);
     renderer_.EndBlock();
+    if (gate_ != nullptr) {
+        gate_->EndBlock();
+    }
 }
 
 }  // namespace audio

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -217,20 +218,28 @@ TEST_F(ReadAheadTest, TheGateHoldsTheTransportUntilTheRingsHoldTheNewPlace) {
     reader.Add(node.readAheadTrack());
     node.start();
     audio::TransportGate gate(reader);
-    EXPECT_TRUE(gate.Passes());
+    // One device block: whether it plays.
+    const auto plays = [&gate] {
+        const bool passes = gate.Passes();
+        if (passes) {
+            gate.EndBlock();
+        }
+        return passes;
+    };
+    EXPECT_TRUE(plays());
 
     // A locate: closed before the playheads move, whatever the rings hold,
     // until the generation asked for after they moved is primed.
     const auto limit = std::chrono::seconds(30);
     gate.Close(limit);
     node.seek(2.0);
-    EXPECT_FALSE(gate.Passes());
-    EXPECT_FALSE(gate.Passes());
+    EXPECT_FALSE(plays());
+    EXPECT_FALSE(plays());
     EXPECT_EQ(gate.heldBlocks(), 2);
     const uint64_t generation = reader.Prime();
     gate.Await(generation);
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (!gate.Passes() && std::chrono::steady_clock::now() < until) {
+    while (!plays() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_GE(reader.primedGeneration(), generation);
@@ -243,14 +252,35 @@ TEST_F(ReadAheadTest, TheGateHoldsTheTransportUntilTheRingsHoldTheNewPlace) {
     gate.Close(limit);
     gate.Await(generation);
     gate.Close(limit);
-    EXPECT_FALSE(gate.Passes());
+    EXPECT_FALSE(plays());
     // A stop has nothing to wait for.
     gate.Open();
-    EXPECT_TRUE(gate.Passes());
+    EXPECT_TRUE(plays());
     // A disk too slow for the limit gets the song anyway.
     gate.Close(std::chrono::milliseconds(0));
-    EXPECT_TRUE(gate.Passes());
+    EXPECT_TRUE(plays());
     EXPECT_FALSE(gate.closed());
+}
+
+TEST(TransportGateTest, ALocateWaitsForTheBlockUnderWayBeforeThePlacesChange) {
+    AudioReadAhead reader(1);
+    audio::TransportGate gate(reader);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> ended{false};
+    std::thread device([&] {
+        EXPECT_TRUE(gate.Passes());
+        inside.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended.store(true);
+        gate.EndBlock();
+    });
+    while (!inside.load()) {
+        std::this_thread::yield();
+    }
+    gate.Close(std::chrono::seconds(30));
+    EXPECT_TRUE(ended.load());
+    EXPECT_FALSE(gate.Passes());
+    device.join();
 }
 
 }  // namespace
