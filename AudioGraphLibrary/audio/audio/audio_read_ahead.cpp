@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "audio/util/usable_cores.h"
+
 #if defined(__linux__)
 #include <pthread.h>
-#include <sched.h>
 #endif
 
 namespace audio {
@@ -46,16 +47,7 @@ Stretch Ahead(const ReadAheadTrack& track, const RawAudioPattern& pattern, const
 
 }  // namespace
 
-int AudioReadAhead::DefaultReaderCount() {
-    int cores = static_cast<int>(std::thread::hardware_concurrency());
-#if defined(__linux__)
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-        cores = CPU_COUNT(&allowed);
-    }
-#endif
-    return std::clamp(cores - 1, 1, kMaxReaders);
-}
+int AudioReadAhead::DefaultReaderCount() { return std::clamp(UsableCores() - 1, 1, kMaxReaders); }
 
 AudioReadAhead::AudioReadAhead(int count) {
     const int made = std::clamp(count, 1, kMaxReaders);
