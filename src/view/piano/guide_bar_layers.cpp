@@ -358,7 +358,10 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
         inner &= device.mapRect(painter->clipBoundingRect()).toAlignedRect();
     }
     std::vector<const Band*> pictured;
-    std::vector<int> filled;
+    // The bars of the bands filled, marked by index: read in index order they
+    // come in the order of the fills, without a sort of thousands a scroll.
+    std::vector<char> fill(rects_.size(), 0);
+    bool any_filled = false;
     for (Band& band : bands_) {
         const QRect rows(left_, band.top + moved, width_, band.rows);
         if (!rows.intersects(area)) {
@@ -388,13 +391,21 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
             band.missed = false;
             pictured.push_back(&band);
         } else {
-            filled.insert(filled.end(), band.bars.begin(), band.bars.end());
+            for (const int bar : band.bars) {
+                fill[bar] = 1;
+            }
+            any_filled = any_filled || !band.bars.empty();
         }
     }
     // Bands share no pixel: which are filled and which drawn first does not
     // matter.
-    if (!filled.empty()) {
-        std::sort(filled.begin(), filled.end());
+    if (any_filled) {
+        std::vector<int> filled;
+        for (int bar = 0; bar < static_cast<int>(fill.size()); ++bar) {
+            if (fill[bar] != 0) {
+                filled.push_back(bar);
+            }
+        }
         painter->save();
         FillBars(painter, filled);
         painter->restore();

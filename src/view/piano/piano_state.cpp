@@ -157,11 +157,29 @@ void PianoState::UpdateNoteItem(const std::shared_ptr<Note>& note) {
     }
 }
 
+std::vector<SingNoteItem*> PianoState::ItemsInNoteOrder() const {
+    std::vector<SingNoteItem*> ordered;
+    ordered.reserve(items_.size());
+    if (pattern_ != nullptr) {
+        for (const std::shared_ptr<Note>& note : pattern_->notes()) {
+            if (SingNoteItem* item = ItemOf(note.get())) {
+                ordered.push_back(item);
+            }
+        }
+    }
+    if (ordered.size() != static_cast<std::size_t>(items_.size())) {
+        ordered.assign(items_.cbegin(), items_.cend());
+    }
+    return ordered;
+}
+
 void PianoState::RefreshNoteItems() {
     // Every item moves: the whole scene's repaint, asked first, spares the
     // scene noting each item's old and new place for a repaint of its own.
     RepaintScene();
-    for (SingNoteItem* item : std::as_const(items_)) {
+    // Thousands of items, visited in the map's order, wait on memory at each;
+    // in the order they lie they come at the pace of the arithmetic.
+    for (SingNoteItem* item : ItemsInNoteOrder()) {
         item->RefreshGeometry();
     }
 }
