@@ -3,11 +3,13 @@
 #include <QThreadPool>
 
 #include "platform/crash_records.h"
+#include "platform/heap_memory.h"
 #include "platform/platform_integration.h"
 #include "quorvel_application.h"
 #include "util/data_paths.h"
 
 int main(int argc, char* argv[]) {
+    quorvel::HeapMemory::LimitArenas();
     // gRPC must resolve names through the system resolver; set before any gRPC use.
     ::setenv("GRPC_DNS_RESOLVER", "native", 1);
 

@@ -34,6 +34,7 @@
 #include "view/common/qv_loading.h"
 #include "view/common/qv_toast.h"
 #include "view/common/window_focus_keeper.h"
+#include "view/util/dialog_placement.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/home/home_manager.h"
@@ -71,6 +72,7 @@ QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(ar
     setQuitOnLastWindowClosed(false);
     setQuitLockEnabled(false);
     installEventFilter(new WindowFocusKeeper(this));
+    installEventFilter(new DialogPlacement(this));
     ProgramFont::Apply();
     QtTranslations::Install(this);
 }

@@ -25,6 +25,17 @@
 // which it waited for a worker inside the track's chain, and the tracks'
 // blocks played silent (during the phases, and while the stop holds the
 // chains).
+//
+// LocatesAndStartsWhilePlaying plays the song with the writer on and, every
+// 600 ms, locates while it plays (backwards and forwards by turns) or stops,
+// locates and starts again, each time with the decoded audio's pages dropped
+// first: the caller's loop (a 2 ms timer, as the editor's event loop runs)
+// is timed throughout. Counters: the loop's largest lateness within 100 ms of
+// each locate or start (p95 and max over them), the same over as long at
+// the middle of each gap, with nothing happening (the anchor; "ratio" the
+// p95s' quotient), and how long after each the song went on from the new
+// place (the transport waits for the rings; median, p95 and max), with the blocks
+// held silent for that and the audio blocks still missing.
 // QUORVEL_BENCH_AHEAD_BLOCKS sets the look-ahead in device blocks;
 // QUORVEL_BENCH_DIRECT_READS=1 has the device read the decoded files itself,
 // as it did before the read-ahead, for comparison.
@@ -32,6 +43,7 @@
 #include "audio/ai/fragment.h"
 #include "audio/audio/audio_read_ahead.h"
 #include "audio/audio/cached_audio.h"
+#include "audio/audio/transport_gate.h"
 #include "audio/context/audio_context.h"
 #include "audio/context/message_dispatch.h"
 #include "audio/live/ahead_renderer.h"
@@ -47,6 +59,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -395,5 +408,94 @@ BENCHMARK(FirstSecondsAfterALocate)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The loop's lateness and the song's resumption around locates and starts.
+void LocatesAndStartsWhilePlaying(benchmark::State& state) {
+    Song* song = ReadySong(state);
+    if (song == nullptr) {
+        return;
+    }
+    audio::AudioContext* engine = song->engine;
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kTick = std::chrono::milliseconds(2);
+    constexpr double kGapSeconds = 0.6;
+    constexpr double kWindowSeconds = 0.1;
+    constexpr int kEvents = 12;
+    static int turn = 0;
+    for (auto _ : state) {
+        quorvel::bench::DiskWriter writer(WorkFolder().string(), kEvents * kGapSeconds + 4);
+        const int64_t missingBefore = engine->getReadAhead()->missingBlocks();
+        const int64_t heldBefore = engine->getTransportGate()->heldBlocks();
+        engine->seek(1.0);
+        engine->startBeat();
+        PlayFor(1.0);
+        std::vector<double> atEvent, quiet, resumed;
+        for (int event = 0; event < kEvents; ++event) {
+            // Backwards and forwards by turns, somewhere new each time.
+            const double from = engine->getPlayPosition();
+            const double step = 7.0 + static_cast<double>((turn++ * 5) % 17);
+            double at = event % 2 == 0 ? from - step : from + step;
+            if (at < 1.0 || at > kSongSeconds - 4.0) {
+                at = 1.0 + std::fmod(at + kSongSeconds, kSongSeconds - 6.0);
+            }
+            DropDecodedPages(*song);
+            PlayFor(0.05);
+            // The loop: its largest lateness in the window after the event and
+            // in the quiet one at the middle of the gap that follows.
+            double eventLate = 0.0, quietLate = 0.0, resumedMs = -1.0;
+            const Clock::time_point began = Clock::now();
+            Clock::time_point due = began;
+            bool done = false;
+            while (true) {
+                const Clock::time_point now = Clock::now();
+                const double since = std::chrono::duration<double>(now - began).count();
+                if (since >= kGapSeconds) {
+                    break;
+                }
+                const double late = std::chrono::duration<double, std::milli>(now - due).count();
+                // A timer due now: what this turn does makes the next one late.
+                due = now + kTick;
+                if (!done) {
+                    done = true;
+                    if (event % 3 == 2) {
+                        engine->stopBeat();
+                        engine->seek(at);
+                        engine->startBeat();
+                    } else {
+                        engine->seek(at);
+                    }
+                } else if (since < kWindowSeconds) {
+                    eventLate = std::max(eventLate, late);
+                } else if (since >= kGapSeconds / 2 && since < kGapSeconds / 2 + kWindowSeconds) {
+                    quietLate = std::max(quietLate, late);
+                }
+                if (resumedMs < 0.0 && done && engine->getPlayPosition() > at + 0.001) {
+                    resumedMs = since * 1000.0;
+                }
+                audio::DispatchEngineMessages();
+                std::this_thread::sleep_until(due);
+            }
+            atEvent.push_back(eventLate);
+            quiet.push_back(quietLate);
+            resumed.push_back(resumedMs < 0.0 ? kGapSeconds * 1000.0 : resumedMs);
+        }
+        engine->stopBeat();
+        const double eventP95 = Quantile(atEvent, 0.95);
+        const double quietP95 = Quantile(quiet, 0.95);
+        state.counters["event_lateness_p95_ms"] = eventP95;
+        state.counters["event_lateness_max_ms"] = *std::max_element(atEvent.begin(), atEvent.end());
+        state.counters["quiet_lateness_p95_ms"] = quietP95;
+        state.counters["ratio"] = quietP95 > 0.0 ? eventP95 / quietP95 : 0.0;
+        state.counters["resumed_median_ms"] = Quantile(resumed, 0.5);
+        state.counters["resumed_p95_ms"] = Quantile(resumed, 0.95);
+        state.counters["resumed_max_ms"] = *std::max_element(resumed.begin(), resumed.end());
+        state.counters["blocks_held"] =
+            static_cast<double>(engine->getTransportGate()->heldBlocks() - heldBefore);
+        state.counters["audio_blocks_missing"] =
+            static_cast<double>(engine->getReadAhead()->missingBlocks() - missingBefore);
+        state.counters["disk_written_mb"] = static_cast<double>(writer.written()) / (1 << 20);
+    }
+}
+BENCHMARK(LocatesAndStartsWhilePlaying)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QUndoStack>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -53,25 +54,10 @@ std::shared_ptr<SingPattern> MakePattern(int real_pos, int count, int seed) {
 // with 16,000 notes in eight other patterns on a second track underneath it.
 // The anchors are empty rolls: no other patterns, and a shown pattern of
 // `shown` notes left empty, so the work keeps the length it has with them.
+// The pattern may remember a view of `ticks_in_view` ticks to open at.
 struct Roll {
-    explicit Roll(int shown = 2000, bool empty = false) {
-        work = std::make_shared<Work>();
-        work->AddTempo(0, 120.0f);
-        work->AddBeat(0, 4, 4);
-        work->set_duration(std::max(shown, 2000) * 240 + 4800);
-        static int next_id = 9950;
-        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
-        track = std::make_shared<SingTrack>();
-        track->set_color(QStringLiteral("#7C6CF2"));
-        pattern = empty ? std::make_shared<SingPattern>(0, shown * 240 + 480) : MakePattern(0, shown, 0);
-        track->AddPattern(pattern);
-        work->AddTrack(track);
-        auto other = std::make_shared<SingTrack>();
-        other->set_color(QStringLiteral("#55BEF0"));
-        for (int p = 0; p < 8 && !empty; ++p) {
-            other->AddPattern(MakePattern(p * 60000, 2000, p + 1));
-        }
-        work->AddTrack(other);
+    explicit Roll(int shown = 2000, bool empty = false, int ticks_in_view = 0) {
+        MakeWork(shown, empty, ticks_in_view);
         QObject::connect(Singleton<UndoModuleService>::Instance(), &UndoModuleService::PushCommand, &stack,
                          &QUndoStack::push);
         area.resize(1920, 1080);
@@ -81,6 +67,36 @@ struct Roll {
         QApplication::processEvents();
         area.SwitchPattern(track, pattern);
         QApplication::processEvents();
+    }
+    // Another work in the same frame, as the editor opens one: the roll
+    // emptied, the work made current, its pattern shown.
+    void Open(int shown, int ticks_in_view) {
+        area.SwitchPattern(nullptr, nullptr);
+        MakeWork(shown, false, ticks_in_view);
+        area.SwitchPattern(track, pattern);
+        QApplication::processEvents();
+    }
+    void MakeWork(int shown, bool empty, int ticks_in_view) {
+        work = std::make_shared<Work>();
+        work->AddTempo(0, 120.0f);
+        work->AddBeat(0, 4, 4);
+        work->set_duration(std::max(shown, 2000) * 240 + 4800);
+        static int next_id = 9950;
+        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, work);
+        track = std::make_shared<SingTrack>();
+        track->set_color(QStringLiteral("#7C6CF2"));
+        pattern = empty ? std::make_shared<SingPattern>(0, shown * 240 + 480) : MakePattern(0, shown, 0);
+        if (ticks_in_view > 0) {
+            pattern->SetVisibleArea(0, ticks_in_view, 50.0, 70.0);
+        }
+        track->AddPattern(pattern);
+        work->AddTrack(track);
+        auto other = std::make_shared<SingTrack>();
+        other->set_color(QStringLiteral("#55BEF0"));
+        for (int p = 0; p < 8 && !empty; ++p) {
+            other->AddPattern(MakePattern(p * 60000, 2000, p + 1));
+        }
+        work->AddTrack(other);
     }
     PianoWidget* view() { return area.piano_widget(); }
 
@@ -96,23 +112,52 @@ struct Roll {
 // Frames of the anchor, each measured alone, before the subject's.
 constexpr int kAnchorFrames = 40;
 
+// Each of `count` frames (one a benchmark iteration when `state` is given),
+// `prepare` outside the clock, then `step` (true once its frame was painted)
+// on it; a frame never painted ends the run.
+template <typename Prepare, typename Step>
+bench::FrameTimes TimeFrames(benchmark::State* state, int count, Prepare&& prepare, Step&& step) {
+    bench::FrameTimes frames;
+    const auto frame = [&] {
+        prepare();
+        bool painted = false;
+        frames.Add(bench::MillisecondsOf([&] { painted = step(); }));
+        return painted;
+    };
+    if (state == nullptr) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+        return frames;
+    }
+    for (auto _ : *state) {
+        if (!frame()) {
+            state->SkipWithError("a frame was never painted");
+            break;
+        }
+    }
+    return frames;
+}
+template <typename Step>
+bench::FrameTimes AnchorFrames(Step&& step) {
+    return TimeFrames(nullptr, kAnchorFrames, [] {}, step);
+}
+template <typename Step>
+bench::FrameTimes SubjectFrames(benchmark::State& state, Step&& step) {
+    return TimeFrames(&state, 0, [] {}, step);
+}
+
 // A full repaint of the viewport, background cache dropped as on a scroll to
-// new ground; when told, each frame first scrolls a pixel up or down, so no
-// two frames in a row paint the same place.
+// new ground.
 class FullRepaint {
 public:
-    FullRepaint(Roll& roll, double x_factor, bool scrolls = false) : roll_(roll), step_(scrolls ? 1 : 0) {
+    FullRepaint(Roll& roll, double x_factor) : roll_(roll) {
         roll_.view()->x_axis()->set_scale_factor(x_factor);
         roll_.view()->ScrollTickToViewX(120000, 0);
         QApplication::processEvents();
         target_ = QImage(roll_.view()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     }
     void Frame() {
-        if (step_ != 0) {
-            QScrollBar* bar = roll_.view()->verticalScrollBar();
-            bar->setValue(bar->value() + step_);
-            step_ = -step_;
-        }
         roll_.view()->resetCachedContent();
         QPainter painter(&target_);
         roll_.view()->viewport()->render(&painter);
@@ -121,24 +166,23 @@ public:
 
 private:
     Roll& roll_;
-    int step_;
     QImage target_;
 };
 
 // The full repaint of a roll against the same of the empty roll of its length,
 // both at the same zoom.
-void PaintAt(benchmark::State& state, double x_factor, int shown = 2000, bool scrolls = false) {
+void PaintAt(benchmark::State& state, double x_factor, int shown = 2000) {
     bench::FrameTimes anchor;
     {
         Roll empty(shown, true);
-        FullRepaint frames(empty, x_factor, scrolls);
+        FullRepaint frames(empty, x_factor);
         frames.Frame();
         for (int i = 0; i < kAnchorFrames; ++i) {
             anchor.Add(bench::MillisecondsOf([&] { frames.Frame(); }));
         }
     }
     Roll roll(shown);
-    FullRepaint frames(roll, x_factor, scrolls);
+    FullRepaint frames(roll, x_factor);
     frames.Frame();
     bench::FrameTimes subject;
     for (auto _ : state) {
@@ -156,8 +200,135 @@ void BM_PaintZoomedIn(benchmark::State& state) { PaintAt(state, 1.0); }
 void BM_PaintFullyOut(benchmark::State& state) { PaintAt(state, 0.0001); }
 // 16,000 notes in the shown pattern itself, each about a pixel wide.
 void BM_PaintFullyOutSixteenThousandShown(benchmark::State& state) { PaintAt(state, 0.0001, 16000); }
-// The same while scrolling: every frame paints a new place.
-void BM_ScrollFullyOutSixteenThousandShown(benchmark::State& state) { PaintAt(state, 0.0001, 16000, true); }
+
+// One Ctrl+wheel notch over the middle of the viewport, as the real editor
+// receives it, until the viewport has painted it. Each notch starts from the
+// zoom it is about (the way there painted, untimed), in and out in turn, so
+// the zoom does not wander: in from the level, out from a notch above it back
+// to the level.
+class WheelZoom {
+public:
+    WheelZoom(Roll& roll, double x_factor) : roll_(roll), watch_(roll.view()->viewport()) {
+        // The level an axis clamps the factor to (fully out for a tiny one).
+        roll_.view()->x_axis()->set_scale_factor(x_factor);
+        level_ = roll_.view()->x_axis()->scale_factor();
+        ZoomTo(level_);
+    }
+    // False when the notch was never painted.
+    bool Notch() {
+        inwards_ = !inwards_;
+        QWidget* port = roll_.view()->viewport();
+        const QPointF at = QRectF(port->rect()).center();
+        QWheelEvent event(at, port->mapToGlobal(at), QPoint(), QPoint(0, inwards_ ? kNotch : -kNotch), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &event);
+        return watch_.UntilPainted();
+    }
+    // Back to where the next notch starts, outside the clock.
+    void Prepare() { ZoomTo(inwards_ ? level_ / (1.0 - kZoomPerNotch) : level_); }
+
+private:
+    static constexpr int kNotch = 120;
+    static constexpr double kZoomPerNotch = 0.2;
+
+    void ZoomTo(double factor) {
+        roll_.view()->x_axis()->set_scale_factor(factor);
+        roll_.view()->ScrollTickToViewX(120000, 0);
+        watch_.UntilPainted();
+    }
+
+    Roll& roll_;
+    bench::PaintWatch watch_;
+    double level_ = 1.0;
+    bool inwards_ = false;
+};
+
+// Ctrl+wheel notches at a zoom in a roll of 16,000 shown and 16,000 other
+// notes, each until painted, against the same in the empty roll of its length.
+void ZoomNotchAt(benchmark::State& state, double x_factor) {
+    bench::FrameTimes anchor;
+    {
+        Roll empty(16000, true);
+        WheelZoom zoom(empty, x_factor);
+        anchor = TimeFrames(nullptr, kAnchorFrames, [&] { zoom.Prepare(); }, [&] { return zoom.Notch(); });
+    }
+    Roll roll(16000);
+    WheelZoom zoom(roll, x_factor);
+    const bench::FrameTimes subject = TimeFrames(&state, 0, [&] { zoom.Prepare(); }, [&] { return zoom.Notch(); });
+    bench::ReportAgainstAnchor(state, subject, anchor);
+}
+
+void BM_ZoomNotchSixteenThousandShownUntilPainted(benchmark::State& state) { ZoomNotchAt(state, 1.0); }
+void BM_ZoomNotchFullyOutSixteenThousandShownUntilPainted(benchmark::State& state) { ZoomNotchAt(state, 0.0001); }
+
+// Wheel notches over the middle of the viewport, as the real editor receives
+// them, each until the viewport has painted it: down the roll to its end, then
+// up to its top and so on, so each frame shows a place the one before did not.
+class WheelScroll {
+public:
+    // At the zoom the roll has unless told one.
+    explicit WheelScroll(Roll& roll, double x_factor = 0.0) : roll_(roll), watch_(roll.view()->viewport()) {
+        if (x_factor > 0.0) {
+            roll_.view()->x_axis()->set_scale_factor(x_factor);
+        }
+        roll_.view()->ScrollTickToViewX(120000, 0);
+        roll_.view()->verticalScrollBar()->setValue(0);
+        watch_.UntilPainted();
+    }
+    // False when the notch was never painted.
+    bool Notch() {
+        const QScrollBar* bar = roll_.view()->verticalScrollBar();
+        if (bar->value() == (downwards_ ? bar->maximum() : bar->minimum())) {
+            downwards_ = !downwards_;
+        }
+        QWidget* port = roll_.view()->viewport();
+        const QPointF at = QRectF(port->rect()).center();
+        QWheelEvent event(at, port->mapToGlobal(at), QPoint(), QPoint(0, downwards_ ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &event);
+        return watch_.UntilPainted();
+    }
+
+private:
+    Roll& roll_;
+    bench::PaintWatch watch_;
+    bool downwards_ = true;
+};
+
+// Fully zoomed out, 16,000 notes in the shown pattern, wheel notches each
+// until painted, against the same in the empty roll of its length.
+void BM_WheelScrollFullyOutSixteenThousandShownUntilPainted(benchmark::State& state) {
+    bench::FrameTimes anchor;
+    {
+        Roll empty(16000, true);
+        WheelScroll scroll(empty, 0.0001);
+        anchor = AnchorFrames([&] { return scroll.Notch(); });
+    }
+    Roll roll(16000);
+    WheelScroll scroll(roll, 0.0001);
+    bench::ReportAgainstAnchor(state, SubjectFrames(state, [&] { return scroll.Notch(); }), anchor);
+}
+
+// Wheel notches each until painted in a work of 16,000 notes opened with a
+// third of it in view, after a work shown fully zoomed out in the same roll,
+// against the same in the work opened first.
+void BM_WheelScrollAfterAWorkFullyOutUntilPainted(benchmark::State& state) {
+    const int third = (16000 * 240 + 4800) / 3;
+    bench::FrameTimes anchor;
+    {
+        Roll first(16000, false, third);
+        WheelScroll scroll(first);
+        anchor = AnchorFrames([&] { return scroll.Notch(); });
+    }
+    Roll roll;
+    roll.view()->x_axis()->set_scale_factor(0.0001);
+    QApplication::processEvents();
+    roll.Open(16000, third);
+    WheelScroll scroll(roll);
+    const bench::FrameTimes subject = SubjectFrames(state, [&] { return scroll.Notch(); });
+    state.counters["tree_index"] = roll.area.controller()->scene()->itemIndexMethod() == QGraphicsScene::BspTreeIndex;
+    bench::ReportAgainstAnchor(state, subject, anchor);
+}
 
 // A press on the body of a shown note, then pointer motions over the
 // viewport that drag it about, as the real editor receives them.
@@ -202,22 +373,11 @@ void BM_DragNoteOfSixteenThousandUntilPainted(benchmark::State& state) {
     {
         Roll small(16);
         NoteDrag drag(small, 4);
-        for (int i = 0; i < kAnchorFrames; ++i) {
-            anchor.Add(bench::MillisecondsOf([&] { drag.Step(); }));
-        }
+        anchor = AnchorFrames([&] { return drag.Step(); });
     }
     Roll roll(16000);
     NoteDrag drag(roll, 4);
-    bench::FrameTimes subject;
-    for (auto _ : state) {
-        bool painted = false;
-        subject.Add(bench::MillisecondsOf([&] { painted = drag.Step(); }));
-        if (!painted) {
-            state.SkipWithError("a motion was never painted");
-            break;
-        }
-    }
-    bench::ReportAgainstAnchor(state, subject, anchor);
+    bench::ReportAgainstAnchor(state, SubjectFrames(state, [&] { return drag.Step(); }), anchor);
 }
 
 // The first thousand notes selected and dragged through the scene, before any
@@ -283,7 +443,10 @@ void BM_GroupDragMoveThousandSelected(benchmark::State& state) {
 BENCHMARK(BM_PaintZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullyOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullyOutSixteenThousandShown)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollFullyOutSixteenThousandShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelScrollFullyOutSixteenThousandShownUntilPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomNotchSixteenThousandShownUntilPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomNotchFullyOutSixteenThousandShownUntilPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelScrollAfterAWorkFullyOutUntilPainted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragNoteOfSixteenThousandUntilPainted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupDragMoveThousandSelected)->Unit(benchmark::kMillisecond);
 

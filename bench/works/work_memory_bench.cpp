@@ -48,6 +48,7 @@
 #include "works/singer/singer_registry.h"
 #include "models/service/create_module_service.h"
 #include "models/works/user_work_center.h"
+#include "platform/heap_memory.h"
 #include "util/singleton.h"
 #include "view/create/create_main_window.h"
 #include "works/bean/audio_pattern.h"
@@ -80,8 +81,10 @@ double StatusMegabytes(const std::string& field) {
     return -1.0;
 }
 
-// The work saved in `dir`, its audio files beside it; empty when ffmpeg failed.
-QString SaveLongWork(const QTemporaryDir& dir) {
+// A work of `singing` singing tracks and as many audio tracks (none when
+// `with_audio` is false) saved in `dir` under `name`, its audio files beside
+// it; empty when ffmpeg failed.
+QString SaveWork(const QTemporaryDir& dir, int singing, bool with_audio, const QString& name) {
     const QString tone = dir.filePath(QStringLiteral("tone.wav"));
     const int made = QProcess::execute(
         QStringLiteral("ffmpeg"),
@@ -96,7 +99,7 @@ QString SaveLongWork(const QTemporaryDir& dir) {
     work->AddBeat(0, 4, 4);
     work->AddTone(0, QStringLiteral("-"));
     work->set_duration(kSongTicks + 1920);
-    for (int t = 0; t < kTrackPairs; ++t) {
+    for (int t = 0; t < singing; ++t) {
         auto sung = std::make_shared<SingPattern>(QStringLiteral("p"), 0, kSongTicks, 0, kSongTicks);
         for (int start = 0; start + 480 <= kSongTicks; start += 480) {
             if (start / 480 % 12 == 11) {
@@ -106,9 +109,12 @@ QString SaveLongWork(const QTemporaryDir& dir) {
             note->set_lyric(QStringLiteral("a"));
             sung->AddNote(note);
         }
-        auto singing = std::make_shared<SingTrack>(QStringLiteral("#4E7985"), QString::fromLatin1(kSinger));
-        singing->AddPattern(sung);
-        work->AddTrack(singing);
+        auto sing_track = std::make_shared<SingTrack>(QStringLiteral("#4E7985"), QString::fromLatin1(kSinger));
+        sing_track->AddPattern(sung);
+        work->AddTrack(sing_track);
+        if (!with_audio) {
+            continue;
+        }
 
         const QString file = dir.filePath(QStringLiteral("audio%1.wav").arg(t));
         QFile::copy(tone, file);
@@ -116,9 +122,11 @@ QString SaveLongWork(const QTemporaryDir& dir) {
         audio->AddPattern(std::make_shared<AudioPattern>(file, QStringLiteral("a"), 0, kSongTicks, 0, kSongTicks));
         work->AddTrack(audio);
     }
-    const QString path = dir.filePath(QStringLiteral("long.qvp3"));
+    const QString path = dir.filePath(name + QStringLiteral(".qvp3"));
     return ProjectFileManager::Save(work, path) ? path : QString();
 }
+
+QString SaveLongWork(const QTemporaryDir& dir) { return SaveWork(dir, kTrackPairs, true, QStringLiteral("long")); }
 
 struct Lateness {
     double ms = 0.0;
@@ -156,7 +164,7 @@ int ReadyWaveforms(const std::shared_ptr<Work>& work) {
 
 // The work opened in a fresh editor window, with every waveform ready; null,
 // the benchmark skipped, when that takes over a minute.
-CreateMainWindow* OpenInEditor(benchmark::State& state, const QString& path) {
+CreateMainWindow* OpenInEditor(benchmark::State& state, const QString& path, int waveforms = kTrackPairs) {
     auto* center = Singleton<UserWorkCenter>::Instance();
     bool opened = false;
     auto* window = new CreateMainWindow();
@@ -172,7 +180,7 @@ CreateMainWindow* OpenInEditor(benchmark::State& state, const QString& path) {
     QElapsedTimer open;
     open.start();
     emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::Template, -1, path);
-    while (!opened || ReadyWaveforms(center->CurrentWork()) < kTrackPairs) {
+    while (!opened || ReadyWaveforms(center->CurrentWork()) < waveforms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (open.elapsed() > 60 * 1000) {
             std::fprintf(stderr, "opened %d, waveforms ready %d\n", opened ? 1 : 0,
@@ -185,16 +193,23 @@ CreateMainWindow* OpenInEditor(benchmark::State& state, const QString& path) {
 }
 
 // Resident memory and its peak now; then the window closes outside the timing.
+void CloseWindow(CreateMainWindow* window) {
+    delete window;
+    Singleton<UserWorkCenter>::Instance()->WaitForTasks();
+    QCoreApplication::processEvents();
+}
+
 void RecordMemoryAndClose(benchmark::State& state, CreateMainWindow* window) {
     state.counters["resident_mb"] = StatusMegabytes("VmRSS");
     state.counters["resident_peak_mb"] = StatusMegabytes("VmHWM");
     // Of the resident memory: the program's own, and mapped files'.
     state.counters["resident_anon_mb"] = StatusMegabytes("RssAnon");
     state.counters["resident_file_mb"] = StatusMegabytes("RssFile");
+    const HeapMemory::Usage heap = HeapMemory::Now();
+    state.counters["heap_held_mb"] = static_cast<double>(heap.held) / (1 << 20);
+    state.counters["heap_in_use_mb"] = static_cast<double>(heap.inUse) / (1 << 20);
     state.PauseTiming();
-    delete window;
-    Singleton<UserWorkCenter>::Instance()->WaitForTasks();
-    QCoreApplication::processEvents();
+    CloseWindow(window);
     state.ResumeTiming();
 }
 
@@ -361,9 +376,75 @@ void PlayLongWorkOnce(benchmark::State& state) {
 }
 BENCHMARK(PlayLongWorkOnce)->ArgName("played")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
+// Resident memory with a one-track work open (a singing track of 3 minutes),
+// first (the anchor, "small_first_mb"), then after the 90-track work was
+// opened and closed, then after ten such cycles, each time a second after
+// the open. Counters: those residents, their growth over the first
+// ("ratio" the quotient after the first large work) and over the first
+// cycle, and the heap's held and used memory at each. Goals: within 100 MB of
+// the first after the large work, the ten cycles within 20 MB of the first
+// cycle. Run it on its own (--benchmark_filter) for a fresh process's figures.
+void OneTrackWorkAfterTheLargeOne(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString large = SaveLongWork(dir);
+    const QString small = SaveWork(dir, 1, false, QStringLiteral("small"));
+    if (large.isEmpty() || small.isEmpty()) {
+        state.SkipWithError("the works could not be built");
+        return;
+    }
+    struct Footprint {
+        double resident = 0.0;
+        HeapMemory::Usage heap;
+    };
+    // Opened, a second to settle, measured, closed; false when it did not open.
+    const auto open_and_close = [&](const QString& path, int waveforms, Footprint* footprint) {
+        CreateMainWindow* window = OpenInEditor(state, path, waveforms);
+        if (window == nullptr) {
+            return false;
+        }
+        WaitUntil([] { return false; }, 1000);
+        if (footprint != nullptr) {
+            *footprint = {StatusMegabytes("VmRSS"), HeapMemory::Now()};
+        }
+        CloseWindow(window);
+        return true;
+    };
+    constexpr int kCycles = 10;
+    for (auto _ : state) {
+        Footprint first, after_large, cycle_first, cycle_last;
+        if (!open_and_close(small, 0, &first)) {
+            return;
+        }
+        for (int cycle = 0; cycle < kCycles; ++cycle) {
+            Footprint now;
+            if (!open_and_close(large, kTrackPairs, nullptr) || !open_and_close(small, 0, &now)) {
+                return;
+            }
+            (cycle == 0 ? after_large : cycle_last) = now;
+        }
+        cycle_first = after_large;
+        const auto mb = [](size_t bytes) { return static_cast<double>(bytes) / (1 << 20); };
+        state.counters["small_first_mb"] = first.resident;
+        state.counters["small_after_large_mb"] = after_large.resident;
+        state.counters["growth_after_large_mb"] = after_large.resident - first.resident;
+        state.counters["ratio"] = after_large.resident / first.resident;
+        state.counters["small_after_cycles_mb"] = cycle_last.resident;
+        state.counters["growth_over_cycles_mb"] = cycle_last.resident - cycle_first.resident;
+        state.counters["heap_held_first_mb"] = mb(first.heap.held);
+        state.counters["heap_in_use_first_mb"] = mb(first.heap.inUse);
+        state.counters["heap_held_after_large_mb"] = mb(after_large.heap.held);
+        state.counters["heap_in_use_after_large_mb"] = mb(after_large.heap.inUse);
+        state.counters["heap_held_after_cycles_mb"] = mb(cycle_last.heap.held);
+        state.counters["heap_in_use_after_cycles_mb"] = mb(cycle_last.heap.inUse);
+    }
+}
+BENCHMARK(OneTrackWorkAfterTheLargeOne)->Unit(benchmark::kSecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the editor's main does.
+    quorvel::HeapMemory::LimitArenas();
     return quorvel::bench::RunWithEngine<QApplication>(
         argc, argv,
         [] {

@@ -51,12 +51,15 @@
 #include "view/track/beat_area_op.h"
 #include "view/track/control_area_op.h"
 #include "view/track/item/base_pattern_item.h"
+#include "view/track/mark_area_op.h"
 #include "view/track/tempo_area_op.h"
 #include "view/track/track_scene.h"
+#include "view/track/track_state.h"
 #include "view/track/track_widget.h"
 #include "works/bean/pattern_track.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
+#include "works/bean/song_mark.h"
 #include "works/bean/work.h"
 
 namespace quorvel {
@@ -259,7 +262,7 @@ QByteArray TrackAnswer(int track_index) {
     return RectText(QRect(ToScreen(view->viewport(), in_view.topLeft()), in_view.size()));
 }
 
-// The start of a control lane's band ("tempo" or "beat"), where the first entry's
+// The start of a control lane's band ("tempo", "beat" or "mark"), where the first entry's
 // label lies: its first 40 px.
 QByteArray LaneAnswer(const QString& lane) {
     auto* view = FindInWindows<TrackWidget>();
@@ -269,6 +272,7 @@ QByteArray LaneAnswer(const QString& lane) {
     }
     const ControlOp* op = lane == QLatin1String("tempo")  ? static_cast<const ControlOp*>(router->tempo_op())
                           : lane == QLatin1String("beat") ? static_cast<const ControlOp*>(router->beat_op())
+                          : lane == QLatin1String("mark") ? static_cast<const ControlOp*>(router->mark_op())
                                                           : nullptr;
     if (op == nullptr || op->height() <= 0) {
         return QByteArrayLiteral("none");
@@ -279,6 +283,24 @@ QByteArray LaneAnswer(const QString& lane) {
         return QByteArrayLiteral("none");
     }
     return RectText(QRect(ToScreen(view->viewport(), band.topLeft()), band.size()));
+}
+
+// The first 40 px of mark I's tag in the mark lane, where a click lands on it.
+QByteArray MarkAnswer(int index) {
+    auto* view = FindInWindows<TrackWidget>();
+    auto* router = view != nullptr ? qobject_cast<ControlAreaOp*>(view->track_scene()->control_area_op()) : nullptr;
+    const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
+    if (router == nullptr || work == nullptr || index < 0 || index >= work->mark_count()) {
+        return QByteArrayLiteral("none");
+    }
+    const ControlOp* op = router->mark_op();
+    const double x = work->GetMark(index)->pos() * view->state()->x_axis()->UnitPixels();
+    const QRect tag = view->mapFromScene(QRectF(x, op->top() + 1, 40, op->height() - 2)).boundingRect() &
+                      view->viewport()->rect();
+    if (op->height() <= 0 || tag.isEmpty()) {
+        return QByteArrayLiteral("none");
+    }
+    return RectText(QRect(ToScreen(view->viewport(), tag.topLeft()), tag.size()));
 }
 
 // A shown window of the class, with or without its namespace: the painted guide
@@ -550,6 +572,11 @@ QByteArray StartupProbe::Answer(const QByteArray& query) {
     }
     if (kind == "lane") {
         return LaneAnswer(QString::fromUtf8(rest));
+    }
+    if (kind == "mark" && numbers.size() == 1) {
+        bool ok = false;
+        const int mark = numbers.at(0).toInt(&ok);
+        return ok ? MarkAnswer(mark) : QByteArrayLiteral("none");
     }
     if (kind == "track" && numbers.size() == 1) {
         bool ok = false;

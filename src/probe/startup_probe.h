@@ -37,6 +37,8 @@ struct WorkRenderingResponseEvent;
 //   window NAME        a shown top-level window of that object or class name,
 //                      its X window id after the rectangle
 //   track T            the row of track T in the track view
+//   lane NAME          the start of a control lane ("tempo", "beat", "mark")
+//   mark I             the first 40 px of mark I's tag in the mark lane
 //   roll TICK KEY      the cell of (song tick, key) in the piano roll, as a
 //                      1×1 rectangle followed by "in", "above" or "below"
 // No token or key ever reaches these lines. "=exit" also quits once the start

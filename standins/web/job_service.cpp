@@ -8,32 +8,87 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "voice_separator.h"
 #include "voice_transcriber.h"
 
 namespace quorvel::standin {
 
 namespace {
 
-// Vocals: the band a voice sings in, 150 Hz to 5 kHz, cut out in the frequency
-// domain (a real mask, so no phase turns); accompaniment: the input with the
-// vocals subtracted, so that the two add back up to the input. amix only adds
-// (a weight of -1 still adds), hence the negation by volume. afftfilt answers a
-// window less a hop (3072 samples) late and drops as much of the end: the copy
-// is padded by that and its start cut off again. amix drops the tail of an input
-// that ends first, so the input runs on in silence and the shorter vocals end
-// the mix.
-constexpr char kSeparationFilter[] =
-    "[0:a]asplit=2[mix][copy];"
-    "[copy]apad=pad_len=3072,afftfilt=real='re*between(b*sr/(2*nb),150,5000)'"
-    ":imag='im*between(b*sr/(2*nb),150,5000)':win_size=4096:overlap=0.75,"
-    "atrim=start_sample=3072,asetpts=PTS-STARTPTS,asplit=2[vocals][band];"
-    "[band]volume=-1[negated];[mix]apad[padded];"
-    "[padded][negated]amix=inputs=2:normalize=0:duration=shortest[accompany]";
+// The voice's pitch is heard above the bass (a voice's period shows in its
+// harmonics without its fundamental): the bass's lower harmonics would
+// otherwise lead the pitch to a period the two share.
+constexpr char kPitchAnalysisFilter[] = "highpass=f=250,highpass=f=250";
+
+// Decoded audio: interleaved floats.
+struct Pcm {
+    int channels = 0;
+    int rate = 0;
+    std::vector<float> samples;
+};
+
+quint32 LittleEndian(const QByteArray& bytes, qsizetype at, int size) {
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = value << 8 | quint8(bytes[at + i]);
+    }
+    return value;
+}
+
+std::vector<float> Floats(const QByteArray& bytes) {
+    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// The float WAV file ffmpeg writes: its format chunk and its data chunk.
+std::optional<Pcm> ReadFloatWav(const QByteArray& bytes) {
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
+        return std::nullopt;
+    }
+    Pcm pcm;
+    qsizetype at = 12;
+    while (at + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(at, 4);
+        const qsizetype size = qsizetype(LittleEndian(bytes, at + 4, 4));
+        const qsizetype body = at + 8;
+        if (id == "fmt " && size >= 16 && body + 16 <= bytes.size()) {
+            pcm.channels = int(LittleEndian(bytes, body + 2, 2));
+            pcm.rate = int(LittleEndian(bytes, body + 4, 4));
+        } else if (id == "data") {
+            pcm.samples = Floats(bytes.mid(body, std::min(size, bytes.size() - body)));
+            break;
+        }
+        at = body + size + (size % 2);
+    }
+    if (pcm.channels <= 0 || pcm.rate <= 0) {
+        return std::nullopt;
+    }
+    return pcm;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFloats(const QString& path, const std::vector<float>& samples) {
+    QFile file(path);
+    const auto size = qint64(samples.size() * sizeof(float));
+    return file.open(QIODevice::WriteOnly) && file.write(reinterpret_cast<const char*>(samples.data()), size) == size;
+}
+
+bool Succeeded(const QProcess& process) {
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+           process.error() != QProcess::FailedToStart;
+}
 
 QByteArray ContentType(const QString& suffix) {
     static const QHash<QString, QByteArray> types = {{"mp3", "audio/mpeg"}, {"wav", "audio/wav"},
@@ -132,13 +187,11 @@ void JobService::StartTranscription(const QString& key, const QString& hash) {
                                 QString::number(VoiceTranscriber::kSampleRate), "-f", "f32le", "-"};
     RunFfmpeg(this, arguments, [this, key, hash](QProcess& process) {
         const QByteArray pcm = process.readAllStandardOutput();
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || pcm.isEmpty()) {
+        if (!Succeeded(process) || pcm.isEmpty()) {
             Fail(key, FfmpegError(process));
             return;
         }
-        std::vector<float> samples(size_t(pcm.size()) / sizeof(float));
-        std::memcpy(samples.data(), pcm.constData(), samples.size() * sizeof(float));
-        const Transcription transcription = VoiceTranscriber::Transcribe(samples);
+        const Transcription transcription = VoiceTranscriber::Transcribe(Floats(pcm));
         QJsonArray pitch;
         for (const float hz : transcription.pitch_hz) {
             pitch.append(std::round(hz * 100) / 100);
@@ -158,20 +211,57 @@ void JobService::StartTranscription(const QString& key, const QString& hash) {
     });
 }
 
+// Separation in three steps: ffmpeg decodes the song at its own rate and, for
+// the voice's pitch, as mono at the transcriber's rate; the split is ours
+// (VoiceSeparator); ffmpeg encodes both results in the asked format.
 void JobService::StartSeparation(const QString& key, const QString& hash, const QString& format) {
-    const QStringList names = ResultNames(hash, "wavsplit", format);
-    const QString accompany = folder_.filePath(names[0]);
-    const QString vocals = folder_.filePath(names[1]);
-    const QStringList arguments{"-i", sources_.value(hash), "-filter_complex", kSeparationFilter,
-                                "-map", "[vocals]", vocals, "-map", "[accompany]", accompany};
-    RunFfmpeg(this, arguments, [this, key, names, accompany, vocals, format](QProcess& process) {
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    const QString stem = folder_.filePath(hash + "-split-" + SeparationSuffix(format));
+    const QString decoded = stem + "-in.wav";
+    const QString mono = stem + "-in-mono.f32";
+    const QStringList arguments{"-i", sources_.value(hash), "-map", "0:a:0", "-c:a", "pcm_f32le", decoded,
+                                "-map", "0:a:0", "-af", kPitchAnalysisFilter, "-ac", "1", "-ar",
+                                QString::number(VoiceTranscriber::kSampleRate), "-f", "f32le", mono};
+    RunFfmpeg(this, arguments, [this, key, hash, format, stem, decoded, mono](QProcess& process) {
+        if (!Succeeded(process)) {
             Fail(key, FfmpegError(process));
             return;
         }
-        const QString paths[] = {accompany, vocals};
-        for (int i = 0; i < 2; ++i) {
-            QFile file(paths[i]);
+        const std::optional<Pcm> song = ReadFloatWav(ReadAll(decoded));
+        const std::vector<float> pitch = VoiceTranscriber::Pitch(Floats(ReadAll(mono)));
+        QFile::remove(decoded);
+        QFile::remove(mono);
+        if (!song) {
+            Fail(key, QStringLiteral("the decoded song is unreadable"));
+            return;
+        }
+        const Separation split = VoiceSeparator::Separate(song->samples, song->channels, song->rate, pitch);
+        const QString raw_vocals = stem + "-vocals.f32";
+        const QString raw_accompaniment = stem + "-accompany.f32";
+        if (!WriteFloats(raw_vocals, split.vocals) || !WriteFloats(raw_accompaniment, split.accompaniment)) {
+            Fail(key, QStringLiteral("the separated audio could not be written"));
+            return;
+        }
+        EncodeSeparation(key, hash, format, {raw_accompaniment, raw_vocals}, song->channels, song->rate);
+    });
+}
+
+void JobService::EncodeSeparation(const QString& key, const QString& hash, const QString& format,
+                                  const QStringList& raw, int channels, int rate) {
+    const QStringList names = ResultNames(hash, "wavsplit", format);
+    const QStringList raw_format{"-f", "f32le", "-ar", QString::number(rate), "-ac", QString::number(channels), "-i"};
+    const QStringList arguments = raw_format + QStringList{raw[0]} + raw_format +
+                                  QStringList{raw[1], "-map", "0:a", folder_.filePath(names[0]), "-map", "1:a",
+                                              folder_.filePath(names[1])};
+    RunFfmpeg(this, arguments, [this, key, names, format, raw](QProcess& process) {
+        for (const QString& path : raw) {
+            QFile::remove(path);
+        }
+        if (!Succeeded(process)) {
+            Fail(key, FfmpegError(process));
+            return;
+        }
+        for (const QString& name : names) {
+            QFile file(folder_.filePath(name));
             if (!file.open(QIODevice::ReadOnly)) {
                 Fail(key, QStringLiteral("no result file"));
                 return;
@@ -179,7 +269,7 @@ void JobService::StartSeparation(const QString& key, const QString& hash, const 
             StandinReply result;
             result.content_type = ContentType(SeparationSuffix(format));
             result.body = file.readAll();
-            results_.insert(names[i], result);
+            results_.insert(name, result);
         }
         jobs_[key].stage = Stage::kDone;
     });

@@ -14,9 +14,10 @@ namespace quorvel::standin {
 
 // The job service's work on uploaded audio: voice to MIDI ("wav2midi") decodes
 // the take and transcribes it (VoiceTranscriber); separation ("wavsplit") splits
-// it by band into vocals (150 Hz to 5 kHz) and the rest as accompaniment, both
-// encoded by ffmpeg in the format the status query asks for and as long as the
-// input. Jobs run in child processes while the server answers others.
+// it by the voice's pitch into vocals and the rest as accompaniment
+// (VoiceSeparator), both encoded by ffmpeg in the format the status query asks
+// for, at the input's rate and as long as it. Decoding and encoding run in
+// child processes while the server answers others.
 class JobService : public QObject {
 public:
     enum class Stage { kNotUploaded, kRunning, kDone, kFailed };
@@ -43,6 +44,9 @@ private:
     static QString JobKey(const QString& hash, const QString& task, const QString& format);
     void StartTranscription(const QString& key, const QString& hash);
     void StartSeparation(const QString& key, const QString& hash, const QString& format);
+    // Encodes the raw results (accompaniment, vocals) into the job's result files.
+    void EncodeSeparation(const QString& key, const QString& hash, const QString& format, const QStringList& raw,
+                          int channels, int rate);
     void Fail(const QString& key, const QString& why);
 
     QTemporaryDir folder_;

@@ -18,8 +18,19 @@ constexpr float kLoudestSilenceDb = -45.0f;
 constexpr float kQuietestSilenceDb = -105.0f;
 constexpr float kMinConfidence = 0.7f;
 // Stricter than aubio's 0.15: an open vowel's strong second harmonic otherwise
-// reads as the octave above.
+// reads as the octave above. The price is the octave below where the voice's
+// periods are uneven, which CheckOctave takes back.
 constexpr float kYinTolerance = 0.07f;
+// A period of a half, a third or a quarter of YIN's is the pitch when the voice
+// repeats after it nearly as well as after YIN's (periods that alternate, a hall
+// or noise make the longer period look the better one); a strong second
+// harmonic repeats after half the period clearly less well.
+constexpr int kLargestDivisor = 4;
+constexpr double kOctaveSlack = 0.05;
+constexpr int kLargestChordDivisor = 8;
+constexpr double kChordShare = 0.75;
+// Frames on either side whose median key tells an octave slip of one frame.
+constexpr int kOctaveNeighbours = 7;
 constexpr float kSplitSemitones = 0.8f;
 constexpr int kSettleFrames = 4;      // frames away from the note before it counts as a new one
 constexpr int kGapFrames = 3;         // unvoiced frames that end a note
@@ -35,6 +46,14 @@ constexpr int kOnsetReach = 3;
 // the pitch settles on, is the glide into that note.
 constexpr int kLongestGlide = 12;
 constexpr float kGlideSemitones = 1.0f;
+// A note holds its key: this many frames in a row within kHeldSemitones
+// (vibrato stays inside it) and not sliding faster than kHeldSlope. A sixteenth
+// at the grid less its consonant; speech and the pieces of a slow glide never hold.
+constexpr int kHeldFrames = 7;
+constexpr float kHeldSemitones = 1.0f;
+constexpr float kHeldSlope = 0.04f;  // semitones a frame: 4 a second
+// After a glide the note starts where the voice comes within this of its key.
+constexpr float kArrivedSemitones = 0.5f;
 
 struct Frame {
     float hz = 0;
@@ -52,6 +71,28 @@ struct Run {
     std::vector<float> keys;
     bool articulated = false;  // begun after a break in the voice, not by the pitch moving on
 };
+
+// An analysis copy of a take without its DC offset (the mean, then a 12 Hz
+// one-pole high-pass for a drifting one): an offset would fill every break and
+// dip with level.
+std::vector<float> WithoutOffset(const std::vector<float>& samples) {
+    double mean = 0;
+    for (const float sample : samples) {
+        mean += sample;
+    }
+    mean = samples.empty() ? 0 : mean / double(samples.size());
+    constexpr double kPole = 0.995;
+    std::vector<float> out(samples.size());
+    double previous_in = 0;
+    double previous_out = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double in = samples[i] - mean;
+        previous_out = in - previous_in + kPole * previous_out;
+        previous_in = in;
+        out[i] = float(previous_out);
+    }
+    return out;
+}
 
 float Median(std::vector<float> values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -86,21 +127,45 @@ void ConfirmOnsets(std::vector<Frame>& frames) {
     }
 }
 
-// Marks the frames where the level dips kDipDb below the voice on both sides (a
-// break or a consonant); of a stretch of such frames only the deepest.
+// Marks the stretches whose level lies kDipDb under the voice on both sides (a
+// break, a consonant, a glottal stop, a breath), however long: the voice falls
+// by kDipDb within kDipReach frames into it and rises as much out of it.
 void MarkDips(std::vector<Frame>& frames) {
     const int count = int(frames.size());
-    for (int k = 0; k < count; ++k) {
-        float before = -120.0f;
-        float after = -120.0f;
-        for (int d = 1; d <= kDipReach; ++d) {
-            before = std::max(before, k >= d ? frames[size_t(k - d)].level_db : -120.0f);
-            after = std::max(after, k + d < count ? frames[size_t(k + d)].level_db : -120.0f);
+    int k = 1;
+    while (k < count) {
+        float voice_before = -120.0f;
+        for (int d = 1; d <= kDipReach && k - d >= 0; ++d) {
+            voice_before = std::max(voice_before, frames[size_t(k - d)].level_db);
         }
-        const float level = frames[size_t(k)].level_db;
-        const bool deepest = (k == 0 || frames[size_t(k - 1)].level_db > level) &&
-                             (k + 1 == count || frames[size_t(k + 1)].level_db >= level);
-        frames[size_t(k)].dip = deepest && before - level >= kDipDb && after - level >= kDipDb;
+        const float ceiling = voice_before - kDipDb;
+        if (frames[size_t(k)].level_db > ceiling) {
+            ++k;
+            continue;
+        }
+        int end = k;  // exclusive
+        while (end < count && frames[size_t(end)].level_db <= ceiling) {
+            ++end;
+        }
+        float voice_after = -120.0f;
+        for (int d = 0; d < kDipReach && end + d < count; ++d) {
+            voice_after = std::max(voice_after, frames[size_t(end + d)].level_db);
+        }
+        // Where the voice after is the quieter, the edges of the stretch (the
+        // ramps) may lie less deep under it: the dip is what lies under both.
+        const float under_both = std::min(ceiling, voice_after - kDipDb);
+        int first = k;
+        int last = end;
+        while (first < last && frames[size_t(first)].level_db > under_both) {
+            ++first;
+        }
+        while (last > first && frames[size_t(last - 1)].level_db > under_both) {
+            --last;
+        }
+        for (int j = first; j < last; ++j) {
+            frames[size_t(j)].dip = true;
+        }
+        k = end + 1;
     }
 }
 
@@ -112,6 +177,118 @@ float SilenceDb(const std::vector<float>& samples, int count) {
         loudest = std::max(loudest, LevelDb(frame, VoiceTranscriber::kHop));
     }
     return std::clamp(loudest - kSilenceBelowPeakDb, kQuietestSilenceDb, kLoudestSilenceDb);
+}
+
+// How alike the window is to itself `lag` samples on: 1 for a true period.
+double Similarity(const float* window, int length, int lag) {
+    double cross = 0;
+    double head = 0;
+    double tail = 0;
+    for (int i = 0; i + lag < length; ++i) {
+        cross += double(window[i]) * window[i + lag];
+        head += double(window[i]) * window[i];
+        tail += double(window[i + lag]) * window[i + lag];
+    }
+    return head > 0 && tail > 0 ? cross / std::sqrt(head * tail) : 0;
+}
+
+// The best similarity at a lag of about `period` samples (periods are fractional).
+double SimilarityNear(const float* window, int length, double period) {
+    const int lag = int(std::lround(period));
+    double best = -1;
+    for (int l = std::max(1, lag - 1); l <= lag + 1 && l < length / 2; ++l) {
+        best = std::max(best, Similarity(window, length, l));
+    }
+    return best;
+}
+
+// In a hall the note before rings on under the next: YIN then finds the long
+// period the two notes share, which the voice repeats after at two of its
+// fractions (a fourth and a fifth for a major third) nearly as well. The
+// louder of them is the note. A single voice repeats after a third of its
+// period or less at most about 0.6 as well as after the period.
+int ChordDivisor(const float* window, int length, double period, double own) {
+    int best = 0;
+    double best_similarity = own * kChordShare;
+    for (int divisor = 3; divisor <= kLargestChordDivisor; ++divisor) {
+        const double shorter = period / divisor;
+        if (shorter < VoiceTranscriber::kSampleRate / 1600.0) {
+            break;
+        }
+        const double similarity = SimilarityNear(window, length, shorter);
+        if (similarity >= best_similarity) {
+            best = divisor;
+            best_similarity = similarity;
+        }
+    }
+    return best;
+}
+
+// YIN's pitch, the note of a chord YIN took as one (ChordDivisor), or YIN's
+// double, triple or quadruple when the voice repeats after that shorter period
+// nearly as well: within kOctaveSlack of how well it repeats after YIN's own.
+// Noise and a hall lower both alike, hence the ratio.
+float CheckOctave(const float* window, int length, float hz) {
+    const double period = VoiceTranscriber::kSampleRate / double(hz);
+    const double own = SimilarityNear(window, length, period);
+    if (own <= 0) {
+        return hz;
+    }
+    if (const int divisor = ChordDivisor(window, length, period, own); divisor > 0) {
+        return hz * float(divisor);
+    }
+    for (int divisor = kLargestDivisor; divisor > 1; --divisor) {
+        const double shorter = period / divisor;
+        if (shorter >= VoiceTranscriber::kSampleRate / 1600.0 &&
+            SimilarityNear(window, length, shorter) >= own * (1 - kOctaveSlack)) {
+            return hz * float(divisor);
+        }
+    }
+    return hz;
+}
+
+float Key(float hz) { return 69.0f + 12.0f * std::log2(hz / 440.0f); }
+
+// A frame far from the keys on both sides of it but an octave or two from
+// either's slipped (as the first frames of a note over the ringing one before
+// it do): it goes to that key.
+void AgreeWithNeighbours(std::vector<Frame>& frames) {
+    const int count = int(frames.size());
+    std::vector<float> keys(frames.size());
+    for (int k = 0; k < count; ++k) {
+        keys[size_t(k)] = frames[size_t(k)].key;
+    }
+    const auto side = [&](int k, int step) {
+        std::vector<float> near;
+        for (int j = k + step; j >= 0 && j < count && std::abs(j - k) <= kOctaveNeighbours; j += step) {
+            if (frames[size_t(j)].voiced) {
+                near.push_back(keys[size_t(j)]);
+            }
+        }
+        return near.size() * 2 >= size_t(kOctaveNeighbours) ? Median(near) : -1000.0f;
+    };
+    for (int k = 0; k < count; ++k) {
+        Frame& frame = frames[size_t(k)];
+        if (!frame.voiced) {
+            continue;
+        }
+        const float before = side(k, -1);
+        const float after = side(k, 1);
+        const auto distance = [before, after](float key) {
+            return std::min(std::abs(key - before), std::abs(key - after));
+        };
+        if (distance(keys[size_t(k)]) <= 1.0f) {
+            continue;
+        }
+        for (const int octaves : {-2, -1, 1, 2}) {
+            const float key = keys[size_t(k)] + 12.0f * float(octaves);
+            if (distance(key) < 1.0f) {
+                frame.key = key;
+                frame.hz = 440.0f * std::pow(2.0f, (frame.key - 69.0f) / 12.0f);
+                break;
+            }
+        }
+    }
 }
 
 // Frame k describes the 10 ms from k × 10 ms. aubio answers for the window
@@ -157,13 +334,18 @@ std::vector<Frame> AnalyseFrames(const std::vector<float>& samples) {
         Frame& frame = frames[size_t(k)];
         frame.level_db = LevelDb(samples.data() + size_t(k) * VoiceTranscriber::kHop, VoiceTranscriber::kHop);
         frame.loud = frame.level_db > silence_db;
-        const float hz = pitch_out->data[0];
+        float hz = pitch_out->data[0];
         frame.voiced = frame.loud && hz > 50 && hz < 1600 && aubio_pitch_get_confidence(pitch.get()) >= kMinConfidence;
+        const long window_end = long(hop + 1) * VoiceTranscriber::kHop;
+        if (frame.voiced && window_end >= kWindow && size_t(window_end) <= samples.size()) {
+            hz = CheckOctave(samples.data() + (window_end - kWindow), kWindow, hz);
+        }
         if (frame.voiced) {
             frame.hz = hz;
-            frame.key = 69.0f + 12.0f * std::log2(hz / 440.0f);
+            frame.key = Key(hz);
         }
     }
+    AgreeWithNeighbours(frames);
     ConfirmOnsets(frames);
     MarkDips(frames);
     return frames;
@@ -180,20 +362,100 @@ int StartAfterDip(const std::vector<Frame>& frames, int dip) {
     return dip + 1;
 }
 
-// Glides become the start of the note they lead into, from the last back, so
-// that a glide cut in two pieces folds whole.
-void FoldGlides(std::vector<Run>& runs) {
-    for (size_t i = runs.size(); i-- > 1;) {
-        Run& glide = runs[i - 1];
-        Run& note = runs[i];
-        const auto [low, high] = std::minmax_element(glide.keys.begin(), glide.keys.end());
-        if (glide.end == note.start && !note.articulated && glide.end - glide.start < kLongestGlide &&
-            *high - *low >= kGlideSemitones) {
-            note.start = glide.start;
-            note.articulated = glide.articulated;
-            runs.erase(runs.begin() + std::ptrdiff_t(i - 1));
+// Where in `keys` the voice first holds one key (kHeldFrames within
+// kHeldSemitones, sliding no faster than kHeldSlope); -1 where it never does.
+int HeldFrom(const std::vector<float>& keys) {
+    constexpr double kMiddle = (kHeldFrames - 1) / 2.0;
+    double spread = 0;  // of the frames' places around their middle
+    for (int i = 0; i < kHeldFrames; ++i) {
+        spread += (i - kMiddle) * (i - kMiddle);
+    }
+    for (size_t from = 0; from + kHeldFrames <= keys.size(); ++from) {
+        const auto first = keys.begin() + std::ptrdiff_t(from);
+        const auto [low, high] = std::minmax_element(first, first + kHeldFrames);
+        if (*high - *low > kHeldSemitones) {
+            continue;
+        }
+        double slope = 0;
+        for (int i = 0; i < kHeldFrames; ++i) {
+            slope += (i - kMiddle) * first[i];
+        }
+        if (std::abs(slope / spread) <= kHeldSlope) {
+            return int(from);
         }
     }
+    return -1;
+}
+
+// Keeps the runs that hold a key: the others are glides, speech or scraps.
+// A glide out of a note belongs to that note; a note the pitch glides into
+// starts where the voice arrives within its key, unless it began after a
+// break, where a short glide (the voice finding its pitch in the consonant)
+// leads the note in.
+// Whether a short run is the start of the run right after it: the voice
+// finding its pitch in the consonant (a glide begun after a break), or the
+// note's first frames an octave off while the note before rings on.
+bool LeadsInto(const Run& run, int held, const Run& next) {
+    if (run.end != next.start || run.end - run.start >= kLongestGlide || next.keys.empty() || run.keys.empty()) {
+        return false;
+    }
+    if (held < 0) {
+        const auto [low, high] = std::minmax_element(run.keys.begin(), run.keys.end());
+        return run.articulated && *high - *low >= kGlideSemitones;
+    }
+    const float octaves = std::abs(Median(run.keys) - Median(next.keys)) / 12.0f;
+    return std::abs(octaves - std::round(octaves)) * 12.0f < 1.0f && octaves > 0.5f;
+}
+
+// Keeps the runs that hold a key: the others are glides, speech or scraps.
+// A glide out of a note belongs to that note; a note the pitch glides into
+// starts where the voice arrives within its key, unless it began after a
+// break, where what leads into it (LeadsInto) starts it.
+std::vector<Run> KeepHeldRuns(const std::vector<Run>& runs, const std::vector<Frame>& frames) {
+    std::vector<Run> kept;
+    const Run* lead_in = nullptr;  // the run just before, when it leads into this one
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run run = runs[i];
+        const int held = HeldFrom(run.keys);
+        const bool after_note = !kept.empty() && kept.back().end == run.start;
+        const Run* led_in = lead_in;
+        lead_in = nullptr;
+        if (i + 1 < runs.size() && LeadsInto(run, held, runs[i + 1])) {
+            lead_in = led_in != nullptr ? led_in : &runs[i];
+            continue;
+        }
+        if (held < 0) {
+            if (after_note && !run.articulated) {
+                kept.back().end = run.end;
+            }
+            continue;
+        }
+        if (led_in != nullptr) {
+            run.start = led_in->start;
+            run.articulated = led_in->articulated;
+        } else if (!run.articulated) {
+            const float key = Median(std::vector<float>(run.keys.begin() + held, run.keys.end()));
+            int start = run.start;
+            while (start < run.end &&
+                   !(frames[size_t(start)].voiced && std::abs(frames[size_t(start)].key - key) <= kArrivedSemitones)) {
+                ++start;
+            }
+            if (start > run.start) {
+                run.keys.clear();
+                for (int k = start; k < run.end; ++k) {
+                    if (frames[size_t(k)].voiced) {
+                        run.keys.push_back(frames[size_t(k)].key);
+                    }
+                }
+                if (after_note) {
+                    kept.back().end = start;
+                }
+                run.start = start;
+            }
+        }
+        kept.push_back(run);
+    }
+    return kept;
 }
 
 std::vector<Run> SplitIntoRuns(const std::vector<Frame>& frames) {
@@ -222,9 +484,12 @@ std::vector<Run> SplitIntoRuns(const std::vector<Frame>& frames) {
     };
     for (int k = 0; k < int(frames.size()); ++k) {
         const Frame& frame = frames[size_t(k)];
-        if (open && frame.dip) {
-            // The voice breaks: this note ends here, voiced or not.
-            close(k);
+        if (frame.dip) {
+            // The voice breaks: this note ends here, voiced or not, and the next
+            // starts after the dip.
+            if (open) {
+                close(k);
+            }
             away = 0;
             resume = StartAfterDip(frames, k);
         }
@@ -258,8 +523,7 @@ std::vector<Run> SplitIntoRuns(const std::vector<Frame>& frames) {
     if (open) {
         close(int(frames.size()) - unvoiced);
     }
-    FoldGlides(runs);
-    return runs;
+    return KeepHeldRuns(runs, frames);
 }
 
 int SnapToGrid(int frame) {
@@ -267,14 +531,26 @@ int SnapToGrid(int frame) {
     return int(std::lround(ticks / VoiceTranscriber::kGridTicks)) * VoiceTranscriber::kGridTicks;
 }
 
+
+std::vector<float> PitchOf(const std::vector<Frame>& frames) {
+    std::vector<float> pitch;
+    pitch.reserve(frames.size());
+    for (const Frame& frame : frames) {
+        pitch.push_back(frame.hz);
+    }
+    return pitch;
+}
+
 }  // namespace
 
-Transcription VoiceTranscriber::Transcribe(const std::vector<float>& samples) {
-    const std::vector<Frame> frames = AnalyseFrames(samples);
+std::vector<float> VoiceTranscriber::Pitch(const std::vector<float>& samples) {
+    return PitchOf(AnalyseFrames(WithoutOffset(samples)));
+}
+
+Transcription VoiceTranscriber::Transcribe(const std::vector<float>& take) {
+    const std::vector<Frame> frames = AnalyseFrames(WithoutOffset(take));
     Transcription result;
-    for (const Frame& frame : frames) {
-        result.pitch_hz.push_back(frame.hz);
-    }
+    result.pitch_hz = PitchOf(frames);
     int previous_frames = 0;  // how long the run of the last note was
     for (const Run& run : SplitIntoRuns(frames)) {
         const int key = int(std::lround(Median(run.keys)));

@@ -14,12 +14,14 @@ struct Transcription {
 };
 
 // Turns mono samples at 16 kHz into notes: the pitch of each 10 ms frame (aubio's
-// YIN), silence judged against the take's own level, notes split where the voice
-// stops or dips (a break, a consonant) or where the pitch settles more than about
-// a semitone away, each note on the median of its frames' keys. A rise inside a
-// note (a nasal tail) and a glide into a note make no note of their own. Starts
-// and ends snap to a sixteenth at the job's 120 bpm (125 ms), the grid the
-// editor rescales to the work's tempo.
+// YIN, checked against the octaves above it), silence judged against the take's
+// own level, notes split where the voice stops or dips (a break, a consonant) or
+// where the pitch settles more than about a semitone away, each note on the
+// median of its frames' keys. Only a stretch that holds a key makes a note:
+// speech and glides make none, and a note after a glide starts where the voice
+// reaches its key; a rise inside a note (a nasal tail) makes no note either.
+// Starts and ends snap to a sixteenth at the job's 120 bpm (125 ms), the grid
+// the editor rescales to the work's tempo.
 class VoiceTranscriber {
 public:
     static constexpr int kSampleRate = 16000;
@@ -28,6 +30,8 @@ public:
     static constexpr int kGridTicks = 120;
 
     static Transcription Transcribe(const std::vector<float>& samples);
+    // The pitch list alone (Transcription::pitch_hz).
+    static std::vector<float> Pitch(const std::vector<float>& samples);
 };
 
 }  // namespace quorvel::standin

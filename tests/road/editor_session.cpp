@@ -21,7 +21,7 @@ EditorSession::EditorSession(QString launcher, QProcessEnvironment environment, 
 
 EditorSession::~EditorSession() { Stop(); }
 
-void EditorSession::Start() {
+void EditorSession::Start(const QStringList& arguments) {
     stdout_log_.setFileName(log_folder_ + QStringLiteral("/editor-stdout.log"));
     if (!stdout_log_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw RoadFailure(QStringLiteral("cannot write ") + stdout_log_.fileName());
@@ -31,7 +31,7 @@ void EditorSession::Start() {
     process_.setStandardErrorFile(log_folder_ + QStringLiteral("/editor-stderr.log"));
     // A signal to the run's group reaches what the launcher started, never the road.
     process_.setChildProcessModifier([] { ::setsid(); });
-    process_.start(launcher_, {});
+    process_.start(launcher_, arguments);
     if (!process_.waitForStarted(10000)) {
         throw RoadFailure(QStringLiteral("the launcher did not start: ") + process_.errorString());
     }

@@ -28,7 +28,8 @@ public:
     EditorSession& operator=(const EditorSession&) = delete;
     ~EditorSession();
 
-    void Start();
+    // Starts the launcher; `arguments` go to the editor.
+    void Start(const QStringList& arguments = {});
     // From now on the waits look only at lines the editor prints later: a round
     // trip through the probe, so nothing it printed before stays unread.
     void Mark();

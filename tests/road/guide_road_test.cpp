@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -148,9 +147,3 @@ TEST_F(GuideRoad, ANewUserDrawsTheTutorialNoteAndPlaysIt) {
 
 }  // namespace
 }  // namespace quorvel::road
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

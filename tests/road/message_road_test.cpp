@@ -24,14 +24,6 @@ constexpr int kToastDrawnMs = 2000;
 
 class MessageRoad : public RoadFixture {
 protected:
-    ToolResult X(const QString& tool, const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display_.name());
-        return RunTool(tool, arguments, 30000, environment);
-    }
-
-    static QString Hex(quint64 id) { return QStringLiteral("0x") + QString::number(id, 16); }
-
     // The root's child holding the window: the window manager's frame, or the
     // window itself when it has none.
     QString TopLevelOf(quint64 id) {

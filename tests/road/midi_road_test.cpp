@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
 
@@ -200,9 +199,3 @@ TEST_F(MidiRoad, ImportShiftExportAndSave) {
 
 }  // namespace
 }  // namespace quorvel::road
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
@@ -200,9 +199,3 @@ TEST_F(OnlineRoad, UpdateHandsTheVerifiedPackageToTheOpener) {
 
 }  // namespace
 }  // namespace quorvel::road
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

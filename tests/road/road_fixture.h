@@ -38,6 +38,16 @@ inline constexpr int kDiagnosisMs = 6000;
 
 inline constexpr char kBeginnerFlag[] = "beginner_guide_is_show_3";
 
+// A note a road draws with the pen, and what it should sound like.
+struct DrawnNote {
+    int key;
+    int tick;
+    const char* lyric;
+    double hz;
+};
+inline constexpr int kNoteTicks = 480;
+inline constexpr int kGridTicks = 240;  // one cell of the default grid in 4/4
+
 inline QString Regex(const QString& text) { return QRegularExpression::escape(text); }
 inline QRegularExpression Line(const QString& pattern) { return QRegularExpression(pattern); }
 
@@ -170,6 +180,15 @@ protected:
         }
         return report;
     }
+
+    // An X tool (xdotool, xwininfo) on the road's display.
+    ToolResult X(const QString& tool, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display_.name());
+        return RunTool(tool, arguments, 30000, environment);
+    }
+
+    static QString Hex(quint64 id) { return QStringLiteral("0x") + QString::number(id, 16); }
 
     // --- Acting as a person ---
 
@@ -376,8 +395,7 @@ protected:
             return false;
         }
         hands_ = std::make_unique<XInput>(display_.name());
-        editor_ = std::make_unique<EditorSession>(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor"),
-                                                  EditorEnvironment(), run_);
+        editor_ = std::make_unique<EditorSession>(launcher_, EditorEnvironment(), run_);
         return true;
     }
 
@@ -436,6 +454,11 @@ protected:
     void OpenQrLogin() {
         editor_->Mark();
         ClickWidget(QStringLiteral("login_btn_"));
+        AcceptAgreementForQrLogin();
+    }
+
+    // The agreement the start page opened ticked and accepted; the QR login shows its code.
+    void AcceptAgreementForQrLogin() {
         WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
         ClickWidget(QStringLiteral("agree_cb"));
         ClickWidget(QStringLiteral("post_bt"));
@@ -455,6 +478,28 @@ protected:
         if (!walks_beginner_guide_) {
             LeaveBeginnerGuideByEscape(screens_ + QStringLiteral("/03b-beginner-guide.png"));
         }
+    }
+
+    // The pen from the roll's tool strip: a right press on empty roll space left
+    // of `note`, dragged onto the strip's second cell, and released.
+    void PickPenBefore(const DrawnNote& note) {
+        const QPoint empty = RollPoint(note.tick - kGridTicks - kGridTicks / 2, note.key);
+        editor_->Mark();
+        hands_->Drag(empty, {empty + QPoint(10, 0), empty + QPoint(30, 0)}, 3);
+        WaitForWindow(QStringLiteral("quorvel::MenuEditObj"));
+        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::MenuEditObj$")), kReactMs,
+                         QStringLiteral("the tool strip closing"));
+    }
+
+    // With the pen: pressed inside the note's first cell, dragged into the cell
+    // where it should end.
+    void DrawNote(const DrawnNote& note) {
+        const QPoint from = RollPoint(note.tick + kGridTicks / 2, note.key);
+        const QPoint to = RollPoint(note.tick + kNoteTicks + kGridTicks / 2, note.key);
+        editor_->Mark();
+        hands_->Drag(from, {from + QPoint(4, 0), to}, 1);
+        editor_->WaitFor(Line(QStringLiteral("^edit 添加音符$")), kReactMs,
+                         QStringLiteral("the note at key %1").arg(note.key));
     }
 
     // Whether the probe finds what the query names now.
@@ -513,6 +558,9 @@ protected:
 
     QString StepScreen() const { return screens_ + QLatin1Char('/') + current_step_ + QStringLiteral(".png"); }
 
+    // Set before OpenDisplayAndEditor: what starts the editor, the README's run
+    // command unless a road wraps it.
+    QString launcher_ = QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/launch-editor");
     // Set before OpenDisplayAndEditor: variables the editor's launcher gets on top.
     QMap<QString, QString> extra_environment_;
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,41 +34,12 @@ constexpr int kSaveMs = 30000;
 constexpr int kExportMs = 120000;
 
 // The four notes: keys from ticks, each 480 ticks long (a beat at 120 bpm: 0.5 s).
-struct DrawnNote {
-    int key;
-    int tick;
-    const char* lyric;
-    double hz;
-};
 constexpr DrawnNote kNotes[] = {
     {60, 960, "ni", 261.63}, {62, 1920, "hao", 293.66}, {64, 2880, "shi", 329.63}, {67, 3840, "jie", 392.00}};
-constexpr int kNoteTicks = 480;
-constexpr int kGridTicks = 240;  // one cell of the default grid in 4/4
 constexpr double kSecondsPerTick = 0.5 / 480;
 
 class PersonRoad : public RoadFixture {
 protected:
-    // The pen from the roll's tool strip: a right press on empty roll space left
-    // of `note`, dragged onto the strip's second cell, and released.
-    void PickPenBefore(const DrawnNote& note) {
-        const QPoint empty = RollPoint(note.tick - kGridTicks - kGridTicks / 2, note.key);
-        editor_->Mark();
-        hands_->Drag(empty, {empty + QPoint(10, 0), empty + QPoint(30, 0)}, 3);
-        WaitForWindow(QStringLiteral("quorvel::MenuEditObj"));
-        editor_->WaitFor(Line(QStringLiteral("^window hidden \\S+ quorvel::MenuEditObj$")), kReactMs,
-                         QStringLiteral("the tool strip closing"));
-    }
-
-    // With the pen: pressed inside the note's first cell, dragged into the cell
-    // where it should end.
-    void DrawNote(const DrawnNote& note) {
-        const QPoint from = RollPoint(note.tick + kGridTicks / 2, note.key);
-        const QPoint to = RollPoint(note.tick + kNoteTicks + kGridTicks / 2, note.key);
-        editor_->Mark();
-        hands_->Drag(from, {from + QPoint(4, 0), to}, 1);
-        editor_->WaitFor(Line(QStringLiteral("^edit 添加音符$")), kReactMs,
-                         QStringLiteral("the note at key %1").arg(note.key));
-    }
 
     // Alt+F4 closes the window the window manager has focused; the closed dialogs
     // may have left the focus nowhere, so first a click on the editor's title bar.
@@ -645,9 +615,3 @@ TEST_F(PromptsRoad, HelpWindowsMethodSwitchUnlabelledExportAndTheSavePrompt) {
 
 }  // namespace
 }  // namespace quorvel::road
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -212,9 +211,3 @@ TEST_F(SingerRoad, SearchStarPreviewDragAndDoubleClickReachTheSavedSong) {
 
 }  // namespace
 }  // namespace quorvel::road
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -133,6 +133,18 @@ CachedAudio::~CachedAudio() {
     }
 }
 
+void CachedAudio::Prefetch(int64_t from, int64_t to) const {
+    from = std::max<int64_t>(from, 0);
+    to = std::min<int64_t>(to, frames());
+    if (fd < 0 || from >= to) {
+        return;
+    }
+    for (int c = 0; c < 2; ++c) {
+        const int64_t first = (static_cast<int64_t>(c) * frames() + from) * 4;
+        posix_fadvise(fd, first, (to - from) * 4, POSIX_FADV_WILLNEED);
+    }
+}
+
 void CachedAudio::ReleasePages(int64_t from, int64_t to) const {
     from = std::max<int64_t>(from, 0);
     to = std::min<int64_t>(to, frames());

@@ -53,6 +53,10 @@ public:
     // page cache and from the mapping: they are read again from the file when
     // needed. Nothing for a copy in memory.
     void ReleasePages(int64_t from, int64_t to) const;
+    // Asks the system to read frames [from, to) from the file in the
+    // background, so a Read of them soon finds them in memory; returns at
+    // once. Nothing for a copy in memory.
+    void Prefetch(int64_t from, int64_t to) const;
     // Extremes of samples [from, to) of a channel, clipped to the copy; the
     // initial values (lo 1, hi -1) when nothing is left.
     Extremes ExtremesOf(int channel, int64_t from, int64_t to) const;

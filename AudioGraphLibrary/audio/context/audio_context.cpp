@@ -1,6 +1,7 @@
 #include "audio/context/audio_context.h"
 
 #include "audio/audio/audio_read_ahead.h"
+#include "audio/audio/transport_gate.h"
 #include "audio/engine_hooks.h"
 #include "audio/limiter/peak_limiter_node.h"
 #include "audio/live/ahead_player.h"
@@ -83,7 +84,8 @@ AudioContext::AudioContext() {
     graph = std::make_unique<Graph>();
     aheadRenderer = std::make_unique<AheadRenderer>();
     readAhead = std::make_unique<AudioReadAhead>();
-    player = std::make_unique<AheadPlayer>(*aheadRenderer);
+    transportGate = std::make_unique<TransportGate>(*readAhead);
+    player = std::make_unique<AheadPlayer>(*aheadRenderer, transportGate.get());
     deviceManager = std::make_unique<CachedScanDeviceManager>();
     exportWriter = std::make_unique<FileWriterNode>();
     engineFormat = {2, 44100, 3};
@@ -379,6 +381,7 @@ void AudioContext::destroy() {
     deviceManager.reset();
     player.reset();
     aheadRenderer.reset();
+    transportGate.reset();
     readAhead.reset();
     graph.reset();
     {

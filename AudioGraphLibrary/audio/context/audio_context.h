@@ -27,6 +27,7 @@ class AheadChain;
 class CachedAudio;
 class AheadRenderer;
 class AudioReadAhead;
+class TransportGate;
 class AISingerNode;
 class Fragment;
 class GainNode;
@@ -183,6 +184,7 @@ public:
     AheadRenderer* getAheadRenderer() { return aheadRenderer.get(); }
     // Keeps the imported-audio tracks' next seconds in memory for the device.
     AudioReadAhead* getReadAhead() { return readAhead.get(); }
+    TransportGate* getTransportGate() { return transportGate.get(); }
 
 private:
     AudioContext();
@@ -231,6 +233,7 @@ private:
     // Before the player, which tells it of each device block.
     std::unique_ptr<AheadRenderer> aheadRenderer;
     std::unique_ptr<AudioReadAhead> readAhead;
+    std::unique_ptr<TransportGate> transportGate;
     std::unique_ptr<juce::AudioProcessorPlayer> player;
     std::unique_ptr<CachedScanDeviceManager> deviceManager;
     std::unique_ptr<FileWriterNode> exportWriter;

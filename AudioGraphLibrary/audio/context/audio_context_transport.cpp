@@ -2,6 +2,7 @@
 #include "audio/context/audio_context.h"
 
 #include "audio/audio/audio_read_ahead.h"
+#include "audio/audio/transport_gate.h"
 #include "audio/engine_hooks.h"
 #include "audio/limiter/peak_limiter_node.h"
 #include "audio/live/ahead_renderer.h"
@@ -17,6 +18,10 @@
 namespace audio {
 
 namespace {
+
+// How long the transport waits at most for the imported audio's rings after
+// a locate or a start; a slower disk gets the song with its missing frames silent.
+constexpr std::chrono::milliseconds kRingWait(2000);
 
 bool Decodes(const std::vector<uint8_t>& bytes, int rate) {
     if (bytes.empty()) {
@@ -66,6 +71,11 @@ void AudioContext::startBeat() {
         return;
     }
     const auto start = [](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).start(); };
+    // Every track starts together once the imported audio's first frames are
+    // read from the disk; the device waits for them, not the caller.
+    if (!exporting) {
+        transportGate->Close(kRingWait);
+    }
     // Built before the chains are held, so the device does not play them
     // silent while the reverbs' fresh state is cleared.
     ForEachReverb([](PresetReverbNode& reverb) { reverb.prepareReset(); });
@@ -77,11 +87,10 @@ void AudioContext::startBeat() {
     // The singing tracks' first blocks are rendered ahead before the rest
     // starts with them, so the device need not render them itself.
     aheadRenderer->OpenWhenPrimed();
-    // Likewise the imported audio's first frames are read from the disk.
-    if (!exporting) {
-        readAhead->WaitPrimed();
-    }
     ForEachHeadOf(rawAudioTracks, start);
+    if (!exporting) {
+        transportGate->Await(readAhead->Prime());
+    }
     if (!exporting && getLimiter() != nullptr) {
         // While exporting the writer drives the graph and the clock stays put.
         getLimiter()->start();
@@ -99,6 +108,8 @@ void AudioContext::stopBeat() {
     }
     AheadRenderer::Hold hold(aheadRenderer.get());
     ForEachHead([](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).stop(); });
+    // Stopped, the device has nothing to wait for (the keyboard's piano plays on).
+    transportGate->Open();
     if (getLimiter() != nullptr) {
         getLimiter()->stop();
     }
@@ -113,13 +124,15 @@ void AudioContext::seek(double seconds) {
     if (graph == nullptr) {
         return;
     }
+    // The rings start again at the new place; while playing, the transport
+    // goes on from there once they hold its first frames, so what follows
+    // the locate does not play silent, and the caller does not wait.
+    const bool gated = playing && !exporting;
+    if (gated) {
+        transportGate->Close(kRingWait);
+    }
     AheadRenderer::Hold hold(aheadRenderer.get());
     ForEachHead([seconds](juce::AudioProcessor& head) { dynamic_cast<ProcessorBase&>(head).seek(seconds); });
-    if (!exporting) {
-        // The rings start again at the new place: the locate ends once they
-        // hold its first frames, so what follows it does not play silent.
-        readAhead->WaitPrimed();
-    }
     if (exporting) {
         exportWriter->seek(seconds);
     } else if (getLimiter() != nullptr) {
@@ -127,6 +140,12 @@ void AudioContext::seek(double seconds) {
     }
     if (getMetronome() != nullptr) {
         getMetronome()->seek(seconds);
+    }
+    if (!exporting) {
+        const uint64_t generation = readAhead->Prime();
+        if (gated) {
+            transportGate->Await(generation);
+        }
     }
 }
 

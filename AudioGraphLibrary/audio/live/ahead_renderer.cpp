@@ -1,6 +1,7 @@
 #include "audio/live/ahead_renderer.h"
 
 #include "audio/live/ahead_chain.h"
+#include "audio/util/usable_cores.h"
 
 #include <algorithm>
 #include <chrono>
@@ -49,16 +50,7 @@ void SetFpModes(intptr_t modes) {
 
 }  // namespace
 
-int AheadRenderer::DefaultWorkerCount() {
-    int cores = static_cast<int>(std::thread::hardware_concurrency());
-#if defined(__linux__)
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-        cores = CPU_COUNT(&allowed);
-    }
-#endif
-    return std::clamp(cores - 1, 0, kDefaultWorkers);
-}
+int AheadRenderer::DefaultWorkerCount() { return std::clamp(UsableCores() - 1, 0, kDefaultWorkers); }
 
 AheadRenderer::AheadRenderer(int workers, int ahead_blocks)
     : aheadBlocks(std::max(ahead_blocks, 1)), parkedOn(static_cast<size_t>(std::clamp(workers, 0, kMaxWorkers))) {

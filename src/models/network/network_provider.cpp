@@ -82,12 +82,22 @@ QString FailedWithCode(const QString& head, const HttpResult& result) {
            result.error;
 }
 
+// The one way a failed call's text reaches the person: the words given, which
+// say what failed. The transfer's own text names the address and the server's
+// answer; it goes to the log after the call's failure line, never into a reply
+// signal.
+QString FailureWords(const QString& failed_line, const HttpResult& result, const QString& words) {
+    NetLog(failed_line + result.error);
+    return words;
+}
+
+QString Failed(const QString& head) { return head + QStringLiteral(" → FAILED: "); }
+
 // How the anonymous login and the QR key fail: by the network, or by a reply
 // that is not a success.
 HttpRequest::Handler QrNetworkFailure(const QString& head) {
     return [head](const HttpResult& result) {
-        NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
-        emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请检查您的网络: ") + result.error);
+        emit Bus()->SnRepRefreshCorvaneQRFail(FailureWords(Failed(head), result, QStringLiteral("获取失败，请检查您的网络")));
     };
 }
 
@@ -415,12 +425,13 @@ void NetworkProvider::SlReqChatGetReply(QString, ChatRequestInfo info) {
             }
         })
         .OnFailure([head](const HttpResult& result) {
-            NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
             // The transport would only say "Operation canceled", and the size
             // limit names the address: the person gets what happened instead.
-            emit Bus()->SnRepChatGetReplyFailByNet(result.timed_out   ? QStringLiteral("对方回复超时，请稍后重试~")
-                                                   : result.too_large ? QStringLiteral("回复内容过长，无法显示")
-                                                                      : result.error);
+            emit Bus()->SnRepChatGetReplyFailByNet(
+                FailureWords(Failed(head), result,
+                             result.timed_out   ? QStringLiteral("对方回复超时，请稍后重试~")
+                             : result.too_large ? QStringLiteral("回复内容过长，无法显示")
+                                                : QStringLiteral("发送失败，请检查您的网络后重试~")));
         });
     http_client_->Execute(request);
 }
@@ -505,8 +516,8 @@ void NetworkProvider::SlReqCheckTaskStatus(QString hash, bool is_first, QString 
             }
         })
         .OnFailure([hash](const HttpResult& result) {
-            NetLog(QStringLiteral("CHECK_TASK_STATUS failed: ") + result.error);
-            emit Bus()->SnRepCheckTaskStatusFailByNet(hash, result.error);
+            emit Bus()->SnRepCheckTaskStatusFailByNet(
+                hash, FailureWords(QStringLiteral("CHECK_TASK_STATUS failed: "), result, QStringLiteral("检查状态失败")));
         });
     http_client_->Execute(request);
 }
@@ -551,7 +562,8 @@ void NetworkProvider::SlUploadFile(QString url, QString file_path, UPLOAD_TYPE t
             if (result.status == 429 && !is_dump) {
                 emit Bus()->SnRepTaskCountLimit(hash_id);
             } else {
-                emit Bus()->SnRepUploadFileFailByNet(result.error, hash_id);
+                // The line above holds the details.
+                emit Bus()->SnRepUploadFileFailByNet(QStringLiteral("上传文件失败"), hash_id);
             }
         });
     http_client_->Execute(request);
@@ -627,14 +639,14 @@ void NetworkProvider::SlReqMaterialData(QString type) {
             const QList<std::shared_ptr<MaterialData>> materials = BeanConvertUtils::JStr2MaterialDataList(body);
             if (materials.isEmpty()) {
                 NetLog(head + QStringLiteral(" → no materials, reply len=") + QString::number(body.size()));
-                emit Bus()->SnRepMaterialDataFailByNet(ReplyExcerpt(body));
+                emit Bus()->SnRepMaterialDataFailByNet(QStringLiteral("素材列表加载失败，请稍后重试"));
             } else {
                 emit Bus()->SnRepMaterialDataSuccessByNet(materials);
             }
         })
         .OnFailure([head](const HttpResult& result) {
-            NetLog(head + QStringLiteral(" → FAILED: ") + result.error);
-            emit Bus()->SnRepMaterialDataFailByNet(result.error);
+            emit Bus()->SnRepMaterialDataFailByNet(
+                FailureWords(Failed(head), result, QStringLiteral("素材列表加载失败，请检查您的网络")));
         });
     http_client_->Execute(request);
 }
@@ -654,8 +666,8 @@ void NetworkProvider::SlGetAiTagInfo() {
             }
         })
         .OnFailure([](const HttpResult& result) {
-            NetLog(QStringLiteral("GET_TAG_INFO failed: ") + result.error);
-            emit Bus()->SnRepGetAiTagInfoFailByNet(result.error);
+            emit Bus()->SnRepGetAiTagInfoFailByNet(
+                FailureWords(QStringLiteral("GET_TAG_INFO failed: "), result, QStringLiteral("获取导出ID失败")));
         });
     http_client_->Execute(request);
 }
@@ -672,8 +684,9 @@ void NetworkProvider::SlReqSubmitAiInfo(QString id, bool is_show, QString conten
             emit Bus()->SnRepSubmitAiTagInfoSuccessByNet(body, is_export_audio);
         })
         .OnFailure([is_export_audio](const HttpResult& result) {
-            NetLog(QStringLiteral("SUBMIT_TAG_INFO failed: ") + result.error);
-            emit Bus()->SnRepSubmitAiTagInfoFailByNet(result.error, is_export_audio);
+            emit Bus()->SnRepSubmitAiTagInfoFailByNet(
+                FailureWords(QStringLiteral("SUBMIT_TAG_INFO failed: "), result, QStringLiteral("导出信息提交失败")),
+                is_export_audio);
         });
     http_client_->Execute(request);
 }

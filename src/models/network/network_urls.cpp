@@ -31,12 +31,16 @@ QString JobServiceUrl() {
     if (address.isEmpty()) {
         return UtilsUrl();
     }
-    const QUrl url(address, QUrl::StrictMode);
-    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()) {
+    if (IsJobServiceAddress(address)) {
         return address;
     }
     log->AppendLog(QStringLiteral("[NET] job address ignored, not https: ") + RedactUrl(address));
     return UtilsUrl();
+}
+
+bool IsJobServiceAddress(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
 }  // namespace quorvel

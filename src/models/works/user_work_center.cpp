@@ -254,7 +254,9 @@ void UserWorkCenter::LoadUserWorkInfos(bool load_if_empty) {
 void UserWorkCenter::AddWorkInfo(int work_temp_id, const QString& path) {
     auto info = std::make_shared<UserWorkInfo>();
     info->path = path;
-    info->modify_time = QDateTime::currentDateTime();
+    // A file opened by path was last changed when it was written, not now.
+    const QFileInfo file(path);
+    info->modify_time = file.exists() ? file.lastModified() : QDateTime::currentDateTime();
     {
         QMutexLocker locker(&mutex_);
         work_infos_.append(info);
@@ -262,11 +264,14 @@ void UserWorkCenter::AddWorkInfo(int work_temp_id, const QString& path) {
     emit Bus()->SnReqInsertWorkInfoByDB(work_temp_id, info);
 }
 
-void UserWorkCenter::UpdateWorkInfo(const std::shared_ptr<Work>& work, const std::shared_ptr<UserWorkInfo>& info) {
+void UserWorkCenter::UpdateWorkInfo(const std::shared_ptr<Work>& work, const std::shared_ptr<UserWorkInfo>& info,
+                                    bool saved) {
     if (work == nullptr || info == nullptr) {
         return;
     }
-    const int duration = static_cast<int>(work->TickToTime(work->duration()));
+    // The song's own length, as an export of the whole song takes it; the canvas
+    // (duration()) runs far past it.
+    const int duration = static_cast<int>(work->PlayTimeRange().second);
     QStringList singers;
     SingerRegistry* registry = Singleton<SingerRegistry>::Instance();
     for (const std::shared_ptr<Track>& track : work->GetSingTracks()) {
@@ -280,11 +285,15 @@ void UserWorkCenter::UpdateWorkInfo(const std::shared_ptr<Work>& work, const std
         QMutexLocker locker(&mutex_);
         info->duration = duration;
         info->singers = singers;
-        info->modify_time = QDateTime::currentDateTime();
+        if (saved) {
+            info->modify_time = QDateTime::currentDateTime();
+        }
     }
-    SortWorkInfos();
     emit Bus()->SnReqUpdateUserWorkInfoByDB(info);
-    emit SnWorkModifyTimeChanged();
+    if (saved) {
+        SortWorkInfos();
+        emit SnWorkModifyTimeChanged();
+    }
 }
 
 void UserWorkCenter::UpdateWorkInfoPath(int id, const QString& new_path) {
@@ -336,7 +345,7 @@ void UserWorkCenter::SlInsertWorkInfoSuccess(int new_id, int work_temp_id,
     }
     work->set_work_id(new_id);
     if (opened_by_path) {
-        UpdateWorkInfo(work, work_info_ptr);
+        UpdateWorkInfo(work, work_info_ptr, false);
         SetCurrentWork(new_id, work);
         emit SnAddNewWorkInfoByWorkCenter(new_id, work_info_ptr);
         return;
@@ -360,7 +369,7 @@ void UserWorkCenter::SlInsertWorkInfoSuccess(int new_id, int work_temp_id,
         backup_timers_.erase(timer);
         backup_timers_.insert(new_id, running);
     }
-    UpdateWorkInfo(work, work_info_ptr);
+    UpdateWorkInfo(work, work_info_ptr, true);
 }
 
 void UserWorkCenter::SlInsertWorkInfoFail(int work_temp_id, std::shared_ptr<UserWorkInfo> work_info_ptr) {
@@ -419,7 +428,7 @@ void UserWorkCenter::OpenRecentWork(int id, const QString& path) {
         return;
     }
     // Read before the work is announced: from then on the GUI thread may edit it.
-    UpdateWorkInfo(work, info);
+    UpdateWorkInfo(work, info, false);
     SetCurrentWork(id, work);
 }
 
@@ -543,7 +552,7 @@ void UserWorkCenter::FinishSave(const std::shared_ptr<Work>& work, const QString
         if (add_to_list) {
             AddWorkInfo(temp_id, path);
         } else {
-            UpdateWorkInfo(work, FindWorkInfo(work->work_id()));
+            UpdateWorkInfo(work, FindWorkInfo(work->work_id()), true);
         }
     }
     emit SnSaveWork2FileSuccessByWorkCenter(is_save_as);

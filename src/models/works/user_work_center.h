@@ -63,7 +63,9 @@ public:
     bool HasWorkInfoWithPath(const QString& path) const;
     void LoadUserWorkInfos(bool load_if_empty);
     void AddWorkInfo(int work_temp_id, const QString& path);
-    void UpdateWorkInfo(const std::shared_ptr<Work>& work, const std::shared_ptr<UserWorkInfo>& info);
+    // The entry's length (the song's: up to the end of its last pattern) and
+    // singers from the work; its time moves only when the work was `saved`.
+    void UpdateWorkInfo(const std::shared_ptr<Work>& work, const std::shared_ptr<UserWorkInfo>& info, bool saved);
     void UpdateWorkInfoPath(int id, const QString& new_path);
     void DeleteWorkInfos(const QList<int>& ids);
     void SortWorkInfos();

@@ -20,6 +20,9 @@ inline QList<QKeySequence> SaveAsKeys() {
     return StandardKeysWith(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 }
 
+// Some platforms bind no quit key; the shortcut table promises Ctrl+Q.
+inline QList<QKeySequence> QuitKeys() { return StandardKeysWith(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)); }
+
 inline QList<QKeySequence> RedoKeys() {
     return StandardKeysWith(QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
 }

@@ -32,8 +32,10 @@ struct DialogSeams {
     // May an existing file of the same name be overwritten? 1 yes, 0 no
     // (CommonConfirmDialog).
     std::function<int(QWidget* parent)> confirm_overwrite;
-    // The notice that the export carries a visible AI label: 1 export as is,
-    // 0 export without the label.
+    // The notice that the export carries a visible AI label: kExportWithLabel,
+    // kExportWithoutLabel, or kCancel (Escape: no export at all).
+    static constexpr int kExportWithLabel = 1;
+    static constexpr int kExportWithoutLabel = 0;
     std::function<int(QWidget* parent)> export_hint;
     // The responsibility statement for an export without the label: 1 only when
     // the statement was ticked and accepted, 0 otherwise.
@@ -71,6 +73,9 @@ struct DialogSeams {
         // Shown all selected with the focus in the edit; without it the edit
         // starts empty and the focus stays where the dialog puts it.
         std::optional<QString> content;
+        // The words that refuse a typed text, shown under the edit while the
+        // dialog stays open; empty words, or no check, accept it.
+        std::function<QString(const QString&)> refusal;
     };
     std::function<void(QWidget* parent, const TextEntry& entry, std::function<void(const QString&)> confirmed)>
         edit_text;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QShortcut>
 
 namespace quorvel {
@@ -18,6 +19,34 @@ FocusClearLineEdit::FocusClearLineEdit(QWidget* parent) : QLineEdit(parent) {
     connect(enter, &QShortcut::activated, this, [this] { clearFocus(); });
 }
 
+bool FocusClearLineEdit::event(QEvent* event) {
+    // Escape belongs to the field while it is being typed into, not to a
+    // shortcut of the window behind it.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void FocusClearLineEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    Cancel();
+}
+
+void FocusClearLineEdit::Cancel() {
+    if (!hasFocus()) {
+        emit CancelValue();
+        return;
+    }
+    cancelling_ = true;
+    clearFocus();
+    cancelling_ = false;
+}
+
 void FocusClearLineEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     qApp->installEventFilter(this);
@@ -26,7 +55,11 @@ void FocusClearLineEdit::focusInEvent(QFocusEvent* event) {
 void FocusClearLineEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     qApp->removeEventFilter(this);
-    emit CommitValue(text());
+    if (cancelling_) {
+        emit CancelValue();
+    } else {
+        emit CommitValue(text());
+    }
 }
 
 bool FocusClearLineEdit::eventFilter(QObject* watched, QEvent* event) {

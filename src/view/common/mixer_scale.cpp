@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "view/common/focus_clear_line_edit.h"
+#include "view/undo/command/track/mixer_value.h"
 
 namespace quorvel {
 
@@ -60,7 +61,7 @@ double ClampMixerDb(double db) {
 }
 
 QString MixerValueText(double value) {
-    return QString::number(value, 'f', 1);
+    return QString::number(ShownMixerValue(value), 'f', 1);
 }
 
 double ReadTypedNumber(const QString& text) {
@@ -76,8 +77,16 @@ FocusClearLineEdit* EnsureMixerEditor(QWidget* control, FocusClearLineEdit*& edi
         editor->setFixedSize(geometry.size());
         editor->move(geometry.topLeft());
         QObject::connect(editor, &FocusClearLineEdit::CommitValue, control, commit);
+        // Cancelled, the control keeps the value it had and still shows.
+        QObject::connect(editor, &FocusClearLineEdit::CancelValue, editor, &QWidget::hide);
     }
     return editor;
+}
+
+void CancelMixerEditor(FocusClearLineEdit* editor) {
+    if (editor != nullptr && editor->isVisible()) {
+        editor->Cancel();
+    }
 }
 
 void DetachMixerEditor(QWidget* control, FocusClearLineEdit* editor) {

@@ -46,7 +46,8 @@ private:
 
 // Holds a level to [-70, +6] dB; a level that is not a number is the bottom.
 double ClampMixerDb(double db);
-// The values the controls show and edit: fixed point with one decimal.
+// The values the controls show and edit: fixed point with one decimal, rounded
+// as the history names them.
 QString MixerValueText(double value);
 // What an inline editor's text reads as: a text that is not a number is 0.
 double ReadTypedNumber(const QString& text);
@@ -57,6 +58,8 @@ void OpenMixerEditor(FocusClearLineEdit* editor, double value);
 // sits at `geometry` in the control and hands the typed text to `commit`.
 FocusClearLineEdit* EnsureMixerEditor(QWidget* control, FocusClearLineEdit*& editor, const QRect& geometry,
                                       const std::function<void(const QString&)>& commit);
+// Closes the editor (if open) without its text: what it was opened on is gone.
+void CancelMixerEditor(FocusClearLineEdit* editor);
 // Cuts the editor (if made) off its control, so a focus change while the
 // control is torn down does not reach it half destroyed.
 void DetachMixerEditor(QWidget* control, FocusClearLineEdit* editor);

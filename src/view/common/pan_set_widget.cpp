@@ -11,6 +11,7 @@
 #include "view/common/focus_clear_line_edit.h"
 #include "view/common/mixer_scale.h"
 #include "view/common/widget_value_indicator.h"
+#include "view/undo/command/track/mixer_value.h"
 
 namespace quorvel {
 namespace {
@@ -42,8 +43,12 @@ void PanSetWidget::SetValue(float pan) {
 }
 
 QString PanSetWidget::ValueText() const {
-    return (value_ < 0 ? QStringLiteral("L ") : QStringLiteral("R ")) + MixerValueText(std::abs(value_) * 10);
+    // The side of the pan as shown: a hair left of the centre is the centre.
+    const double shown = ShownMixerValue(value_ * 10);
+    return (shown < 0 ? QStringLiteral("L ") : QStringLiteral("R ")) + MixerValueText(std::abs(shown));
 }
+
+void PanSetWidget::CancelTyping() { CancelMixerEditor(editor_); }
 
 void PanSetWidget::EmitValue(bool is_commit) {
     value_indicator_.SetText(ValueText());

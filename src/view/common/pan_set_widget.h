@@ -24,6 +24,9 @@ public:
     void SetValue(float pan);
     double value() const { return value_; }
 
+    // Closes the inline editor, if open, without its text.
+    void CancelTyping();
+
     // Shows the value in the bubble and reports it.
     void EmitValue(bool is_commit);
 

@@ -1,5 +1,6 @@
 #include "view/common/volume_set_widget.h"
 
+#include <QApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "view/edit/audio/audio_bridge.h"
 #include "models/works/current_work.h"
 #include "view/undo/command/track/master_volume_changed_command.h"
+#include "view/undo/command/track/mixer_value.h"
 #include "view/undo/command/track/track_volume_command.h"
 #include "view/undo/command/track_state_interface.h"
 #include "works/bean/track.h"
@@ -50,6 +52,8 @@ VolumeSetWidget::VolumeSetWidget(TrackStateInterface* owner, std::shared_ptr<Tra
                 });
     }
     old_value_ = ModelValue();
+    jump_commit_.setSingleShot(true);
+    connect(&jump_commit_, &QTimer::timeout, this, &VolumeSetWidget::CommitEdit);
 }
 
 VolumeSetWidget::~VolumeSetWidget() {
@@ -58,6 +62,9 @@ VolumeSetWidget::~VolumeSetWidget() {
 }
 
 void VolumeSetWidget::SetTrack(std::shared_ptr<Track> track) {
+    // A field or a gesture begun on the old track must not land on the new one.
+    CancelMixerEditor(editor_);
+    StopWaiting();
     track_ = std::move(track);
     editing_ = false;
     pressed_ = false;
@@ -127,16 +134,25 @@ void VolumeSetWidget::CommitEdit() {
         return;
     }
     editing_ = false;
+    StopWaiting();
+    const float now = ModelValue();
+    if (SameShownMixerValue(now, old_value_)) {
+        if (now != old_value_) {
+            SetValue(old_value_);
+        }
+        update();
+        return;
+    }
     QUndoCommand* command = nullptr;
     if (track_ != nullptr) {
         auto* volume = new TrackVolumeCommand(owner_, track_);
         volume->SetOldValues(old_value_);
-        volume->SetNewValues(track_->volume());
+        volume->SetNewValues(now);
         command = volume;
     } else if (const std::shared_ptr<Work> work = CurrentEditedWork()) {
         auto* master = new MasterVolumeChangedCommand(this);
         master->SetOldValues(old_value_);
-        master->SetNewValues(work->master().volume());
+        master->SetNewValues(now);
         command = master;
     }
     // Without a work the master fader changed nothing worth a step.
@@ -161,7 +177,45 @@ void VolumeSetWidget::ShowIndicator(const QString& text, const QPointF& global_m
     value_indicator_.Show(text, global_mouse, kVolumeIndicatorOffset);
 }
 
+float VolumeSetWidget::DraggedValue(int x) const {
+    // Back where it was pressed, the value is the one it had, not the pixel's.
+    if (x == press_x_) {
+        return press_value_;
+    }
+    return static_cast<float>(ClampMixerDb(DbFromPos(press_value_x_ + x - press_x_)));
+}
+
+void VolumeSetWidget::FinishPendingJump() {
+    if (jump_commit_.isActive()) {
+        CommitEdit();
+    }
+}
+
+void VolumeSetWidget::WaitForSecondPress() {
+    jump_commit_.start(QApplication::doubleClickInterval());
+    qApp->installEventFilter(this);
+}
+
+void VolumeSetWidget::StopWaiting() {
+    jump_commit_.stop();
+    qApp->removeEventFilter(this);
+}
+
+bool VolumeSetWidget::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::ShortcutOverride;
+    // Presses reach the window first and then the widget under the pointer;
+    // the widget tells whether it is this fader's double click.
+    const bool press_elsewhere = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+                                 watched != this && watched->isWidgetType();
+    if (key || press_elsewhere) {
+        FinishPendingJump();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void VolumeSetWidget::mousePressEvent(QMouseEvent* event) {
+    FinishPendingJump();
     pressed_ = true;
     // A second button during a drag belongs to the same gesture and its start.
     if (!editing_) {
@@ -170,9 +224,17 @@ void VolumeSetWidget::mousePressEvent(QMouseEvent* event) {
     }
     const int x = static_cast<int>(event->position().x());
     const int centre = HandleCentre();
-    if (x < centre - kHandleHalf || x > centre + kHandleHalf) {
+    jumped_ = x < centre - kHandleHalf || x > centre + kHandleHalf;
+    moved_ = false;
+    if (jumped_) {
         SetValue(static_cast<float>(ClampMixerDb(DbFromPos(x))));
+        press_value_x_ = x;
+    } else {
+        // The handle is grabbed where it is: it keeps its offset to the pointer.
+        press_value_x_ = PosFromDb(DisplayedValue());
     }
+    press_x_ = x;
+    press_value_ = DisplayedValue();
     ShowIndicator(MixerValueText(DisplayedValue()), event->globalPosition());
     update();
 }
@@ -181,28 +243,46 @@ void VolumeSetWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!pressed_) {
         return;
     }
-    SetValue(static_cast<float>(ClampMixerDb(DbFromPos(static_cast<int>(event->position().x())))));
-    ShowIndicator(event->position().x() < 2 ? QStringLiteral("-∞") : MixerValueText(DisplayedValue()),
-                  event->globalPosition());
+    const int x = static_cast<int>(event->position().x());
+    moved_ = moved_ || x != press_x_;
+    SetValue(DraggedValue(x));
+    const bool at_bottom = press_value_x_ + x - press_x_ < 2;
+    ShowIndicator(at_bottom ? QStringLiteral("-∞") : MixerValueText(DisplayedValue()), event->globalPosition());
     update();
 }
 
 void VolumeSetWidget::mouseReleaseEvent(QMouseEvent*) {
+    // The release of a double click's second press ends no gesture.
+    if (!pressed_) {
+        return;
+    }
     pressed_ = false;
-    CommitEdit();
     value_indicator_.Hide();
+    if (jumped_ && !moved_ && editing_) {
+        WaitForSecondPress();
+        return;
+    }
+    CommitEdit();
 }
 
 void VolumeSetWidget::mouseDoubleClickEvent(QMouseEvent*) {
+    // The first click of a double click asked for the field, not for its point.
+    if (jump_commit_.isActive()) {
+        StopWaiting();
+        SetValue(old_value_);
+        editing_ = false;
+    }
+    old_value_ = DisplayedValue();
     FocusClearLineEdit* editor =
         EnsureMixerEditor(this, editor_, QRect(0, 0, 40, 12), [this](const QString& text) { OnTypedValue(text); });
     OpenMixerEditor(editor, DisplayedValue());
+    update();
 }
 
 void VolumeSetWidget::OnTypedValue(const QString& text) {
     editor_->hide();
     const double typed = ReadTypedNumber(text);
-    // The old value stays the one of the press that began the double click.
+    // The old value is the one before the double click.
     BeginEdit();
     SetValue(static_cast<float>(ClampMixerDb(typed)));
     CommitEdit();

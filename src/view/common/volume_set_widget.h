@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <QColor>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -45,7 +46,8 @@ public:
     int PosFromDb(double db) const { return PosFromDb(width(), db); }
     double DbFromPos(int x) const { return DbFromPos(width(), x); }
 
-    // The three steps of a gesture.
+    // The three steps of a gesture. A gesture that ends where it began (as the
+    // history would name it) is no step: the value it began with is kept.
     void BeginEdit();
     void SetValue(float db);
     void CommitEdit();
@@ -57,6 +59,10 @@ public:
     // The opaque colour the parent paints beneath the whole widget. Once told,
     // the widget paints from a picture shared by every one that looks the same.
     void SetBackdrop(const QColor& backdrop);
+
+    // While a jump waits: any other press or key makes it a step at once, so
+    // the step lands before whatever that input does (an undo, another edit).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -71,6 +77,12 @@ private:
     // x of the handle's centre; the handle ends where the value lies.
     int HandleCentre() const;
     void ShowIndicator(const QString& text, const QPointF& global_mouse);
+    // The value under a pointer at x during a drag, the grab kept.
+    float DraggedValue(int x) const;
+    // A jump waits for a double click's second press before it is a step.
+    void FinishPendingJump();
+    void WaitForSecondPress();
+    void StopWaiting();
     void OnTypedValue(const QString& text);
     void Draw(QPainter& painter, bool silent) const;
 
@@ -80,6 +92,14 @@ private:
     float current_value_ = 0.0f;
     bool pressed_ = false;
     float old_value_ = 0.0f;
+    // Where the press was and where the value it left lies on the scale: a
+    // drag moves that place by the pointer's travel.
+    int press_x_ = 0;
+    int press_value_x_ = 0;
+    float press_value_ = 0.0f;
+    bool jumped_ = false;
+    bool moved_ = false;
+    QTimer jump_commit_;
     ValueIndicatorSlot value_indicator_{this};
     FocusClearLineEdit* editor_ = nullptr;
     float left_level_ = 0.0f;

@@ -217,11 +217,12 @@ void CreateMainWindow::ShowWindow() {
 }
 
 void CreateMainWindow::MaxPianoArea() {
-    if (piano_dock_->isFloating()) {
-        piano_dock_->showMaximized();
+    if (!piano_dock_->isFloating()) {
+        piano_sizer_->ToggleMaximised();
+    } else if (piano_dock_->isMaximized()) {
+        piano_dock_->showNormal();
     } else {
-        // The layout clamps it to the largest height it allows.
-        resizeDocks({piano_dock_}, {32767}, Qt::Vertical);
+        piano_dock_->showMaximized();
     }
 }
 

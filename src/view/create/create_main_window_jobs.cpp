@@ -32,27 +32,34 @@ void CreateMainWindow::PlaceTaskLoading() {
 }
 
 double CreateMainWindow::JobAudioDuration(QString& path, const QByteArray& folder_key) {
-    if (path.isEmpty()) {
-        const QString filter = tr("音频文件 (%1);;所有文件 (*.*)").arg(audio_file_filter);
-        path = PlatformIntegration::Instance().GetOpenFileName(this, tr("导入音频"), ChooserFolder(folder_key), filter);
+    for (;;) {
         if (path.isEmpty()) {
+            const QString filter = tr("音频文件 (%1);;所有文件 (*.*)").arg(audio_file_filter);
+            path = PlatformIntegration::Instance().GetOpenFileName(this, tr("导入音频"), ChooserFolder(folder_key),
+                                                                   filter);
+            if (path.isEmpty()) {
+                return -1.0;
+            }
+            StoreChooserFolder(folder_key, path);
+        }
+        const double duration = Singleton<AudioBridge>::Instance()->GetAudioFileDuration(path);
+        const auto& toast = DialogSeams::Get().toast;
+        if (duration <= 0.0) {
+            if (toast) {
+                toast(kToastError, QStringLiteral("音频文件读取错误"));
+            }
             return -1.0;
         }
-        StoreChooserFolder(folder_key, path);
-    }
-    const double duration = Singleton<AudioBridge>::Instance()->GetAudioFileDuration(path);
-    const auto& toast = DialogSeams::Get().toast;
-    if (duration <= 0.0) {
-        if (toast) {
-            toast(kToastError, QStringLiteral("音频文件读取错误"));
+        if (duration >= kJobMinSeconds && duration <= kJobMaxSeconds) {
+            return duration;
         }
-        return -1.0;
+        // Modal, so the notice has the keys and no second one piles up behind
+        // it; "重选文件" means what it says: the chooser again.
+        if ((new DryLimitDialog(this))->exec() != QDialog::Accepted) {
+            return -1.0;
+        }
+        path.clear();
     }
-    if (duration < kJobMinSeconds || duration > kJobMaxSeconds) {
-        (new DryLimitDialog(this))->show();
-        return -1.0;
-    }
-    return duration;
 }
 
 void CreateMainWindow::AddA2MTask(const QString& audio_path, const std::shared_ptr<AudioPattern>& audio_pattern) {

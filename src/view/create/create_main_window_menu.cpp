@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "models/log/log_center.h"
+#include "models/network/network_urls.h"
 #include "models/provider/model_provider.h"
 #include "models/service/track_module_service.h"
 #include "models/service/undo_module_service.h"
@@ -78,6 +79,11 @@ void CreateMainWindow::InitAppMenu() {
     for (QAction* action : menu->actions()) {
         action->setMenuRole(QAction::ApplicationSpecificRole);
     }
+    // No menu entry of its own: the key runs the window's close, save prompt included.
+    auto* quit = new QAction(tr("退出工程/软件"), this);
+    quit->setShortcuts(QuitKeys());
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
 }
 
 void CreateMainWindow::InitFileMenu() {
@@ -225,9 +231,17 @@ void CreateMainWindow::InitToolsMenu() {
     address->setEnabled(static_cast<bool>(seams.edit_text));
     connect(address, &QAction::triggered, this, [this] {
         if (const auto& edit = DialogSeams::Get().edit_text) {
-            // An empty text clears the override.
-            edit(this, {tr("修改人声转换地址"), QString(), std::nullopt},
-                 [](const QString& content) { Singleton<LogCenter>::Instance()->set_job_address(content); });
+            const QString refusal = tr("人声转换地址须为 https 地址");
+            DialogSeams::TextEntry entry{tr("修改人声转换地址"), QString(), JobServiceUrl()};
+            entry.refusal = [refusal](const QString& content) {
+                const QString address = content.trimmed();
+                return address.isEmpty() || IsJobServiceAddress(address) ? QString() : refusal;
+            };
+            // An empty text, or the built-in address, clears the override.
+            edit(this, entry, [](const QString& content) {
+                const QString address = content.trimmed();
+                Singleton<LogCenter>::Instance()->set_job_address(address == UtilsUrl() ? QString() : address);
+            });
         }
     });
     // The rendering-server choice is for developers only.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -10,10 +11,11 @@ class QMainWindow;
 
 namespace quorvel {
 
-// Keeps the editor window's piano dock at the share of the window's height the
-// person last gave it (by the dock's separator, or the roll's maximise), through
-// every resize of the window; a smaller window never takes the track view below
-// the height that shows its rulers and one track row.
+// Keeps the editor window's piano dock inside the window at the share of its
+// height the person last gave it (by the dock's separator), through every resize
+// of the window and every drag of a separator; a smaller window never takes the
+// track view below the height that shows its rulers and one track row. The
+// roll's maximise gives the dock the largest height until it is pressed again.
 class PianoDockSizer : public QObject {
     Q_OBJECT
 public:
@@ -26,14 +28,21 @@ public:
     double share() const { return share_; }
     // A new share, applied once the window's layout has settled.
     void SetShare(double share);
+    // The roll's maximise button: the largest height the layout allows, and on
+    // the next press the share the person had before.
+    void ToggleMaximised();
+    bool maximised() const { return maximised_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool Docked() const;
+    // The share the dock has now, of what shows of it inside the window.
+    double ShownShare() const;
     void FitSoon();
     void Fit();
+    void ResizeDock(int height);
 
     QMainWindow* window_;
     QDockWidget* dock_;
@@ -47,7 +56,11 @@ private:
     // maximised the roll) meanwhile, and that height is their choice.
     int settled_height_ = -1;
     int fitted_height_ = -1;
+    // Where the last fit left the dock: a separator drag moves it elsewhere.
+    QRect fitted_geometry_;
     bool fit_pending_ = false;
+    bool maximised_ = false;
+    double share_before_maximised_ = kOpeningShare;
     // From a fit until the layout has placed the dock for it.
     bool fitting_ = false;
 };

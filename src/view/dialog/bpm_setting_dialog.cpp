@@ -23,7 +23,7 @@ BPMSettingDialog::BPMSettingDialog() : QDialog(nullptr), ui_(std::make_unique<Ui
     // No decimals: the validator refuses any digit after the point.
     ui_->bpm_et_->setValidator(NewBpmValidator(0, ui_->bpm_et_));
     ui_->bpm_et_->setMaxLength(kMaxBpmFieldChars);
-    DropFocusOnEnter(ui_->bpm_et_);
+    ConfirmOnEnter(ui_->bpm_et_, ui_->post_bt);
     ui_->bpm_et_->installEventFilter(this);
 
     const double stored = Singleton<ModelProvider>::Instance()->GetDoubleSetting("preferences", "preferences_bpm", 120);

@@ -26,8 +26,8 @@ private:
     std::unique_ptr<Ui_DryToMidiDialog> ui_;
 };
 
-// The notice for an audio file shorter than 5 s or longer than 300 s. Both
-// buttons only close it. Deleted when closed.
+// The notice for an audio file shorter than 5 s or longer than 300 s: accepted
+// by "重选文件" (also Return), rejected by "取消" and Escape. Deleted when closed.
 class DryLimitDialog : public QDialog {
     Q_OBJECT
 public:

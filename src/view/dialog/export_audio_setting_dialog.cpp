@@ -292,10 +292,15 @@ void ExportAudioSettingDialog::onPost() {
         return;
     }
     hide();
-    if (seams.export_hint(this) == 1) {
+    const int label_choice = seams.export_hint(this);
+    if (label_choice == DialogSeams::kExportWithLabel) {
         show();
         explicit_label_ = true;
         StartExport();
+        return;
+    }
+    if (label_choice != DialogSeams::kExportWithoutLabel) {
+        show();
         return;
     }
     const bool agreed = seams.export_no_tag(this) == 1;

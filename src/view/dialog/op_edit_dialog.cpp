@@ -11,9 +11,7 @@ OpEditDialog::OpEditDialog(QWidget* parent) : QDialog(parent), ui_(std::make_uni
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    connect(ui_->confirm_bt, &QPushButton::clicked, this,
-            [this] { emit ConfirmContent(ui_->content_line_edit->toPlainText()); });
-    connect(ui_->confirm_bt, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->confirm_bt, &QPushButton::clicked, this, &OpEditDialog::Confirm);
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &QDialog::reject);
     // Every text typed here is one line (a name, an address, a row of lyrics), so
     // Return confirms instead of breaking the line; a pasted break still arrives.
@@ -21,6 +19,20 @@ OpEditDialog::OpEditDialog(QWidget* parent) : QDialog(parent), ui_(std::make_uni
 }
 
 OpEditDialog::~OpEditDialog() = default;
+
+void OpEditDialog::Confirm() {
+    const QString content = ui_->content_line_edit->toPlainText();
+    const QString refused = refusal_ ? refusal_(content) : QString();
+    if (!refused.isEmpty()) {
+        SetHint(refused);
+        ui_->content_line_edit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    emit ConfirmContent(content);
+    accept();
+}
+
+void OpEditDialog::SetRefusal(std::function<QString(const QString&)> refusal) { refusal_ = std::move(refusal); }
 
 bool OpEditDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->content_line_edit && event->type() == QEvent::KeyPress) {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -25,6 +26,9 @@ public:
     void SetHint(const QString& hint);
     // Shows the text all selected, with the focus in the edit.
     void SetContent(const QString& content);
+    // Words that refuse a text: a refused text stays in the edit, the words in
+    // the hint line, and nothing is confirmed.
+    void SetRefusal(std::function<QString(const QString&)> refusal);
 
     QLabel* op_title() const;
     QTextEdit* content_line_edit() const;
@@ -39,7 +43,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Confirm();
+
     std::unique_ptr<Ui_OpEditDialog> ui_;
+    std::function<QString(const QString&)> refusal_;
 };
 
 }  // namespace quorvel

@@ -44,6 +44,11 @@ PreferencesSettingDialog::PreferencesSettingDialog(QWidget* parent, bool mode)
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui_->post_bt, &QPushButton::clicked, this, &PreferencesSettingDialog::saveChanges);
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &PreferencesSettingDialog::onCancel);
+    // Return outside a field applies, as 应用 does, whichever button has the focus.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+    }
+    ui_->post_bt->setDefault(true);
     for (QWidget* field : {static_cast<QWidget*>(ui_->bpm_line_edit), static_cast<QWidget*>(ui_->beat_line_edit),
                            static_cast<QWidget*>(ui_->tone_text_label), static_cast<QWidget*>(ui_->audio_fmt_label)}) {
         field->setContextMenuPolicy(Qt::NoContextMenu);

@@ -28,6 +28,21 @@ int RunNotice(QWidget* parent) {
     return notice.exec() == QDialog::Accepted ? 1 : 0;
 }
 
+// A cancel (Escape) is neither export: only the labelled button asks for the
+// version without the label.
+int RunExportHint(QWidget* parent) {
+    ExportHintDialog notice;
+    AttachTo(&notice, parent);
+    switch (notice.exec()) {
+    case QDialog::Accepted:
+        return DialogSeams::kExportWithLabel;
+    case ExportHintDialog::kWithoutLabel:
+        return DialogSeams::kExportWithoutLabel;
+    default:
+        return DialogSeams::kCancel;
+    }
+}
+
 template <typename Window>
 void RunOwnWindow(QWidget* parent) {
     auto* window = new Window();
@@ -40,7 +55,7 @@ void RunOwnWindow(QWidget* parent) {
 void FillPromptDialogSeams(DialogSeams& seams) {
     seams.ask_save = [](QWidget* parent) { return (new SaveTipsDialog(parent))->exec(); };
     seams.sing_method_dialog = []() -> QDialog* { return new SingMethodDialog(); };
-    seams.export_hint = RunNotice<ExportHintDialog>;
+    seams.export_hint = RunExportHint;
     seams.export_no_tag = RunNotice<ExportNoTagDialog>;
     seams.show_about = [](QWidget* parent) { (new AboutQvDialog(parent))->show(); };
     seams.show_feedback = RunOwnWindow<FeedbackDialog>;
@@ -55,6 +70,7 @@ void FillPromptDialogSeams(DialogSeams& seams) {
         if (entry.content.has_value()) {
             dialog->SetContent(*entry.content);
         }
+        dialog->SetRefusal(entry.refusal);
         QObject::connect(dialog, &OpEditDialog::ConfirmContent, dialog,
                          [confirmed = std::move(confirmed)](const QString& content) { confirmed(content); });
         dialog->open();

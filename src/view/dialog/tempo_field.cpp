@@ -1,7 +1,9 @@
 #include "view/dialog/tempo_field.h"
 
+#include <QAbstractButton>
 #include <QDoubleValidator>
 #include <QKeySequence>
+#include <QPointer>
 #include <QShortcut>
 #include <QWidget>
 
@@ -30,10 +32,18 @@ QString ClampedBpmText(const QString& text) {
 
 QValidator* NewBpmValidator(int decimals, QObject* parent) { return new BpmValidator(decimals, parent); }
 
-void DropFocusOnEnter(QWidget* editor) {
+void DropFocusOnEnter(QWidget* editor) { ConfirmOnEnter(editor, nullptr); }
+
+void ConfirmOnEnter(QWidget* editor, QAbstractButton* confirm) {
     auto* enter = new QShortcut(QKeySequence::InsertParagraphSeparator, editor);
     enter->setContext(Qt::WidgetShortcut);
-    QObject::connect(enter, &QShortcut::activated, editor, [editor] { editor->clearFocus(); });
+    QPointer<QAbstractButton> button(confirm);
+    QObject::connect(enter, &QShortcut::activated, editor, [editor, button] {
+        editor->clearFocus();
+        if (button != nullptr) {
+            button->click();
+        }
+    });
 }
 
 }  // namespace quorvel

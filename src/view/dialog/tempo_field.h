@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QObject;
 class QValidator;
 class QWidget;
@@ -20,5 +21,8 @@ QValidator* NewBpmValidator(int decimals, QObject* parent);
 // Enter and Return inside `editor` only take its focus away, so leaving the field
 // is the one place its value is committed.
 void DropFocusOnEnter(QWidget* editor);
+// As DropFocusOnEnter, then presses `confirm`: in a dialog, Return commits the
+// field and confirms what it holds, as the confirming button does.
+void ConfirmOnEnter(QWidget* editor, QAbstractButton* confirm);
 
 }  // namespace quorvel

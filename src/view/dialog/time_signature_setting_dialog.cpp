@@ -41,7 +41,7 @@ TimeSignatureSettingDialog::TimeSignatureSettingDialog(QWidget* parent)
     for (const auto& field : fields) {
         field.edit->setValidator(new QIntValidator(allowed_values_.first(), allowed_values_.last(), field.edit));
         field.edit->setMaxLength(kMaxChars);
-        DropFocusOnEnter(field.edit);
+        ConfirmOnEnter(field.edit, ui_->post_bt);
         field.edit->installEventFilter(this);
         field.edit->setText(QString::number(settings->GetIntSetting("preferences", field.key, 4)));
     }

@@ -219,15 +219,18 @@ void BaseGraphicsWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void BaseGraphicsWidget::ScrollByWheel(QWheelEvent* event) {
+    // No item of the timelines takes the wheel: it goes to the scroll bars
+    // straight away, not first to every item under the pointer (with the index
+    // off, zoomed far out, the scene would ask them all).
     if (!event->modifiers().testFlag(Qt::ShiftModifier)) {
-        QGraphicsView::wheelEvent(event);
+        QAbstractScrollArea::wheelEvent(event);
         return;
     }
     const QPoint angle = event->angleDelta();
     QWheelEvent sideways(event->position(), event->globalPosition(), event->pixelDelta(),
                          QPoint(angle.y() / kShiftWheelDivisor, angle.x()), event->buttons(), event->modifiers(),
                          event->phase(), event->inverted(), event->source(), event->pointingDevice());
-    QGraphicsView::wheelEvent(&sideways);
+    QAbstractScrollArea::wheelEvent(&sideways);
     event->setAccepted(sideways.isAccepted());
 }
 

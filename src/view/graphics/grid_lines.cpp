@@ -79,6 +79,8 @@ std::vector<GridLine> GridLinesBetween(const Work& work, bool track_view, double
         const long long cell_ticks = std::max(1, GridCellTicks(work, beat, track_view));
         const long long step = GridStepTicks(static_cast<int>(beat_ticks), static_cast<int>(bar_ticks),
                                              static_cast<int>(cell_ticks), pixels_per_tick);
+        // Bar lines fall on the multiples of both the step and the bar.
+        const long long bar_line_ticks = std::lcm(step, bar_ticks);
         // The walk from the span's start, begun at its first step at or after the
         // margin rather than counted up to it.
         long long tick = entry_start;
@@ -99,7 +101,7 @@ std::vector<GridLine> GridLinesBetween(const Work& work, bool track_view, double
             } else {
                 continue;
             }
-            lines.push_back({static_cast<int>(tick), kind});
+            lines.push_back({static_cast<int>(tick), kind, kind == GridLine::kBar ? offset / bar_line_ticks : 0});
         }
     }
     return lines;

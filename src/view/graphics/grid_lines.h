@@ -13,6 +13,9 @@ struct GridLine {
     enum Kind { kBar, kBeat, kGrid };
     int tick;
     Kind kind;
+    // A bar line's place among its span's bar lines, counted from the span's
+    // start: where labels go on every n-th of them, they stay put in a scroll.
+    long long bar_line = 0;
 };
 
 // The snapping cell under a time signature: one beat unit in the track view, the

@@ -1,12 +1,15 @@
 #include "view/graphics/time_scale_widget.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
@@ -27,6 +30,8 @@ const QColor kLoopDarkColour(0x5B, 0x5D, 0x60);
 constexpr int kLoopStripHeight = 15;
 constexpr int kTickMarkHeight = 14;
 constexpr int kLabelOffset = 6;
+// The least room between one bar number and the next.
+constexpr double kLabelGap = 8.0;
 constexpr int kLabelBaseline = 25;
 constexpr int kLabelPointSize = 9;
 constexpr double kHandleWidth = 12.0;
@@ -189,19 +194,59 @@ void TimeScaleWidget::PaintGrid(QPainter& painter) {
     const int h = height();
     const QPen solid = timeline_palette::GridPen(false);
     const QPen dashed = timeline_palette::GridPen(true);
-    for (const GridLine& line : GridLinesBetween(*work, x_axis_->IsTrackView(), unit, left, right)) {
+    const std::vector<GridLine> lines = GridLinesBetween(*work, x_axis_->IsTrackView(), unit, left, right);
+    const QFontMetricsF metrics(painter.font());
+    const long long stride = BarLabelStride(*work, lines, metrics);
+    // Where the last label drawn leaves room for the next.
+    double room_from = -std::numeric_limits<double>::infinity();
+    for (const GridLine& line : lines) {
         const double x = MapSceneXToView(view, line.tick * unit);
         if (line.kind == GridLine::kBar) {
             painter.setPen(solid);
             painter.drawLine(QLineF(x, 0, x, h));
-            painter.setPen(timeline_palette::kLight);
-            painter.drawText(QPointF(static_cast<int>(x + kLabelOffset), kLabelBaseline),
-                             QString::number(work->TickToBar(line.tick) + 1));
+            const QString label = QString::number(work->TickToBar(line.tick) + 1);
+            const double label_x = static_cast<int>(x + kLabelOffset);
+            if (line.bar_line % stride == 0 && label_x >= room_from) {
+                painter.setPen(timeline_palette::kLight);
+                painter.drawText(QPointF(label_x, kLabelBaseline), label);
+                room_from = label_x + metrics.horizontalAdvance(label) + kLabelGap;
+            }
         } else {
             painter.setPen(line.kind == GridLine::kBeat ? solid : dashed);
             painter.drawLine(QLineF(x, h, x, h - kTickMarkHeight));
         }
     }
+}
+
+long long TimeScaleWidget::BarLabelStride(const Work& work, const std::vector<GridLine>& lines,
+                                          const QFontMetricsF& metrics) const {
+    // Every n-th bar line, n the first of 1, 2, 4, 8, ... that leaves the widest
+    // label shown room beside the next: the numbers a person counts along in.
+    const QvGraphicsWidget* view = x_axis_->view();
+    const double unit = x_axis_->UnitPixels();
+    double closest = std::numeric_limits<double>::infinity();
+    double widest = 0.0;
+    const GridLine* previous = nullptr;
+    for (const GridLine& line : lines) {
+        if (line.kind != GridLine::kBar) {
+            continue;
+        }
+        widest = std::max(widest, metrics.horizontalAdvance(QString::number(work.TickToBar(line.tick) + 1)));
+        if (previous != nullptr && line.bar_line > previous->bar_line) {
+            const double apart = (MapSceneXToView(view, line.tick * unit) - MapSceneXToView(view, previous->tick * unit)) /
+                                 static_cast<double>(line.bar_line - previous->bar_line);
+            closest = std::min(closest, apart);
+        }
+        previous = &line;
+    }
+    // A label's place is truncated to a whole pixel: a pixel more, so that the
+    // room beside the last label holds at every bar line picked, not at most.
+    const double needed = widest + kLabelGap + 1.0;
+    long long stride = 1;
+    while (std::isfinite(closest) && closest > 0.0 && stride * closest < needed) {
+        stride *= 2;
+    }
+    return stride;
 }
 
 void TimeScaleWidget::PaintLoop(QPainter& painter) {

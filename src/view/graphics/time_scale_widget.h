@@ -4,9 +4,15 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <vector>
+
+class QFontMetricsF;
+
 namespace quorvel {
 
 class ScaledXAxis;
+class Work;
+struct GridLine;
 
 // The ruler over a timeline view: bar numbers, beat and grid ticks and the loop
 // range. A press moves the play position, the loop's handles and bar drag the
@@ -45,6 +51,8 @@ private:
     // Applies a drag in one of the loop modes; false when it changed nothing.
     bool DragLoop(int tick);
     void PaintGrid(QPainter& painter);
+    // Label every n-th bar line of `lines`, so that no two bar numbers meet.
+    long long BarLabelStride(const Work& work, const std::vector<GridLine>& lines, const QFontMetricsF& metrics) const;
     void PaintLoop(QPainter& painter);
 
     int drag_mode_ = kIdle;

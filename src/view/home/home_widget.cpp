@@ -1,6 +1,7 @@
 #include "view/home/home_widget.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -50,6 +51,7 @@ namespace {
 
 constexpr int kRightColumnWidth = 550;
 constexpr int kLogoGap = 4;
+constexpr int kPendingPathLabelHeight = 28;
 // The 150 × 15 name image, scaled to the 133 px the logo row has left.
 constexpr QSize kAppNameSize(133, 15);
 
@@ -142,6 +144,14 @@ void HomeWidget::BuildForm() {
         "background-position:left center;border:1px solid transparent;border-radius:10px;}"
         "QPushButton:hover{background-color:#282C30;border:1px solid #33ffffff;}"));
     right->addWidget(jump_studio_);
+    // Names the file handed over at start while it waits for a login.
+    pending_path_lb_ = new QLabel(home_frame_);
+    pending_path_lb_->setObjectName(QStringLiteral("pending_path_lb_"));
+    pending_path_lb_->setFixedSize(kRightColumnWidth, kPendingPathLabelHeight);
+    pending_path_lb_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    pending_path_lb_->setStyleSheet(QStringLiteral("#pending_path_lb_{font-size:12px;color:#99ffffff;}"));
+    pending_path_lb_->hide();
+    right->addWidget(pending_path_lb_);
     right->addStretch();
     home_content_parent_layout_ = new QWidget(home_frame_);
     home_content_parent_layout_->setObjectName(QStringLiteral("home_content_parent_layout"));
@@ -247,20 +257,36 @@ void HomeWidget::ShowRestProject() {
     if (!pending_path_.isEmpty()) {
         return;
     }
-    const int id = presenter_->TakeLatestCrashWorkId(true);
+    const int id = presenter_->TakeLatestCrashWorkId(false);
     const bool has_backup = id != 0 && Singleton<UserWorkCenter>::Instance()->HasNewerAutoBackup(id);
     QV_DEBUG(LOG_CAT_WORK) << "恢复工程检测：" << id << "，" << has_backup;
     if (!has_backup) {
+        presenter_->TakeLatestCrashWorkId(true);
         return;
     }
+    AskToRestore(id);
+}
+
+// The crash's work id is kept until the restored work opens or the person says
+// no: a restore given up on the way (no login) asks again.
+void HomeWidget::AskToRestore(int id) {
     auto* dialog = new OpSelDialog(QStringLiteral("恢复工程文件"),
                                    QStringLiteral("检测到程序意外退出，是否打开并恢复上次编辑的工程文件？"), this);
     connect(dialog, &QDialog::finished, this, [this, id](int result) {
         if (result == QDialog::Accepted) {
-            JumpToCreation(WorkOpenType::Restore, id, QString());
+            StartCreating(WorkOpenType::Restore, id, QString());
+        } else {
+            presenter_->TakeLatestCrashWorkId(true);
         }
     });
     dialog->open();
+}
+
+void HomeWidget::GiveUpCreation(const RequestedCreation& creation) {
+    if (creation.type == WorkOpenType::Restore) {
+        // After the dialog that ended it has gone.
+        QTimer::singleShot(0, this, [this, id = creation.work_id] { AskToRestore(id); });
+    }
 }
 
 // The start page keeps its banner hidden: the news is not shown here.
@@ -270,15 +296,33 @@ void HomeWidget::UpdateUserInfo() { login_btn_->UpdateUserInfo(); }
 
 void HomeWidget::UpdateUserAvatar() { login_btn_->UpdateAvatar(); }
 
-void HomeWidget::OnUserInfoLoaded(bool is_user_request) {
+void HomeWidget::OnUserInfoLoaded(bool) {
     login_btn_->UpdateUserInfo();
     // A file handed over at start waits for a login, the silent one or one by
     // hand, and goes before a creation asked for meanwhile.
     if (!pending_path_.isEmpty()) {
         creation_after_login_.reset();
         OpenPendingPath();
-    } else if (is_user_request) {
+    } else {
         ResumeCreation();
+    }
+}
+
+void HomeWidget::OnUserInfoFailed(bool is_user_request) {
+    if (!creation_after_login_.has_value()) {
+        return;
+    }
+    if (is_user_request) {
+        OnLoginDeclined();
+        return;
+    }
+    // The silent refresh a creation waited for found no login: the person is asked.
+    AskForLogin();
+}
+
+void HomeWidget::OnLoginDeclined() {
+    if (creation_after_login_.has_value()) {
+        GiveUpCreation(*std::exchange(creation_after_login_, std::nullopt));
     }
 }
 
@@ -320,17 +364,29 @@ void HomeWidget::AskForLogin() {
 
 void HomeWidget::OpenLoginDialog() {
     auto* dialog = new LoginDialog(this);
-    auto refresh_on_login = [this](int result) {
+    // The QR dialog closes when the person turns to the browser login: that is
+    // no refusal.
+    auto to_browser = std::make_shared<bool>(false);
+    auto refresh_on_login = [this, to_browser](int result) {
         if (result == QDialog::Accepted) {
             presenter_->RefreshUserInfo(true);
+        } else if (!*to_browser) {
+            OnLoginDeclined();
         }
     };
     connect(dialog, &QDialog::finished, this, refresh_on_login);
-    connect(dialog, &LoginDialog::PhoneLoginButtonClicked, this, [this, refresh_on_login] {
+    connect(dialog, &LoginDialog::PhoneLoginButtonClicked, this, [this, to_browser] {
         // Without a browser login (tests may empty it) the button only closes the QR dialog.
         if (const auto& make = DialogSeams::Get().browser_login_dialog) {
+            *to_browser = true;
             QDialog* browser = make(this);
-            connect(browser, &QDialog::finished, this, refresh_on_login);
+            connect(browser, &QDialog::finished, this, [this](int result) {
+                if (result == QDialog::Accepted) {
+                    presenter_->RefreshUserInfo(true);
+                } else {
+                    OnLoginDeclined();
+                }
+            });
             browser->open();
         }
     });
@@ -361,18 +417,28 @@ void HomeWidget::QuitFromStartPage() {
 void HomeWidget::on_jump_studio__clicked() { StartCreating(WorkOpenType::New, -1, QString()); }
 
 void HomeWidget::StartCreating(WorkOpenType type, int work_id, QString path) {
-    if (!pending_path_.isEmpty()) {
+    // A file handed over at start goes before any creation: it opens after the
+    // login, or is opening already.
+    const bool path_waits = !pending_path_.isEmpty();
+    if (path_waits && (opening_ || LoginButton::IsLoggedIn())) {
         return;
     }
+    const RequestedCreation creation{type, work_id, path};
     if (Singleton<UserAccount>::Instance()->is_refreshing()) {
         ShowToast(QStringLiteral("正在登录中，请稍等～"), kToastError);
+        // The refresh under way decides: the creation goes on after it.
+        if (!path_waits) {
+            creation_after_login_ = creation;
+        }
         return;
     }
     if (!LoginButton::IsLoggedIn()) {
         ShowToast(QStringLiteral("请登录后再进行创作哦~"), kToastError);
         // Not everyone knows the account button: the login opens here, and the
         // creation goes on after it.
-        creation_after_login_ = RequestedCreation{type, work_id, path};
+        if (!path_waits) {
+            creation_after_login_ = creation;
+        }
         AskForLogin();
         return;
     }
@@ -381,6 +447,7 @@ void HomeWidget::StartCreating(WorkOpenType type, int work_id, QString path) {
         connect(notice, &CreateAgreement1Dialog::haveShowClick, presenter_.get(),
                 [this] { presenter_->SetCreateAgreementShown(true); });
         if (notice->exec() != QDialog::Accepted) {
+            GiveUpCreation(creation);
             return;
         }
     }
@@ -401,6 +468,10 @@ void HomeWidget::JumpToCreation(WorkOpenType type, int work_id, const QString& p
         return;
     }
     leaving_ = true;
+    if (type == WorkOpenType::Restore) {
+        // The backup's question is answered for good once its work opens.
+        presenter_->TakeLatestCrashWorkId(true);
+    }
     presenter_->DisconnectSn();
     close();
     auto* window = new CreateMainWindow();
@@ -417,7 +488,18 @@ void HomeWidget::SlOpenProgramWorkPath(QString path) {
                &HomeWidget::SlOpenProgramWorkPath);
     if (LoginButton::IsLoggedIn()) {
         OpenPendingPath();
+        return;
     }
+    ShowWaitingFile();
+}
+
+void HomeWidget::ShowWaitingFile() {
+    const QString name = QFileInfo(pending_path_).fileName();
+    const QString text = QStringLiteral("登录后将打开：") + name;
+    pending_path_lb_->setText(
+        pending_path_lb_->fontMetrics().elidedText(text, Qt::ElideMiddle, pending_path_lb_->width()));
+    pending_path_lb_->setToolTip(QDir::toNativeSeparators(pending_path_));
+    pending_path_lb_->show();
 }
 
 void HomeWidget::OpenPendingPath() {

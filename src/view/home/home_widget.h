@@ -40,6 +40,7 @@ public:
     void ShowAppEvents(const std::shared_ptr<AppUpdateInfo>& update_info) override;
     void UpdateUserInfo() override;
     void OnUserInfoLoaded(bool is_user_request) override;
+    void OnUserInfoFailed(bool is_user_request) override;
     void UpdateUserAvatar() override;
     void ShowBlackUserDialog() override;
 
@@ -71,9 +72,23 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct RequestedCreation {
+        WorkOpenType type;
+        int work_id;
+        QString path;
+    };
+
     void BuildForm();
     void LoadExportChoices();
     void OpenPendingPath();
+    void ShowWaitingFile();
+    // The recovery question for the backup of work `id`.
+    void AskToRestore(int id);
+    // A creation that did not happen (no login, the notice refused); a restore
+    // asks its question again.
+    void GiveUpCreation(const RequestedCreation& creation);
+    // The login dialog, or the browser login it led to, closed without a login.
+    void OnLoginDeclined();
     // The account button's way to a login: the agreement first, then the QR dialog.
     void AskForLogin();
     void OpenLoginDialog();
@@ -91,11 +106,7 @@ private:
     QWidget* home_content_parent_layout_ = nullptr;
     HomeWorksWidget* works_ = nullptr;
     QString pending_path_;
-    struct RequestedCreation {
-        WorkOpenType type;
-        int work_id;
-        QString path;
-    };
+    QLabel* pending_path_lb_ = nullptr;
     // Kept from a logged-out "开始创作" or template row until the login it led to completes.
     std::optional<RequestedCreation> creation_after_login_;
     bool opening_ = false;

@@ -24,6 +24,9 @@ public:
     virtual void ShowAppEvents(const std::shared_ptr<AppUpdateInfo>& update_info) = 0;
     virtual void UpdateUserInfo() = 0;
     virtual void OnUserInfoLoaded(bool is_user_request) = 0;
+    // The account refresh failed: a creation waiting for it asks for a login,
+    // or, when the login was asked for by hand, is given up.
+    virtual void OnUserInfoFailed(bool is_user_request) = 0;
     virtual void UpdateUserAvatar() = 0;
     virtual void ShowBlackUserDialog() = 0;
 };

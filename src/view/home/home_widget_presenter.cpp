@@ -112,6 +112,7 @@ void HomeWidgetPresenter::SlLoadUserInfoFail(bool is_user_request, QString err_m
     }
     view_->UpdateUserInfo();
     view_->HideLoading();
+    view_->OnUserInfoFailed(is_user_request);
 }
 
 void HomeWidgetPresenter::SlLoadUserInfoSuccess(bool is_user_request) {

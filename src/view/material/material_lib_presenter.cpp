@@ -18,10 +18,22 @@ void MaterialLibPresenter::InitSn() {
 }
 
 void MaterialLibPresenter::RequestMaterialData(const QString& type) {
+    requesting_ = true;
     emit Singleton<ModelProvider>::Instance()->SnReqMaterialData(type);
 }
 
+void MaterialLibPresenter::RequestAgainIfFailed() {
+    if (failed_ && !requesting_) {
+        RequestMaterialData(QString());
+    }
+}
+
 void MaterialLibPresenter::LoadMaterialData(const QList<std::shared_ptr<MaterialData>>& data) {
+    requesting_ = false;
+    if (failed_) {
+        failed_ = false;
+        view_->ShowListFailure(false);
+    }
     QList<std::shared_ptr<MaterialData>> sorted;
     for (const auto& material : data) {
         if (material != nullptr) {
@@ -43,6 +55,14 @@ void MaterialLibPresenter::LoadMaterialData(const QList<std::shared_ptr<Material
     view_->LoadRhythmPatterns(patterns);
 }
 
-void MaterialLibPresenter::LoadMaterialDataFail(const QString& msg) { view_->ShowToast(msg, kToastError); }
+void MaterialLibPresenter::LoadMaterialDataFail(const QString& msg) {
+    requesting_ = false;
+    // The panel keeps saying it; a toast for every retry would only repeat it.
+    if (!failed_) {
+        view_->ShowToast(msg, kToastError);
+    }
+    failed_ = true;
+    view_->ShowListFailure(true);
+}
 
 }  // namespace quorvel

@@ -10,7 +10,8 @@
 namespace quorvel {
 
 // Asks the online services for the material list and hands it to the panel,
-// sorted by tempo and split into accompaniments and rhythm patterns.
+// sorted by tempo and split into accompaniments and rhythm patterns. A failed
+// list is asked for again when the person comes back to the panel.
 class MaterialLibPresenter : public MaterialLibContract::PresenterInterface {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
 
     void InitSn() override;
     void RequestMaterialData(const QString& type) override;
+    void RequestAgainIfFailed() override;
 
 private slots:
     void LoadMaterialData(const QList<std::shared_ptr<quorvel::MaterialData>>& data);
@@ -25,6 +27,8 @@ private slots:
 
 private:
     MaterialLibContract::ViewInterface* view_;
+    bool requesting_ = false;
+    bool failed_ = false;
 };
 
 }  // namespace quorvel

@@ -3,12 +3,17 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QButtonGroup>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "models/network/material_data.h"
 #include "ui_material_lib_widget.h"
@@ -59,6 +64,31 @@ MaterialLibWidget::~MaterialLibWidget() {
 }
 
 SingerSearchWidget* MaterialLibWidget::search_widget() const { return ui_->search_widget_; }
+
+QWidget* MaterialLibWidget::list_failure_label() const { return ui_->list_failure_label_; }
+
+void MaterialLibWidget::ShowListFailure(bool failed) { ui_->list_failure_label_->setVisible(failed); }
+
+void MaterialLibWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Reopening the panel is coming back to it.
+    presenter_->RequestAgainIfFailed();
+    // The dock area is laid out once the show has gone through.
+    QTimer::singleShot(0, this, &MaterialLibWidget::WidenDockToRows);
+}
+
+void MaterialLibWidget::WidenDockToRows() {
+    // Docked beside a narrower panel (the history), the area keeps that panel's
+    // width and cuts the columns and the attribution off: on showing, the panel
+    // asks for the width of its rows.
+    auto* dock = qobject_cast<QDockWidget*>(parentWidget());
+    auto* window = dock != nullptr ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+    const int wanted = std::min(maximumWidth(), MaterialDataItem::kBeatRowWidth);
+    if (window == nullptr || dock->isFloating() || !isVisible() || width() >= wanted) {
+        return;
+    }
+    window->resizeDocks({dock}, {wanted + dock->width() - width()}, Qt::Horizontal);
+}
 
 MaterialDataItem* MaterialLibWidget::selected_row() const { return selected_row_; }
 
@@ -142,6 +172,7 @@ void MaterialLibWidget::ShowTab(int id) {
     ui_->search_widget_->SetPlaceholderText(beat ? tr("伴奏搜索") : tr("节奏型搜索"));
     beat_list_->setVisible(beat);
     flow_list_->setVisible(!beat);
+    presenter_->RequestAgainIfFailed();
 }
 
 void MaterialLibWidget::AppendRows(QListWidget* list, const QList<std::shared_ptr<MaterialData>>& materials) {
@@ -239,6 +270,7 @@ void MaterialLibWidget::SearchTextChanged() {
     search_text_ = ui_->search_widget_->Text();
     FilterList(beat_list_);
     FilterList(flow_list_);
+    presenter_->RequestAgainIfFailed();
 }
 
 void MaterialLibWidget::FilterList(QListWidget* list) {

@@ -40,6 +40,7 @@ public:
     void InitData() override;
     void LoadAccompaniments(const QList<std::shared_ptr<MaterialData>>& materials) override;
     void LoadRhythmPatterns(const QList<std::shared_ptr<MaterialData>>& materials) override;
+    void ShowListFailure(bool failed) override;
 
     static bool MatchSearchText(const MaterialData& material, const QString& text);
 
@@ -56,6 +57,11 @@ public:
     MaterialDataItem* selected_row() const;
     MaterialDataItem* current_row() const;
     QMediaPlayer* player() const { return player_; }
+    // The words in the list area after a failed list request; hidden otherwise.
+    QWidget* list_failure_label() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void SelectChanged(quorvel::MaterialDataItem* item);
@@ -73,6 +79,7 @@ private:
     void FilterList(QListWidget* list);
     // The preview the player could not play ends like one that reached its end.
     void StopUnplayablePreview();
+    void WidenDockToRows();
 
     std::unique_ptr<Ui_MaterialLibWidget> ui_;
     MaterialLibPresenter* presenter_;

@@ -358,7 +358,10 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
         inner &= device.mapRect(painter->clipBoundingRect()).toAlignedRect();
     }
     std::vector<const Band*> pictured;
-    std::vector<int> filled;
+    // The bars of the bands filled, marked by index: read in index order they
+    // come in the order of the fills, without a sort of thousands a scroll.
+    std::vector<char> fill(rects_.size(), 0);
+    bool any_filled = false;
     for (Band& band : bands_) {
         const QRect rows(left_, band.top + moved, width_, band.rows);
         if (!rows.intersects(area)) {
@@ -366,13 +369,18 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
         }
         bool shows = band.built && ShowsBand(band, device.dy(), inner, area);
         if (!shows) {
-            // Missed twice running, and wholly inside what is painted (else
-            // a clipped edge, not the place, was the miss): drawn anew here,
-            // where the next paints most likely fall.
+            // Missed twice running at this very place, and wholly inside what
+            // is painted (else a clipped edge, not the place, was the miss):
+            // the paints have come to rest here, and it is drawn anew. A
+            // scroll misses at a new place each frame, where a band drawn for
+            // the one frame would cost more than its fills.
             const qint64 pixels = band.built ? 0 : static_cast<qint64>(width_) * band.rows * band.layers;
             const bool inside = rows.top() >= inner.top() && rows.bottom() <= inner.bottom() &&
                                 band.left >= inner.left() && band.right <= inner.right() + 1;
-            if (++band.misses >= 2 && inside && picture_pixels_ + pixels <= kMostPicturePixels) {
+            const bool again_here = band.missed && band.missed_dy == device.dy();
+            band.missed = true;
+            band.missed_dy = device.dy();
+            if (again_here && inside && picture_pixels_ + pixels <= kMostPicturePixels) {
                 RedrawBand(band, device.dy());
                 band.built = true;
                 picture_pixels_ += pixels;
@@ -380,16 +388,24 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
             }
         }
         if (shows) {
-            band.misses = 0;
+            band.missed = false;
             pictured.push_back(&band);
         } else {
-            filled.insert(filled.end(), band.bars.begin(), band.bars.end());
+            for (const int bar : band.bars) {
+                fill[bar] = 1;
+            }
+            any_filled = any_filled || !band.bars.empty();
         }
     }
     // Bands share no pixel: which are filled and which drawn first does not
     // matter.
-    if (!filled.empty()) {
-        std::sort(filled.begin(), filled.end());
+    if (any_filled) {
+        std::vector<int> filled;
+        for (int bar = 0; bar < static_cast<int>(fill.size()); ++bar) {
+            if (fill[bar] != 0) {
+                filled.push_back(bar);
+            }
+        }
         painter->save();
         FillBars(painter, filled);
         painter->restore();

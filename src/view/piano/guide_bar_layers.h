@@ -27,7 +27,7 @@ namespace quorvel {
 // by whole rows, a bar comes out the same wherever the engine's arithmetic
 // moves its edges by exactly those rows: a key's band is drawn from its
 // pictures where that holds for all its bars, and filled where it does not;
-// a band missed twice running is drawn anew where it now lies. Sideways,
+// a band missed twice running at one place is drawn anew there. Sideways,
 // every bar's edges round anew: a horizontal move makes new pictures.
 class GuideBarLayers {
 public:
@@ -78,8 +78,10 @@ private:
         int layers = 0;
         bool built = false;
         double drawn_dy = 0.0;
-        // Paints in a row the pictures could not serve.
-        int misses = 0;
+        // Whether the pictures could not serve the last paint, and its
+        // vertical device offset then.
+        bool missed = false;
+        double missed_dy = 0.0;
         // The columns each layer has pixels in.
         std::vector<std::pair<int, int>> layer_columns;
         std::vector<int> bars;

@@ -39,6 +39,11 @@ constexpr int kRapCentrePitch = 60;
 // a tree index, and below which they are not.
 constexpr double kTreeIndexAbove = 4.0;
 constexpr double kNoIndexBelow = 2.0;
+// The tree's depth. Left to itself it grows with the items to about one leaf
+// each (16,384 leaves for 16,000 notes), all made anew at each zoom, as the
+// scene's width changes; with a few notes a leaf a paint costs the same and a
+// zoom far less.
+constexpr int kTreeIndexDepth = 10;
 // Guide bars closer than this (px) merge.
 constexpr double kMergeGap = 0.5;
 const QColor kBlackRow("#16181A");
@@ -48,7 +53,7 @@ const QColor kWhiteRow("#1C1F22");
 
 PianoScene::PianoScene(PianoState* controller, QObject* parent)
     : QvGraphicsScene(controller->x_axis(), parent), controller_(controller), y_axis_(controller->y_axis()) {
-    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    UseTreeIndex();
     // Queued: a new index must not miss the change the old one is still hearing.
     connect(this, &QGraphicsScene::sceneRectChanged, this, &PianoScene::ChooseItemIndex, Qt::QueuedConnection);
     controller_->SetScene(this);
@@ -69,10 +74,15 @@ void PianoScene::ChooseItemIndex() {
     const double view_width = shown.isEmpty() ? 0.0 : shown.first()->viewport()->width();
     const double width = sceneRect().width();
     if (itemIndexMethod() == QGraphicsScene::NoIndex && width > kTreeIndexAbove * view_width) {
-        setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+        UseTreeIndex();
     } else if (itemIndexMethod() == QGraphicsScene::BspTreeIndex && width < kNoIndexBelow * view_width) {
         setItemIndexMethod(QGraphicsScene::NoIndex);
     }
+}
+
+void PianoScene::UseTreeIndex() {
+    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    setBspTreeDepth(kTreeIndexDepth);
 }
 
 double PianoScene::RowHeight() const { return y_axis_->UnitPixels(); }
@@ -80,6 +90,9 @@ double PianoScene::RowHeight() const { return y_axis_->UnitPixels(); }
 void PianoScene::ClearNoteItems() {
     drawing_item_ = nullptr;
     clear();
+    // The widths apart keep a choice through the zooms of one pattern, never
+    // into the next: whatever comes now starts from the index a new scene has.
+    UseTreeIndex();
 }
 
 std::shared_ptr<Note> PianoScene::DrawnNote() const { return drawing_item_ ? drawing_item_->note() : nullptr; }

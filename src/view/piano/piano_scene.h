@@ -29,7 +29,8 @@ public:
     PianoScene(PianoState* controller, QObject* parent = nullptr);
 
     double SceneHeight() const override;
-    // Drops every item, the one being drawn included.
+    // Drops every item, the one being drawn included, and the item index
+    // chosen for them.
     void ClearNoteItems();
     bool is_drawing() const { return drawing_item_ != nullptr; }
     // The note being drawn, null between gestures.
@@ -50,6 +51,8 @@ protected:
 
 private:
     double RowHeight() const;
+    // The tree index, at the depth the roll's notes need.
+    void UseTreeIndex();
     bool InPatternRange(double scene_x) const;
     bool HitsConsonantEdge(const QPointF& scene_pos) const;
     void CentreRapPitch();

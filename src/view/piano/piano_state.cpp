@@ -11,6 +11,7 @@
 
 #include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
+#include "models/rendering/work_rendering_response_event.h"
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
@@ -37,8 +38,13 @@
 namespace quorvel {
 namespace {
 
-// A fragment's predicted parameters reached the work's caches.
-constexpr int kParametersDelivered = 5;
+// Answers after which the work's prediction caches may hold other values: a
+// fragment's parameters arrived, or a request ended, which also clears the
+// predictions of notes that are gone without a fragment answer of its own.
+bool ChangesPredictions(int response_type) {
+    return response_type == kFragmentParametersResponse || response_type == kSingingDoneResponse ||
+           response_type == kParametersDoneResponse;
+}
 constexpr double kCentrePitchWithoutNotes = 63.5;
 
 }  // namespace
@@ -49,7 +55,7 @@ PianoState::PianoState(QObject* parent)
     AudioControl* transport = Transport();
     connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, this,
             [this](const WorkRenderingResponseEvent& response) {
-                if (response.type == kParametersDelivered) {
+                if (ChangesPredictions(response.type)) {
                     RepaintViewport();
                     // The panels show the same predictions.
                     emit SnParamsWidgetChanged();
@@ -104,6 +110,8 @@ void PianoState::SwitchPattern(const std::shared_ptr<SingTrack>& track, const st
         }
         RestoreVisibleArea();
     }
+    // Chosen here too: a scene rect the same as the last pattern's tells no one.
+    scene_->ChooseItemIndex();
     if (view_ != nullptr) {
         // The cached background holds the other patterns' notes, this one's
         // excluded: the shown pattern changed which.
@@ -149,8 +157,29 @@ void PianoState::UpdateNoteItem(const std::shared_ptr<Note>& note) {
     }
 }
 
+std::vector<SingNoteItem*> PianoState::ItemsInNoteOrder() const {
+    std::vector<SingNoteItem*> ordered;
+    ordered.reserve(items_.size());
+    if (pattern_ != nullptr) {
+        for (const std::shared_ptr<Note>& note : pattern_->notes()) {
+            if (SingNoteItem* item = ItemOf(note.get())) {
+                ordered.push_back(item);
+            }
+        }
+    }
+    if (ordered.size() != static_cast<std::size_t>(items_.size())) {
+        ordered.assign(items_.cbegin(), items_.cend());
+    }
+    return ordered;
+}
+
 void PianoState::RefreshNoteItems() {
-    for (SingNoteItem* item : std::as_const(items_)) {
+    // Every item moves: the whole scene's repaint, asked first, spares the
+    // scene noting each item's old and new place for a repaint of its own.
+    RepaintScene();
+    // Thousands of items, visited in the map's order, wait on memory at each;
+    // in the order they lie they come at the pace of the arithmetic.
+    for (SingNoteItem* item : ItemsInNoteOrder()) {
         item->RefreshGeometry();
     }
 }

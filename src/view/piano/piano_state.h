@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <memory>
+#include <vector>
 
 #include "view/clipboard/note_clip_target.h"
 #include "view/graphics/scale_scrollbar_context.h"
@@ -177,6 +178,9 @@ public slots:
     void QuanTizeSelectedNotes();
 
 private:
+    // Every item, in the order of the pattern's notes where they all have one
+    // (the order they were made in, and lie in memory), else in the map's.
+    std::vector<SingNoteItem*> ItemsInNoteOrder() const;
     QList<NoteEditTarget*> Sorted(bool selected_only) const;
     // Whether any item of the scene is selected.
     bool HasSelectedItem() const;

@@ -45,10 +45,12 @@ void SceneBarIndex::Rebuild(const PianoState& controller) {
 
 bool SceneBarIndex::RefreshValidity() {
     bool changed = false;
+    invalid_count_ = 0;
     for (Bar& bar : bars_) {
         const bool valid = bar.note->IsValid();
         changed = changed || valid != bar.valid;
         bar.valid = valid;
+        invalid_count_ += valid ? 0 : 1;
     }
     return changed;
 }
@@ -116,7 +118,10 @@ void SceneBarIndex::Paint(QPainter* painter, const QRectF& exposed, const PianoS
     }
     valid_.clear();
     invalid_.clear();
-    for (auto bar = first; bar != end; ++bar) {
+    // With the picture and no faint bars, nothing of the thousands in view is
+    // left to fill.
+    const bool nothing_to_fill = from_picture_ && invalid_count_ == 0;
+    for (auto bar = nothing_to_fill ? end : first; bar != end; ++bar) {
         // The picture holds the valid bars: only the faint ones are filled then.
         if ((!from_picture_ || !bar->valid) && bar->rect.intersects(exposed)) {
             (bar->valid ? valid_ : invalid_).append(bar->rect);

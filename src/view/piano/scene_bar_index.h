@@ -45,7 +45,7 @@ private:
         bool valid;
     };
     void Rebuild(const PianoState& controller);
-    // Reads each note's validity; true when one changed.
+    // Reads each note's validity, counting the invalid; true when one changed.
     bool RefreshValidity();
     // Whether the painter maps scene pixels onto whole device pixels as they are.
     static bool CopiesWhole(const QPainter& painter, const QColor& colour);
@@ -55,6 +55,7 @@ private:
     double widest_ = 0.0;
     bool stale_ = true;
     std::vector<Bar> bars_;
+    int invalid_count_ = 0;
     // The fill lists keep their room from frame to frame.
     QVector<QRectF> valid_;
     QVector<QRectF> invalid_;

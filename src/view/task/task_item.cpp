@@ -284,7 +284,7 @@ void TaskItem::TakeAnalysis(int generation, VoiceToMidiResult result) {
 void TaskItem::OnFail(const QString& msg) {
     running_ = false;
     done_ = false;
-    Toast(kToastError, QStringLiteral("任务失败： ") + msg);
+    Toast(kToastError, QStringLiteral("任务失败：") + msg);
     UpdateUi(true);
 }
 

@@ -92,9 +92,33 @@ void MarkAreaOp::DeleteEditedMark() {
 }
 
 void MarkAreaOp::MouseDoubleClick(QGraphicsSceneMouseEvent* event) {
+    // A double click on a tag is a click that opened its name editor: the second
+    // press belongs to that editor, which keeps the keys.
+    if (TagAt(event->scenePos()) >= 0) {
+        event->accept();
+        // Its release is no click of its own, which would close the editor again.
+        left_pressed_ = false;
+        dragging_ = false;
+        if (editor_->isVisible()) {
+            editor_->ShowWithKeys();
+        } else {
+            ShowEditor();
+        }
+        return;
+    }
     if (InBand(event->scenePos().y())) {
         InsertMark(QString());
     }
+}
+
+int MarkAreaOp::TagAt(const QPointF& pos) const {
+    for (int i = 0; i < hit_rects_.size(); ++i) {
+        const QRect& rect = hit_rects_[i];
+        if (rect.left() <= pos.x() && pos.x() < rect.right() + 1 && rect.top() <= pos.y() && pos.y() <= rect.bottom()) {
+            return rect_marks_[i];
+        }
+    }
+    return -1;
 }
 
 bool MarkAreaOp::HasMark(int index) {
@@ -104,18 +128,8 @@ bool MarkAreaOp::HasMark(int index) {
 
 void MarkAreaOp::MouseMove(QGraphicsSceneMouseEvent* event) {
     if (!dragging_) {
-        hover_part_ = kHoverNothing;
-        hover_index_ = -1;
-        const QPointF pos = event->scenePos();
-        for (int i = 0; i < hit_rects_.size(); ++i) {
-            const QRect& rect = hit_rects_[i];
-            if (rect.left() <= pos.x() && pos.x() < rect.right() + 1 && rect.top() <= pos.y() &&
-                pos.y() <= rect.bottom()) {
-                hover_part_ = kHoverHandle;
-                hover_index_ = rect_marks_[i];
-                break;
-            }
-        }
+        hover_index_ = TagAt(event->scenePos());
+        hover_part_ = hover_index_ >= 0 ? kHoverHandle : kHoverNothing;
         return;
     }
     if (hover_part_ != kHoverHandle) {
@@ -183,7 +197,7 @@ void MarkAreaOp::CommitDrag() {
 }
 
 void MarkAreaOp::ShowEditor() {
-    editor_->setVisible(!editor_->isVisible());
+    const bool opening = !editor_->isVisible();
     editor_->move(QCursor::pos() - QPoint(editor_->width(), editor_->height()));
     if (HasMark(hover_index_)) {
         const std::shared_ptr<SongMark> mark = CurrentWork()->GetMark(hover_index_);
@@ -191,6 +205,11 @@ void MarkAreaOp::ShowEditor() {
         editor_->SetMarkText(mark->text());
     } else {
         edited_pos_ = -1;
+    }
+    if (opening) {
+        editor_->ShowWithKeys();
+    } else {
+        editor_->hide();
     }
 }
 

@@ -30,6 +30,8 @@ public:
 
 private:
     void ShowEditor();
+    // The mark whose tag lies at the scene position, -1 for none.
+    int TagAt(const QPointF& pos) const;
     void ShowContextMenu();
     void DeleteHoveredMark();
     // The index of the mark the editor was opened for, -1 when it is gone.

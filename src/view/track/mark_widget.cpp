@@ -1,9 +1,13 @@
 #include "view/track/mark_widget.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "view/common/dialog_seams.h"
+#include "view/common/qv_toast.h"
 
 namespace quorvel {
 
@@ -45,7 +49,8 @@ MarkWidget::MarkWidget(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::Frame
     mark_text_->setMaximumSize(290, 20);
     mark_text_->setStyleSheet(QStringLiteral("background-color:white; border:none; border-radius: 2px;"));
     mark_text_->setText(tr("前奏部分"));
-    mark_text_->setMaxLength(4);
+    mark_text_->setMaxLength(kMaxNameLength);
+    mark_text_->installEventFilter(this);
     column->addWidget(mark_text_);
 
     auto* buttons = new QWidget(frame);
@@ -67,6 +72,50 @@ MarkWidget::MarkWidget(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::Frame
 
     connect(cancel_button_, &QPushButton::clicked, this, &MarkWidget::CancelMark);
     connect(confirm_button_, &QPushButton::clicked, this, [this] { emit ConfirmMark(mark_text_->text()); });
+    connect(mark_text_, &QLineEdit::returnPressed, confirm_button_, &QPushButton::click);
+}
+
+void MarkWidget::ShowWithKeys() {
+    limit_told_ = false;
+    show();
+    raise();
+    activateWindow();
+    mark_text_->setFocus();
+}
+
+void MarkWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MarkWidget::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Not modal, so nobody else hands the keys back to the window under it.
+    QWidget* under = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (under != nullptr && under->isVisible() && isActiveWindow()) {
+        under->activateWindow();
+    }
+}
+
+bool MarkWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mark_text_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool adds_text = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (adds_text && !mark_text_->hasSelectedText() && mark_text_->text().size() >= kMaxNameLength) {
+            // Once per opening: the rest of a long name typed on would queue a toast a key.
+            const auto& toast = DialogSeams::Get().toast;
+            if (toast && !limit_told_) {
+                toast(kToastError, tr("标记名称最多%1个字").arg(kMaxNameLength));
+            }
+            limit_told_ = true;
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MarkWidget::SetMarkText(const QString& text) {

@@ -18,6 +18,7 @@
 #include "view/common/custom_color_action_widget.h"
 #include "view/common/focus_clear_line_edit.h"
 #include "view/common/menu_set_reverb.h"
+#include "view/common/pan_set_widget.h"
 #include "view/common/qv_menu.h"
 #include "view/common/qv_toast.h"
 #include "view/common/reverb_set_widget.h"
@@ -27,6 +28,7 @@
 #include "view/track/track_state.h"
 #include "view/undo/command/track/track_color_cmd.h"
 #include "view/undo/command/track/track_name_cmd.h"
+#include "view/undo/command/track/mixer_value.h"
 #include "view/undo/command/track/track_pan_cmd.h"
 #include "view/undo/command/track/track_reverb_cmd.h"
 #include "view/undo/command/track/track_singer_cmd.h"
@@ -71,15 +73,30 @@ void SingerHeadItem::CommitName(const QString& name) {
     PushUndoCommand(command);
 }
 
-void SingerHeadItem::EditPan(bool is_commit, double current, double down) {
-    track_->set_pan(static_cast<float>(current));
+void SingerHeadItem::EditPan(bool is_commit, double current, double /*down*/) {
+    // The knob's own value has been through tenths and back: the pan before the
+    // gesture is the track's, kept exactly from its first report.
+    if (!pan_before_gesture_.has_value()) {
+        pan_before_gesture_ = track_->pan();
+    }
+    const float before = *pan_before_gesture_;
+    float now = static_cast<float>(current);
+    if (is_commit) {
+        pan_before_gesture_.reset();
+        // A gesture that ends on the pan it began with keeps that pan and is no step.
+        if (SameShownMixerValue(now, before)) {
+            now = before;
+            pan_set()->SetValue(before / 10.0f);
+        }
+    }
+    track_->set_pan(now);
     Singleton<AudioBridge>::Instance()->ModifyTrackVolume(track_);
-    if (!is_commit) {
+    if (!is_commit || now == before) {
         return;
     }
     auto* command = new TrackPanCmd(owner_, track_);
-    command->SetOldValues(static_cast<float>(down));
-    command->SetNewValues(static_cast<float>(current));
+    command->SetOldValues(before);
+    command->SetNewValues(now);
     PushUndoCommand(command);
 }
 
@@ -131,6 +148,13 @@ void SingerHeadItem::PreviewReverbLevel(float gain) {
 
 void SingerHeadItem::CommitReverbLevel(float gain) {
     const SingTrack* sing = sing_track();
+    // A level the bar shows as the one it had is no step: the engine and the
+    // bar go back to the track's level.
+    if (SameShownMixerValue(gain, sing->reverb_db())) {
+        PreviewReverbLevel(sing->reverb_db());
+        RefreshReverb();
+        return;
+    }
     auto* command = new TrackReverbCmd(owner_, track_);
     command->SetOldValues(true, sing->reverb_type(), sing->reverb_db());
     command->SetNewValues(true, sing->reverb_type(), gain);

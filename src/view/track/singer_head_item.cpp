@@ -107,6 +107,8 @@ void SingerHeadItem::Initialise() {
 
     ui_->title_edit->show();
     connect(ui_->title_edit, &FocusClearLineEdit::CommitValue, this, &SingerHeadItem::CommitName);
+    connect(ui_->title_edit, &FocusClearLineEdit::CancelValue, this,
+            [this] { ui_->title_edit->setText(track_->name()); });
 
     connect(owner_, &TrackState::SoloChanged, this, [this](const std::shared_ptr<Track>& track) {
         if (track == track_) {
@@ -138,6 +140,12 @@ void SingerHeadItem::Initialise() {
 }
 
 void SingerHeadItem::SetTrack(std::shared_ptr<Track> track) {
+    // Typing begun for the old track must not land on the new one.
+    if (ui_->title_edit->hasFocus()) {
+        ui_->title_edit->Cancel();
+    }
+    ui_->pan_set->CancelTyping();
+    pan_before_gesture_.reset();
     track_ = std::move(track);
     drag_anchor_ = QPointF();
     ui_->item_head_->SetDropHint(SingerHeadLabel::kNoHint);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QDrag;
@@ -131,6 +132,8 @@ private:
 
     std::shared_ptr<Track> track_;
     TrackState* owner_;
+    // The track's pan when the knob's current gesture began.
+    std::optional<float> pan_before_gesture_;
     QPointF drag_anchor_;
 
     std::unique_ptr<Ui_SingerHeadItem> ui_;

@@ -4,6 +4,8 @@
 #include <QResizeEvent>
 #include <QUndoCommand>
 
+#include <algorithm>
+
 #include "models/provider/model_provider.h"
 #include "models/rendering/work_rendering_request_event.h"
 #include "models/service/piano_module_service.h"
@@ -239,7 +241,11 @@ void TrackState::ScrollTracksIntoView(const QList<std::shared_ptr<Track>>& track
     // The view keeps its place in time; the horizontal bar lies over the rows' bottom.
     const double x = view_->mapToScene(view_->viewport()->rect().center()).x();
     const BaseScrollbar* bar = view_->hor_scrollbar();
-    const int margin = bar != nullptr && !bar->isHidden() ? bar->height() : 0;
+    // From the bar's top edge to the viewport's bottom: the bar sits a little
+    // above the view's edge.
+    const QRect viewport = view_->viewport()->geometry();
+    const int margin =
+        bar != nullptr && !bar->isHidden() ? std::max(0, viewport.y() + viewport.height() - bar->geometry().top()) : 0;
     const int row_height = scene_->RowHeight();
     for (auto it = tracks.crbegin(); it != tracks.crend(); ++it) {
         const int row = TrackIndexOf(*it);

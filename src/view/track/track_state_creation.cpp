@@ -46,7 +46,7 @@ bool TrackState::AddNewSingTrack(bool is_rap, QString singer) {
     if (!HasRoomForTrack()) {
         return false;
     }
-    CreateNewSingTrack(is_rap, singer, nullptr, -1);
+    ScrollTracksIntoView({CreateNewSingTrack(is_rap, singer, nullptr, -1)});
     return true;
 }
 
@@ -54,7 +54,7 @@ bool TrackState::AddNewAudioTrack() {
     if (!HasRoomForTrack()) {
         return false;
     }
-    CreateNewAudioTrack(nullptr, -1);
+    ScrollTracksIntoView({CreateNewAudioTrack(nullptr, -1)});
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "view/undo/undo_presenter.h"
 
+#include <QScopedValueRollback>
 #include <QUndoStack>
 
 #include "models/log/log_line.h"
@@ -15,7 +16,7 @@ UndoPresenter::UndoPresenter(UndoContract::ViewInterface* view, QObject* parent)
 
 void UndoPresenter::InitSn() {
     UndoModuleService* hub = Singleton<UndoModuleService>::Instance();
-    connect(hub, &UndoModuleService::PushCommand, stack_, &QUndoStack::push);
+    connect(hub, &UndoModuleService::PushCommand, this, &UndoPresenter::Push);
     connect(hub, &UndoModuleService::Undo, this, &UndoPresenter::GuardedUndo);
     connect(stack_, &QUndoStack::canUndoChanged, hub, &UndoModuleService::CanUndoChanged);
     connect(hub, &UndoModuleService::Redo, this, &UndoPresenter::GuardedRedo);
@@ -23,6 +24,11 @@ void UndoPresenter::InitSn() {
     connect(stack_, &QUndoStack::indexChanged, hub, &UndoModuleService::OccursChanged);
     connect(hub, &UndoModuleService::ClearUndoStack, stack_, &QUndoStack::clear);
     connect(stack_, &QUndoStack::indexChanged, this, &UndoPresenter::OnStackIndexChanged);
+}
+
+void UndoPresenter::Push(QUndoCommand* command) {
+    const QScopedValueRollback<bool> pushing(pushing_, true);
+    stack_->push(command);
 }
 
 void UndoPresenter::GuardedUndo() {
@@ -38,10 +44,12 @@ void UndoPresenter::GuardedRedo() {
 }
 
 void UndoPresenter::OnStackIndexChanged(int index) {
-    if (index <= 0) {
+    if (index < 0 || stack_->count() == 0) {
         return;
     }
-    const QUndoCommand* below = stack_->command(index - 1);
+    // With every step undone nothing lies below; the step just undone then says
+    // what went stale.
+    const QUndoCommand* below = stack_->command(index > 0 ? index - 1 : 0);
     if (below == nullptr) {
         return;
     }
@@ -61,6 +69,11 @@ void UndoPresenter::OnStackIndexChanged(int index) {
     }
     if (need_reset_ai) {
         control->RequestRenderingShutdown();
+        // A pushed edit's builder asks for what it needs; an undo or redo has
+        // nobody else to refit the predictions to the notes it brought back or took.
+        if (!pushing_) {
+            control->RenderAfterEdit();
+        }
     }
 }
 

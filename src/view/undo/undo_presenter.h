@@ -2,13 +2,15 @@
 
 #include "view/undo/undo_contract.h"
 
+class QUndoCommand;
 class QUndoStack;
 
 namespace quorvel {
 
 // Runs every pushed edit on the one undo stack, relays the stack's state to the
 // hub and, after each change of position, interrupts rendering and pauses
-// playback as the command below the new position asks.
+// playback as the command below the new position asks; after an undo or redo it
+// also renders again.
 class UndoPresenter : public UndoContract::PresenterInterface {
     Q_OBJECT
 public:
@@ -19,6 +21,7 @@ public:
     UndoContract::ViewInterface* view() const { return view_; }
 
     // Undo and redo are refused while the audio facade blocks editing.
+    void Push(QUndoCommand* command);
     void GuardedUndo();
     void GuardedRedo();
     void OnStackIndexChanged(int index);
@@ -26,6 +29,7 @@ public:
 private:
     UndoContract::ViewInterface* view_;
     QUndoStack* stack_;
+    bool pushing_ = false;
 };
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "audio/audio/audio_read_ahead.h"
 #include "audio/audio/audio_ring.h"
 #include "audio/audio/cached_audio.h"
+#include "audio/audio/transport_gate.h"
 #include "audio/node/raw_audio_node.h"
 
 #include "../media/media_test_support.h"
@@ -8,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -82,10 +87,11 @@ TEST(AudioRingTest, GivesOnlyTheFramesItHoldsOfItsOwnCopyAcrossTheWrap) {
 
 class ReadAheadTest : public ::testing::Test {
 protected:
-    std::string Stereo(double seconds) {
-        const std::string path = dir.File("song.wav");
+    std::string Stereo(double seconds, const std::string& name = "song.wav", int hz = 440) {
+        const std::string path = dir.File(name);
         media_test::Run("ffmpeg -v error -y -f lavfi -i " +
-                        media_test::Quote("aevalsrc=0.5*sin(440*2*PI*t)|0.25*sin(660*2*PI*t):s=44100:d=" +
+                        media_test::Quote("aevalsrc=0.5*sin(" + std::to_string(hz) + "*2*PI*t)|0.25*sin(" +
+                                          std::to_string(hz * 3 / 2) + "*2*PI*t):s=44100:d=" +
                                           std::to_string(seconds)) +
                         " " + media_test::Quote(path));
         return path;
@@ -101,6 +107,15 @@ protected:
             left.insert(left.end(), part.begin(), part.end());
         }
         return left;
+    }
+    // The node's blocks from where it is against the file's frames from `at`.
+    static void ExpectPlays(audio::RawAudioNode& node, const std::vector<float>& reference, int at, int blocks) {
+        std::vector<float> right;
+        const auto left = nodes_test::Render(node, blocks, 512, &right);
+        for (size_t i = 0; i < left.size(); i += 37) {
+            ASSERT_NEAR(left[i], reference[2 * (at + i)], 1e-4) << at + i;
+            ASSERT_NEAR(right[i], reference[2 * (at + i) + 1], 1e-4) << at + i;
+        }
     }
     media_test::TempDir dir;
 };
@@ -167,6 +182,105 @@ TEST_F(ReadAheadTest, FramesNotReadAheadPlaySilentAndAreCounted) {
     node.seek(5.0);
     nodes_test::Render(node, 2, 512);
     EXPECT_EQ(node.readAheadTrack()->missingBlocks.load(), 3);
+}
+
+TEST_F(ReadAheadTest, TracksSpreadOverTheReadersEachPlayTheirOwnFileAfterALocate) {
+    AudioReadAhead reader(3);
+    ASSERT_EQ(reader.readerCount(), 3);
+    std::vector<std::unique_ptr<audio::RawAudioNode>> nodes;
+    std::vector<std::vector<float>> references;
+    for (int t = 0; t < 5; ++t) {
+        const std::string path = Stereo(4.0, "tone" + std::to_string(t) + ".wav", 220 + 110 * t);
+        references.push_back(media_test::ReferenceSamples(path, 44100, 2));
+        nodes.push_back(std::make_unique<audio::RawAudioNode>());
+        nodes.back()->setSampleRate(44100);
+        nodes.back()->addPattern(0.0, 4.0, 0.0, 4.0, path);
+        reader.Add(nodes.back()->readAheadTrack());
+        nodes.back()->start();
+    }
+    for (const auto& node : nodes) {
+        node->seek(2.5);
+    }
+    EXPECT_TRUE(reader.WaitPrimed());
+    for (size_t t = 0; t < nodes.size(); ++t) {
+        ExpectPlays(*nodes[t], references[t], 2 * 44100 + 22050, 16);
+        EXPECT_EQ(nodes[t]->readAheadTrack()->missingBlocks.load(), 0) << t;
+    }
+}
+
+TEST_F(ReadAheadTest, TheGateHoldsTheTransportUntilTheRingsHoldTheNewPlace) {
+    const std::string path = Stereo(4.0);
+    const auto reference = media_test::ReferenceSamples(path, 44100, 2);
+    AudioReadAhead reader(2);
+    audio::RawAudioNode node;
+    node.setSampleRate(44100);
+    node.addPattern(0.0, 4.0, 0.0, 4.0, path);
+    reader.Add(node.readAheadTrack());
+    node.start();
+    audio::TransportGate gate(reader);
+    // One device block: whether it plays.
+    const auto plays = [&gate] {
+        const bool passes = gate.Passes();
+        if (passes) {
+            gate.EndBlock();
+        }
+        return passes;
+    };
+    EXPECT_TRUE(plays());
+
+    // A locate: closed before the playheads move, whatever the rings hold,
+    // until the generation asked for after they moved is primed.
+    const auto limit = std::chrono::seconds(30);
+    gate.Close(limit);
+    node.seek(2.0);
+    EXPECT_FALSE(plays());
+    EXPECT_FALSE(plays());
+    EXPECT_EQ(gate.heldBlocks(), 2);
+    const uint64_t generation = reader.Prime();
+    gate.Await(generation);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!plays() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(reader.primedGeneration(), generation);
+    EXPECT_FALSE(gate.closed());
+    // What the device plays once it passes is the new place, none of it missing.
+    ExpectPlays(node, reference, 2 * 44100, 16);
+    EXPECT_EQ(node.readAheadTrack()->missingBlocks.load(), 0);
+
+    // A second locate while the first waits: the first's rings open nothing.
+    gate.Close(limit);
+    gate.Await(generation);
+    gate.Close(limit);
+    EXPECT_FALSE(plays());
+    // A stop has nothing to wait for.
+    gate.Open();
+    EXPECT_TRUE(plays());
+    // A disk too slow for the limit gets the song anyway.
+    gate.Close(std::chrono::milliseconds(0));
+    EXPECT_TRUE(plays());
+    EXPECT_FALSE(gate.closed());
+}
+
+TEST(TransportGateTest, ALocateWaitsForTheBlockUnderWayBeforeThePlacesChange) {
+    AudioReadAhead reader(1);
+    audio::TransportGate gate(reader);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> ended{false};
+    std::thread device([&] {
+        EXPECT_TRUE(gate.Passes());
+        inside.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended.store(true);
+        gate.EndBlock();
+    });
+    while (!inside.load()) {
+        std::this_thread::yield();
+    }
+    gate.Close(std::chrono::seconds(30));
+    EXPECT_TRUE(ended.load());
+    EXPECT_FALSE(gate.Passes());
+    device.join();
 }
 
 }  // namespace

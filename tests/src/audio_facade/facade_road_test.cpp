@@ -3,11 +3,13 @@
 #include <QJsonObject>
 
 #include "facade_fixture.h"
+#include "../view/undo/undo_fixture.h"
 #include "models/account/user_account.h"
 #include "models/provider/provider_type.h"
 #include "synthesis_standin.h"
 #include "util/pinyin/pinyin.h"
 #include "view/edit/audio/playback_watcher.h"
+#include "view/undo/command/note/note_changed_cmd.h"
 #include "wave_analysis.h"
 #include "works/bean/note.h"
 #include "works/project/project_file_manager.h"
@@ -39,6 +41,35 @@ QString AccountReply() {
 // and exported to a WAV in which both are heard.
 class FacadeRoadTest : public test::FacadeTest {
 protected:
+    // Logs in, opens the road project as the current work and starts the pipeline
+    // against the stand-in.
+    std::shared_ptr<Work> OpenRoadProject() {
+        LoadPronunciationTables();
+        EXPECT_TRUE(Singleton<UserAccount>::Instance()->ParseUserInfoReply(AccountReply()));
+        EXPECT_TRUE(
+            Singleton<SingerRegistry>::Instance()->Contains(QString::fromLatin1(UserWorkCenter::kDefaultSingerId)));
+        const QString project = WriteProject(MakeTone(QStringLiteral("accompaniment.wav"), 4.0, kAccompanimentHz));
+        UserWorkCenter* center = Singleton<UserWorkCenter>::Instance();
+        const std::shared_ptr<Work> song = center->ParseWorkFile(project);
+        if (song == nullptr) {
+            ADD_FAILURE() << "the road project does not open";
+            return nullptr;
+        }
+        center->SetCurrentWork(next_work_id++, song);
+        StartPipeline();
+        return HasFatalFailure() ? nullptr : song;
+    }
+
+    // Loading: the pipeline lets go of the previous work, the engine gets the
+    // tracks, then the parameters are asked for. The answers' types go to `answers`.
+    void LoadCurrentWork() {
+        QObject::connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering,
+                         &receiver, [this](const WorkRenderingResponseEvent& event) { answers.append(event.type); });
+        bridge->InitWorks();
+        ASSERT_TRUE(test::WaitUntil([&] { return answers.contains(3); }, 10000));
+        ASSERT_TRUE(test::WaitUntil([&] { return control->params_ready() && answers.contains(1); }, 20000));
+    }
+
     void TearDown() override {
         // The pipeline goes first: its tasks reach into the engine.
         Singleton<ModelProvider>::Instance()->SlRelease();
@@ -85,30 +116,16 @@ protected:
     }
 
     standin::SynthesisStandin standin;
+    QList<int> answers;
+    QObject receiver;
 };
 
 TEST_F(FacadeRoadTest, ProjectRendersPlaysAndExportsWithSingingAndAccompaniment) {
-    LoadPronunciationTables();
-    ASSERT_TRUE(Singleton<UserAccount>::Instance()->ParseUserInfoReply(AccountReply()));
-    ASSERT_TRUE(Singleton<SingerRegistry>::Instance()->Contains(QString::fromLatin1(UserWorkCenter::kDefaultSingerId)));
-
-    const QString project = WriteProject(MakeTone(QStringLiteral("accompaniment.wav"), 4.0, kAccompanimentHz));
-    UserWorkCenter* center = Singleton<UserWorkCenter>::Instance();
-    const std::shared_ptr<Work> song = center->ParseWorkFile(project);
+    const std::shared_ptr<Work> song = OpenRoadProject();
     ASSERT_NE(song, nullptr);
-    center->SetCurrentWork(next_work_id++, song);
-    StartPipeline();
 
-    // Loading: the pipeline lets go of the previous work, the engine gets the tracks,
-    // then the parameters are asked for.
-    ModelProvider* bus = Singleton<ModelProvider>::Instance();
-    QList<int> answers;
-    QObject receiver;
-    QObject::connect(bus, &ModelProvider::SnRepRenderingByWorkRendering, &receiver,
-                     [&](const WorkRenderingResponseEvent& event) { answers.append(event.type); });
-    bridge->InitWorks();
-    ASSERT_TRUE(test::WaitUntil([&] { return answers.contains(3); }, 10000));
-    ASSERT_TRUE(test::WaitUntil([&] { return control->params_ready() && answers.contains(1); }, 20000));
+    LoadCurrentWork();
+    ASSERT_FALSE(HasFatalFailure());
     for (const std::shared_ptr<Track>& track : song->tracks()) {
         EXPECT_GE(track->audio_track_id(), 0);
     }
@@ -151,6 +168,70 @@ TEST_F(FacadeRoadTest, ProjectRendersPlaysAndExportsWithSingingAndAccompaniment)
     // Before the first note only the accompaniment sounds.
     EXPECT_LT(test::ToneMagnitude(wave.samples, wave.sample_rate, 0, window, test::KeyToHz(kMelody[0])), 0.002);
     EXPECT_GT(test::ToneMagnitude(wave.samples, wave.sample_rate, 0, window, kAccompanimentHz), 0.05);
+}
+
+// The predicted pitch the piano roll draws follows the notes through the history:
+// undoing every note clears it, redoing them brings it back, with no playback.
+TEST_F(FacadeRoadTest, PredictedPitchFollowsTheNotesThroughUndoAndRedo) {
+    const std::shared_ptr<Work> song = OpenRoadProject();
+    ASSERT_NE(song, nullptr);
+    auto phrase = std::static_pointer_cast<SingPattern>(song->GetSingPatterns().first());
+    // The person writes the melody into an empty pattern, one note at a time.
+    const QList<std::shared_ptr<Note>> melody = phrase->notes();
+    for (const std::shared_ptr<Note>& note : melody) {
+        phrase->RemoveNote(note);
+    }
+    LoadCurrentWork();
+    ASSERT_FALSE(HasFatalFailure());
+
+    test::NullUndoView view;
+    UndoPresenter presenter(&view);
+    presenter.InitSn();
+    test::FakePianoState piano;
+    piano.track = std::static_pointer_cast<SingTrack>(song->tracks().first());
+    piano.pattern = phrase;
+    UndoModuleService* hub = Singleton<UndoModuleService>::Instance();
+    for (const std::shared_ptr<Note>& note : melody) {
+        emit hub->PushCommand(new NoteChangedCmd(&piano, note));
+    }
+    ASSERT_EQ(phrase->note_count(), static_cast<int>(std::size(kMelody)));
+    // What the note middles predict; -1 where nothing is known.
+    const auto predicted = [&] {
+        QList<float> values;
+        for (const std::shared_ptr<Note>& note : melody) {
+            values.append(song->CachedCurveValue(phrase->id, 0, note->start() + note->width() / 2));
+        }
+        return values;
+    };
+    const auto shown = [&] {
+        QStringList texts;
+        for (const float value : predicted()) {
+            texts.append(QString::number(value));
+        }
+        return texts.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto all = [&](const std::function<bool(float)>& holds) {
+        const QList<float> values = predicted();
+        return std::all_of(values.begin(), values.end(), holds);
+    };
+    const auto sung = [](float value) { return value > 0; };
+    const auto unknown = [](float value) { return value <= 0; };
+    control->RequestParameters(false);  // as the pitch mode does
+    ASSERT_TRUE(test::WaitUntil([&] { return control->params_ready() && all(sung); }, 20000)) << shown();
+
+    for (size_t i = 0; i < std::size(kMelody); ++i) {
+        emit hub->Undo();
+    }
+    ASSERT_EQ(phrase->note_count(), 0);
+    EXPECT_TRUE(test::WaitUntil([&] { return all(unknown); }, 10000)) << shown();
+    EXPECT_EQ(presenter.stack()->index(), 0);
+
+    for (size_t i = 0; i < std::size(kMelody); ++i) {
+        emit hub->Redo();
+    }
+    ASSERT_EQ(phrase->note_count(), static_cast<int>(std::size(kMelody)));
+    EXPECT_TRUE(test::WaitUntil([&] { return all(sung); }, 20000)) << shown();
+    EXPECT_FALSE(control->IsPlaying());
 }
 
 }  // namespace

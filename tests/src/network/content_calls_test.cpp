@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -147,7 +150,7 @@ TEST_F(ContentCallsTest, TheCatalogueReachesAGuiThreadReceiver) {
     ASSERT_TRUE(scope.Started());
     emit Bus()->SnReqMaterialData("");
     ASSERT_TRUE(AwaitReplies(1));
-    EXPECT_EQ(replies_.Of("MaterialFail").value(0).value(0).toString(), "{\"sounds\":[]}");
+    EXPECT_EQ(replies_.Of("MaterialFail").value(0).value(0).toString(), QString::fromUtf8("素材列表加载失败，请稍后重试"));
     emit Bus()->SnReqMaterialData("");
     ASSERT_TRUE(AwaitReplies(2));
     const auto list = replies_.Of("MaterialSuccess").value(0).value(0).value<QList<std::shared_ptr<MaterialData>>>();
@@ -156,6 +159,59 @@ TEST_F(ContentCallsTest, TheCatalogueReachesAGuiThreadReceiver) {
     EXPECT_EQ(list[2]->segments, QList<int>({3, 4, 5}));
     const QJsonObject request = scope.standin().RequestsTo("/union/sounds").value(0);
     EXPECT_EQ(request.value("query").toString(), "type=");
+}
+
+// A server error reaches the person in words; the transfer's own text, with the
+// address and the server's answer, only reaches the log.
+TEST_F(ContentCallsTest, EveryFailedCallSaysWhatFailedInWordsAndLogsTheTransfer) {
+    QTemporaryDir dir;
+    const QString take = dir.filePath("take.wav");
+    {
+        QFile file(take);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(64, 'w')) == 64);
+    }
+    const struct {
+        const char* name;
+        const char* path;  // what the stand-in fails
+        std::function<void(const QString& base)> request;
+        const char* signal;
+        int text_at;  // the text's place among the signal's arguments
+        const char* words;
+    } cases[] = {
+        {"material list", "/union/sounds", [](const QString&) { emit Bus()->SnReqMaterialData(""); }, "MaterialFail", 0,
+         "素材列表加载失败，请检查您的网络"},
+        {"QR key", "/openapi/music/basic/user/oauth2/qrcodekey/get/v2",
+         [](const QString&) { emit Bus()->SnReqCorvaneGetQRCodeByNet("temp"); }, "QrFail", 0, "获取失败，请检查您的网络"},
+        {"chat", "/chatter/chat",
+         [](const QString&) { emit Bus()->SnReqChatGetReplyByNet("font", ChatRequestInfo{"Bo", "hi"}); }, "ChatFail",
+         0, "发送失败，请检查您的网络后重试~"},
+        {"label id", "/tag/generate", [](const QString&) { emit Bus()->SnReqGetAiTagInfo(); }, "TagFail", 0,
+         "获取导出ID失败"},
+        {"label submit", "/tag/submit",
+         [](const QString&) { emit Bus()->SnReqSubmitAiTagInfo("id", true, "l", false); }, "SubmitFail", 0,
+         "导出信息提交失败"},
+        {"job status", "GET /utils/",
+         [](const QString&) { emit Bus()->SnReqCheckTaskStatus("h", true, "wavsplit", "mp3"); }, "TaskStatusFail", 1,
+         "检查状态失败"},
+        {"job upload", "POST /utils/",
+         [&take](const QString& base) {
+             emit Bus()->SnReqUploadFileByNet(base + "/utils/", take, NetworkProvider::kUploadWavSplit, "h");
+         },
+         "UploadFail", 0, "上传文件失败"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinScope scope(Script(c.path, {QJsonObject{{"status", 500}, {"body", "Server Error"}}}));
+        ASSERT_TRUE(scope.Started());
+        test::ReplyRecorder replies;
+        test::LogWatch log;
+        c.request(scope.standin().BaseUrl());
+        ASSERT_TRUE(test::WaitUntil([&] { return !replies.Of(c.signal).isEmpty(); }, 10000))
+            << replies.Order().join(' ').toStdString();
+        const QString text = replies.Of(c.signal).value(0).value(c.text_at).toString();
+        EXPECT_EQ(text, QString::fromUtf8(c.words));
+        EXPECT_TRUE(log.Text().contains("server replied")) << qPrintable(log.Text().right(2000));
+    }
 }
 
 TEST_F(ContentCallsTest, InternalServerList) {

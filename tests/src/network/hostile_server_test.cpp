@@ -165,15 +165,19 @@ TEST_F(HostileServerTest, HostileApiRepliesFailTheCallQuicklyAndCheaply) {
         const char* name;
         QJsonObject reply;
         const char* text_start;  // of the failure text
+        const char* logged;      // what the log says of the failure
         int timeout_ms;
     } cases[] = {
-        {"20 MB failure body", {{"status", 500}, {"body_bytes", 20000000}}, "获取失败，请检查您的网络: ", kTimeoutMs},
+        {"20 MB failure body", {{"status", 500}, {"body_bytes", 20000000}}, "获取失败，请检查您的网络", "→ FAILED: ",
+         kTimeoutMs},
         // The size limit, not the clock, must end it, also when a loaded machine
         // sends the first 8 MB slowly.
-        {"endless body", {{"endless", true}}, "获取失败，请检查您的网络: reply larger than 8388608 bytes", kSlowFetchMs},
-        {"stalled body", {{"stall_after", 10}}, "获取失败，请检查您的网络: ", kTimeoutMs},
+        {"endless body", {{"endless", true}}, "获取失败，请检查您的网络", "→ FAILED: reply larger than 8388608 bytes",
+         kSlowFetchMs},
+        {"stalled body", {{"stall_after", 10}}, "获取失败，请检查您的网络", "→ FAILED: ", kTimeoutMs},
         // Read whole, then refused: the clock must not end it first on a loaded machine.
-        {"4 MB reply that is no login", {{"body_bytes", 4000000}}, "获取失败，请稍后重试: xxxx", kSlowFetchMs},
+        {"4 MB reply that is no login", {{"body_bytes", 4000000}}, "获取失败，请稍后重试: xxxx", "unexpected reply",
+         kSlowFetchMs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,6 +192,7 @@ TEST_F(HostileServerTest, HostileApiRepliesFailTheCallQuicklyAndCheaply) {
         const QString text = replies.Of("QrFail").value(0).value(0).toString();
         EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.text_start))) << text.left(300).toStdString();
         EXPECT_LE(text.size(), 300);
+        EXPECT_TRUE(log.Text().contains(QString::fromUtf8(c.logged))) << c.logged;
         // The text as the login dialog shows it.
         Singleton<QvToast>::Instance()->Show(1, text);
         QCoreApplication::processEvents();

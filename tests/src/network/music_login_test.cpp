@@ -109,7 +109,7 @@ TEST_F(MusicLoginTest, AnonymousAndQrKeyReplies) {
         const char* path;
         QJsonObject reply;
         QString signal;
-        QString text;  // the first argument; a prefix for network failures
+        QString text;  // the first argument
     } cases[] = {
         {"no token", kAnonymousPath, Reply(QJsonObject{{"code", 200}, {"data", QJsonObject{}}}), "AnonymousSuccess",
          ""},
@@ -117,11 +117,10 @@ TEST_F(MusicLoginTest, AnonymousAndQrKeyReplies) {
          QString::fromUtf8("获取失败，请稍后重试: ") + not_json},
         {"anonymous code 500", kAnonymousPath, Reply(QJsonObject{{"code", 500}}), "QrFail",
          QString::fromUtf8("获取失败，请稍后重试: ") + "{\"code\":500}"},
-        {"anonymous dropped", kAnonymousPath, kDropped, "QrFail",
-         QString::fromUtf8("获取失败，请检查您的网络: ")},
+        {"anonymous dropped", kAnonymousPath, kDropped, "QrFail", QString::fromUtf8("获取失败，请检查您的网络")},
         {"qr key not json", kQrKeyPath, Reply(not_json), "QrFail",
          QString::fromUtf8("获取失败，请稍后重试: ") + not_json},
-        {"qr key http 500", kQrKeyPath, Reply("down", 500), "QrFail", QString::fromUtf8("获取失败，请检查您的网络: ")},
+        {"qr key http 500", kQrKeyPath, Reply("down", 500), "QrFail", QString::fromUtf8("获取失败，请检查您的网络")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,12 +135,7 @@ TEST_F(MusicLoginTest, AnonymousAndQrKeyReplies) {
         ASSERT_TRUE(test::WaitUntil([&replies] { return replies.Total() > 0; }, 10000));
         test::WaitUntil([] { return false; }, 50);
         ASSERT_EQ(replies.Order(), QStringList{c.signal});
-        const QString text = replies.Of(c.signal).value(0).value(0).toString();
-        if (c.text.endsWith(": ")) {
-            EXPECT_TRUE(text.startsWith(c.text) && text.size() > c.text.size()) << qPrintable(text);
-        } else {
-            EXPECT_EQ(text, c.text);
-        }
+        EXPECT_EQ(replies.Of(c.signal).value(0).value(0).toString(), c.text);
     }
 }
 

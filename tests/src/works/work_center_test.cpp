@@ -132,23 +132,34 @@ TEST_F(WorkCenterStateTest, WorkListFollowsTheDatabase) {
     center_.UpdateWorkInfoPath(1, QStringLiteral("/songs/moved.qvp3"));
     EXPECT_EQ(center_.FindWorkInfo(1)->path, QStringLiteral("/songs/moved.qvp3"));
 
-    // Updating an entry brings it to the front and names each known singer once.
+    // Updating an entry names each known singer once and gives the song's
+    // length, to the end of its last pattern (the canvas runs on).
     auto singer = std::make_shared<AISinger>();
     singer->set_id(QStringLiteral("wc-known"));
     singer->set_name(QStringLiteral("晴"));
     Singleton<SingerRegistry>::Instance()->AppendSingerIfNew(singer);
     auto work = std::make_shared<Work>();
     work->AddTempo(0, 60.0f);
-    work->set_duration(480 * 10 + 100);
+    work->set_duration(115200);
     for (const char* id : {"wc-known", "wc-unknown", "wc-known"}) {
         work->AddTrack(std::make_shared<SingTrack>(QStringLiteral("#000000"), QLatin1String(id)));
     }
+    std::static_pointer_cast<SingTrack>(work->tracks().at(1))
+        ->AddPattern(std::make_shared<SingPattern>(480, 480 * 9 + 100));
     QSignalSpy modified(&center_, &UserWorkCenter::SnWorkModifyTimeChanged);
-    center_.UpdateWorkInfo(work, older);
+    // Opened only: the time and the order stay.
+    const QDateTime listed_time = older->modify_time;
+    center_.UpdateWorkInfo(work, older, false);
     EXPECT_EQ(older->duration, 10);  // 10.2 s, truncated
     EXPECT_EQ(older->singers, QStringList{QStringLiteral("晴")});
-    EXPECT_EQ(center_.WorkInfos().first(), older);
+    EXPECT_EQ(older->modify_time, listed_time);
+    EXPECT_EQ(center_.WorkInfos().first(), newer);
     EXPECT_EQ(database_.updated.last(), older);
+    EXPECT_EQ(modified.count(), 0);
+    // Saved: the entry's time is now, and it comes to the front.
+    center_.UpdateWorkInfo(work, older, true);
+    EXPECT_GT(older->modify_time, newer->modify_time);
+    EXPECT_EQ(center_.WorkInfos().first(), older);
     EXPECT_EQ(modified.count(), 1);
 
     center_.DeleteWorkInfos({2, 77});

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
+
 #include "util/data_paths.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
@@ -29,7 +31,7 @@ TEST_F(WorkFilesTest, OpeningAFileByPathListsItOnceAndOpensItUnderItsRowId) {
     EXPECT_EQ(center_.current_work_id(), row_id);
     ASSERT_EQ(added.count(), 1);
     EXPECT_EQ(added.first().first().toInt(), row_id);
-    EXPECT_EQ(center_.FindWorkInfo(row_id)->duration, 120);  // 115200 ticks at 120 bpm
+    EXPECT_EQ(center_.FindWorkInfo(row_id)->duration, 22);  // the pattern's 11 bars at 120 bpm
 
     // Opening it again by path selects the listed work: no second entry.
     const std::shared_ptr<Work> again = Open(OpenType::File, -1, path);
@@ -37,6 +39,43 @@ TEST_F(WorkFilesTest, OpeningAFileByPathListsItOnceAndOpensItUnderItsRowId) {
     EXPECT_TRUE(opened_.last().at(2).toBool());
     EXPECT_EQ(database_.inserted.size(), 1);
     EXPECT_EQ(center_.WorkInfos().size(), 1);
+}
+
+// The works list tells the song's length, not the canvas's, and when it was
+// last saved: opening it, by path or from the list, changes no time.
+TEST_F(WorkFilesTest, TheListGivesTheSongsLengthAndTheTimeOfItsLastSave) {
+    const QString path = settings_.root().Path() + QStringLiteral("/seventeen.qvp3");
+    {
+        std::shared_ptr<Work> song = center_.CreateDefaultWork();  // 120 bpm on the 115200-tick canvas
+        const auto track = std::static_pointer_cast<SingTrack>(song->tracks().first());
+        track->patterns().first()->set_play_dur(34 * 480);  // 34 beats: 17 s
+        ASSERT_TRUE(ProjectFileManager::Save(song, path));
+    }
+    const QDateTime written = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    const auto seconds_apart = [](const QDateTime& a, const QDateTime& b) { return std::abs(a.secsTo(b)); };
+
+    ASSERT_NE(Open(OpenType::File, -1, path), nullptr);
+    const int id = center_.current_work_id();
+    const std::shared_ptr<UserWorkInfo> info = center_.FindWorkInfo(id);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->duration, 17);
+    EXPECT_LE(seconds_apart(info->modify_time, written), 1);
+
+    center_.SlCloseWorkById(id, true);
+    ASSERT_NE(Open(OpenType::Recent, id, path), nullptr);
+    EXPECT_EQ(info->duration, 17);
+    EXPECT_LE(seconds_apart(info->modify_time, written), 1);
+    EXPECT_EQ(database_.updated.last(), info);
+    EXPECT_LE(seconds_apart(database_.updated.last()->modify_time, written), 1);
+
+    ASSERT_TRUE(Save(id, path, false));
+    EXPECT_LE(seconds_apart(info->modify_time, QDateTime::currentDateTime()), 5);
+    EXPECT_EQ(info->duration, 17);
 }
 
 TEST_F(WorkFilesTest, OpenFailuresNameTheirPath) {

@@ -15,9 +15,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "default_routes.h"
+#include "sung_takes.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
 #include "works/midi/midi_project_reader.h"
@@ -78,15 +80,18 @@ QByteArray Song(const QTemporaryDir& dir) {
     return made && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Audio bytes decoded by ffmpeg to mono floats at 44.1 kHz.
-std::vector<float> Decode(const QTemporaryDir& dir, const QByteArray& bytes, const QString& name) {
+// Audio bytes decoded by ffmpeg to mono floats at 44.1 kHz (mono: ffmpeg's
+// downmix, else the first channel alone).
+std::vector<float> Decode(const QTemporaryDir& dir, const QByteArray& bytes, const QString& name,
+                          bool downmix = true) {
     QFile file(dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         return {};
     }
     file.close();
     QProcess decode;
-    decode.start("ffmpeg", {"-v", "error", "-i", file.fileName(), "-f", "f32le", "-ac", "1", "-ar", "44100", "-"});
+    decode.start("ffmpeg", {"-v", "error", "-i", file.fileName(), "-f", "f32le", downmix ? "-ac" : "-af",
+                            downmix ? "1" : "pan=mono|c0=c0", "-ar", "44100", "-"});
     if (!decode.waitForFinished(30000)) {
         return {};
     }
@@ -110,6 +115,34 @@ double ToneEnergy(const std::vector<float>& samples, double hz, size_t from, siz
     return std::pow(2 * in_phase / n, 2) + std::pow(2 * quadrature / n, 2);
 }
 
+// A WAV file of 32-bit float samples, interleaved.
+QByteArray FloatWav(const std::vector<float>& samples, int channels, int rate) {
+    const auto word = [](quint32 value, int size) {
+        QByteArray bytes;
+        for (int i = 0; i < size; ++i) {
+            bytes.append(char((value >> (8 * i)) & 0xff));
+        }
+        return bytes;
+    };
+    const auto data_size = quint32(samples.size() * sizeof(float));
+    QByteArray wav = "RIFF" + word(36 + data_size, 4) + "WAVEfmt " + word(16, 4) + word(3, 2) + word(quint32(channels), 2) +
+                     word(quint32(rate), 4) + word(quint32(rate * channels * 4), 4) + word(quint32(channels * 4), 2) +
+                     word(32, 2) + "data" + word(data_size, 4);
+    wav.append(reinterpret_cast<const char*>(samples.data()), qsizetype(data_size));
+    return wav;
+}
+
+// How much of `part` `whole` holds: its projection on `part`, over part's energy.
+double Share(const std::vector<float>& whole, const std::vector<float>& part) {
+    double cross = 0;
+    double energy = 0;
+    for (size_t i = 0; i < part.size() && i < whole.size(); ++i) {
+        cross += double(whole[i]) * part[i];
+        energy += double(part[i]) * part[i];
+    }
+    return cross / energy;
+}
+
 QString Md5(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
@@ -123,7 +156,7 @@ protected:
         request.method = "GET";
         request.target = target;
         request.headers = {{"Host", "127.0.0.1:1"}};
-        return routes_.Reply(request);
+        return routes_->Reply(request);
     }
 
     // POST /utils/ as the editor sends it: the file, then the task.
@@ -135,7 +168,7 @@ protected:
         request.body = "--b0undary\r\nContent-Disposition: form-data; name=\"file\"; filename=\"take.wav\"\r\n\r\n" +
                        audio + "\r\n--b0undary\r\nContent-Disposition: form-data; name=\"task\"\r\n\r\n" + task +
                        "\r\n--b0undary--\r\n";
-        return routes_.Reply(request);
+        return routes_->Reply(request);
     }
 
     // Polls the job's status until it is neither unknown nor running, the jobs
@@ -161,7 +194,7 @@ protected:
         return Get(url.mid(url.indexOf("/results/")).toUtf8());
     }
 
-    DefaultRoutes routes_;
+    std::optional<DefaultRoutes> routes_{std::in_place};
     QTemporaryDir dir_;
 };
 
@@ -294,6 +327,77 @@ TEST_F(JobRoutesTest, AFileThatIsNoAudioFailsItsJobAndAnUnknownOneHasNoResults) 
     const QJsonObject unknown = Settle("0123456789abcdef0123456789abcdef", "wavsplit", "mp3");
     ASSERT_EQ(unknown.value("status"), 200);
     EXPECT_EQ(Result(unknown, "vocals_url").status, 404);
+}
+
+// A sung line with vibrato and its vowel's harmonics up to 8 kHz over a bass
+// whose harmonics reach 2 kHz, both in the middle of a stereo mix: the vocals
+// keep the voice, its highs included, and little of the bass; the
+// accompaniment keeps little of the voice. Twice the same, byte for byte.
+TEST_F(JobRoutesTest, SeparationFollowsTheVoiceOverABassInItsBand) {
+    constexpr int kRate = 44100;
+    constexpr double kEnd = 4.5;
+    const std::vector<sung_takes::LegatoNote> melody = {{64, 0.25, 0},    {67, 0.80, 0.06}, {69, 1.30, 0.06},
+                                                        {72, 1.80, 0.08}, {71, 2.55, 0.06}, {67, 3.05, 0.08},
+                                                        {65, 3.55, 0.06}, {64, 4.00, 0.06}};
+    sung_takes::Line voice_line = sung_takes::Legato(melody, kEnd, kRate);
+    for (size_t i = 0; i < voice_line.key.size(); ++i) {
+        voice_line.key[i] += 0.3 * std::sin(2 * M_PI * 5.5 * double(i) / kRate);
+    }
+    const sung_takes::Line bass_line =
+        sung_takes::Legato({{41, 0.25, 0}, {45, 1.30, 0.02}, {38, 2.55, 0.02}, {40, 3.55, 0.02}}, kEnd, kRate);
+    sung_takes::VoiceStyle voice_style{0.01, 0.005, 8000};
+    std::vector<float> voice = sung_takes::Sing(voice_line, kRate, voice_style);
+    voice_style.lowest_hz = 5000;
+    std::vector<float> voice_highs = sung_takes::Sing(voice_line, kRate, voice_style);
+    std::vector<float> bass = sung_takes::Sing(bass_line, kRate, {0, 0, 2000, 0, false});
+    // The bass 6 dB under the voice, as a mix sets them.
+    const double level = sung_takes::Rms(voice, 0, voice.size()) / sung_takes::Rms(bass, 0, bass.size()) / 2;
+    for (float& sample : bass) {
+        sample *= float(level);
+    }
+    // The mix peaks at -6 dBFS.
+    float peak = 0;
+    for (size_t i = 0; i < voice.size(); ++i) {
+        peak = std::max(peak, std::abs(voice[i] + bass[i]));
+    }
+    for (std::vector<float>* part : {&voice, &voice_highs, &bass}) {
+        for (float& sample : *part) {
+            sample *= 0.5f / peak;
+        }
+    }
+    std::vector<float> stereo(voice.size() * 2);
+    for (size_t i = 0; i < voice.size(); ++i) {
+        stereo[2 * i] = stereo[2 * i + 1] = voice[i] + bass[i];
+    }
+    const QByteArray song = FloatWav(stereo, 2, kRate);
+    Upload(song, "wavsplit");
+    const QJsonObject status = Settle(Md5(song), "wavsplit", "wav");
+    ASSERT_EQ(status.value("status"), 200) << QJsonDocument(status).toJson().toStdString();
+    const QByteArray vocals_file = Result(status, "vocals_url").body;
+    const std::vector<float> vocals = Decode(dir_, vocals_file, "vocals.wav", false);
+    const QByteArray accompaniment_file = Result(status, "accompany_url").body;
+    const std::vector<float> accompaniment = Decode(dir_, accompaniment_file, "accompany.wav", false);
+    ASSERT_EQ(vocals.size(), voice.size());
+    ASSERT_EQ(accompaniment.size(), voice.size());
+
+    const double voice_in_vocals = Share(vocals, voice);
+    const double highs_in_vocals = Share(vocals, voice_highs);
+    const double bass_in_vocals = Share(vocals, bass);
+    const double voice_in_accompaniment = Share(accompaniment, voice);
+    std::printf("vocals: %.3fx of the voice, %.3fx of its highs, %.3fx of the bass; accompaniment: %.3fx of the voice\n",
+                voice_in_vocals, highs_in_vocals, bass_in_vocals, voice_in_accompaniment);
+    EXPECT_GE(voice_in_vocals, 0.9);
+    EXPECT_GE(highs_in_vocals, 0.9);
+    EXPECT_LE(bass_in_vocals, 0.1);
+    EXPECT_LE(voice_in_accompaniment, 0.1);
+
+    // Twice the same: a fresh job service makes the same files of the same song.
+    routes_.emplace();
+    Upload(song, "wavsplit");
+    const QJsonObject again = Settle(Md5(song), "wavsplit", "wav");
+    ASSERT_EQ(again.value("status"), 200);
+    EXPECT_TRUE(Result(again, "vocals_url").body == vocals_file);
+    EXPECT_TRUE(Result(again, "accompany_url").body == accompaniment_file);
 }
 
 }  // namespace

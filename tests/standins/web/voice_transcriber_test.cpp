@@ -1,14 +1,18 @@
 // The job service's transcription on melodies of known notes: a plain harmonic
-// tone, the same sung legato with vibrato, repeated keys parted by short breaks
-// and consonant-like dips, quiet takes, and phrases of the synthesis stand-in's
-// singer.
+// tone, the same sung legato with vibrato, repeated keys parted by breaks and
+// consonant-like dips, quiet takes and takes with a DC offset, an uneven voice
+// in a hall and in noise, slow glides, speech, and phrases of the synthesis
+// stand-in's singer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "phone_singer.h"
 #include "singing_predictor.h"
+#include "sung_takes.h"
 #include "synthesis_requests.h"
 #include "util/pinyin/pinyin.h"
 #include "voice_transcriber.h"
@@ -161,6 +165,8 @@ struct TakeStyle {
     double peak_dbfs = -6;
     double vibrato_cents = 0;
     double tail_rise_db = 0;  // the last 30 % of every note this much louder, as a nasal tail
+    double dip_seconds = 0.04;  // the dip's length: 10 ms down, at its depth, 10 ms up
+    double dc = 0;              // an offset the recording chain added
 };
 
 // A voice-like tone of six harmonics: notes that follow each other without a
@@ -189,10 +195,11 @@ std::vector<float> Take(const std::vector<SungNote>& notes, TakeStyle style) {
             if (t > 0.7 * length) {
                 gain *= std::min(rise, 1 + (rise - 1) * (t - 0.7 * length) / 0.01);
             }
-            // The dip: down over 10 ms, 20 ms at its depth, up over 10 ms into the next note.
+            // The dip: down over 10 ms, at its depth, up over 10 ms into the next note.
             const double to_next = note.length - t;
-            if (repeated && style.break_seconds <= 0 && to_next < 0.03) {
-                gain *= std::max(dip, 1 - (1 - dip) * (0.03 - to_next) / 0.01);
+            const double dip_from = style.dip_seconds - 0.01;
+            if (repeated && style.break_seconds <= 0 && to_next < dip_from) {
+                gain *= std::max(dip, 1 - (1 - dip) * (dip_from - to_next) / 0.01);
             }
             if (from_previous && notes[n - 1].key == note.key && style.break_seconds <= 0 && t < 0.01) {
                 gain *= dip + (1 - dip) * t / 0.01;
@@ -210,7 +217,7 @@ std::vector<float> Take(const std::vector<SungNote>& notes, TakeStyle style) {
     }
     const float scale = static_cast<float>(std::pow(10.0, style.peak_dbfs / 20)) / peak;
     for (float& x : samples) {
-        x *= scale;
+        x = x * scale + static_cast<float>(style.dc);
     }
     return samples;
 }
@@ -220,15 +227,10 @@ TEST(VoiceTranscriber, RepeatedNotesComeBackApartAtAnyLevel) {
         const char* name;
         TakeStyle style;
     } cases[] = {
-        {"20 ms breaks", {0.02, 0, -6}},
         {"-15 dB dips", {0, -15, -6}},
-        {"-12 dB dips", {0, -12, -6}},
-        {"-20 dB dips", {0, -20, -6}},
         {"-15 dB dips with vibrato", {0, -15, -6, 35}},
         {"-15 dB dips, nasal tails 5 dB up", {0, -15, -6, 0, 5}},
-        {"20 ms breaks at -50 dBFS peak", {0.02, 0, -50}},
         {"-15 dB dips at -50 dBFS peak", {0, -15, -50}},
-        {"20 ms breaks at -60 dBFS peak", {0.02, 0, -60}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,6 +238,47 @@ TEST(VoiceTranscriber, RepeatedNotesComeBackApartAtAnyLevel) {
     }
 }
 
+// Every parting a singer makes between two notes on one key: a break of 10 to
+// 120 ms, a dip of 40 to 150 ms down to -12 to -30 dB; loud and very quiet, with
+// and without a DC offset.
+TEST(VoiceTranscriber, RepeatedNotesComeBackApartAtEveryBreakAndDip) {
+    std::vector<std::pair<std::string, TakeStyle>> partings;
+    for (const double seconds : {0.01, 0.02, 0.04, 0.08, 0.12}) {
+        partings.push_back({std::to_string(int(seconds * 1000)) + " ms break", {seconds, 0}});
+    }
+    for (const double seconds : {0.04, 0.06, 0.08, 0.15}) {
+        for (const double db : {-12.0, -20.0, -30.0}) {
+            TakeStyle style{0, db};
+            style.dip_seconds = seconds;
+            partings.push_back({std::to_string(int(seconds * 1000)) + " ms dip to " + std::to_string(int(db)) + " dB",
+                                style});
+        }
+    }
+    for (const auto& [name, parting] : partings) {
+        for (const double peak : {-6.0, -50.0, -60.0}) {
+            for (const double dc : {0.0, 0.2, -0.2}) {
+                TakeStyle style = parting;
+                style.peak_dbfs = peak;
+                style.dc = dc;
+                SCOPED_TRACE(name + " at " + std::to_string(int(peak)) + " dBFS, DC " + std::to_string(dc));
+                ExpectNotes(Take(kRepeats, style), kRepeats);
+            }
+        }
+    }
+}
+
+// Three pairs of sixteenths on one key, 20 ms apart, with the offset of a cheap
+// recording chain.
+TEST(VoiceTranscriber, SixteenthPairsComeBackApartWithADcOffset) {
+    const std::vector<SungNote> pairs = {{62, 0.500, 0.125}, {62, 0.625, 0.125}, {65, 1.000, 0.125},
+                                         {65, 1.125, 0.125}, {69, 1.500, 0.125}, {69, 1.625, 0.125}};
+    for (const double dc : {0.0, 0.15}) {
+        SCOPED_TRACE(dc);
+        TakeStyle style{0.02, 0};
+        style.dc = dc;
+        ExpectNotes(Take(pairs, style), pairs);
+    }
+}
 // A note louder towards its end, as a nasal tail is, stays one note.
 TEST(VoiceTranscriber, ARiseInsideANoteIsNoNewNote) {
     const std::vector<SungNote> held = {{60, 0.5, 0.5}, {62, 1.5, 0.75}, {64, 2.5, 0.5}};
@@ -274,6 +317,101 @@ TEST(VoiceTranscriber, SilenceAndNoiseHoldNoNotes) {
         const quorvel::standin::Transcription heard = VoiceTranscriber::Transcribe(samples);
         EXPECT_TRUE(heard.notes.empty());
         EXPECT_EQ(heard.pitch_hz.size(), 200u);
+    }
+}
+
+// A line of notes as a voice sings it: each key held, soft edges, a note that
+// starts where the one before ends joined to it.
+sung_takes::Line Sung(const std::vector<SungNote>& notes, int rate) {
+    sung_takes::Line line;
+    const size_t count = static_cast<size_t>((notes.back().start + notes.back().length + 0.5) * rate);
+    line.key.assign(count, 0);
+    line.gain.assign(count, 0);
+    for (const SungNote& note : notes) {
+        for (size_t i = static_cast<size_t>(note.start * rate); i < static_cast<size_t>((note.start + note.length) * rate);
+             ++i) {
+            const double t = double(i) / rate - note.start;
+            line.key[i] = note.key;
+            line.gain[i] = std::min({1.0, t / 0.01, (note.length - t) / 0.01});
+        }
+    }
+    return line;
+}
+
+// Each note of `melody` is heard with its key near its start, and no note lies
+// under the melody's lowest key.
+void ExpectKeysOfTheMelody(const std::vector<float>& samples, const std::vector<SungNote>& melody) {
+    ASSERT_FALSE(samples.empty());
+    const quorvel::standin::Transcription heard = VoiceTranscriber::Transcribe(samples);
+    std::string keys;
+    int lowest = 127;
+    for (const MidiNote& note : heard.notes) {
+        keys += std::to_string(note.key) + "@" + std::to_string(note.start) + " ";
+    }
+    for (const SungNote& sung : melody) {
+        lowest = std::min(lowest, sung.key);
+        const bool found = std::any_of(heard.notes.begin(), heard.notes.end(), [&sung](const MidiNote& note) {
+            return note.key == sung.key &&
+                   std::abs(note.start - sung.start * VoiceTranscriber::kTicksPerSecond) <= VoiceTranscriber::kGridTicks;
+        });
+        EXPECT_TRUE(found) << sung.key << " at " << sung.start << ": " << keys;
+    }
+    for (const MidiNote& note : heard.notes) {
+        EXPECT_GE(note.key, lowest) << keys;
+    }
+}
+
+// A real voice's periods alternate a little and wander (its vowel's formants
+// lift the second and third harmonics above the first); in a hall each note
+// rings on under the next; noise 6 dB under the voice blurs every period.
+TEST(VoiceTranscriber, AnUnevenVoiceKeepsItsOctaveInAHallAndInNoise) {
+    for (const double alternation : {0.01, 0.02, 0.03}) {
+        SCOPED_TRACE("alternation " + std::to_string(alternation));
+        ExpectNotes(sung_takes::Sing(Sung(kMelody, kRate), kRate, {alternation, 0.01}), kMelody);
+    }
+    const std::vector<float> voice = sung_takes::Sing(Sung(kMelody, kRate), kRate, {0.02, 0.01});
+    {
+        SCOPED_TRACE("hall, 70 % wet");
+        ExpectKeysOfTheMelody(sung_takes::InAHall(voice, kRate, 0.7), kMelody);
+    }
+    {
+        SCOPED_TRACE("noise 6 dB under the voice");
+        std::vector<float> noisy = voice;
+        const double voice_rms = sung_takes::Rms(voice, kRate / 2, static_cast<size_t>(4.25 * kRate));
+        const std::vector<float> noise = sung_takes::Noise(voice.size(), voice_rms / 2, 7);
+        for (size_t i = 0; i < noisy.size(); ++i) {
+            noisy[i] += noise[i];
+        }
+        ExpectKeysOfTheMelody(noisy, kMelody);
+    }
+}
+
+// A legato line with slow glides of up to 14 semitones, up and down: each note
+// starts where the voice reaches its key, and no glide makes a note.
+TEST(VoiceTranscriber, NotesAfterASlowGlideStartWhereTheVoiceArrives) {
+    const std::vector<sung_takes::LegatoNote> line = {{60, 0.50, 0},   {67, 1.50, 0.40}, {64, 2.50, 0.30},
+                                                      {76, 3.50, 0.60}, {62, 4.75, 0.60}, {65, 5.75, 0.45},
+                                                      {53, 6.75, 0.50}, {57, 7.50, 0.30}};
+    std::vector<SungNote> expected;
+    for (const auto& note : line) {
+        expected.push_back({note.key, note.arrive, 0});
+    }
+    for (const double vibrato_alternation : {0.0, 0.02}) {
+        SCOPED_TRACE(vibrato_alternation);
+        ExpectNotes(sung_takes::Sing(sung_takes::Legato(line, 8.5, kRate), kRate, {vibrato_alternation, 0.005}),
+                    expected);
+    }
+}
+
+TEST(VoiceTranscriber, SpeechMakesNoNotes) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        const quorvel::standin::Transcription heard = VoiceTranscriber::Transcribe(sung_takes::Speech(4.5, seed));
+        std::string keys;
+        for (const MidiNote& note : heard.notes) {
+            keys += std::to_string(note.key) + "@" + std::to_string(note.start) + " ";
+        }
+        EXPECT_TRUE(heard.notes.empty()) << keys;
     }
 }
 

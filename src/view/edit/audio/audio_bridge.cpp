@@ -22,6 +22,7 @@
 #include "models/rendering/work_rendering_request_event.h"
 #include "models/rendering/work_rendering_response_event.h"
 #include "models/service/undo_module_service.h"
+#include "platform/heap_memory.h"
 #include "models/works/user_work_center.h"
 #include "resources/piano/piano_resources.h"
 #include "util/singleton.h"
@@ -180,6 +181,10 @@ void AudioBridge::StartInitWorks(WorkRenderingResponseEvent event) {
     QV_DEBUG(LOG_CAT_CREATE) << "bridge start init works";
     emit Singleton<UndoModuleService>::Instance()->ClearUndoStack();
     audio::removeAllTracks();
+    // The last work's memory is free inside the heap by now, the pipeline's
+    // and the engine's included; without this the program would keep the
+    // largest work's size for good.
+    HeapMemory::ReturnFreed();
     const std::shared_ptr<Work> work = CurrentEditedWork();
     if (work == nullptr) {
         return;

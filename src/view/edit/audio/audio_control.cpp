@@ -297,6 +297,16 @@ void AudioControl::RequestParameters(bool with_auto_breath) {
     SendRenderingRequest(kParametersRequest);
 }
 
+void AudioControl::RenderAfterEdit() {
+    if (IsPlaying()) {
+        Play();
+        return;
+    }
+    // No gate: a run of undo steps must not wait for each step's answer, and the
+    // request carries a snapshot of the notes as they are now.
+    SendRenderingRequest(kParametersRequest);
+}
+
 void AudioControl::RequestRenderingShutdown() {
     SendRenderingRequest(kInterruptRequest, {{QStringLiteral("wr_error_code"), 1}});
 }

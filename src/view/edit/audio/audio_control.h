@@ -75,6 +75,9 @@ public:
 
     // --- Rendering requests and the editing gate ---
     void RequestParameters(bool with_auto_breath);
+    // After an undo or redo: playback renders the changed notes again, otherwise
+    // the predictions are fetched again without holding the next edit.
+    void RenderAfterEdit();
     void RequestRenderingShutdown();
     void RequestExportRendering();
     void set_params_ready(bool ready) { params_ready_ = ready; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,8 +50,9 @@ TEST_F(FocusClearLineEditTest, EnterCommitsOnceThroughTheFocusLoss) {
     EXPECT_EQ(commits.size(), 1);
 }
 
-TEST_F(FocusClearLineEditTest, PressInsideKeepsTheFocusElsewhereCommitsAndEscapeNeverCancels) {
+TEST_F(FocusClearLineEditTest, PressInsideKeepsTheFocusElsewhereCommitsAndEscapeCancels) {
     QSignalSpy commits(edit, &FocusClearLineEdit::CommitValue);
+    QSignalSpy cancels(edit, &FocusClearLineEdit::CancelValue);
     StartEditing("-6");
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_TRUE(edit->hasFocus());
@@ -58,13 +60,27 @@ TEST_F(FocusClearLineEditTest, PressInsideKeepsTheFocusElsewhereCommitsAndEscape
 
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClicks(edit, "12");
-    QTest::keyClick(edit, Qt::Key_Escape);
     QTest::mouseClick(other, Qt::LeftButton);
     EXPECT_FALSE(edit->hasFocus());
     ASSERT_EQ(commits.size(), 1);
     EXPECT_EQ(commits[0][0].toString(), "-612");
 
     // The application-wide watch ends with the edit.
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_EQ(commits.size(), 1);
+
+    // Escape lets go of the keys without the text, also for a shortcut of the
+    // window that wants Escape; the next press elsewhere commits nothing.
+    QAction window_escape(&window);
+    window_escape.setShortcut(Qt::Key_Escape);
+    window.addAction(&window_escape);
+    QSignalSpy window_escapes(&window_escape, &QAction::triggered);
+    StartEditing("-6");
+    QTest::keyClicks(edit, "9");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(cancels.size(), 1);
+    EXPECT_EQ(window_escapes.size(), 0);
     QTest::mouseClick(other, Qt::LeftButton);
     EXPECT_EQ(commits.size(), 1);
 }

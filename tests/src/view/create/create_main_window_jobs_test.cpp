@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "../../works/work_center_fixture.h"
 #include "platform/recording_platform_integration.h"
@@ -81,16 +84,30 @@ TEST_F(CreateMainWindowJobsTest, TheLengthDecidesBetweenNoticeAndJobDialog) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         const QString path = Wav(QStringLiteral("take %1.wav").arg(c.seconds), c.seconds);
+        int notices = 0;
+        const auto cancel_notice = [&notices] {
+            QTimer::singleShot(0, [&notices] {
+                auto* notice = qobject_cast<DryLimitDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(notice, nullptr);
+                ++notices;
+                QTest::keyClick(notice, Qt::Key_Escape);
+            });
+        };
+        if (c.notice) {
+            cancel_notice();
+        }
         window_->AddA2MTask(path, nullptr);
-        EXPECT_EQ(Dialogs<DryLimitDialog>().size(), c.notice ? 1 : 0);
+        EXPECT_EQ(notices, c.notice ? 1 : 0);
         EXPECT_EQ(Dialogs<DryToMidiDialog>().size(), c.notice ? 0 : 1);
         if (c.notice) {
-            EXPECT_FALSE(Dialogs<DryLimitDialog>()[0]->isModal());
+            cancel_notice();
         }
         window_->AddWaveSplitTask(path, QString());
+        EXPECT_EQ(notices, c.notice ? 2 : 0);
         EXPECT_EQ(Dialogs<VocalBgmSeparateDialog>().size(), c.notice ? 0 : 1);
         CloseDialogs();
     }
+    EXPECT_TRUE(platform_->calls.isEmpty()) << "a cancelled notice opens no chooser";
     const QString broken = files_.filePath("broken.wav");
     QFile file(broken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -99,6 +116,21 @@ TEST_F(CreateMainWindowJobsTest, TheLengthDecidesBetweenNoticeAndJobDialog) {
     window_->AddA2MTask(broken, nullptr);
     EXPECT_EQ(toasts_, (QList<QPair<int, QString>>{{kToastError, "音频文件读取错误"}}));
     EXPECT_TRUE(Dialogs<QDialog>().isEmpty() || Dialogs<DryToMidiDialog>().isEmpty());
+}
+
+// "重选文件" (Return) opens the chooser again; the file chosen there goes on.
+TEST_F(CreateMainWindowJobsTest, TheNoticesOtherFileButtonChoosesAgain) {
+    const QString short_take = Wav("short.wav", "2");
+    platform_->open_answer = Wav("voice.wav", "6");
+    QTimer::singleShot(0, [] {
+        auto* notice = qobject_cast<DryLimitDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(notice, nullptr);
+        QTest::keyClick(notice, Qt::Key_Return);
+    });
+    window_->AddA2MTask(short_take, nullptr);
+    ASSERT_EQ(platform_->calls.size(), 1);
+    EXPECT_TRUE(platform_->calls[0].startsWith("open 导入音频 "));
+    EXPECT_EQ(Dialogs<DryToMidiDialog>().size(), 1);
 }
 
 TEST_F(CreateMainWindowJobsTest, TheChooserStoresItsFolderAndACancelDoesNothing) {

@@ -21,6 +21,8 @@
 #include "models/service/home_module_service.h"
 #include "models/service/track_module_service.h"
 #include "models/service/undo_module_service.h"
+#include "models/log/log_center.h"
+#include "models/network/network_urls.h"
 #include "models/startup/startup_seams.h"
 #include "platform/recording_platform_integration.h"
 #include "view/common/qv_toast.h"
@@ -113,6 +115,15 @@ protected:
         emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::New, -1,
                                                                                        QString());
         EXPECT_TRUE(WaitUntil([this] { return window_->windowTitle().startsWith(QLatin1String("Corvane")); }));
+        return window_;
+    }
+
+    // A new work's window past the first second after the show (when a
+    // person's resize comes), at its normal size.
+    RecordingWindow* OpenNormalWindow() {
+        OpenNewWork();
+        QTest::qWait(1100);
+        window_->showNormal();
         return window_;
     }
 
@@ -244,6 +255,43 @@ TEST_F(CreateMainWindowTest, DevelopersGetTheServerChoiceInTheToolsMenu) {
     EXPECT_EQ(opened_over, window_);
 }
 
+TEST_F(CreateMainWindowTest, TheJobAddressEntryShowsTheAddressInUseAndRefusesPlainHttp) {
+    DialogSeams::TextEntry asked;
+    std::function<void(const QString&)> confirm;
+    DialogSeams::Get().edit_text = [&](QWidget*, const DialogSeams::TextEntry& entry,
+                                       std::function<void(const QString&)> confirmed) {
+        asked = entry;
+        confirm = std::move(confirmed);
+    };
+    MakeWindow();
+    LogCenter* log = Singleton<LogCenter>::Instance();
+    QAction* address = Entry("工具", "修改人声转换地址");
+    ASSERT_NE(address, nullptr);
+    address->trigger();
+    EXPECT_EQ(asked.title, QStringLiteral("修改人声转换地址"));
+    EXPECT_EQ(asked.content.value_or(QString()), UtilsUrl());
+    ASSERT_TRUE(asked.refusal);
+    const struct {
+        const char* text;
+        bool refused;
+    } cases[] = {{"http://jobs.example/utils/", true}, {"jobs.example", true}, {"ftp://jobs.example", true},
+                 {" https://jobs.example/utils/ ", false}, {"", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(asked.refusal(QString::fromUtf8(c.text)),
+                  c.refused ? QStringLiteral("人声转换地址须为 https 地址") : QString())
+            << c.text;
+    }
+    confirm(QStringLiteral(" https://jobs.example/utils/ "));
+    EXPECT_EQ(log->job_address(), QStringLiteral("https://jobs.example/utils/"));
+    address->trigger();
+    EXPECT_EQ(asked.content.value_or(QString()), QStringLiteral("https://jobs.example/utils/"));
+    confirm(UtilsUrl());  // the built-in address again is no override
+    EXPECT_TRUE(log->job_address().isEmpty());
+    confirm(QStringLiteral("https://jobs.example/utils/"));
+    confirm(QString());
+    EXPECT_TRUE(log->job_address().isEmpty());
+}
+
 TEST_F(CreateMainWindowTest, SavingNamesTheWindowAndSaveAsKeepsTheEditsFlag) {
     OpenNewWork();
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Corvane Vireon·Quorvel - 未命名工程"));
@@ -369,7 +417,9 @@ TEST_F(CreateMainWindowTest, ClosingAsksFirstThenReleasesInOrderAndLeavesTheLoop
         released.type = 3;
         emit Singleton<ModelProvider>::Instance()->SnRepRenderingByWorkRendering(released);
     });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    // The safety net ends with the test: fired later, it would end every loop after it.
+    QObject safety_net;
+    QTimer::singleShot(5000, &safety_net, [] { QCoreApplication::exit(99); });
     QPointer<CreateMainWindow> alive(static_cast<CreateMainWindow*>(window_));
     // The application's own loop, which the close sequence ends.
     EXPECT_EQ(QCoreApplication::exec(), 0);
@@ -400,6 +450,21 @@ TEST_F(CreateMainWindowTest, EscapeOnTheSavePromptKeepsTheWindowAndItsEdits) {
     EXPECT_EQ(ReleaseRequests(requests), 0);
 }
 
+// Ctrl+Q ("退出工程/软件") is the window's close: the save prompt first, and a
+// cancel there keeps everything (the rest of the close is the test above's).
+TEST_F(CreateMainWindowTest, CtrlQRunsTheWindowsCloseWithItsSavePrompt) {
+    OpenNewWork();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    MarkModified();
+    QSignalSpy requests(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqRenderingByWorkRendering);
+    prompt_answer_ = DialogSeams::kCancel;
+    QTest::keyClick(window_, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(prompts_, 1);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(ReleaseRequests(requests), 0);
+}
+
 TEST_F(CreateMainWindowTest, SavingOnCloseWritesTheEditedWorkThenCloses) {
     OpenNewWork();
     Singleton<UserWorkCenter>::Instance()->CurrentWork()->ModifyTempo(0, 96.0f);
@@ -419,7 +484,8 @@ TEST_F(CreateMainWindowTest, SavingOnCloseWritesTheEditedWorkThenCloses) {
                 }
             });
     QTimer::singleShot(0, window_, [this] { window_->close(); });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    QObject safety_net;
+    QTimer::singleShot(10000, &safety_net, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window_ = nullptr;
@@ -578,11 +644,22 @@ void ResizeAndSettle(QWidget* window, int width, int height) {
     QTest::qWait(50);
 }
 
+// Drags the separator above the piano dock by dy through the window, as the
+// pointer's events come.
+void DragPianoSeparator(QMainWindow* window, QDockWidget* piano, int dy) {
+    QWindow* handle = window->windowHandle();
+    const QPoint separator(window->width() / 2, piano->geometry().top() - 1);
+    QTest::mousePress(handle, Qt::LeftButton, {}, separator);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(handle, separator + QPoint(0, dy * step / 5));
+        QTest::qWait(20);
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, separator + QPoint(0, dy));
+    QTest::qWait(50);
+}
+
 TEST_F(CreateMainWindowTest, ASmallerWindowKeepsATrackRowAndThePianoDockTheShareThePersonGaveIt) {
-    OpenNewWork();
-    // Past the first second after the show, when a person's resize comes.
-    QTest::qWait(1100);
-    window_->showNormal();
+    OpenNormalWindow();
     QDockWidget* piano = window_->piano_dock();
     QWidget* tracks = window_->centralWidget();
     const auto track_row_shown = [&] { return tracks->height() >= hosted_areas::OneTrackShownHeight(tracks); };
@@ -595,16 +672,8 @@ TEST_F(CreateMainWindowTest, ASmallerWindowKeepsATrackRowAndThePianoDockTheShare
     EXPECT_TRUE(track_row_shown()) << tracks->height() << " for " << hosted_areas::OneTrackShownHeight(tracks);
 
     // The person drags the separator above the roll 30 px up: that share holds
-    // from now on. Through the window, as the pointer's events come.
-    QWindow* handle = window_->windowHandle();
-    const QPoint separator(window_->width() / 2, piano->geometry().top() - 1);
-    QTest::mousePress(handle, Qt::LeftButton, {}, separator);
-    QTest::mouseMove(handle, separator - QPoint(0, 15));
-    QTest::qWait(20);
-    QTest::mouseMove(handle, separator - QPoint(0, 30));
-    QTest::qWait(20);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, separator - QPoint(0, 30));
-    QTest::qWait(50);
+    // from now on.
+    DragPianoSeparator(window_, piano, -30);
     ASSERT_NEAR(piano->height(), 510, 2);
     ResizeAndSettle(window_, 1280, 1000);
     EXPECT_NEAR(piano->height(), 510 * 1000 / 720, 3);
@@ -616,6 +685,64 @@ TEST_F(CreateMainWindowTest, ASmallerWindowKeepsATrackRowAndThePianoDockTheShare
     // And back: the share the person gave, not the squeezed height.
     ResizeAndSettle(window_, 1280, 720);
     EXPECT_NEAR(piano->height(), 510, 3);
+}
+
+TEST_F(CreateMainWindowTest, ThePianoDockStaysInsideTheWindowThroughSeparatorDragsAndResizes) {
+    OpenNormalWindow();
+    QDockWidget* piano = window_->piano_dock();
+    const auto inside = [&] { return piano->geometry().bottom() < window_->height(); };
+    ResizeAndSettle(window_, 1920, 1080);
+    ASSERT_NEAR(piano->height(), 720, 2);
+
+    struct Step {
+        const char* what;
+        int drag;     // separator travel, px (down is positive)
+        int height;   // window height afterwards, 0 for no resize
+    };
+    const Step steps[] = {{"down 150", 150, 0}, {"back up 150", -150, 0}, {"down 300", 300, 0},
+                          {"smaller", 0, 800},  {"down 100", 100, 0},     {"larger", 0, 1080},
+                          {"up 200", -200, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = piano->height();
+        const int window_before = window_->height();
+        if (step.drag != 0) {
+            DragPianoSeparator(window_, piano, step.drag);
+            EXPECT_NEAR(piano->height(), before - step.drag, 3);
+        } else {
+            ResizeAndSettle(window_, 1920, step.height);
+            EXPECT_NEAR(piano->height(), before * step.height / window_before, 3);
+        }
+        EXPECT_TRUE(inside()) << piano->geometry().bottom() << " of " << window_->height();
+    }
+}
+
+TEST_F(CreateMainWindowTest, TheRollsMaximiseButtonMaximisesThenGivesBackTheSharePersonHad) {
+    OpenNormalWindow();
+    QDockWidget* piano = window_->piano_dock();
+    ResizeAndSettle(window_, 1600, 900);
+    DragPianoSeparator(window_, piano, 100);
+    const int chosen = piano->height();
+    ASSERT_NEAR(chosen, 500, 3);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
+        QTest::qWait(50);
+        EXPECT_GT(piano->height(), chosen + 100);
+        EXPECT_TRUE(piano->geometry().bottom() < window_->height());
+        emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
+        QTest::qWait(50);
+        EXPECT_NEAR(piano->height(), chosen, 3);
+    }
+    // A separator dragged while maximised is a new share: the next press maximises.
+    emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
+    QTest::qWait(50);
+    const int maximised = piano->height();
+    DragPianoSeparator(window_, piano, 200);
+    EXPECT_NEAR(piano->height(), maximised - 200, 3);
+    emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
+    QTest::qWait(50);
+    EXPECT_NEAR(piano->height(), maximised, 3);
 }
 
 // Which guides a seam was asked for, in order.

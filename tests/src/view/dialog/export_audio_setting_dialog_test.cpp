@@ -246,6 +246,14 @@ TEST_F(ExportDialogTest, ConfirmChecksTheNameAndAsksBeforeOverwritingAMergedFile
     EXPECT_EQ(seams.no_tag_asked, 1);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(bus.requests.size(), 2);  // the cancel's interrupt only
+
+    // Escape on the label notice cancels: no statement, no export.
+    seams.hint_answer = DialogSeams::kCancel;
+    Click("post_bt");
+    EXPECT_EQ(seams.hint_asked, 3);
+    EXPECT_EQ(seams.no_tag_asked, 1);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(bus.requests.size(), 2);
 }
 
 TEST(AudioExportJobTest, RangesPathsAndFormatComeFromTheChoicesAndTheWork) {

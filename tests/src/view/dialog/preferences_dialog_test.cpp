@@ -261,6 +261,21 @@ TEST_F(PreferencesDialogTest, CancelStoresNothingAndSwitchesOnlyInDeviceMode) {
     EXPECT_TRUE(devices.selected_midi.isEmpty());
 }
 
+// Return on a focused button other than 应用 applies; Escape stores nothing.
+TEST_F(PreferencesDialogTest, ReturnAppliesAndEscapeCancels) {
+    Open();
+    Edit("bpm_line_edit")->setText(QStringLiteral("96"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(Stored("preferences_bpm").toString(), QStringLiteral("<none>"));
+
+    Open();
+    Edit("bpm_line_edit")->setText(QStringLiteral("97"));
+    QPushButton* cancel = Child<QPushButton>("cancel_bt");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_EQ(Stored("preferences_bpm").toDouble(), 97.0);
+}
+
 TEST_F(PreferencesDialogTest, DeviceMenusChooseWhatApplySwitchesAndSelects) {
     Open(true);
     auto* outputs = OpenMenu<MenuCommon>("out_dev_layout");

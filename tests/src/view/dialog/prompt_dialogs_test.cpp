@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -34,6 +35,8 @@
 #include "view/dialog/save_tips_dialog.h"
 #include "view/dialog/shortcut_key_show_dialog.h"
 #include "view/dialog/sing_method_dialog.h"
+#include "view/util/dialog_placement.h"
+#include "view/util/screen_util.h"
 
 namespace quorvel::test {
 
@@ -159,7 +162,9 @@ TEST_F(PromptDialogsTest, SingMethodReportsTheOptionOnceAndTheAnswerBeforeClosin
 
 // --- Export label notices ---
 
-TEST_F(PromptDialogsTest, ExportHintAsksForTheUnlabelledVersionUnlessExportedDirectly) {
+// Only the labelled button (pointer, or Tab and Space) asks for the unlabelled
+// version; Return exports as is and Escape cancels.
+TEST_F(PromptDialogsTest, ExportHintAsksForTheUnlabelledVersionOnlyByItsButton) {
     struct Case {
         const char* name;
         std::function<void(QDialog*)> act;
@@ -167,8 +172,22 @@ TEST_F(PromptDialogsTest, ExportHintAsksForTheUnlabelledVersionUnlessExportedDir
     };
     const Case cases[] = {
         {"直接导出", [](QDialog* d) { Click(d, "btn_2"); }, 1},
-        {"导出无AI标识版本", [](QDialog* d) { Click(d, "btn_1"); }, 0},
+        {"导出无AI标识版本", [](QDialog* d) { Click(d, "btn_1"); }, ExportHintDialog::kWithoutLabel},
         {"escape", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, 0},
+        {"return", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, 1},
+        {"return on the focused other button",
+         [](QDialog* d) {
+             Child<QPushButton>(d, "btn_1")->setFocus();
+             QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+         },
+         1},
+        {"tab and space",
+         [](QDialog* d) {
+             Child<QPushButton>(d, "btn_2")->setFocus();
+             QTest::keyClick(d->focusWidget(), Qt::Key_Backtab);
+             QTest::keyClick(d->focusWidget(), Qt::Key_Space);
+         },
+         ExportHintDialog::kWithoutLabel},
     };
     for (const Case& c : cases) {
         ExportHintDialog dialog;
@@ -401,6 +420,51 @@ TEST_F(PromptDialogsTest, TheFormsPicturesAreInTheResources) {
     }
 }
 
+// --- Placement ---
+
+// The label notices open over the editor although their parent, the export
+// settings, has just hidden itself; a dialog that placed itself keeps its place.
+TEST_F(PromptDialogsTest, DialogsOpenCentredOverTheWindowWhateverTheirParent) {
+    DialogPlacement placement;
+    qApp->installEventFilter(&placement);
+    QWidget editor;
+    editor.setGeometry(300, 200, 1000, 600);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    Singleton<ScreenUtil>::Instance()->SetReferenceWindow(&editor);
+    QDialog settings(&editor);
+    settings.show();
+    settings.hide();
+    const QPoint centre = editor.geometry().center();
+    QList<QPoint> centres;
+    const auto read_and_cancel = [&centres] {
+        QTimer::singleShot(0, [&centres] {
+            QWidget* shown = QApplication::activeModalWidget();
+            ASSERT_NE(shown, nullptr);
+            centres << shown->geometry().center();
+            QTest::keyClick(shown, Qt::Key_Escape);
+        });
+    };
+    read_and_cancel();
+    DialogSeams::Get().export_hint(&settings);
+    read_and_cancel();
+    DialogSeams::Get().export_no_tag(&settings);
+    read_and_cancel();
+    DialogSeams::Get().export_no_tag(nullptr);
+    ASSERT_EQ(centres.size(), 3);
+    for (const QPoint& shown : centres) {
+        EXPECT_LE((shown - centre).manhattanLength(), 2) << shown.x() << "," << shown.y();
+    }
+
+    QDialog placed(&editor);
+    placed.resize(100, 50);
+    placed.move(10, 20);
+    placed.show();
+    EXPECT_EQ(placed.pos(), QPoint(10, 20));
+    Singleton<ScreenUtil>::Instance()->SetReferenceWindow(nullptr);
+    qApp->removeEventFilter(&placement);
+}
+
 // --- The seams ---
 
 TEST_F(PromptDialogsTest, SeamsRunTheRealDialogs) {
@@ -420,8 +484,10 @@ TEST_F(PromptDialogsTest, SeamsRunTheRealDialogs) {
     EXPECT_EQ(seams.ask_save(&window), DialogSeams::kCancel);
     EXPECT_EQ(seen, QStringLiteral("quorvel__SaveTipsDialog"));
     answer_next("btn_1");
-    EXPECT_EQ(seams.export_hint(&window), 0);
+    EXPECT_EQ(seams.export_hint(&window), DialogSeams::kExportWithoutLabel);
     EXPECT_EQ(seen, QStringLiteral("quorvel__ExportHintDialog"));
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(seams.export_hint(&window), DialogSeams::kCancel);
     answer_next("btn_2");
     EXPECT_EQ(seams.export_no_tag(&window), 0);
     EXPECT_EQ(seen, QStringLiteral("quorvel__ExportNoTagDialog"));
@@ -450,6 +516,29 @@ TEST_F(PromptDialogsTest, SeamsRunTheRealDialogs) {
     QTest::keyClicks(Child<QWidget>(edit, "content_line_edit"), QStringLiteral("https://other.example"));
     QTest::keyClick(Child<QWidget>(edit, "content_line_edit"), Qt::Key_Return);
     EXPECT_EQ(entered, QStringLiteral("https://other.example"));
+    EXPECT_FALSE(edit->isVisible());
+    // A refused text stays in the dialog with the words under it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DialogSeams::TextEntry checked{QStringLiteral("修改人声转换地址"), QString(), QStringLiteral("https://in.use")};
+    checked.refusal = [](const QString& text) {
+        return text.startsWith(QLatin1String("https://")) ? QString() : QStringLiteral("须为 https 地址");
+    };
+    entered.clear();
+    seams.edit_text(&window, checked, [&entered](const QString& text) { entered = text; });
+    edit = window.findChild<QDialog*>(QStringLiteral("quorvel__OpEditDialog"));
+    ASSERT_NE(edit, nullptr);
+    auto* field = Child<QTextEdit>(edit, "content_line_edit");
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("https://in.use"));
+    QTest::keyClicks(field, QStringLiteral("http://plain.example"));  // replaces the selected address
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_TRUE(entered.isEmpty());
+    EXPECT_EQ(Child<QLabel>(edit, "hint_label")->text(), QStringLiteral("须为 https 地址"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("http://plain.example"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("https://plain.example"));
+    Click(edit, "confirm_bt");
+    EXPECT_EQ(entered, QStringLiteral("https://plain.example"));
     EXPECT_FALSE(edit->isVisible());
 
     seams.show_about(&window);

@@ -94,16 +94,8 @@ TEST_F(BpmDialogTest, StartsAtTheStoredTempoAndConfirmsItClamped) {
     }
 }
 
-TEST_F(BpmDialogTest, LeavingTheFieldClampsAndEnterDoesNotConfirm) {
+TEST_F(BpmDialogTest, LeavingTheFieldClampsAndReturnConfirmsTheTypedTempo) {
     Open();
-    QSignalSpy accepted(dialog.data(), &QDialog::accepted);
-    Retype(edit, QStringLiteral("500"));
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(edit->text(), QStringLiteral("400.0"));
-    EXPECT_FALSE(edit->hasFocus());
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(accepted.count(), 0);
-
     Retype(edit, QStringLiteral("12"));
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_EQ(edit->text(), QStringLiteral("30.0"));
@@ -118,6 +110,25 @@ TEST_F(BpmDialogTest, LeavingTheFieldClampsAndEnterDoesNotConfirm) {
 
     Retype(edit, QString());
     EXPECT_EQ(dialog->GetBpm(), 30.0f);
+
+    // Return in the field, or on the focused 取消, confirms as 确认 does, clamped.
+    for (const bool on_cancel : {false, true}) {
+        if (dialog.isNull()) {
+            Open();
+        }
+        float read = 0;
+        QObject::connect(dialog, &QDialog::accepted, dialog, [&] { read = dialog->GetBpm(); });
+        Retype(edit, QStringLiteral("500"));
+        QWidget* target = edit;
+        if (on_cancel) {
+            target = Child<QPushButton>(dialog, "cancel_bt");
+            target->setFocus();
+        }
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(read, 400.0f) << on_cancel;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull()) << on_cancel;
+    }
 }
 
 TEST_F(BpmDialogTest, CancelEscapeAndCloseRejectWithoutAccepted) {
@@ -189,7 +200,7 @@ TEST_F(TimeSignatureDialogTest, LeavingAFieldPutsItsValueInRange) {
     for (const auto& c : cases) {
         QLineEdit* edit = c.numerator ? dialog->numerator_edit() : dialog->denominator_edit();
         Retype(edit, QString::fromLatin1(c.typed));
-        QTest::keyClick(edit, Qt::Key_Return);  // Enter drops the focus
+        QTest::keyClick(edit, Qt::Key_Tab);  // leaving the field
         EXPECT_FALSE(edit->hasFocus());
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << (c.numerator ? "numerator " : "denominator ")
                                                               << c.typed;
@@ -199,6 +210,13 @@ TEST_F(TimeSignatureDialogTest, LeavingAFieldPutsItsValueInRange) {
     dialog->denominator_edit()->setText(QStringLiteral("6"));
     EXPECT_EQ(dialog->Numerator(), 1);
     EXPECT_EQ(dialog->Denominator(), 4);
+
+    // Return in a field confirms the metre as 确认 does.
+    QSignalSpy accepted(dialog.data(), &QDialog::accepted);
+    Retype(dialog->denominator_edit(), QStringLiteral("7"));
+    QTest::keyClick(dialog->denominator_edit(), Qt::Key_Return);
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(dialog->denominator_edit()->text(), QStringLiteral("8"));
 }
 
 TEST_F(TimeSignatureDialogTest, UpDownMenuListsTheDenominatorsAndMarksTheFieldsValue) {

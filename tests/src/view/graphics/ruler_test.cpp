@@ -1,3 +1,4 @@
+#include <QFontMetricsF>
 #include <QImage>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -148,6 +149,78 @@ TEST_F(RulerTest, PaintsBarNumbersAndTheLoopStrip) {
     EXPECT_EQ(image.pixelColor(480, 30), QColor(0x3F, 0x42, 0x44));
     EXPECT_EQ(image.pixelColor(480, 18), QColor(0x10, 0x12, 0x16));
 }
+
+// The bar numbers a ruler paints, read from its picture: runs of light
+// columns under the loop strip, split where a gap is wider than any between
+// two digits of one number.
+QList<std::pair<int, int>> PaintedLabels(const QImage& image) {
+    constexpr int kBelowLoopStrip = 15;
+    constexpr int kWidestGapInANumber = 5;
+    QList<std::pair<int, int>> labels;
+    int gap = kWidestGapInANumber + 1;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = kBelowLoopStrip; y < image.height() && !ink; ++y) {
+            // The label pen is light; lines and ticks are dark grey.
+            ink = qGray(image.pixel(x, y)) > 0x80;
+        }
+        if (!ink) {
+            ++gap;
+            continue;
+        }
+        if (gap > kWidestGapInANumber) {
+            labels.append({x, x});
+        }
+        labels.last().second = x;
+        gap = 0;
+    }
+    return labels;
+}
+
+class RulerLabelsTest : public TimelineTest, public ::testing::WithParamInterface<bool> {};
+
+// Zoomed out, a label at every bar line would run into the next ("1 27
+// 53 79 105131157"): each one shown stands alone, at every zoom, in the roll
+// and in the track view.
+TEST_P(RulerLabelsTest, NoTwoBarNumbersTouchAtAnyZoom) {
+    work->set_duration(400 * 1920);
+    MakeView(GetParam());
+    TimeScaleWidget* ruler = view->time_scale();
+    QFont font = ruler->font();
+    font.setPointSize(9);
+    // No number in a 400-bar work is wider than this one.
+    const double widest = QFontMetricsF(font).horizontalAdvance(QStringLiteral("400"));
+    std::vector<double> factors;
+    for (double factor = 40.0; factor > axis()->MinScale(); factor *= 0.95) {
+        factors.push_back(factor);
+    }
+    factors.push_back(axis()->MinScale());
+    for (const double factor : factors) {
+        axis()->set_scale_factor(factor);
+        for (const int scroll : {0, hbar()->maximum() / 2}) {
+            hbar()->setValue(scroll);
+            const QImage image = ruler->grab().toImage();
+            const QList<std::pair<int, int>> labels = PaintedLabels(image);
+            ASSERT_FALSE(labels.isEmpty()) << "factor " << axis()->scale_factor();
+            for (const auto& [first, last] : labels) {
+                EXPECT_LE(last - first + 1, widest + 1)
+                    << "labels meet at x " << first << ", factor " << axis()->scale_factor() << ", scroll " << scroll;
+            }
+            // Every n-th bar line of the one time signature: evenly apart, a
+            // pixel either way for where a label's place is truncated. The
+            // first label may be cut at the left edge.
+            for (int i = 2; i + 1 < labels.size(); ++i) {
+                EXPECT_NEAR(labels[i + 1].first - labels[i].first, labels[i].first - labels[i - 1].first, 2)
+                    << "uneven labels at x " << labels[i].first << ", factor " << axis()->scale_factor();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothViews, RulerLabelsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("TrackView") : std::string("PianoRoll");
+                         });
 
 class PlayheadTest : public TimelineTest {};
 

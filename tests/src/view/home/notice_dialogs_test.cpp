@@ -107,14 +107,32 @@ TEST_F(CrashDialogTest, RefuseForgetsTheDumpAllowStoresTheChoicesEscapeWritesNot
     EXPECT_EQ(DumpId(), "d-1");
     EXPECT_FALSE(Bus()->GetBoolSetting("crash_with_log", "cl_is_nr_show_upload_crash_tips", false));
 
-    EXPECT_EQ(run([](UploadCrashDialog* d) {
-                  d->findChild<QCheckBox*>("upload_project_cb")->setChecked(false);
-                  test::ClickChild(d, "post_bt");
-              }),
-              1);
-    EXPECT_EQ(DumpId(), "d-1");
-    EXPECT_TRUE(Bus()->GetBoolSetting("crash_with_log", "cl_is_nr_show_upload_crash_tips", false));
-    EXPECT_FALSE(Bus()->GetBoolSetting("crash_with_log", "cl_is_upload_crash_pro_file", true));
+    // Both boxes start clear: allowing at once neither sends the project nor
+    // silences the question; each is the person's own tick.
+    struct Ticks {
+        bool project;
+        bool no_reminder;
+    };
+    for (const Ticks ticks : {Ticks{false, false}, Ticks{false, true}, Ticks{true, false}}) {
+        EXPECT_EQ(run([ticks](UploadCrashDialog* d) {
+                      auto* project = d->findChild<QCheckBox*>("upload_project_cb");
+                      auto* no_reminder = d->findChild<QCheckBox*>("no_rem_cb");
+                      EXPECT_FALSE(project->isChecked());
+                      EXPECT_FALSE(no_reminder->isChecked());
+                      if (ticks.project) {
+                          QTest::mouseClick(project, Qt::LeftButton, {}, QPoint(8, project->height() / 2));
+                      }
+                      if (ticks.no_reminder) {
+                          QTest::mouseClick(no_reminder, Qt::LeftButton, {}, QPoint(8, no_reminder->height() / 2));
+                      }
+                      test::ClickChild(d, "post_bt");
+                  }),
+                  1);
+        EXPECT_EQ(DumpId(), "d-1");
+        EXPECT_EQ(Bus()->GetBoolSetting("crash_with_log", "cl_is_nr_show_upload_crash_tips", !ticks.no_reminder),
+                  ticks.no_reminder);
+        EXPECT_EQ(Bus()->GetBoolSetting("crash_with_log", "cl_is_upload_crash_pro_file", !ticks.project), ticks.project);
+    }
 
     for (const char* button : {"cancel_bt", "close_bt"}) {
         Bus()->SetSetting("crash_with_log", "cl_latest_crash_dump_id", QStringLiteral("d-1"));
@@ -123,7 +141,7 @@ TEST_F(CrashDialogTest, RefuseForgetsTheDumpAllowStoresTheChoicesEscapeWritesNot
     }
 }
 
-TEST(NoticeDialogsTest, OverwriteQuestionIsTheConfirmDialogAndEscapeSaysNo) {
+TEST(NoticeDialogsTest, OverwriteQuestionIsTheConfirmDialogEscapeSaysNoReturnYes) {
     DialogSeams::Reset();
     test::WhenShown<CommonConfirmDialog>([](CommonConfirmDialog* d) {
         EXPECT_EQ(d->windowTitle(), "提示");
@@ -131,6 +149,12 @@ TEST(NoticeDialogsTest, OverwriteQuestionIsTheConfirmDialogAndEscapeSaysNo) {
     });
     EXPECT_EQ(DialogSeams::Get().confirm_overwrite(nullptr), 0);
     test::WhenShown<CommonConfirmDialog>([](CommonConfirmDialog* d) { test::ClickChild(d, "post_bt"); });
+    EXPECT_EQ(DialogSeams::Get().confirm_overwrite(nullptr), 1);
+    // Return confirms, also with the focus on 取消.
+    test::WhenShown<CommonConfirmDialog>([](CommonConfirmDialog* d) {
+        d->cancel_button()->setFocus();
+        QTest::keyClick(d->cancel_button(), Qt::Key_Return);
+    });
     EXPECT_EQ(DialogSeams::Get().confirm_overwrite(nullptr), 1);
 }
 

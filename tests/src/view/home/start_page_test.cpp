@@ -302,28 +302,109 @@ TEST_F(StartPageTest, UpdateDecisionThenRecoveryQuestion) {
         EXPECT_EQ(update_dialogs, c.update_dialog ? 1 : 0);
         OpSelDialog* question = test::OpenDialog<OpSelDialog>();
         ASSERT_EQ(question != nullptr, c.question);
-        // Asked at most once per crash, whether or not there was a question.
-        EXPECT_EQ(CrashWorkId(), 0);
         if (question != nullptr) {
             EXPECT_EQ(question->findChild<QLabel*>("op_title")->text(), "恢复工程文件");
             EXPECT_EQ(question->findChild<QLabel*>("op_content")->text(),
                       "检测到程序意外退出，是否打开并恢复上次编辑的工程文件？");
+            // Kept while the question waits for its answer.
+            EXPECT_EQ(CrashWorkId(), 7);
             test::ClickChild(question, "cancel_bt");
         }
+        // Asked at most once per crash, whether or not there was a question.
+        EXPECT_EQ(CrashWorkId(), 0);
         EXPECT_TRUE(opened_.isEmpty());
         delete page_;
     }
 }
 
+// Logged in, a restore is a creation like any other: the creation notice, then
+// the backup in the editor; the notice refused asks the question again.
 TEST_F(StartPageTest, AcceptedRecoveryOpensTheBackupInTheEditor) {
+    network_.refresh_succeeds = true;
+    SetLoggedIn(true);
     Bus()->SetSetting("crash_with_log", "cl_latest_crash_work_id", 7);
     WriteBackup(7);
     ShowPage();
     ASSERT_TRUE(WaitUntil([] { return test::OpenDialog<OpSelDialog>() != nullptr; }));
+    test::WhenShown<CreateAgreement1Dialog>([](CreateAgreement1Dialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    test::ClickChild(test::OpenDialog<OpSelDialog>(), "confirm_bt");
+    ASSERT_TRUE(WaitUntil([] { return test::OpenDialog<OpSelDialog>() != nullptr; }));
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(CrashWorkId(), 7);
+
+    test::WhenShown<CreateAgreement1Dialog>([](CreateAgreement1Dialog* d) { test::ClickChild(d, "post_bt"); });
     test::ClickChild(test::OpenDialog<OpSelDialog>(), "confirm_bt");
     EXPECT_EQ(opened_, QStringList{"4 7 "});
+    EXPECT_EQ(CrashWorkId(), 0);
     EXPECT_TRUE(PageGone());
     EXPECT_FALSE(steps_.contains("release"));
+}
+
+// Logged out, 确定 asks for the login as "开始创作" does: the silent one when a
+// token allows, else the login dialog. A login that does not happen leaves the
+// question to answer again, the backup kept; the login done, the backup opens.
+TEST_F(StartPageTest, ARecoveryLoggedOutOpensAfterTheLoginAndIsAskedAgainWithoutOne) {
+    Bus()->SetSetting("crash_with_log", "cl_latest_crash_work_id", 7);
+    WriteBackup(7);
+    ShowPage();
+    Bus()->SetSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true);
+    Bus()->SetSetting("account_1", "account_is_have_show_create_agreement1", true);
+    const auto confirm = [] {
+        ASSERT_TRUE(WaitUntil([] { return test::OpenDialog<OpSelDialog>() != nullptr; }));
+        test::ClickChild(test::OpenDialog<OpSelDialog>(), "confirm_bt");
+    };
+
+    // While the silent refresh of the start still runs, the restore waits for it;
+    // finding no login, it asks for one (both consents again, no token being left).
+    Singleton<UserAccount>::Instance()->set_is_refreshing(true);
+    confirm();
+    EXPECT_EQ(toasts_.LastText(), "正在登录中，请稍等～");
+    EXPECT_EQ(test::OpenDialog<UserAgreementDialog>(), nullptr);
+    Singleton<UserAccount>::Instance()->set_is_refreshing(false);
+    emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenFailByNet(false, QString());
+    UserAgreementDialog* agreement = test::OpenDialog<UserAgreementDialog>();
+    ASSERT_NE(agreement, nullptr);
+    agreement->findChild<QCheckBox*>("agree_cb")->setChecked(true);
+    test::ClickChild(agreement, "post_bt");
+    Bus()->SetSetting("account_1", "account_is_have_show_create_agreement1", true);
+
+    // The login dialog closed without a login.
+    ASSERT_NE(test::OpenDialog<LoginDialog>(), nullptr);
+    test::ClickChild(test::OpenDialog<LoginDialog>(), "close_bt");
+    ASSERT_TRUE(WaitUntil([] { return test::OpenDialog<OpSelDialog>() != nullptr; }));
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(CrashWorkId(), 7);
+    confirm();
+    EXPECT_EQ(toasts_.LastText(), "请登录后再进行创作哦~");
+    ASSERT_NE(test::OpenDialog<LoginDialog>(), nullptr);
+    test::ClickChild(test::OpenDialog<LoginDialog>(), "close_bt");
+    ASSERT_TRUE(WaitUntil([] { return test::OpenDialog<OpSelDialog>() != nullptr; }));
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(CrashWorkId(), 7);
+
+    // A usable token: the silent refresh, which fails here.
+    Singleton<UserAccount>::Instance()->SaveLoginTokens(QStringLiteral("ma"), QStringLiteral("mr"));
+    const qsizetype before = network_.Requests().size();
+    confirm();
+    EXPECT_EQ(test::OpenDialog<LoginDialog>(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return network_.Requests().size() > before; }));
+    EXPECT_EQ(network_.Requests().last(), "refresh 0 1");
+    ASSERT_TRUE(WaitUntil([] { return test::OpenDialog<OpSelDialog>() != nullptr; }));
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(CrashWorkId(), 7);
+    Singleton<UserAccount>::Instance()->ClearLoginTokens();
+
+    // The login done through the dialog: the backup opens.
+    network_.refresh_succeeds = true;
+    confirm();
+    LoginDialog* login = test::OpenDialog<LoginDialog>();
+    ASSERT_NE(login, nullptr);
+    SetLoggedIn(true);  // the phone confirmed the code
+    login->accept();
+    ASSERT_TRUE(WaitUntil([this] { return !opened_.isEmpty(); }));
+    EXPECT_EQ(opened_, QStringList{"4 7 "});
+    EXPECT_EQ(CrashWorkId(), 0);
+    EXPECT_TRUE(PageGone());
 }
 
 TEST_F(StartPageTest, EventPicturesAreFetchedOncePerFileAndOnlyInsideTheirFolder) {
@@ -516,23 +597,41 @@ TEST_F(StartPageTest, AHandedOverPathOpensAfterTheDelayAndHoldsOffOtherStarts) {
 }
 
 // A file given on the command line to a logged-out start waits for the login,
-// one by hand too, and opens once it is done.
+// and the page says which: "开始创作" asks for it as the account button does,
+// and the file opens once it is done.
 TEST_F(StartPageTest, AHandedOverPathOpensAfterALoginByHand) {
-    network_.refresh_succeeds = true;
-    ShowPage();
-    Bus()->SetSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true);
-    emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(QStringLiteral("/tmp/song.qvp3"));
-    WaitUntil([] { return false; }, 200);
-    EXPECT_TRUE(opened_.isEmpty());
+    for (const char* asked_by : {"login_btn_", "jump_studio_"}) {
+        SCOPED_TRACE(asked_by);
+        opened_.clear();
+        SetLoggedIn(false);
+        network_.refresh_succeeds = true;
+        ShowPage();
+        Bus()->SetSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true);
+        auto* waiting = page_->findChild<QLabel*>(QStringLiteral("pending_path_lb_"));
+        ASSERT_NE(waiting, nullptr);
+        EXPECT_FALSE(waiting->isVisible());
+        emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(QStringLiteral("/tmp/song.qvp3"));
+        WaitUntil([] { return false; }, 200);
+        EXPECT_TRUE(opened_.isEmpty());
+        EXPECT_TRUE(waiting->isVisible());
+        EXPECT_EQ(waiting->text(), "登录后将打开：song.qvp3");
 
-    QTest::mouseClick(page_->login_button(), Qt::LeftButton);
-    LoginDialog* login = test::OpenDialog<LoginDialog>();
-    ASSERT_NE(login, nullptr);
-    SetLoggedIn(true);  // the phone confirmed the code
-    login->accept();
-    ASSERT_TRUE(WaitUntil([this] { return !opened_.isEmpty(); }, 3000));
-    EXPECT_EQ(opened_, QStringList{"3 -1 /tmp/song.qvp3"});
-    EXPECT_TRUE(PageGone());
+        QTest::mouseClick(page_->findChild<QWidget*>(QLatin1String(asked_by)), Qt::LeftButton);
+        LoginDialog* login = test::OpenDialog<LoginDialog>();
+        ASSERT_NE(login, nullptr);
+        SetLoggedIn(true);  // the phone confirmed the code
+        login->accept();
+        ASSERT_TRUE(WaitUntil([this] { return !opened_.isEmpty(); }, 3000));
+        EXPECT_EQ(opened_, QStringList{"3 -1 /tmp/song.qvp3"});
+        EXPECT_TRUE(PageGone());
+        QList<QPointer<QWidget>> editors;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<CreateMainWindow*>(widget) != nullptr) {
+                editors.append(widget);
+            }
+        }
+        qDeleteAll(editors);
+    }
 }
 
 TEST_F(StartPageTest, AFailedSilentRefreshWithoutTokenClearsBothConsents) {

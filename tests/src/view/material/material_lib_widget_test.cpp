@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -124,12 +130,54 @@ TEST_F(MaterialLibWidgetTest, TheListIsAskedOnceSortedByTempoAndSplitByType) {
     EXPECT_EQ(panel_->sizeHint().width(), 400);
 }
 
-TEST_F(MaterialLibWidgetTest, AFailedListShowsItsTextAndLeavesTheHeadersOnly) {
-    emit Bus()->SnRepMaterialDataFailByNet(QStringLiteral("{\"sounds\":[]}"));
-    EXPECT_EQ(traffic_.toasts, (QList<QPair<int, QString>>{{kToastError, QStringLiteral("{\"sounds\":[]}")}}));
+TEST_F(MaterialLibWidgetTest, AFailedListSaysSoAndIsAskedAgainWhenThePersonComesBack) {
+    const QString words = QString::fromUtf8("素材列表加载失败，请检查您的网络");
+    QSignalSpy asked(Bus(), &ModelProvider::SnReqMaterialData);
+    panel_->InitData();
+    emit Bus()->SnRepMaterialDataFailByNet(words);
+    EXPECT_EQ(traffic_.toasts, (QList<QPair<int, QString>>{{kToastError, words}}));
     EXPECT_EQ(panel_->accompaniment_list()->count(), 1);
     EXPECT_EQ(panel_->rhythm_pattern_list()->count(), 1);
     ExpectFrameRows(panel_->rhythm_pattern_list(), false);
+    EXPECT_TRUE(panel_->list_failure_label()->isVisible());
+
+    // Each way back asks once more; while one request runs, nothing else is sent,
+    // and a failure again only stays said in the panel.
+    auto* flow_tab = panel_->findChild<QRadioButton*>("flow_tab_");
+    auto* beat_tab = panel_->findChild<QRadioButton*>("beat_tab_");
+    const struct {
+        const char* name;
+        std::function<void()> come_back;
+    } ways[] = {
+        {"tab switch", [&] { QTest::mouseClick(flow_tab, Qt::LeftButton); }},
+        {"search", [&] { QTest::keyClicks(panel_->search_widget()->LineEdit(), "ab"); }},
+        {"reopening", [&] {
+             panel_->hide();
+             panel_->show();
+         }},
+    };
+    int requests = 1;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.come_back();
+        EXPECT_EQ(asked.count(), ++requests);
+        EXPECT_EQ(asked.last().value(0).toString(), QString());
+        QTest::mouseClick(beat_tab, Qt::LeftButton);  // the request runs: no second one
+        EXPECT_EQ(asked.count(), requests);
+        emit Bus()->SnRepMaterialDataFailByNet(words);
+        EXPECT_TRUE(panel_->list_failure_label()->isVisible());
+    }
+    EXPECT_EQ(traffic_.toasts.size(), 1);
+
+    Search(QString());
+    ASSERT_EQ(asked.count(), ++requests);
+    Deliver({Beat("b90", 90), Flow("f70", 70)});
+    EXPECT_FALSE(panel_->list_failure_label()->isVisible());
+    EXPECT_EQ(ShownTitles(panel_->accompaniment_list()), QStringList{"b90"});
+    ExpectFrameRows(panel_->accompaniment_list(), true);
+    QTest::mouseClick(flow_tab, Qt::LeftButton);
+    Search(QStringLiteral("f"));
+    EXPECT_EQ(asked.count(), requests);  // a loaded list is not asked for again
 }
 
 TEST_F(MaterialLibWidgetTest, TheSearchMatchesTextsIgnoringCaseAndNumbersAsDecimalText) {
@@ -200,6 +248,60 @@ TEST_F(MaterialLibWidgetTest, ATabChangeKeepsTheSearchAndSetsThePlaceholder) {
 }
 
 // A zero-sized indicator the style drew itself left a dot before the tab's text.
+// Docked under the history, which gave the dock area its narrow width, the
+// panel still shows every column and the attribution row whole.
+TEST(MaterialLibDockTest, BesideTheHistoryTheColumnsAndTheAttributionAreNotCutOff) {
+    ScopedDataRoot root;
+    QMainWindow window;
+    window.setCentralWidget(new QWidget(&window));
+    auto* history_dock = new QDockWidget(QStringLiteral("历史记录"), &window);
+    auto* history = new QWidget(history_dock);
+    history->resize(250, 400);
+    history_dock->setWidget(history);
+    window.addDockWidget(Qt::RightDockWidgetArea, history_dock);
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.resizeDocks({history_dock}, {250}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+
+    auto* material_dock = new QDockWidget(QStringLiteral("素材库"), &window);
+    auto* panel = new MaterialLibWidget(material_dock);
+    panel->InitView();
+    material_dock->setWidget(panel);
+    material_dock->hide();
+    window.addDockWidget(Qt::RightDockWidgetArea, material_dock);
+    emit Bus()->SnRepMaterialDataSuccessByNet({Beat("b90", 90)});
+    SettleDownloadChecks();
+    for (int shown = 0; shown < 2; ++shown) {  // first opening and reopening
+        SCOPED_TRACE(shown);
+        material_dock->show();
+        QTest::qWait(50);
+        QListWidget* list = panel->accompaniment_list();
+        const QRect viewport = list->viewport()->rect();
+        QWidget* header = list->itemWidget(list->item(0));
+        const auto shown_whole = [&](const QLabel* label) {
+            return viewport.contains(QRect(label->mapTo(list->viewport(), QPoint(0, 0)), label->size()));
+        };
+        const auto labels = header->findChildren<QLabel*>();
+        for (const char* column : {"节拍", "调", "时长"}) {
+            const auto found = std::find_if(labels.begin(), labels.end(), [column](const QLabel* label) {
+                return label->text() == QString::fromUtf8(column);
+            });
+            ASSERT_NE(found, labels.end()) << column;
+            EXPECT_TRUE(shown_whole(*found)) << column;
+        }
+        QWidget* attribution = list->itemWidget(list->item(list->count() - 1));
+        for (const QLabel* line : attribution->findChildren<QLabel*>()) {
+            EXPECT_TRUE(shown_whole(line)) << line->text().toStdString();
+        }
+        EXPECT_EQ(history_dock->width(), material_dock->width());
+        material_dock->hide();
+        window.resizeDocks({history_dock}, {250}, Qt::Horizontal);
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(MaterialLibWidgetTest, TheTabsDrawNothingBeforeTheirTexts) {
     for (const char* name : {"beat_tab_", "flow_tab_"}) {
         auto* tab = panel_->findChild<QRadioButton*>(name);

@@ -183,12 +183,13 @@ TEST(GuideBarLayersTest, ShowTheFillsScrolledUpAndDown) {
         GuideBarLayers layers;
         EXPECT_TRUE(LeftToTheFills(layers, background, c.bars, c.scroll));
         // Row by row, then in jumps far from where the pictures were drawn,
-        // to bands they did not hold and back.
+        // to bands they did not hold and back; painted twice at a place, they
+        // are drawn anew there.
         std::vector<int> moves;
         for (int rows = -150; rows <= 150; ++rows) {
             moves.push_back(rows);
         }
-        moves.insert(moves.end(), {-700, -699, -698, 160, 161, 480, 481, 482, -20, 0});
+        moves.insert(moves.end(), {-700, -700, -699, -698, 160, 160, 161, 480, 481, 481, 482, -20, -20, 0});
         for (const int rows : moves) {
             SCOPED_TRACE(rows);
             const QPoint scroll = c.scroll + QPoint(0, rows);

@@ -55,7 +55,11 @@ protected:
         track = std::make_shared<SingTrack>();
         track->set_color(QStringLiteral("#55BEF0"));
         work->AddTrack(track);
+        MakeWindow();
+    }
 
+    // A new editor frame, as a fresh start of the editor shows it.
+    void MakeWindow() {
         window = std::make_unique<QWidget>();
         window->resize(1200, 700);
         auto* layout = new QVBoxLayout(window.get());

@@ -680,6 +680,52 @@ TEST_F(PianoRollTest, BarsCopiedFromAPictureFollowTheirNotes) {
     EXPECT_TRUE(controller()->scene_bars()->painted_from_picture());
 }
 
+// A scroll asks the scene's index for what lies in view: the index a work's
+// roll uses must be the one its own view calls for, whatever the roll showed
+// before it, or a long song scrolls by visiting every note. A work may come
+// back with a third of it in view, between the widths where the index comes
+// and goes.
+TEST_F(PianoRollTest, ItemIndexDoesNotDependOnTheWorkShownBefore) {
+    const auto show_work = [this](bool third_in_view) {
+        auto next = std::make_shared<Work>();
+        next->AddTempo(0, 120.0f);
+        next->AddBeat(0, 4, 4);
+        next->set_duration(115200);
+        // As a work opens: the roll is emptied, the work made current, its first
+        // pattern shown.
+        emit Singleton<PianoModuleService>::Instance()->SwitchPattern(nullptr, nullptr);
+        static int next_id = 9400;
+        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_id++, next);
+        work = next;
+        track = std::make_shared<SingTrack>();
+        work->AddTrack(track);
+        auto shown = std::make_shared<SingPattern>(0, 21120);
+        for (int i = 0; i < 40; ++i) {
+            shown->AddNote(std::make_shared<Note>(i * 480, 480, 60));
+        }
+        if (third_in_view) {
+            shown->SetVisibleArea(0, 115200 / 3, 50.0, 70.0);
+        }
+        track->AddPattern(shown);
+        emit Singleton<PianoModuleService>::Instance()->SwitchPattern(track, shown);
+        QApplication::processEvents();
+        return controller()->scene()->itemIndexMethod();
+    };
+    for (const bool third_in_view : {false, true}) {
+        SCOPED_TRACE(third_in_view ? "a third of the work in view" : "at the opening zoom");
+        MakeWindow();
+        const QGraphicsScene::ItemIndexMethod first = show_work(third_in_view);
+        EXPECT_EQ(show_work(third_in_view), first) << "after a work in the same view";
+        controller()->x_axis()->set_scale_factor(0.0001);
+        QApplication::processEvents();
+        ASSERT_EQ(controller()->scene()->itemIndexMethod(), QGraphicsScene::NoIndex);
+        EXPECT_EQ(show_work(third_in_view), first) << "after a work fully zoomed out";
+        controller()->x_axis()->set_scale_factor(30.0);
+        QApplication::processEvents();
+        EXPECT_EQ(show_work(third_in_view), first) << "after a work fully zoomed in";
+    }
+}
+
 TEST_F(PianoRollTest, GrabOfARollWithNotes) {
     track->set_color(QStringLiteral("#7C6CF2"));
     ShowPattern(4, 480, 960);

@@ -175,7 +175,7 @@ TEST_F(TaskItemTest, FailuresShowTheirTextAndTheRetryStartsAfresh) {
         ASSERT_TRUE(AwaitChecks(query));
     }
     emit Bus()->SnRepTaskNeedCheckStatus(hash);
-    EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务失败： 超过最大重试次数"});
+    EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务失败：超过最大重试次数"});
     EXPECT_FALSE(row->running());
     test::WaitUntil([] { return false; }, 50);
     EXPECT_EQ(requests_.Count("check"), 5);
@@ -191,17 +191,17 @@ TEST_F(TaskItemTest, FailuresShowTheirTextAndTheRetryStartsAfresh) {
         std::function<void()> reply;
         const char* toast;
     } failures[] = {
-        {"upload", [&] { emit Bus()->SnRepUploadFileFailByNet("e", hash); }, "任务失败： 上传文件失败"},
-        {"status", [&] { emit Bus()->SnRepCheckTaskStatusFailByNet(hash, "e"); }, "任务失败： 检查状态失败"},
+        {"upload", [&] { emit Bus()->SnRepUploadFileFailByNet("e", hash); }, "任务失败：上传文件失败"},
+        {"status", [&] { emit Bus()->SnRepCheckTaskStatusFailByNet(hash, "e"); }, "任务失败：检查状态失败"},
         {"download",
          [&] { emit Bus()->SnRepDownloadFailByNet("u", "e", NetworkProvider::kDownloadWav2MidiResult, hash); },
-         "任务失败： 文件下载失败"},
+         "任务失败：文件下载失败"},
         {"bad result",
          [&] {
              const QString json = test::WriteFile(dir_, "bad.json", ResultJson(42));
              emit Bus()->SnRepDownloadSuccessByNet("u", json, NetworkProvider::kDownloadWav2MidiResult, hash);
          },
-         "任务失败： midi文件解析失败"},
+         "任务失败：midi文件解析失败"},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
@@ -260,7 +260,7 @@ TEST_F(TaskItemTest, SeparationDownloadsBothFilesBesideTheUsersOwn) {
     scope_.toasts.clear();
     emit Bus()->SnRepDownloadFailByNet("a", "e", NetworkProvider::kDownloadSplitAccompaniment, Hash());
     emit Bus()->SnRepDownloadFailByNet("v", "e", NetworkProvider::kDownloadSplitVocals, Hash());
-    EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务失败： 文件下载失败"});
+    EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务失败：文件下载失败"});
 }
 
 TEST_F(TaskItemTest, ACancelledJobEndsItsResultDownloads) {
@@ -297,7 +297,7 @@ TEST_F(TaskItemTest, ASeparationWhoseFolderIsGoneFailsNamingIt) {
     emit Bus()->SnRepTaskServerSuccess(Hash(), "http://h/v", false);
     EXPECT_TRUE(requests_.Of("download").isEmpty());
     const QList<QPair<int, QString>> one_failure{
-        {kToastError, "任务失败： 导出目录不存在：" + QDir::toNativeSeparators(gone)}};
+        {kToastError, "任务失败：导出目录不存在：" + QDir::toNativeSeparators(gone)}};
     EXPECT_EQ(scope_.toasts, one_failure);
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(row->findChild<QLabel*>("state_label")->text(), "已失败");

@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 
+#include <tuple>
+
 #include "track_area_fixture.h"
 #include "../common/toast_watch.h"
 #include "view/common/custom_color_action_widget.h"
@@ -89,15 +91,23 @@ TEST_F(TrackHeadTest, PanNameAndReverbCommitOnlyWhatChanged) {
     const auto track = std::static_pointer_cast<SingTrack>(work->GetTrack(0));
     SingerHeadItem* head = Head(0);
 
-    // A click on the knob without moving is still one step, with equal pans.
+    // A click or an up-and-down drag on the knob is no step.
     QTest::mouseClick(head->pan_set(), Qt::LeftButton, Qt::NoModifier, QPoint(11, 11));
-    ASSERT_EQ(stack()->count(), 1);
-    auto* pan = static_cast<const TrackPanCmd*>(stack()->command(0));
-    EXPECT_EQ(pan->old_value(), pan->new_value());
+    QTest::mousePress(head->pan_set(), Qt::LeftButton, Qt::NoModifier, QPoint(11, 11));
+    QTest::mouseMove(head->pan_set(), QPoint(11, 2));
+    QTest::mouseMove(head->pan_set(), QPoint(11, 20));
+    QTest::mouseRelease(head->pan_set(), Qt::LeftButton, Qt::NoModifier, QPoint(11, 20));
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(track->pan(), 0.0f);
     emit head->pan_set()->CommitValue(true, -2.5, 0.0);
-    EXPECT_EQ(stack()->command(1)->text(), QStringLiteral("设置声相：-2.5"));
+    EXPECT_EQ(stack()->command(0)->text(), QStringLiteral("设置声相：-2.5"));
     EXPECT_FLOAT_EQ(track->pan(), -2.5f);
     EXPECT_DOUBLE_EQ(head->pan_set()->value(), -0.25);
+    // The history names the pan as the knob shows it; the centre reads 0.
+    for (const auto& [from, to, text] : {std::tuple{-2.5, 3.14159, "设置声相：3.1"}, {3.14159, -0.01, "设置声相：0"}}) {
+        emit head->pan_set()->CommitValue(true, to, from);
+        EXPECT_EQ(stack()->command(stack()->count() - 1)->text(), QString::fromUtf8(text));
+    }
 
     // Names: the unchanged one records nothing, an empty one is stored.
     stack()->clear();
@@ -128,6 +138,17 @@ TEST_F(TrackHeadTest, PanNameAndReverbCommitOnlyWhatChanged) {
     emit menu->SelectReverbType(1);
     menu->close();
     EXPECT_EQ(stack()->count(), 0);
+
+    // A level that reads as the one it had records nothing; another one a step.
+    track->set_is_reverb_open(true);
+    track->set_reverb_db(-12.0f);
+    emit state()->SnTrackParamsUpdate(track);
+    emit head->reverb_edit()->CommitValue(-12.04f);
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(track->reverb_db(), -12.0f);
+    emit head->reverb_edit()->CommitValue(-9.0f);
+    EXPECT_EQ(StackTexts(), QStringList{QStringLiteral("设置轨道混响")});
+    EXPECT_EQ(track->reverb_db(), -9.0f);
 }
 
 TEST_F(TrackHeadTest, ReverbTypeChoiceRecordsTheRealSwitchState) {

@@ -200,6 +200,34 @@ TEST_F(TrackListTest, TracksAddedBeyondTheViewAreReachedByTheWheel) {
     EXPECT_FALSE(view->ver_scrollbar()->isVisible());
 }
 
+// Each track the menu adds is scrolled to, its whole row above the horizontal
+// bar that lies over the view's bottom.
+TEST_F(TrackListTest, ANewTrackIsScrolledIntoViewAboveTheHorizontalBar) {
+    window->resize(1400, 400);
+    OpenSingTracks(1);
+    QCoreApplication::processEvents();
+    TrackWidget* view = area->track_widget();
+    const BaseScrollbar* bar = view->hor_scrollbar();
+    for (int i = 0; i < 5; ++i) {
+        if (i % 2 == 0) {
+            emit Singleton<TrackModuleService>::Instance()->SnCreateNewSingerTrackByMenu(false, QString());
+        } else {
+            emit Singleton<TrackModuleService>::Instance()->SnCreateNewAudioTrackByMenu();
+        }
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(work->track_count());
+        const double row_height = state()->y_axis()->UnitPixels();
+        const int last = work->track_count() - 1;
+        const QRectF row(view->mapToScene(view->viewport()->rect().center()).x(),
+                         last * row_height + state()->y_axis()->offset_y(), 1, row_height);
+        const QRect shown = view->mapFromScene(row).boundingRect();
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_GE(shown.top(), 0);
+        EXPECT_LE(shown.bottom(), bar->y() - view->viewport()->y());
+    }
+    EXPECT_TRUE(view->ver_scrollbar()->isVisible());
+}
+
 // A work of many tracks gets heads only on the rows in view; rows coming into
 // view get theirs at once, on their rows, and every head shows its row's
 // track through refills, deletions and scrolls.

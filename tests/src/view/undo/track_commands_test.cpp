@@ -137,11 +137,15 @@ TEST_F(TrackCommandsTest, LevelAndHeaderSettingsReachTheEngineAndTheHeader) {
     auto* loud = new TrackVolumeCommand(&state, track);
     loud->SetNewValues(0.0f);
     EXPECT_EQ(loud->text(), QStringLiteral("设置响度：0"));
+    // Named as the fader shows it, to a tenth.
+    loud->SetNewValues(-31.4126f);
+    EXPECT_EQ(loud->text(), QStringLiteral("设置响度：-31.4"));
     delete loud;
 
+    // The knob shows 0.25 as "R 0.3", and the history says the same.
     auto* pan = new TrackPanCmd(&state, track);
     pan->SetNewValues(0.25f);
-    EXPECT_EQ(pan->text(), QStringLiteral("设置声相：0.25"));
+    EXPECT_EQ(pan->text(), QStringLiteral("设置声相：0.3"));
     Push(pan);
     EXPECT_FLOAT_EQ(track->pan(), 0.25f);
 

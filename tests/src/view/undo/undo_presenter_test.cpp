@@ -107,6 +107,35 @@ TEST_F(UndoPresenterTest, UndoReadsTheCommandBelowTheNewPosition) {
     EXPECT_EQ(Interruptions(bus), 1);
 }
 
+// An undo or redo brings notes back or takes them, and nobody else asks for
+// their predictions: the presenter does, after the interruption, without holding
+// the next step. A pushed edit's builder asks for itself.
+TEST_F(UndoPresenterTest, UndoAndRedoRenderAgainAndPushesLeaveItToTheirBuilder) {
+    auto* notes = new CountingCmd(true, false);
+    auto* colour = new CountingCmd(false, false);
+    RenderingRequests bus;
+    Push(notes);
+    Push(colour);
+    EXPECT_EQ(bus.Types(), QList<int>{4});
+    Undo();  // the note step lies below
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 4, 1}));
+    EXPECT_FALSE(control->IsEditingBlocked());
+    Undo();  // position 0: the note step was just undone
+    EXPECT_EQ(notes->undos, 1);
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 4, 1, 4, 1}));
+    Redo();
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 4, 1, 4, 1, 4, 1}));
+
+    // While playing, the singing itself is asked for again.
+    control->SetPlayState(true);
+    Redo();  // the colour step: nothing stale
+    Undo();
+    EXPECT_EQ(bus.Types().mid(7), (QList<int>{4, 0}));
+    EXPECT_TRUE(control->IsPlaying());
+    control->SetPlayState(false);
+    control->set_params_ready(true);
+}
+
 TEST_F(UndoPresenterTest, UndoAndRedoWaitWhileTheFacadeBlocksEditingButPushesNever) {
     auto* first = new CountingCmd(false, false);
     Push(first);

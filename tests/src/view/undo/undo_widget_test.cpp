@@ -78,12 +78,14 @@ TEST_F(UndoWidgetTest, ClickingAnEntryMovesTheStackThereAndReadsTheStepBelow) {
     const QRect start_row = view->visualRect(view->model()->index(0, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, start_row.center());
     EXPECT_EQ(log, (QStringList{QStringLiteral("undo c"), QStringLiteral("undo b"), QStringLiteral("undo a")}));
-    EXPECT_TRUE(bus.requests.isEmpty());  // position 0
+    // Position 0: the step just undone, "a", made the renders stale, and its
+    // notes are fetched again.
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 1}));
 
     const QRect c_row = view->visualRect(view->model()->index(3, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, c_row.center());
     EXPECT_EQ(log.mid(3), (QStringList{QStringLiteral("redo a"), QStringLiteral("redo b"), QStringLiteral("redo c")}));
-    EXPECT_EQ(bus.Types(), QList<int>{4});
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 1, 4, 1}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/undo/command/track/mixer_value.h"
 #include "view/undo/command/value_undo_cmd.h"
 
 class QWidget;
@@ -14,7 +15,7 @@ public:
 protected:
     void Apply(const float& volume) override;
     QString TextFor(const float& volume) const override {
-        return QStringLiteral("设置整体响度：") + CommandNumber(volume);
+        return QStringLiteral("设置整体响度：") + MixerCommandNumber(volume);
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/undo/command/track/mixer_value.h"
 #include "view/undo/command/track/track_value_cmd.h"
 
 namespace quorvel {
@@ -12,7 +13,7 @@ public:
 
 protected:
     void Apply(const float& pan) override;
-    QString TextFor(const float& pan) const override { return QStringLiteral("设置声相：") + CommandNumber(pan); }
+    QString TextFor(const float& pan) const override { return QStringLiteral("设置声相：") + MixerCommandNumber(pan); }
 };
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/undo/command/track/mixer_value.h"
 #include "view/undo/command/track/track_value_cmd.h"
 
 namespace quorvel {
@@ -13,7 +14,7 @@ public:
 protected:
     void Apply(const float& volume) override;
     QString TextFor(const float& volume) const override {
-        return QStringLiteral("设置响度：") + CommandNumber(volume);
+        return QStringLiteral("设置响度：") + MixerCommandNumber(volume);
     }
 };
 

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -67,7 +68,12 @@ protected:
 // At -10 dB the handle is centred at x = 42 and spans 35 to 49.
 constexpr int kHandleX = 42;
 
-TEST_F(VolumeSetWidgetTest, AClickOnTheHandleRecordsAStepWithTheSameValue) {
+// A click on the groove is a step only once no second press can make it a double click.
+bool JumpRecorded(const QSignalSpy& pushes, int count = 1) {
+    return QTest::qWaitFor([&] { return pushes.count() >= count; }, 3 * QApplication::doubleClickInterval());
+}
+
+TEST_F(VolumeSetWidgetTest, APressOnTheHandleWithoutAMoveIsNoStep) {
     struct Row {
         float db;
         int x;
@@ -76,7 +82,7 @@ TEST_F(VolumeSetWidgetTest, AClickOnTheHandleRecordsAStepWithTheSameValue) {
     // The handle's edges; at the bottom the handle is drawn held at x = 6, and
     // a press on what is drawn grabs it there too.
     for (const Row row : {Row{-10.0f, kHandleX + 7, "-10.0"}, Row{-10.0f, kHandleX - 7, "-10.0"},
-                          Row{-70.0f, 12, "-70.0"}}) {
+                          Row{-6.0f, 50, "-6.0"}, Row{-70.0f, 12, "-70.0"}}) {
         SCOPED_TRACE(row.x);
         track->set_volume(row.db);
         pushes.clear();
@@ -85,13 +91,18 @@ TEST_F(VolumeSetWidgetTest, AClickOnTheHandleRecordsAStepWithTheSameValue) {
         EXPECT_EQ(IndicatorText(fader), QString::fromLatin1(row.shown));
         QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(row.x, 9));
         EXPECT_FALSE(IndicatorShown(fader));
-        ASSERT_EQ(pushes.count(), 1);
-        auto* command = LastCommand<TrackVolumeCommand>();
-        ASSERT_NE(command, nullptr);
-        EXPECT_EQ(command->old_value(), row.db);
-        EXPECT_EQ(command->new_value(), row.db);
+        EXPECT_EQ(pushes.count(), 0);
         EXPECT_EQ(track->volume(), row.db);
     }
+    // Out and back to the same pixel is no step either, and keeps the exact value.
+    track->set_volume(-8.57f);
+    const int x = VolumeSetWidget::PosFromDb(80, -8.57) - 7;
+    QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, QPoint(x, 9));
+    QTest::mouseMove(fader, QPoint(x + 5, 9));
+    QTest::mouseMove(fader, QPoint(x, 9));
+    QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(x, 9));
+    EXPECT_EQ(pushes.count(), 0);
+    EXPECT_EQ(track->volume(), -8.57f);
 }
 
 TEST_F(VolumeSetWidgetTest, AClickOnTheGrooveJumpsThereAtOnceAndUndoGoesBack) {
@@ -111,30 +122,76 @@ TEST_F(VolumeSetWidgetTest, AClickOnTheGrooveJumpsThereAtOnceAndUndoGoesBack) {
     EXPECT_EQ(pushes.count(), 0);  // only the end of the gesture is a step
 
     QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(70, 9));
-    ASSERT_EQ(pushes.count(), 1);
+    ASSERT_TRUE(JumpRecorded(pushes));
+    EXPECT_EQ(pushes.count(), 1);
     auto* command = LastCommand<TrackVolumeCommand>();
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->old_value(), -10.0f);
     EXPECT_EQ(command->text(), QStringLiteral("设置响度：6"));
     EXPECT_EQ(params.count(), 1);  // the header hears of it through the pushed redo
-
     Undo();
     EXPECT_FLOAT_EQ(track->volume(), -10.0f);
     EXPECT_NEAR(TrackGain(), Gain(-10.0f), 0.001f);
     EXPECT_EQ(fader->DisplayedValue(), -10.0f);
     Redo();
     EXPECT_FLOAT_EQ(track->volume(), 6.0f);
+
+    // A press that comes before the wait is over makes the jump a step at once.
+    Undo();
+    pushes.clear();
+    QTest::mouseClick(fader, Qt::LeftButton, Qt::NoModifier, QPoint(70, 9));
+    QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, QPoint(62, 9));
+    EXPECT_EQ(pushes.count(), 1);
+    QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(62, 9));
+    EXPECT_EQ(pushes.count(), 1);  // that press grabbed the handle and kept it still
+    // So does a key (an undo comes after the step it undoes) or a press elsewhere.
+    Undo();
+    QTest::mouseClick(fader, Qt::LeftButton, Qt::NoModifier, QPoint(70, 9));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(pushes.count(), 2);
+    Undo();
+    QTest::mouseClick(fader, Qt::LeftButton, Qt::NoModifier, QPoint(70, 9));
+    QTest::mouseClick(master, Qt::LeftButton, Qt::NoModifier, QPoint(10, 9));
+    EXPECT_EQ(pushes.count(), 3);
+    EXPECT_EQ(LastCommand<TrackVolumeCommand>()->new_value(), 6.0f);
+}
+
+TEST_F(VolumeSetWidgetTest, AGrabbedHandleStaysUnderThePointer) {
+    struct Row {
+        float db;
+        int travel;
+    };
+    // From the handle's centre; -8.57 dB by 6 px right is the drag that once lowered it.
+    for (const Row row : {Row{-8.57f, 6}, Row{-10.0f, -6}, Row{-10.0f, 12}, Row{-30.0f, 3}, Row{3.0f, -2}}) {
+        SCOPED_TRACE(testing::Message() << row.db << " by " << row.travel);
+        track->set_volume(row.db);
+        pushes.clear();
+        const int value_x = VolumeSetWidget::PosFromDb(80, row.db);
+        const int grab_x = std::max(value_x - 7, 6);
+        QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, QPoint(grab_x, 9));
+        EXPECT_EQ(track->volume(), row.db);
+        QTest::mouseMove(fader, QPoint(grab_x + row.travel / 2, 9));
+        QTest::mouseMove(fader, QPoint(grab_x + row.travel, 9));
+        const float expected = static_cast<float>(VolumeSetWidget::DbFromPos(80, value_x + row.travel));
+        EXPECT_FLOAT_EQ(track->volume(), expected);
+        EXPECT_EQ(row.travel > 0, track->volume() > row.db);
+        QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(grab_x + row.travel, 9));
+        ASSERT_EQ(pushes.count(), 1);  // a drag is a step at once
+        EXPECT_EQ(LastCommand<TrackVolumeCommand>()->old_value(), row.db);
+        EXPECT_EQ(LastCommand<TrackVolumeCommand>()->new_value(), expected);
+    }
 }
 
 TEST_F(VolumeSetWidgetTest, DraggingFarLeftEndsAtTheBottomWithMinusInfinityShown) {
+    // Grabbed at its centre, the value lies 7 px right of the pointer.
     QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, QPoint(kHandleX, 9));
-    QTest::mouseMove(fader, QPoint(20, 9));
+    QTest::mouseMove(fader, QPoint(13, 9));
     EXPECT_NEAR(track->volume(), -30.13f, 0.01f);
     EXPECT_NEAR(TrackGain(), Gain(track->volume()), 0.0005f);
     EXPECT_EQ(IndicatorText(fader), QStringLiteral("-30.1"));
-    QTest::mouseMove(fader, QPoint(2, 9));
+    QTest::mouseMove(fader, QPoint(-5, 9));
     EXPECT_EQ(IndicatorText(fader), QStringLiteral("-62.3"));
-    QTest::mouseMove(fader, QPoint(1, 9));
+    QTest::mouseMove(fader, QPoint(-6, 9));
     EXPECT_EQ(IndicatorText(fader), QStringLiteral("-∞"));
     EXPECT_EQ(track->volume(), -70.0f);
     QTest::mouseMove(fader, QPoint(-40, 9));
@@ -150,35 +207,72 @@ TEST_F(VolumeSetWidgetTest, DraggingFarLeftEndsAtTheBottomWithMinusInfinityShown
     EXPECT_NEAR(TrackGain(), Gain(-70.0f), 0.0001f);
 }
 
-TEST_F(VolumeSetWidgetTest, ATypedValueIsClampedAndUndoesToTheValueBeforeTheDoubleClick) {
+TEST_F(VolumeSetWidgetTest, ADoubleClickOnlyOpensTheFieldWhichConfirmsOnReturnAndCancelsOnEscape) {
     struct Row {
         const char* typed;
-        float db;
-        const char* text;
+        float db;        // the volume after Return
+        const char* text;  // the step it records, none when empty
     };
     const Row rows[] = {
         {"12", 6.0f, "设置响度：6"},
         {"abc", 0.0f, "设置响度：0"},
         {"-3.5", -3.5f, "设置响度：-3.5"},
         {"-200", -70.0f, "设置响度：-70"},
+        // The history names the value as the fader shows it.
+        {"-31.4126", -31.4126f, "设置响度：-31.4"},
+        // What reads as the old value is no step, and keeps the old value exactly.
+        {"-10", -10.0f, ""},
+        {"-10.04", -10.0f, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
         track->set_volume(-10.0f);
         pushes.clear();
-        // The first click of the double click lands on the groove and jumps.
-        test::TypeInto(fader, QPoint(20, 9), QString::fromLatin1(row.typed));
-        ASSERT_EQ(pushes.count(), 2);
+        // The first click of the double click lands on the groove: the fader
+        // neither moves there nor records it.
+        test::DoubleClick(fader, QPoint(20, 9));
+        EXPECT_EQ(track->volume(), -10.0f);
+        EXPECT_NEAR(TrackGain(), Gain(-10.0f), 0.001f);
+        auto* editor = fader->findChild<FocusClearLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->hasFocus());
+        EXPECT_EQ(editor->text(), QStringLiteral("-10.0"));
+        QTest::keyClicks(editor, QString::fromLatin1(row.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_FALSE(editor->hasFocus());
+        EXPECT_EQ(track->volume(), row.db);
+        EXPECT_NEAR(TrackGain(), Gain(row.db), 0.001f);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        if (*row.text == '\0') {
+            EXPECT_EQ(pushes.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(pushes.count(), 1);
         auto* typed = LastCommand<TrackVolumeCommand>();
         ASSERT_NE(typed, nullptr);
         EXPECT_EQ(typed->text(), QString::fromUtf8(row.text));
         EXPECT_EQ(typed->old_value(), -10.0f);
         EXPECT_EQ(typed->new_value(), row.db);
-        EXPECT_EQ(track->volume(), row.db);
-        EXPECT_NEAR(TrackGain(), Gain(row.db), 0.001f);
         Undo();
         EXPECT_EQ(track->volume(), -10.0f);
     }
+
+    // Escape: the old value, no step, the keys let go; a later press anywhere
+    // commits nothing.
+    track->set_volume(-10.0f);
+    pushes.clear();
+    test::DoubleClick(fader, QPoint(20, 9));
+    auto* editor = fader->findChild<FocusClearLineEdit*>();
+    QTest::keyClicks(editor, QStringLiteral("3"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(editor->hasFocus());
+    EXPECT_NE(QApplication::focusWidget(), editor);
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(pushes.count(), 0);
+    EXPECT_EQ(track->volume(), -10.0f);
 }
 
 TEST_F(VolumeSetWidgetTest, TheMasterFaderSetsTheWorksMasterVolume) {
@@ -189,7 +283,7 @@ TEST_F(VolumeSetWidgetTest, TheMasterFaderSetsTheWorksMasterVolume) {
     EXPECT_FLOAT_EQ(work->master().volume(), 6.0f);
     EXPECT_NEAR(MasterGain(), Gain(6.0f), 0.001f);
     QTest::mouseRelease(master, Qt::LeftButton, Qt::NoModifier, QPoint(70, 9));
-    ASSERT_EQ(pushes.count(), 1);
+    ASSERT_TRUE(JumpRecorded(pushes));
     auto* command = LastCommand<MasterVolumeChangedCommand>();
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->text(), QStringLiteral("设置整体响度：6"));
@@ -197,7 +291,8 @@ TEST_F(VolumeSetWidgetTest, TheMasterFaderSetsTheWorksMasterVolume) {
     EXPECT_EQ(track->volume(), -10.0f);
 
     test::TypeInto(master, QPoint(70, 9), QStringLiteral("-7.25"));
-    EXPECT_EQ(LastCommand<MasterVolumeChangedCommand>()->text(), QStringLiteral("设置整体响度：-7.25"));
+    EXPECT_EQ(LastCommand<MasterVolumeChangedCommand>()->text(), QStringLiteral("设置整体响度：-7.3"));
+    EXPECT_EQ(work->master().volume(), -7.25f);
     EXPECT_NEAR(MasterGain(), Gain(-7.25f), 0.001f);
     while (stack()->canUndo()) {
         Undo();

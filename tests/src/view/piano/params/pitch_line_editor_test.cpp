@@ -103,6 +103,30 @@ TEST_F(PitchLinesTest, PredictedOnlyDrawsGreyAndNarrowRectanglesNothing) {
     EXPECT_GT(CountPixels(Foreground(QRectF(100, y - 20, 7, 40)), IsGrey), 0);
 }
 
+// The predictions may change with every answer that ends a request, also when
+// no fragment answered (all of a pattern's notes gone): the roll draws anew.
+TEST_F(PitchLinesTest, TheRollIsRedrawnWhenARequestEnds) {
+    ShowExact(2);
+    controller()->SetPitchMode(true);
+    QCoreApplication::processEvents();
+    struct PaintCounter : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+        int paints = 0;
+    } counter;
+    viewport()->installEventFilter(&counter);
+    for (const int type : {kFragmentParametersResponse, kSingingDoneResponse, kParametersDoneResponse}) {
+        SCOPED_TRACE(type);
+        counter.paints = 0;
+        Respond(type);
+        QCoreApplication::processEvents();
+        EXPECT_GT(counter.paints, 0);
+    }
+    viewport()->removeEventFilter(&counter);
+}
+
 TEST_F(PitchLinesTest, UserLineIsWhiteAndAnIsolatedColumnIsNeverJoined) {
     ShowExact(1);
     controller()->SetPitchMode(true);

@@ -76,6 +76,41 @@ TEST_F(MarkLaneTest, ClickOpensTheEditorWhichRenamesItsMark) {
     EXPECT_EQ(stack()->text(1), "编辑标记()");
 }
 
+// A person double-clicks a tag to rename it: the second click stays the
+// editor's (no mark is added at the playhead), whose keys confirm and cancel.
+TEST_F(MarkLaneTest, DoubleClickOnATagOpensItsEditorWithTheKeysAndAddsNothing) {
+    work->AddMark(960, QStringLiteral("A"));
+    const QPoint tag = At(960 * 0.1 + 10, kMarkY);
+    const auto open_by_double_click = [&] {
+        control->SetPlayPosition(1.0, true);  // the mark's own tick: an insert would be refused
+        Paint();
+        MoveTo(tag);
+        DoubleClick(tag);
+        // Which window has the keys the road checks, on a real window manager.
+        ASSERT_TRUE(editor()->isVisible());
+    };
+    open_by_double_click();
+    EXPECT_EQ(Marks(), QStringList({"960:A"}));
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+
+    // Past the fourth character the field refuses, and says so.
+    QTest::keyClicks(editor_text(), QStringLiteral("Chorus 1"));
+    EXPECT_EQ(editor_text()->text(), "Chor");
+    EXPECT_EQ(toasts, QStringList({"3 标记名称最多4个字"}));
+    QTest::keyClick(editor_text(), Qt::Key_Return);
+    EXPECT_FALSE(editor()->isVisible());
+    EXPECT_EQ(Marks(), QStringList({"960:Chor"}));
+    EXPECT_EQ(stack()->count(), 1);
+
+    // Escape closes it and leaves the name as it was, no step.
+    open_by_double_click();
+    QTest::keyClicks(editor_text(), QStringLiteral("B"));
+    QTest::keyClick(editor_text(), Qt::Key_Escape);
+    EXPECT_FALSE(editor()->isVisible());
+    EXPECT_EQ(Marks(), QStringList({"960:Chor"}));
+    EXPECT_EQ(stack()->count(), 1);
+}
+
 TEST_F(MarkLaneTest, EditorKeepsTheMarkItWasOpenedFor) {
     work->AddMark(960, QStringLiteral("A"));
     work->AddMark(3840, QStringLiteral("B"));
