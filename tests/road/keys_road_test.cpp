@@ -122,7 +122,7 @@ protected:
     // Nothing the cancel could have done: no edit, no export, no save since the mark.
     void ExpectNothingDoneSinceMark() {
         Shows(QStringLiteral("window quorvel__HomeWidget"));  // a round trip: reads what came meanwhile
-        for (const char* done : {"^edit ", "^export ", "^work saved ", "^rendering request 0$"}) {
+        for (const char* done : {"^edit", "^undo index ", "^export ", "^work saved ", "^rendering request 0$"}) {
             const QList<qsizetype> found = editor_->Find(Line(QString::fromLatin1(done)));
             for (qsizetype index : found) {
                 if (index >= mark_index_) {
@@ -252,6 +252,43 @@ protected:
             row.confirmed();
         });
         Recover(row, windows);
+    }
+
+    // An inline editor: clicked, typed into, then left by Escape (the old value
+    // back, no step) and by Return (the step), the editor's keys back each time.
+    void WalkInline(const Row& row) {
+        const QString typed = QStringLiteral("XY");
+        table_[row.name][kCentred] = table_[row.name][kActive] = QStringLiteral("–");
+        Try(row, kEscape, [&] {
+            MarkHere();
+            row.open();
+            hands_->Type(typed);
+            WhereOnceShown(QStringLiteral("text ") + typed);
+            hands_->Key(QStringLiteral("Escape"));
+            WaitUntilGone(QStringLiteral("text ") + typed);
+            ExpectNothingDoneSinceMark();
+        });
+        Try(row, kKeysBack, [&] { ExpectEditorHasTheKeys(); });
+        Try(row, kReturn, [&] {
+            MarkHere();
+            row.open();
+            if (row.prepare) {
+                row.prepare();
+            }
+            hands_->Key(QStringLiteral("Return"));
+            row.confirmed();
+            ExpectEditorHasTheKeys();
+        });
+    }
+    void WaitUntilGone(const QString& query) {
+        QElapsedTimer clock;
+        clock.start();
+        while (Shows(query)) {
+            if (clock.elapsed() > kPointMs) {
+                throw RoadFailure(QStringLiteral("still shown: ") + query);
+            }
+            QThread::msleep(150);
+        }
     }
 
     // A row that cannot be left is a failure of its own; the next row starts over.
@@ -472,6 +509,35 @@ protected:
                             ClickText(QStringLiteral("不保存"));
                         },
                         nullptr, nullptr, nullptr, nullptr});
+        // Renaming a pattern from its menu: a new track's first pattern.
+        rows.push_back({QStringLiteral("修改名称 (OpEditDialog, 片段重命名)"), QStringLiteral("quorvel::OpEditDialog"),
+                        [&] {
+                            hands_->Click(WhereOnceShown(QStringLiteral("pattern 0 0")).Centre(), 3);
+                            ClickTextOnceShown(QStringLiteral("重命名"));
+                        },
+                        [&] {
+                            hands_->Key(QStringLiteral("ctrl+a"));
+                            hands_->Type(QStringLiteral("AB"));
+                        },
+                        [&] {
+                            editor_->WaitFor(Line(QStringLiteral("^undo index \\d+$")), kPointMs,
+                                             QStringLiteral("the rename's step"));
+                            WaitGone(QStringLiteral("quorvel::OpEditDialog"));
+                        },
+                        nullptr, nullptr});
+        return rows;
+    }
+
+    // The inline editors, which hold no window of their own.
+    std::vector<Row> InlineRows() {
+        std::vector<Row> rows;
+        rows.push_back({QStringLiteral("轨道名称 (title_edit)"), QString(),
+                        [&] {
+                            hands_->Click(WhereOnceShown(QStringLiteral("widget title_edit")).Centre());
+                            hands_->Key(QStringLiteral("ctrl+a"));
+                        },
+                        [&] { hands_->Type(QStringLiteral("AB")); },
+                        [&] { WaitForEdit(QStringLiteral("修改轨道名称")); }, nullptr, nullptr, false});
         return rows;
     }
 
@@ -504,6 +570,26 @@ protected:
             row.keys_back = false;
         }
         return rows;
+    }
+
+    // After the login: the creation notice, whose Return opens the editor.
+    Row CreationRow() {
+        Row row{QStringLiteral("创作须知 (CreateAgreement1Dialog)"), QStringLiteral("quorvel::CreateAgreement1Dialog"),
+                [&] { ClickWidget(QStringLiteral("jump_studio_")); }, nullptr,
+                [&] {
+                    WaitForWindow(QStringLiteral("create_main_window"), kStartMs);
+                    editor_->WaitFor(Line(QStringLiteral("^work opened \\d+ -$")), kStartMs, QStringLiteral("the new work"));
+                },
+                [&] {
+                    if (!editor_->Find(Line(QStringLiteral("^work opened "))).isEmpty() ||
+                        Shown(QStringLiteral("create_main_window"))) {
+                        throw RoadFailure(QStringLiteral("a work was created although the notice was cancelled"));
+                    }
+                },
+                nullptr};
+        row.over = QStringLiteral("quorvel__HomeWidget");
+        row.keys_back = false;
+        return row;
     }
 
     qsizetype mark_index_ = 0;
@@ -561,7 +647,16 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
         editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__LoginDialog ")), kReactMs,
                          QStringLiteral("the QR dialog closing"));
     });
-    Step(step++, "create", [&] { CreateWork(); });
+    const Row creation = CreationRow();
+    walk(step++, creation);
+    // A notice that did not confirm on Return leaves the creation to its button.
+    Step(step++, "create", [&] {
+        if (!Shown(QStringLiteral("create_main_window"))) {
+            CreateWork();
+        } else {
+            LeaveBeginnerGuideByEscape(screens_ + QStringLiteral("/03b-beginner-guide.png"));
+        }
+    });
 
     // The lanes shown and a mark at the start: the rename's tag, and an undo step
     // for Ctrl+Z to act on.
@@ -573,11 +668,18 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
         editor_->WaitFor(Line(QStringLiteral("^edit 编辑标记\\(未命名\\)$")), kReactMs, QStringLiteral("the first mark"));
     });
 
+    const std::vector<Row> inline_rows = InlineRows();
     std::vector<Row> all = home_rows;
+    all.push_back(creation);
     all.insert(all.end(), rows.begin(), rows.end());
+    all.insert(all.end(), inline_rows.begin(), inline_rows.end());
     for (const Row& row : rows) {
         walk(step++, row);
         // After each row: a road cut short by its time-out still leaves the table.
+        WriteTable(all);
+    }
+    for (const Row& row : inline_rows) {
+        Step(step++, "inline", [&] { WalkInline(row); });
         WriteTable(all);
     }
     EXPECT_TRUE(failures_.isEmpty()) << failures_.join(QLatin1Char('\n')).toStdString();
