@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "road_fixture.h"
+
+#include <signal.h>
 
 namespace quorvel::road {
 namespace {
@@ -31,6 +34,8 @@ constexpr int kGoneMs = 1500;
 // framed dialog's title bar, odd sizes halved).
 constexpr int kCentreSlack = 40;
 constexpr int kExportMs = 60000;
+// The backup timer's 16 s, and room for a loaded machine.
+constexpr int kBackupMs = 60000;
 
 enum Point { kCentred, kActive, kEscape, kKeysBack, kReturn, kPoints };
 const char* const kPointNames[kPoints] = {"centred", "active", "Escape cancels", "keys back", "Return confirms"};
@@ -265,7 +270,7 @@ protected:
             hands_->Type(typed);
             WhereOnceShown(QStringLiteral("text ") + typed);
             hands_->Key(QStringLiteral("Escape"));
-            WaitUntilGone(QStringLiteral("text ") + typed);
+            WaitUntil(QStringLiteral("text ") + typed, false);
             ExpectNothingDoneSinceMark();
         });
         Try(row, kKeysBack, [&] { ExpectEditorHasTheKeys(); });
@@ -280,15 +285,81 @@ protected:
             ExpectEditorHasTheKeys();
         });
     }
-    void WaitUntilGone(const QString& query) {
+    // Asks the probe until what it answers for the query is shown (or gone).
+    void WaitUntil(const QString& query, bool shown, int timeout_ms = kPointMs) {
         QElapsedTimer clock;
         clock.start();
-        while (Shows(query)) {
-            if (clock.elapsed() > kPointMs) {
-                throw RoadFailure(QStringLiteral("still shown: ") + query);
+        while (Shows(query) != shown) {
+            if (clock.elapsed() > timeout_ms) {
+                throw RoadFailure((shown ? QStringLiteral("not shown: ") : QStringLiteral("still shown: ")) + query);
             }
             QThread::msleep(150);
         }
+    }
+
+    // Waits for an auto-backup newer than the saved project: what makes the start
+    // after a crash ask to restore.
+    void WaitForBackupNewerThan(const QString& project) {
+        const QDateTime saved = QFileInfo(project).lastModified();
+        const QDir folder(home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/auto_backup"));
+        QElapsedTimer clock;
+        clock.start();
+        while (true) {
+            const QFileInfoList backups = folder.entryInfoList({QStringLiteral("*.qvp3")}, QDir::Files, QDir::Time);
+            if (!backups.isEmpty() && backups.first().lastModified() > saved) {
+                return;
+            }
+            if (clock.elapsed() > kBackupMs) {
+                throw RoadFailure(QStringLiteral("no auto-backup newer than ") + project);
+            }
+            QThread::msleep(500);
+        }
+    }
+
+    // The start after a crash: the crash report's question, then the restore
+    // question. Each shows once a start, so each is held to the points it can
+    // show once: the report confirmed by Return, the restore cancelled by Escape.
+    void WalkStartAfterCrash(const Row& report, const Row& restore) {
+        const QString home = QStringLiteral("quorvel__HomeWidget");
+        bool reported = false;
+        Try(report, kActive, [&] {
+            report.open();
+            // Shown while the start page comes up, before the probe reports shown windows.
+            WaitForWindow(home, kStartMs);
+            WaitUntil(QStringLiteral("window ") + report.window, true, kStartMs);
+            reported = true;
+            QThread::msleep(300);
+            ScreenshotNow();
+            ExpectActive(report.window);
+        });
+        if (!reported) {
+            return;
+        }
+        Try(report, kCentred, [&] { ExpectCentred(report.window, home); });
+        Try(report, kReturn, [&] {
+            editor_->Mark();
+            hands_->Key(QStringLiteral("Return"));
+            WaitHidden(report.window, kPointMs, QStringLiteral("the report question closing on Return"));
+            WaitUntil(QStringLiteral("window ") + restore.window, true);
+        });
+        Recover(report, {report.window});
+        if (!Shown(restore.window)) {
+            return;
+        }
+        Try(restore, kActive, [&] { ExpectActive(restore.window); });
+        Try(restore, kCentred, [&] { ExpectCentred(restore.window, home); });
+        Try(restore, kEscape, [&] {
+            MarkHere();
+            hands_->Key(QStringLiteral("Escape"));
+            WaitHidden(restore.window, kPointMs, QStringLiteral("the restore question closing on Escape"));
+            QThread::msleep(kGoneMs);
+            for (const char* next : {"quorvel::UserAgreementDialog", "quorvel::LoginDialog",
+                                     "quorvel::CreateAgreement1Dialog", "create_main_window"}) {
+                ExpectNotShown(QString::fromLatin1(next), QStringLiteral("Escape went on to restore the work: ") +
+                                                              QString::fromLatin1(next));
+            }
+        });
+        Recover(restore, {restore.window});
     }
 
     // A row that cannot be left is a failure of its own; the next row starts over.
@@ -669,10 +740,30 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     });
 
     const std::vector<Row> inline_rows = InlineRows();
+    Row report{QStringLiteral("崩溃日志 (UploadCrashDialog, 重启后)"), QStringLiteral("quorvel::UploadCrashDialog"),
+               [&] {
+                   WaitForBackupNewerThan(saved_project_);
+                   ::kill(static_cast<pid_t>(editor_->editor_pid()), SIGSEGV);
+                   int exit_code = 0;
+                   if (!editor_->WaitForExit(kExitMs, &exit_code)) {
+                       throw RoadFailure(QStringLiteral("the run did not end after the crash"));
+                   }
+                   const QString second = run_ + QStringLiteral("/after-crash");
+                   QDir().mkpath(second);
+                   editor_ = std::make_unique<EditorSession>(launcher_, EditorEnvironment(), second);
+                   editor_->Start();
+               }};
+    Row restore{QStringLiteral("恢复工程文件 (OpSelDialog)"), QStringLiteral("quorvel::OpSelDialog")};
+    for (Row* row : {&report, &restore}) {
+        table_[row->name][kKeysBack] = QStringLiteral("–");
+    }
+    table_[report.name][kEscape] = table_[restore.name][kReturn] = QStringLiteral("–");
     std::vector<Row> all = home_rows;
     all.push_back(creation);
     all.insert(all.end(), rows.begin(), rows.end());
     all.insert(all.end(), inline_rows.begin(), inline_rows.end());
+    all.push_back(report);
+    all.push_back(restore);
     for (const Row& row : rows) {
         walk(step++, row);
         // After each row: a road cut short by its time-out still leaves the table.
@@ -682,6 +773,8 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
         Step(step++, "inline", [&] { WalkInline(row); });
         WriteTable(all);
     }
+    Step(step++, "after-crash", [&] { WalkStartAfterCrash(report, restore); });
+    WriteTable(all);
     EXPECT_TRUE(failures_.isEmpty()) << failures_.join(QLatin1Char('\n')).toStdString();
 }
 
