@@ -572,6 +572,41 @@ protected:
                             }
                         },
                         nullptr, nullptr});
+        rows.push_back({QStringLiteral("导入midi (ImportMidiDialog)"), QStringLiteral("quorvel::ImportMidiDialog"),
+                        [&] {
+                            FileMenu(QStringLiteral("导入"), QStringLiteral("导入midi"));
+                            ChooseFile(midi_);
+                        },
+                        nullptr, [&] { WaitForEdit(QStringLiteral("导入midi")); }, nullptr, nullptr});
+        // The imported notes make the MIDI export possible.
+        rows.push_back({QStringLiteral("导出midi (ExportMidiDialog)"), QStringLiteral("quorvel::ExportMidiDialog"),
+                        [&] { FileMenu(QStringLiteral("导出"), QStringLiteral("导出midi")); },
+                        [&] { Retype(QStringLiteral("file_name_edit"), QStringLiteral("road-keys")); },
+                        [&] {
+                            editor_->WaitFor(Line(QStringLiteral("^toast 2 导出成功")), kExportMs,
+                                             QStringLiteral("the MIDI export's success"));
+                        },
+                        nullptr, nullptr});
+        // The imported take's pattern: the last track's.
+        rows.push_back({QStringLiteral("升降调 (RisingFallingToneDialog)"), QStringLiteral("quorvel::RisingFallingToneDialog"),
+                        [&] {
+                            if (!take_imported_) {
+                                FileMenu(QStringLiteral("导入"), QStringLiteral("导入音频"));
+                                ChooseFile(long_take_);
+                                WaitForEdit(QStringLiteral("导入音频"));
+                                take_imported_ = true;
+                                MarkHere();
+                            }
+                            hands_->Click(LastTrackPattern().Centre(), 3);
+                            ClickTextOnceShown(QStringLiteral("升降调"));
+                        },
+                        [&] {
+                            ClickWidget(QStringLiteral("tone_edit"));
+                            hands_->Key(QStringLiteral("ctrl+a"));
+                            hands_->Key(QStringLiteral("minus"));  // xdotool reads a leading "-" as an option
+                            hands_->Type(QStringLiteral("3"));
+                        },
+                        [&] { WaitForEdit(QStringLiteral("对音频分片进行升降调")); }, nullptr, nullptr});
         // Save As keeps the edits flag: the save prompt comes first, "不保存" goes on.
         rows.push_back({QStringLiteral("打开工程 (QFileDialog, Ctrl+O)"), chooser,
                         [&] {
@@ -664,6 +699,8 @@ protected:
     }
 
     qsizetype mark_index_ = 0;
+    QString midi_;
+    bool take_imported_ = false;
     QString short_take_;
     QString long_take_;
     QString saved_project_;
@@ -675,6 +712,15 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     short_take_ = home_ + QStringLiteral("/short-take.wav");
     long_take_ = home_ + QStringLiteral("/long-take.wav");
     saved_project_ = home_ + QStringLiteral("/road-keys.qvp3");
+    midi_ = home_ + QStringLiteral("/one-note.mid");
+    {
+        // Format 0, one quarter note C4 at 480 ticks a quarter.
+        QFile file(midi_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0"
+                              "MTrk\x00\x00\x00\x0D\x00\x90\x3C\x64\x83\x60\x80\x3C\x40\x00\xFF\x2F\x00",
+                              35));
+    }
     for (const auto& [path, seconds] : {std::pair{short_take_, "2"}, std::pair{long_take_, "10"}}) {
         // A silent take of the length: too short for the jobs, and long enough.
         const ToolResult made = RunTool(QStringLiteral("sox"),
