@@ -3,8 +3,10 @@
 // shortcut) and held to the keyboard contract: it opens centred over the editor
 // and active (read from the window manager), Escape cancels it and changes
 // nothing, the editor has the keys once it closed (Ctrl+Z acts), and Return
-// confirms it with the result applied. Every point of every row is tried; the
-// table of what held is written to contract-table.txt beside the screenshots.
+// confirms it with the result applied. The inline editors are held to the same
+// keys, and a crash ends the road: the start after it asks its two questions.
+// Every point of every row is tried; the table of what held is written to
+// contract-table.txt beside the screenshots.
 
 #include <gtest/gtest.h>
 
