@@ -3,11 +3,14 @@
 // shortcut) and held to the keyboard contract: it opens centred over the editor
 // and active (read from the window manager), Escape cancels it and changes
 // nothing, the editor has the keys once it closed (Ctrl+Z acts), and Return
-// confirms it with the result applied. Every point of every row is tried; the
-// table of what held is written to contract-table.txt beside the screenshots.
+// confirms it with the result applied. The inline editors are held to the same
+// keys, and a crash ends the road: the start after it asks its two questions.
+// Every point of every row is tried; the table of what held is written to
+// contract-table.txt beside the screenshots.
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include "road_fixture.h"
+
+#include <signal.h>
 
 namespace quorvel::road {
 namespace {
@@ -30,6 +35,8 @@ constexpr int kGoneMs = 1500;
 // framed dialog's title bar, odd sizes halved).
 constexpr int kCentreSlack = 40;
 constexpr int kExportMs = 60000;
+// The backup timer's 16 s, and room for a loaded machine.
+constexpr int kBackupMs = 60000;
 
 enum Point { kCentred, kActive, kEscape, kKeysBack, kReturn, kPoints };
 const char* const kPointNames[kPoints] = {"centred", "active", "Escape cancels", "keys back", "Return confirms"};
@@ -121,7 +128,7 @@ protected:
     // Nothing the cancel could have done: no edit, no export, no save since the mark.
     void ExpectNothingDoneSinceMark() {
         Shows(QStringLiteral("window quorvel__HomeWidget"));  // a round trip: reads what came meanwhile
-        for (const char* done : {"^edit ", "^export ", "^work saved ", "^rendering request 0$"}) {
+        for (const char* done : {"^edit", "^undo index ", "^export ", "^work saved ", "^rendering request 0$"}) {
             const QList<qsizetype> found = editor_->Find(Line(QString::fromLatin1(done)));
             for (qsizetype index : found) {
                 if (index >= mark_index_) {
@@ -251,6 +258,109 @@ protected:
             row.confirmed();
         });
         Recover(row, windows);
+    }
+
+    // An inline editor: clicked, typed into, then left by Escape (the old value
+    // back, no step) and by Return (the step), the editor's keys back each time.
+    void WalkInline(const Row& row) {
+        const QString typed = QStringLiteral("XY");
+        table_[row.name][kCentred] = table_[row.name][kActive] = QStringLiteral("–");
+        Try(row, kEscape, [&] {
+            MarkHere();
+            row.open();
+            hands_->Type(typed);
+            WhereOnceShown(QStringLiteral("text ") + typed);
+            hands_->Key(QStringLiteral("Escape"));
+            WaitUntil(QStringLiteral("text ") + typed, false);
+            ExpectNothingDoneSinceMark();
+        });
+        Try(row, kKeysBack, [&] { ExpectEditorHasTheKeys(); });
+        Try(row, kReturn, [&] {
+            MarkHere();
+            row.open();
+            if (row.prepare) {
+                row.prepare();
+            }
+            hands_->Key(QStringLiteral("Return"));
+            row.confirmed();
+            ExpectEditorHasTheKeys();
+        });
+    }
+    // Asks the probe until what it answers for the query is shown (or gone).
+    void WaitUntil(const QString& query, bool shown, int timeout_ms = kPointMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (Shows(query) != shown) {
+            if (clock.elapsed() > timeout_ms) {
+                throw RoadFailure((shown ? QStringLiteral("not shown: ") : QStringLiteral("still shown: ")) + query);
+            }
+            QThread::msleep(150);
+        }
+    }
+
+    // Waits for an auto-backup newer than the saved project: what makes the start
+    // after a crash ask to restore.
+    void WaitForBackupNewerThan(const QString& project) {
+        const QDateTime saved = QFileInfo(project).lastModified();
+        const QDir folder(home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/auto_backup"));
+        QElapsedTimer clock;
+        clock.start();
+        while (true) {
+            const QFileInfoList backups = folder.entryInfoList({QStringLiteral("*.qvp3")}, QDir::Files, QDir::Time);
+            if (!backups.isEmpty() && backups.first().lastModified() > saved) {
+                return;
+            }
+            if (clock.elapsed() > kBackupMs) {
+                throw RoadFailure(QStringLiteral("no auto-backup newer than ") + project);
+            }
+            QThread::msleep(500);
+        }
+    }
+
+    // The start after a crash: the crash report's question, then the restore
+    // question. Each shows once a start, so each is held to the points it can
+    // show once: the report confirmed by Return, the restore cancelled by Escape.
+    void WalkStartAfterCrash(const Row& report, const Row& restore) {
+        const QString home = QStringLiteral("quorvel__HomeWidget");
+        bool reported = false;
+        Try(report, kActive, [&] {
+            report.open();
+            // Shown while the start page comes up, before the probe reports shown windows.
+            WaitForWindow(home, kStartMs);
+            WaitUntil(QStringLiteral("window ") + report.window, true, kStartMs);
+            reported = true;
+            QThread::msleep(300);
+            ScreenshotNow();
+            ExpectActive(report.window);
+        });
+        if (!reported) {
+            return;
+        }
+        Try(report, kCentred, [&] { ExpectCentred(report.window, home); });
+        Try(report, kReturn, [&] {
+            editor_->Mark();
+            hands_->Key(QStringLiteral("Return"));
+            WaitHidden(report.window, kPointMs, QStringLiteral("the report question closing on Return"));
+            WaitUntil(QStringLiteral("window ") + restore.window, true);
+        });
+        Recover(report, {report.window});
+        if (!Shown(restore.window)) {
+            return;
+        }
+        Try(restore, kActive, [&] { ExpectActive(restore.window); });
+        Try(restore, kCentred, [&] { ExpectCentred(restore.window, home); });
+        Try(restore, kEscape, [&] {
+            MarkHere();
+            hands_->Key(QStringLiteral("Escape"));
+            WaitHidden(restore.window, kPointMs, QStringLiteral("the restore question closing on Escape"));
+            QThread::msleep(kGoneMs);
+            for (const char* next : {"quorvel::UserAgreementDialog", "quorvel::LoginDialog",
+                                     "quorvel::CreateAgreement1Dialog", "create_main_window"}) {
+                ExpectNotShown(QString::fromLatin1(next), QStringLiteral("Escape went on to restore the work: ") +
+                                                              QString::fromLatin1(next));
+            }
+        });
+        Recover(restore, {restore.window});
     }
 
     // A row that cannot be left is a failure of its own; the next row starts over.
@@ -463,6 +573,41 @@ protected:
                             }
                         },
                         nullptr, nullptr});
+        rows.push_back({QStringLiteral("导入midi (ImportMidiDialog)"), QStringLiteral("quorvel::ImportMidiDialog"),
+                        [&] {
+                            FileMenu(QStringLiteral("导入"), QStringLiteral("导入midi"));
+                            ChooseFile(midi_);
+                        },
+                        nullptr, [&] { WaitForEdit(QStringLiteral("导入midi")); }, nullptr, nullptr});
+        // The imported notes make the MIDI export possible.
+        rows.push_back({QStringLiteral("导出midi (ExportMidiDialog)"), QStringLiteral("quorvel::ExportMidiDialog"),
+                        [&] { FileMenu(QStringLiteral("导出"), QStringLiteral("导出midi")); },
+                        [&] { Retype(QStringLiteral("file_name_edit"), QStringLiteral("road-keys")); },
+                        [&] {
+                            editor_->WaitFor(Line(QStringLiteral("^toast 2 导出成功")), kExportMs,
+                                             QStringLiteral("the MIDI export's success"));
+                        },
+                        nullptr, nullptr});
+        // The imported take's pattern: the last track's.
+        rows.push_back({QStringLiteral("升降调 (RisingFallingToneDialog)"), QStringLiteral("quorvel::RisingFallingToneDialog"),
+                        [&] {
+                            if (!take_imported_) {
+                                FileMenu(QStringLiteral("导入"), QStringLiteral("导入音频"));
+                                ChooseFile(long_take_);
+                                WaitForEdit(QStringLiteral("导入音频"));
+                                take_imported_ = true;
+                                MarkHere();
+                            }
+                            hands_->Click(LastTrackPattern().Centre(), 3);
+                            ClickTextOnceShown(QStringLiteral("升降调"));
+                        },
+                        [&] {
+                            ClickWidget(QStringLiteral("tone_edit"));
+                            hands_->Key(QStringLiteral("ctrl+a"));
+                            hands_->Key(QStringLiteral("minus"));  // xdotool reads a leading "-" as an option
+                            hands_->Type(QStringLiteral("3"));
+                        },
+                        [&] { WaitForEdit(QStringLiteral("对音频分片进行升降调")); }, nullptr, nullptr});
         // Save As keeps the edits flag: the save prompt comes first, "不保存" goes on.
         rows.push_back({QStringLiteral("打开工程 (QFileDialog, Ctrl+O)"), chooser,
                         [&] {
@@ -471,6 +616,35 @@ protected:
                             ClickText(QStringLiteral("不保存"));
                         },
                         nullptr, nullptr, nullptr, nullptr});
+        // Renaming a pattern from its menu: a new track's first pattern.
+        rows.push_back({QStringLiteral("修改名称 (OpEditDialog, 片段重命名)"), QStringLiteral("quorvel::OpEditDialog"),
+                        [&] {
+                            hands_->Click(WhereOnceShown(QStringLiteral("pattern 0 0")).Centre(), 3);
+                            ClickTextOnceShown(QStringLiteral("重命名"));
+                        },
+                        [&] {
+                            hands_->Key(QStringLiteral("ctrl+a"));
+                            hands_->Type(QStringLiteral("AB"));
+                        },
+                        [&] {
+                            editor_->WaitFor(Line(QStringLiteral("^undo index \\d+$")), kPointMs,
+                                             QStringLiteral("the rename's step"));
+                            WaitGone(QStringLiteral("quorvel::OpEditDialog"));
+                        },
+                        nullptr, nullptr});
+        return rows;
+    }
+
+    // The inline editors, which hold no window of their own.
+    std::vector<Row> InlineRows() {
+        std::vector<Row> rows;
+        rows.push_back({QStringLiteral("轨道名称 (title_edit)"), QString(),
+                        [&] {
+                            hands_->Click(WhereOnceShown(QStringLiteral("widget title_edit")).Centre());
+                            hands_->Key(QStringLiteral("ctrl+a"));
+                        },
+                        [&] { hands_->Type(QStringLiteral("AB")); },
+                        [&] { WaitForEdit(QStringLiteral("修改轨道名称")); }, nullptr, nullptr, false});
         return rows;
     }
 
@@ -505,7 +679,29 @@ protected:
         return rows;
     }
 
+    // After the login: the creation notice, whose Return opens the editor.
+    Row CreationRow() {
+        Row row{QStringLiteral("创作须知 (CreateAgreement1Dialog)"), QStringLiteral("quorvel::CreateAgreement1Dialog"),
+                [&] { ClickWidget(QStringLiteral("jump_studio_")); }, nullptr,
+                [&] {
+                    WaitForWindow(QStringLiteral("create_main_window"), kStartMs);
+                    editor_->WaitFor(Line(QStringLiteral("^work opened \\d+ -$")), kStartMs, QStringLiteral("the new work"));
+                },
+                [&] {
+                    if (!editor_->Find(Line(QStringLiteral("^work opened "))).isEmpty() ||
+                        Shown(QStringLiteral("create_main_window"))) {
+                        throw RoadFailure(QStringLiteral("a work was created although the notice was cancelled"));
+                    }
+                },
+                nullptr};
+        row.over = QStringLiteral("quorvel__HomeWidget");
+        row.keys_back = false;
+        return row;
+    }
+
     qsizetype mark_index_ = 0;
+    QString midi_;
+    bool take_imported_ = false;
     QString short_take_;
     QString long_take_;
     QString saved_project_;
@@ -517,6 +713,15 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     short_take_ = home_ + QStringLiteral("/short-take.wav");
     long_take_ = home_ + QStringLiteral("/long-take.wav");
     saved_project_ = home_ + QStringLiteral("/road-keys.qvp3");
+    midi_ = home_ + QStringLiteral("/one-note.mid");
+    {
+        // Format 0, one quarter note C4 at 480 ticks a quarter.
+        QFile file(midi_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0"
+                              "MTrk\x00\x00\x00\x0D\x00\x90\x3C\x64\x83\x60\x80\x3C\x40\x00\xFF\x2F\x00",
+                              35));
+    }
     for (const auto& [path, seconds] : {std::pair{short_take_, "2"}, std::pair{long_take_, "10"}}) {
         // A silent take of the length: too short for the jobs, and long enough.
         const ToolResult made = RunTool(QStringLiteral("sox"),
@@ -560,7 +765,16 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
         editor_->WaitFor(Line(QStringLiteral("^window hidden quorvel__LoginDialog ")), kReactMs,
                          QStringLiteral("the QR dialog closing"));
     });
-    Step(step++, "create", [&] { CreateWork(); });
+    const Row creation = CreationRow();
+    walk(step++, creation);
+    // A notice that did not confirm on Return leaves the creation to its button.
+    Step(step++, "create", [&] {
+        if (!Shown(QStringLiteral("create_main_window"))) {
+            CreateWork();
+        } else {
+            LeaveBeginnerGuideByEscape(screens_ + QStringLiteral("/03b-beginner-guide.png"));
+        }
+    });
 
     // The lanes shown and a mark at the start: the rename's tag, and an undo step
     // for Ctrl+Z to act on.
@@ -572,13 +786,42 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
         editor_->WaitFor(Line(QStringLiteral("^edit 编辑标记\\(未命名\\)$")), kReactMs, QStringLiteral("the first mark"));
     });
 
+    const std::vector<Row> inline_rows = InlineRows();
+    Row report{QStringLiteral("崩溃日志 (UploadCrashDialog, 重启后)"), QStringLiteral("quorvel::UploadCrashDialog"),
+               [&] {
+                   WaitForBackupNewerThan(saved_project_);
+                   ::kill(static_cast<pid_t>(editor_->editor_pid()), SIGSEGV);
+                   int exit_code = 0;
+                   if (!editor_->WaitForExit(kExitMs, &exit_code)) {
+                       throw RoadFailure(QStringLiteral("the run did not end after the crash"));
+                   }
+                   const QString second = run_ + QStringLiteral("/after-crash");
+                   QDir().mkpath(second);
+                   editor_ = std::make_unique<EditorSession>(launcher_, EditorEnvironment(), second);
+                   editor_->Start();
+               }};
+    Row restore{QStringLiteral("恢复工程文件 (OpSelDialog)"), QStringLiteral("quorvel::OpSelDialog")};
+    for (Row* row : {&report, &restore}) {
+        table_[row->name][kKeysBack] = QStringLiteral("–");
+    }
+    table_[report.name][kEscape] = table_[restore.name][kReturn] = QStringLiteral("–");
     std::vector<Row> all = home_rows;
+    all.push_back(creation);
     all.insert(all.end(), rows.begin(), rows.end());
+    all.insert(all.end(), inline_rows.begin(), inline_rows.end());
+    all.push_back(report);
+    all.push_back(restore);
     for (const Row& row : rows) {
         walk(step++, row);
         // After each row: a road cut short by its time-out still leaves the table.
         WriteTable(all);
     }
+    for (const Row& row : inline_rows) {
+        Step(step++, "inline", [&] { WalkInline(row); });
+        WriteTable(all);
+    }
+    Step(step++, "after-crash", [&] { WalkStartAfterCrash(report, restore); });
+    WriteTable(all);
     EXPECT_TRUE(failures_.isEmpty()) << failures_.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -2,12 +2,12 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QShortcut>
 
 #include "resources/img/image_resources.h"
 #include "ui_rising_falling_tone_dialog.h"
 #include "view/common/menu_common.h"
 #include "view/dialog/fix_up_int_validator.h"
+#include "view/dialog/tempo_field.h"
 
 namespace quorvel {
 
@@ -32,13 +32,9 @@ RisingFallingToneDialog::RisingFallingToneDialog(int tone, QWidget* parent)
 
     ui_->tone_edit->setValidator(new FixUpIntValidator(kMinTone, kMaxTone, ui_->tone_edit));
     ui_->tone_edit->setMaxLength(kMaxToneLength);
-    // Return in the field ends the entry (leaving the field repairs it) instead of
-    // pressing the dialog's default button.
-    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::InsertParagraphSeparator)) {
-        auto* shortcut = new QShortcut(keys, ui_->tone_edit);
-        shortcut->setContext(Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, ui_->tone_edit, [this] { ui_->tone_edit->clearFocus(); });
-    }
+    // Return in the field ends the entry (leaving the field repairs it) and
+    // confirms the shift it holds.
+    ConfirmOnEnter(ui_->tone_edit, ui_->post_bt);
     ui_->tone_edit->setText(QString::number(tone));
 }
 

@@ -22,6 +22,8 @@ protected:
 
 private:
     static bool PlacesItself(const QWidget* window);
+    static bool IsDialogWindow(const QWidget* window);
+    static void Centre(QWidget* window);
 };
 
 }  // namespace quorvel

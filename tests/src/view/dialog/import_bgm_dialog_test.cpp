@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <utility>
+
 #include "../../core/support/core_test_support.h"
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
@@ -78,6 +80,22 @@ TEST_F(ImportBgmDialogTest, OnlyConfirmStoresWhetherToAskAgain) {
         EXPECT_EQ(Stored(false), c.stored_if_absent_false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(dialog.isNull());
+    }
+}
+
+// Return uses the accompaniment wherever the focus stands, 取消 included; Escape does not.
+TEST_F(ImportBgmDialogTest, ReturnConfirmsEscapeCancels) {
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Return, 1}, std::pair{Qt::Key_Enter, 1}, std::pair{Qt::Key_Escape, 0}}) {
+        QPointer<ImportBgmDialog> dialog = new ImportBgmDialog(&parent);
+        int result = -1;
+        QObject::connect(dialog, &QDialog::finished, [&result](int r) { result = r; });
+        dialog->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancel_bt"));
+        cancel->setFocus();
+        QTest::keyClick(cancel, key);
+        EXPECT_EQ(result, expected) << key;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -225,6 +225,28 @@ TEST_F(ImportMidiDialogTest, CancelEmitsNothingAndKeepsTheTicks) {
     EXPECT_TRUE(tracks[1]->selected);
 }
 
+// Return imports wherever the focus stands, 取消 and a row's box included; Escape cancels.
+TEST_F(ImportMidiDialogTest, ReturnConfirmsTheImportEscapeCancelsIt) {
+    const QList<std::shared_ptr<SimpleMidiTrack>> tracks{Row("Lead", "12")};
+    for (const char* focus : {"cancel_bt", "import_bpm_cb", ""}) {
+        SCOPED_TRACE(focus);
+        confirmed.clear();
+        Open(ImportMidiDialog::kSingingOnly, tracks);
+        QWidget* target = *focus != '\0' ? Child(dialog, focus) : static_cast<QWidget*>(dialog);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(confirmed.size(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+    }
+    confirmed.clear();
+    Open(ImportMidiDialog::kSingingOnly, tracks);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(confirmed.isEmpty());
+}
+
 TEST(ItemImportMidiTest, ARowWithoutRecordIsTickedAndBlank) {
     ItemImportMidi row;
     EXPECT_EQ(row.objectName(), QStringLiteral("quorvel__ItemImportMidi"));

@@ -31,6 +31,7 @@
 #include "view/dialog/export_hint_dialog.h"
 #include "view/dialog/export_no_tag_dialog.h"
 #include "view/dialog/feedback_dialog.h"
+#include "view/dialog/op_sel_dialog.h"
 #include "view/dialog/item_short_cut_key_show.h"
 #include "view/dialog/save_tips_dialog.h"
 #include "view/dialog/shortcut_key_show_dialog.h"
@@ -461,6 +462,32 @@ TEST_F(PromptDialogsTest, DialogsOpenCentredOverTheWindowWhateverTheirParent) {
     placed.move(10, 20);
     placed.show();
     EXPECT_EQ(placed.pos(), QPoint(10, 20));
+    Singleton<ScreenUtil>::Instance()->SetReferenceWindow(nullptr);
+    qApp->removeEventFilter(&placement);
+}
+
+// A frameless question opened before the window manager placed the start page
+// follows the page to its place; one the person moved stays where it was put.
+TEST_F(PromptDialogsTest, AToolDialogFollowsTheWindowPlacedAfterItOpened) {
+    DialogPlacement placement;
+    qApp->installEventFilter(&placement);
+    QWidget home;
+    home.setGeometry(300, 200, 900, 560);
+    Singleton<ScreenUtil>::Instance()->SetReferenceWindow(&home);
+    // Asked before the page is shown, as the crash questions are.
+    auto* question = new OpSelDialog(QStringLiteral("恢复工程文件"), QStringLiteral("问题"), &home);
+    question->open();
+    home.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
+    EXPECT_LE((question->geometry().center() - home.geometry().center()).manhattanLength(), 2);
+    home.move(420, 260);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (question->geometry().center() - home.geometry().center()).manhattanLength() <= 2; }))
+        << question->x() << "," << question->y();
+    question->move(10, 20);
+    home.move(500, 300);
+    QTest::qWait(20);
+    EXPECT_EQ(question->pos(), QPoint(10, 20));
+    question->reject();
     Singleton<ScreenUtil>::Instance()->SetReferenceWindow(nullptr);
     qApp->removeEventFilter(&placement);
 }

@@ -88,7 +88,7 @@ TEST_F(RisingFallingToneDialogTest, FormIsAFixedFramelessToolWindowShowingTheShi
 TEST_F(RisingFallingToneDialogTest, EnteredTextIsRepairedOrRefusedAndOnlyAChangeIsReported) {
     struct Case {
         const char* typed;
-        Qt::Key leave;  // Return ends the entry, Tab moves on
+        Qt::Key leave;  // Return ends the entry and confirms it, Tab moves on
         const char* shown;
         QList<int> reported;
     };
@@ -108,8 +108,10 @@ TEST_F(RisingFallingToneDialogTest, EnteredTextIsRepairedOrRefusedAndOnlyAChange
         QTest::keyClick(edit, c.leave);
         EXPECT_FALSE(edit->hasFocus());
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
-        ASSERT_FALSE(dialog.isNull());  // Return did not press a button
-        Confirm();
+        if (c.leave != Qt::Key_Return) {
+            EXPECT_EQ(result, -1);  // Tab pressed no button
+            Confirm();
+        }
         EXPECT_EQ(changes, c.reported);
         EXPECT_EQ(result, QDialog::Accepted);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,24 +41,42 @@ TEST(NoticeDialogsTest, QuestionShowsItsTitleAndTextAndAnswersWithItsButtons) {
         EXPECT_EQ(OpenAndAct<OpSelDialog>(dialog, [button](OpSelDialog* d) { test::ClickChild(d, button); }), answer.second);
         EXPECT_TRUE(test::WaitUntil([&] { return alive.isNull(); }));
     }
+    // Return says 确定 wherever the focus stands; Escape 取消.
+    for (const auto& answer : QList<QPair<Qt::Key, int>>{{Qt::Key_Return, 1}, {Qt::Key_Enter, 1}, {Qt::Key_Escape, 0}}) {
+        auto* dialog = new OpSelDialog(QStringLiteral("恢复工程文件"), QStringLiteral("问题"));
+        EXPECT_EQ(OpenAndAct<OpSelDialog>(dialog,
+                                          [&](OpSelDialog* d) {
+                                              auto* cancel = d->findChild<QPushButton*>("cancel_bt");
+                                              cancel->setFocus();
+                                              QTest::keyClick(cancel, answer.first);
+                                          }),
+                  answer.second)
+            << answer.first;
+    }
 }
 
 TEST(NoticeDialogsTest, CreationNoticeRecordsOnlyWhenTickedAndEscapeRefuses) {
+    enum class Answer { kClick, kReturn, kEscape };
     struct Case {
         bool tick;
-        bool escape;
+        Answer answer;
         int result;
         int recorded;
     };
-    for (const Case& c : {Case{false, false, 1, 0}, Case{true, false, 1, 1}, Case{true, true, 0, 0}}) {
+    for (const Case& c : {Case{false, Answer::kClick, 1, 0}, Case{true, Answer::kClick, 1, 1},
+                          Case{true, Answer::kReturn, 1, 1}, Case{true, Answer::kEscape, 0, 0}}) {
         auto* dialog = new CreateAgreement1Dialog();
         QSignalSpy recorded(dialog, &CreateAgreement1Dialog::haveShowClick);
         const int result = OpenAndAct<CreateAgreement1Dialog>(dialog, [&](CreateAgreement1Dialog* d) {
             auto* box = d->findChild<QCheckBox*>("not_show_cb");
             EXPECT_EQ(box->text(), "下次不再提醒");
             box->setChecked(c.tick);
-            if (c.escape) {
+            if (c.answer == Answer::kEscape) {
                 QTest::keyClick(d, Qt::Key_Escape);
+            } else if (c.answer == Answer::kReturn) {
+                // With the focus where a person's Tab leaves it: on the box.
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Return);
             } else {
                 EXPECT_EQ(d->findChild<QPushButton*>("post_bt")->text(), "我已知悉");
                 test::ClickChild(d, "post_bt");
@@ -106,6 +125,9 @@ TEST_F(CrashDialogTest, RefuseForgetsTheDumpAllowStoresTheChoicesEscapeWritesNot
     EXPECT_EQ(run([](UploadCrashDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }), 0);
     EXPECT_EQ(DumpId(), "d-1");
     EXPECT_FALSE(Bus()->GetBoolSetting("crash_with_log", "cl_is_nr_show_upload_crash_tips", false));
+    // Return allows, as 允许 does.
+    EXPECT_EQ(run([](UploadCrashDialog* d) { QTest::keyClick(d, Qt::Key_Return); }), 1);
+    EXPECT_EQ(DumpId(), "d-1");
 
     // Both boxes start clear: allowing at once neither sends the project nor
     // silences the question; each is the person's own tick.

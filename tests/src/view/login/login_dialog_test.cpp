@@ -197,5 +197,21 @@ TEST(UserAgreementDialogTest, AcceptsOnlyWhenTickedAndTheButtonFollowsTheBox) {
     EXPECT_EQ(finished.first().first().toInt(), 1);
 }
 
+// Return agrees once the box is ticked, from the box where Space ticked it; unticked it does nothing.
+TEST(UserAgreementDialogTest, ReturnAgreesOnlyWhenTicked) {
+    auto* dialog = new UserAgreementDialog();
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->show();
+    auto* box = dialog->findChild<QCheckBox*>("agree_cb");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(finished.count(), 0);
+    QTest::keyClick(box, Qt::Key_Space);
+    ASSERT_TRUE(box->isChecked());
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.first().first().toInt(), 1);
+}
+
 }  // namespace
 }  // namespace quorvel
