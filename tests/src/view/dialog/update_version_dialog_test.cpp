@@ -125,6 +125,25 @@ TEST_F(UpdateVersionDialogTest, ForcedReleaseNeverOffersIgnoreOrClose) {
     EXPECT_EQ(desktop_.toasts[0], qMakePair(3, QStringLiteral("网络连接失败")));
 }
 
+TEST_F(UpdateVersionDialogTest, ReturnUpdatesAndNeverClosesOrIgnores) {
+    for (const bool forced : {false, true}) {
+        QPointer<UpdateVersionDialog> dialog = Open(Release(forced));
+        // Whichever button has the focus, Return is "立即更新".
+        Button(dialog, "ignore_bt")->setFocus();
+        QTest::keyClick(dialog, Qt::Key_Return);
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_TRUE(dialog->IsDownloading());
+        // While downloading it presses nothing: no cancel, no close.
+        QTest::keyClick(dialog, Qt::Key_Return);
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_TRUE(dialog->IsDownloading());
+        EXPECT_TRUE(dialog->isVisible());
+        delete dialog.data();
+    }
+    EXPECT_EQ(Singleton<ModelProvider>::Instance()->GetIntSetting("app_version", "app_version_ignore_version_code", -1),
+              -1);
+}
+
 TEST_F(UpdateVersionDialogTest, CancelStopsTheDownloadAndItsLaterNoticesAreIgnored) {
     QPointer<UpdateVersionDialog> dialog = Open(Release());
     Click(dialog, "post_bt");
