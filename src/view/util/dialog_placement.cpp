@@ -44,6 +44,10 @@ bool DialogPlacement::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* window = static_cast<QWidget*>(watched);
+    // Every widget's moves and resizes pass here: only windows matter.
+    if (!window->isWindow()) {
+        return false;
+    }
     const QWidget* reference = Singleton<ScreenUtil>::Instance()->ReferenceWindow();
     if (reference == nullptr) {
         return false;
