@@ -207,7 +207,7 @@ void RecordMemoryAndClose(benchmark::State& state, CreateMainWindow* window) {
     state.counters["resident_file_mb"] = StatusMegabytes("RssFile");
     const HeapMemory::Usage heap = HeapMemory::Now();
     state.counters["heap_held_mb"] = static_cast<double>(heap.held) / (1 << 20);
-    state.counters["heap_in_use_mb"] = static_cast<double>(heap.inUse) / (1 << 20);
+    state.counters["heap_in_use_mb"] = static_cast<double>(heap.in_use) / (1 << 20);
     state.PauseTiming();
     CloseWindow(window);
     state.ResumeTiming();
@@ -431,11 +431,11 @@ void OneTrackWorkAfterTheLargeOne(benchmark::State& state) {
         state.counters["small_after_cycles_mb"] = cycle_last.resident;
         state.counters["growth_over_cycles_mb"] = cycle_last.resident - cycle_first.resident;
         state.counters["heap_held_first_mb"] = mb(first.heap.held);
-        state.counters["heap_in_use_first_mb"] = mb(first.heap.inUse);
+        state.counters["heap_in_use_first_mb"] = mb(first.heap.in_use);
         state.counters["heap_held_after_large_mb"] = mb(after_large.heap.held);
-        state.counters["heap_in_use_after_large_mb"] = mb(after_large.heap.inUse);
+        state.counters["heap_in_use_after_large_mb"] = mb(after_large.heap.in_use);
         state.counters["heap_held_after_cycles_mb"] = mb(cycle_last.heap.held);
-        state.counters["heap_in_use_after_cycles_mb"] = mb(cycle_last.heap.inUse);
+        state.counters["heap_in_use_after_cycles_mb"] = mb(cycle_last.heap.in_use);
     }
 }
 BENCHMARK(OneTrackWorkAfterTheLargeOne)->Unit(benchmark::kSecond)->Iterations(1);

@@ -27,7 +27,7 @@ HeapMemory::Usage HeapMemory::Now() {
     const struct mallinfo info = mallinfo();
 #endif
     usage.held = static_cast<size_t>(info.arena) + static_cast<size_t>(info.hblkhd);
-    usage.inUse = static_cast<size_t>(info.uordblks) + static_cast<size_t>(info.hblkhd);
+    usage.in_use = static_cast<size_t>(info.uordblks) + static_cast<size_t>(info.hblkhd);
 #endif
     return usage;
 }

@@ -13,7 +13,7 @@ public:
     // What the heap holds from the system, and what of it is in use.
     struct Usage {
         size_t held = 0;
-        size_t inUse = 0;
+        size_t in_use = 0;
     };
 
     // Once, first thing in main, before any thread starts: the worker threads
