@@ -35,6 +35,7 @@
 #include "view/common/qv_toast.h"
 #include "view/common/window_focus_keeper.h"
 #include "view/util/dialog_placement.h"
+#include "view/util/stray_click_guard.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/home/home_manager.h"
@@ -73,6 +74,7 @@ QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(ar
     setQuitLockEnabled(false);
     installEventFilter(new WindowFocusKeeper(this));
     installEventFilter(new DialogPlacement(this));
+    installEventFilter(new StrayClickGuard(this));
     ProgramFont::Apply();
     QtTranslations::Install(this);
 }

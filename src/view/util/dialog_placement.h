@@ -17,12 +17,14 @@ class DialogPlacement : public QObject {
 public:
     explicit DialogPlacement(QObject* parent = nullptr);
 
+    // A dialog or one of the frameless notices (tool windows that are dialogs).
+    static bool IsDialogWindow(const QWidget* window);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static bool PlacesItself(const QWidget* window);
-    static bool IsDialogWindow(const QWidget* window);
     static void Centre(QWidget* window);
 };
 

@@ -36,8 +36,10 @@
 #include "view/dialog/save_tips_dialog.h"
 #include "view/dialog/shortcut_key_show_dialog.h"
 #include "view/dialog/sing_method_dialog.h"
+#include "view/dialog/user_agreement_dialog.h"
 #include "view/util/dialog_placement.h"
 #include "view/util/screen_util.h"
+#include "view/util/stray_click_guard.h"
 
 namespace quorvel::test {
 
@@ -490,6 +492,49 @@ TEST_F(PromptDialogsTest, AToolDialogFollowsTheWindowPlacedAfterItOpened) {
     question->reject();
     Singleton<ScreenUtil>::Instance()->SetReferenceWindow(nullptr);
     qApp->removeEventFilter(&placement);
+}
+
+// A row's click opens the agreement under the pointer; the double click's second
+// half must not tick the consent box there, while a deliberate click does.
+TEST_F(PromptDialogsTest, TheSecondHalfOfADoubleClickThatOpenedADialogDoesNotReachIt) {
+    StrayClickGuard guard;
+    qApp->installEventFilter(&guard);
+    struct Case {
+        const char* what;
+        int wait_ms;
+        QPoint beside;
+        bool ticked;
+    };
+    const int interval = QApplication::doubleClickInterval();
+    for (const Case& row : {Case{"the second half of the double click", 0, {}, false},
+                            Case{"a click after the double-click interval", interval + 80, {}, true},
+                            Case{"a click on the box's text, away from the first", 0, {40, 0}, true}}) {
+        SCOPED_TRACE(row.what);
+        QWidget list;
+        list.setGeometry(300, 200, 600, 400);
+        auto* template_row = new QPushButton(QStringLiteral("小星星"), &list);
+        template_row->setGeometry(100, 100, 300, 40);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        const QPoint clicked_at = template_row->mapToGlobal(template_row->rect().center());
+        QPointer<UserAgreementDialog> agreement;
+        QObject::connect(template_row, &QPushButton::clicked, &list, [&] {
+            agreement = new UserAgreementDialog(&list);
+            agreement->show();
+            auto* box = agreement->findChild<QCheckBox*>(QStringLiteral("agree_cb"));
+            agreement->move(agreement->pos() + clicked_at - box->mapToGlobal(QPoint(8, 8)));
+        });
+        QTest::mouseClick(template_row, Qt::LeftButton, {}, template_row->rect().center());
+        ASSERT_NE(agreement, nullptr);
+        auto* box = agreement->findChild<QCheckBox*>(QStringLiteral("agree_cb"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(agreement));
+        ASSERT_EQ(box->mapToGlobal(QPoint(8, 8)), clicked_at);
+        QTest::qWait(row.wait_ms);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, 8) + row.beside);
+        EXPECT_EQ(box->isChecked(), row.ticked);
+        agreement->close();
+    }
+    qApp->removeEventFilter(&guard);
 }
 
 // --- The seams ---
