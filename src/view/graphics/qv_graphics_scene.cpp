@@ -36,7 +36,10 @@ void QvGraphicsScene::SyncSceneRect() {
         setSceneRect(content);
     } else {
         for (QGraphicsView* view : views()) {
-            view->setSceneRect(content);
+            // Set again, the view lays out its scroll bars again.
+            if (view->sceneRect() != content) {
+                view->setSceneRect(content);
+            }
         }
         const QRectF bounds = sceneRect();
         if (!bounds.contains(content) || bounds.topLeft() != content.topLeft() ||
