@@ -12,6 +12,14 @@
 #include "works/bean/work.h"
 
 namespace quorvel {
+namespace {
+
+// The index bounds kept through zooms: this many times the content when they
+// are set, set again when the content fills less than its inverse.
+constexpr double kIndexBoundsGrowth = 2.0;
+constexpr double kIndexBoundsShrink = 4.0;
+
+}  // namespace
 
 QvGraphicsScene::QvGraphicsScene(ScaledXAxis* x_axis, QObject* parent) : QGraphicsScene(parent), x_axis_(x_axis) {
     connect(x_axis_, &ScaledXAxis::ScaleChanged, this, &QvGraphicsScene::SyncSceneRect);
@@ -21,7 +29,28 @@ QvGraphicsScene::QvGraphicsScene(ScaledXAxis* x_axis, QObject* parent) : QGraphi
 void QvGraphicsScene::SyncSceneRect() {
     const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
     const double length = work != nullptr ? work->duration() * x_axis_->UnitPixels() : 0.0;
-    setSceneRect(-left_margin_, 0, length, SceneHeight());
+    const QRectF content(-left_margin_, 0, length, SceneHeight());
+    const bool changed = content != content_rect_;
+    content_rect_ = content;
+    if (!keep_index_bounds_) {
+        setSceneRect(content);
+    } else {
+        for (QGraphicsView* view : views()) {
+            // Set again, the view lays out its scroll bars again.
+            if (view->sceneRect() != content) {
+                view->setSceneRect(content);
+            }
+        }
+        const QRectF bounds = sceneRect();
+        if (!bounds.contains(content) || bounds.topLeft() != content.topLeft() ||
+            content.width() * kIndexBoundsShrink < bounds.width() ||
+            content.height() * kIndexBoundsShrink < bounds.height()) {
+            setSceneRect(QRectF(content.topLeft(), content.size() * kIndexBoundsGrowth));
+        }
+    }
+    if (changed) {
+        emit ContentRectChanged();
+    }
 }
 
 void QvGraphicsScene::drawBackground(QPainter* painter, const QRectF& rect) {
@@ -30,7 +59,7 @@ void QvGraphicsScene::drawBackground(QPainter* painter, const QRectF& rect) {
     if (work == nullptr) {
         return;
     }
-    const QRectF scene = sceneRect();
+    const QRectF scene = ContentRect();
     double line_height = std::max(rect.height(), scene.height());
     if (!views().isEmpty()) {
         line_height = std::max(line_height, static_cast<double>(views().first()->height()));

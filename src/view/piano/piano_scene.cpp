@@ -54,8 +54,9 @@ const QColor kWhiteRow("#1C1F22");
 PianoScene::PianoScene(PianoState* controller, QObject* parent)
     : QvGraphicsScene(controller->x_axis(), parent), controller_(controller), y_axis_(controller->y_axis()) {
     UseTreeIndex();
+    KeepIndexBoundsThroughZooms();
     // Queued: a new index must not miss the change the old one is still hearing.
-    connect(this, &QGraphicsScene::sceneRectChanged, this, &PianoScene::ChooseItemIndex, Qt::QueuedConnection);
+    connect(this, &QvGraphicsScene::ContentRectChanged, this, &PianoScene::ChooseItemIndex, Qt::QueuedConnection);
     controller_->SetScene(this);
     pitch_line_editor_ = new PitchLineEditor(controller_, this);
     connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &QvGraphicsScene::SyncSceneRect);
@@ -72,7 +73,7 @@ void PianoScene::ChooseItemIndex() {
     // The two widths apart keep a zoom about one of them from rebuilding it.
     const QList<QGraphicsView*> shown = views();
     const double view_width = shown.isEmpty() ? 0.0 : shown.first()->viewport()->width();
-    const double width = sceneRect().width();
+    const double width = ContentRect().width();
     if (itemIndexMethod() == QGraphicsScene::NoIndex && width > kTreeIndexAbove * view_width) {
         UseTreeIndex();
     } else if (itemIndexMethod() == QGraphicsScene::BspTreeIndex && width < kNoIndexBelow * view_width) {
@@ -269,7 +270,7 @@ void PianoScene::drawBackground(QPainter* painter, const QRectF& rect) {
         }
     }
     painter->setOpacity(0.36);
-    const double width = sceneRect().width();
+    const double width = ContentRect().width();
     for (int p = 0; p < kSceneKeyCount; p += 12) {
         for (const int border : {p, p + 5}) {
             painter->fillRect(QRectF(0, (128 - border) * h - 0.5, width, 1), Qt::black);
@@ -368,7 +369,7 @@ void PianoScene::drawForeground(QPainter* painter, const QRectF& rect) {
     pitch_line_editor_->DrawForeground(painter, rect);
     painter->restore();
     const double h = RowHeight();
-    const QRectF scene = sceneRect();
+    const QRectF scene = ContentRect();
     painter->save();
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::black);

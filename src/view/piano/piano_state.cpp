@@ -2,6 +2,7 @@
 
 #include <QGraphicsScene>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUndoCommand>
 #include <glog/logging.h>
 
@@ -46,12 +47,23 @@ bool ChangesPredictions(int response_type) {
            response_type == kParametersDoneResponse;
 }
 constexpr double kCentrePitchWithoutNotes = 63.5;
+// How long after the last zoom the items away from the view are moved.
+constexpr int kPlaceWaitingAfterMs = 250;
+// What a note's item may reach beyond its body, besides its consonant and
+// breath: the breath mark's half width to the left, the invalid note's message
+// to the right (px).
+constexpr double kItemReachLeft = 8.0;
+constexpr double kItemReachRight = 120.0;
 
 }  // namespace
 
 PianoState::PianoState(QObject* parent)
     : QObject(parent), note_guide_(new NoteGuideOp(this)), scene_bars_(std::make_unique<SceneBarIndex>()) {
     InitMidiRecord();
+    place_timer_ = new QTimer(this);
+    place_timer_->setSingleShot(true);
+    place_timer_->setInterval(kPlaceWaitingAfterMs);
+    connect(place_timer_, &QTimer::timeout, this, &PianoState::PlaceWaitingItems);
     AudioControl* transport = Transport();
     connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, this,
             [this](const WorkRenderingResponseEvent& response) {
@@ -75,8 +87,8 @@ PianoState::~PianoState() {
 void PianoState::SetScene(PianoScene* scene) {
     scene_ = scene;
     connect(LyricEntry(), &EditWordManager::EditModeChanged, this, &PianoState::OnEditModeChanged);
-    connect(x_axis_, &ScaledXAxis::ScaleChanged, this, &PianoState::RefreshNoteItems);
-    connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &PianoState::RefreshNoteItems);
+    connect(x_axis_, &ScaledXAxis::ScaleChanged, this, &PianoState::FollowZoom);
+    connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &PianoState::FollowZoom);
     connect(Transport(), &AudioControl::StateChanged, this, &PianoState::RefreshNoteItems);
     InitPianoOperate();
 }
@@ -104,6 +116,8 @@ void PianoState::SwitchPattern(const std::shared_ptr<SingTrack>& track, const st
     items_.clear();
     scene_bars_->MarkStale();
     scene_->ClearNoteItems();
+    items_waiting_ = false;
+    place_timer_->stop();
     if (pattern != nullptr) {
         for (const std::shared_ptr<Note>& note : pattern->notes()) {
             AddNoteItem(note, false);
@@ -174,13 +188,104 @@ std::vector<SingNoteItem*> PianoState::ItemsInNoteOrder() const {
 }
 
 void PianoState::RefreshNoteItems() {
+    ++placement_;
+    items_waiting_ = true;
+    PlaceWaitingItems();
+}
+
+void PianoState::FollowZoom() {
+    ++placement_;
+    items_waiting_ = true;
+    // Zoomed in, thousands of notes lie away from the view, and moving each
+    // costs Qt's bookkeeping of it in a frame that shows a few hundred: those
+    // in view move before the view paints or replays the pointer (a zoom
+    // scrolls after it scales), the rest when a scroll brings them in, before
+    // a press, or once the zooms pause. Lyric entry follows its labels anywhere.
+    if (view_ != nullptr && view_->isVisible() && !LyricEntry()->IsEditMode()) {
+        RepaintScene();
+        QMetaObject::invokeMethod(this, &PianoState::PlaceItemsInView, Qt::QueuedConnection);
+        place_timer_->start();
+        return;
+    }
+    PlaceWaitingItems();
+}
+
+void PianoState::PlaceItemsInView() {
+    if (view_ != nullptr) {
+        const double left = MapViewXToScene(view_, 0);
+        PlaceItemsNear(left, left + view_->viewport()->width());
+    }
+}
+
+void PianoState::PlaceWaitingItems() {
+    if (!items_waiting_) {
+        return;
+    }
+    items_waiting_ = false;
+    place_timer_->stop();
     // Every item moves: the whole scene's repaint, asked first, spares the
     // scene noting each item's old and new place for a repaint of its own.
     RepaintScene();
     // Thousands of items, visited in the map's order, wait on memory at each;
     // in the order they lie they come at the pace of the arithmetic.
     for (SingNoteItem* item : ItemsInNoteOrder()) {
-        item->RefreshGeometry();
+        if (!item->IsPlaced()) {
+            item->RefreshGeometry();
+        }
+    }
+}
+
+void PianoState::PlaceItemsNear(double left, double right) {
+    if (!items_waiting_ || scene_ == nullptr || pattern_ == nullptr ||
+        (near_placement_ == placement_ && near_left_ == left && near_right_ == right)) {
+        return;
+    }
+    near_placement_ = placement_;
+    near_left_ = left;
+    near_right_ = right;
+    const QRectF scene = scene_->ContentRect();
+    // Without the tree the index visits every item anyway, and a view showing
+    // about all the song has every item near. An item held by the pointer, or
+    // being edited, follows its edit copy, wherever the note is.
+    if (scene_->itemIndexMethod() != QGraphicsScene::BspTreeIndex || scene_->mouseGrabberItem() != nullptr ||
+        (left <= scene.left() && right >= scene.right())) {
+        PlaceWaitingItems();
+        return;
+    }
+    std::vector<SingNoteItem*> near;
+    const auto take = [this, &near](QGraphicsItem* item) {
+        auto* note_item = dynamic_cast<SingNoteItem*>(item);
+        if (note_item != nullptr && !note_item->IsPlaced() && ItemOf(note_item->note().get()) == note_item) {
+            near.push_back(note_item);
+        }
+    };
+    for (QGraphicsItem* item : scene_->selectedItems()) {
+        take(item);
+    }
+    // Where the index holds them, from an older zoom ...
+    const QRectF band(left, scene.top() - scene.height(), right - left, 3 * scene.height());
+    for (QGraphicsItem* item : scene_->items(band, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+        take(item);
+    }
+    // ... and where their notes lie at this one: read from the notes, which lie
+    // together, the items only of those near.
+    const double w = x_axis_->UnitPixels();
+    const int real_pos = pattern_->real_pos();
+    for (const std::shared_ptr<Note>& note : pattern_->notes()) {
+        const int start = note->start() + real_pos;
+        const int lead = std::abs(note->ConsonantLen()) + std::abs(note->SpLen());
+        const double note_left = (start - lead) * w - kItemReachLeft;
+        const double note_right = (start + std::max(note->width(), 0)) * w + kItemReachRight;
+        if (note_right >= left && note_left <= right) {
+            if (SingNoteItem* item = ItemOf(note.get()); item != nullptr && !item->IsPlaced()) {
+                near.push_back(item);
+            }
+        }
+    }
+    for (SingNoteItem* item : near) {
+        if (!item->IsPlaced()) {
+            item->RefreshGeometry();
+        }
     }
 }
 

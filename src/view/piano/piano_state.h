@@ -11,6 +11,7 @@
 #include "view/piano/note_edit_host.h"
 
 class QGraphicsScene;
+class QTimer;
 class QUndoCommand;
 class QWidget;
 
@@ -83,6 +84,18 @@ public:
     const QHash<const Note*, SingNoteItem*>& items() const { return items_; }
     // The bars the scene fills for the notes, by place; an item marks it stale.
     SceneBarIndex* scene_bars() const { return scene_bars_.get(); }
+
+    // Every change of all the items' geometry (a zoom) is a new placement; an
+    // item placed in an older one waits to be moved (SingNoteItem::IsPlaced).
+    int placement() const { return placement_; }
+    // Moves every waiting item: before anything may ask about notes away from
+    // the view.
+    void PlaceWaitingItems();
+    // Moves the waiting items that stand, or belong, within the scene's x
+    // range [left, right) shown.
+    void PlaceItemsNear(double left, double right);
+    // The same for what the view shows now.
+    void PlaceItemsInView();
 
     void RefreshPattern(const std::shared_ptr<SingPattern>& pattern);
     // Carries the curves under [from_start, from_end) to [to_start, to_end),
@@ -178,6 +191,8 @@ public slots:
     void QuanTizeSelectedNotes();
 
 private:
+    // After a zoom: the items in view move at once, the others wait.
+    void FollowZoom();
     // Every item, in the order of the pattern's notes where they all have one
     // (the order they were made in, and lie in memory), else in the map's.
     std::vector<SingNoteItem*> ItemsInNoteOrder() const;
@@ -206,6 +221,14 @@ private:
     std::unique_ptr<SceneBarIndex> scene_bars_;
     std::shared_ptr<Note> active_note_;
     double hover_y_ = -1.0;
+    int placement_ = 0;
+    bool items_waiting_ = false;
+    // The range the waiting items were last placed near, in this placement.
+    int near_placement_ = -1;
+    double near_left_ = 0.0;
+    double near_right_ = 0.0;
+    // Moves the waiting items once the zooms pause.
+    QTimer* place_timer_ = nullptr;
 };
 
 }  // namespace quorvel

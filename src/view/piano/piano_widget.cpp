@@ -74,6 +74,8 @@ void PianoWidget::mousePressEvent(QMouseEvent* event) {
     if (Transport()->IsEditingBlocked()) {
         return;
     }
+    // A press may drag, select or ask about notes anywhere.
+    controller_->PlaceWaitingItems();
     press_pos_ = event->position();
     if (event->button() == Qt::RightButton && itemAt(event->position().toPoint()) == nullptr) {
         ToolStrip()->ShowAt(controller_->is_pitch_mode() ? kPitchObject : kNoteObject, event->globalPosition());
@@ -88,6 +90,8 @@ void PianoWidget::mouseMoveEvent(QMouseEvent* event) {
     if (Transport()->IsEditingBlocked() || ToolStrip()->UpdateHover(event->globalPosition())) {
         return;
     }
+    // The hover asks about the items under the pointer.
+    controller_->PlaceItemsInView();
     QvGraphicsWidget::mouseMoveEvent(event);
 }
 
@@ -181,6 +185,14 @@ void PianoWidget::AlignPitchToY(double pitch, double y) {
     const double s = MapViewYToScene(this, std::trunc(y));
     const double drift = s - (128 - pitch) * y_axis_->UnitPixels();
     verticalScrollBar()->setValue(static_cast<int>(verticalScrollBar()->value() - drift));
+}
+
+void PianoWidget::scrollContentsBy(int dx, int dy) {
+    // The items that come near move before the view replays the pointer over
+    // what now lies under it; the view maps from the scroll bars only after.
+    const double left = transform().inverted().map(QPointF(horizontalScrollBar()->value(), 0.0)).x();
+    controller_->PlaceItemsNear(left, left + viewport()->width());
+    QvGraphicsWidget::scrollContentsBy(dx, dy);
 }
 
 void PianoWidget::PianoToolChanged() {

@@ -40,7 +40,11 @@ void SceneBarIndex::Rebuild(const PianoState& controller) {
         }
     }
     // The notes come sorted by start; an edit under way may have moved some.
-    std::stable_sort(bars_.begin(), bars_.end(), [](const Bar& a, const Bar& b) { return a.left < b.left; });
+    // Sorted, they are spared the merge sort's pass over them all at each zoom.
+    const auto by_left = [](const Bar& a, const Bar& b) { return a.left < b.left; };
+    if (!std::is_sorted(bars_.begin(), bars_.end(), by_left)) {
+        std::stable_sort(bars_.begin(), bars_.end(), by_left);
+    }
 }
 
 bool SceneBarIndex::RefreshValidity() {
@@ -82,7 +86,11 @@ void SceneBarIndex::DrawPicture(const QColor& colour, bool antialiased) {
         picture_ = QImage();
         return;
     }
-    picture_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // A zoom draws the bars anew at each notch, mostly into a picture of the
+    // same size: its memory is kept instead of being taken and touched afresh.
+    if (picture_.size() != area.size()) {
+        picture_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    }
     picture_.fill(Qt::transparent);
     picture_origin_ = area.topLeft();
     QPainter painter(&picture_);

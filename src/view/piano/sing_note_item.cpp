@@ -183,6 +183,7 @@ void SingNoteItem::CommitEdit(bool set_text, QUndoCommand* parent) {
 }
 
 void SingNoteItem::UpdatePosition() {
+    placed_at_ = controller_->placement();
     const double w = TickPixels();
     const double h = RowHeight();
     setPos((EditStart() + RealPos()) * w, (127 - EditPitch()) * h);
@@ -218,6 +219,8 @@ void SingNoteItem::RefreshGeometry() {
     prepareGeometryChange();
     UpdatePosition();
 }
+
+bool SingNoteItem::IsPlaced() const { return placed_at_ == controller_->placement(); }
 
 void SingNoteItem::UpdateTexts() {
     if (lyric_label_ != nullptr) {

@@ -63,6 +63,9 @@ public:
 
     // prepareGeometryChange, then UpdatePosition.
     void RefreshGeometry();
+    // Whether the item stands where the controller's axes now put it: a zoom
+    // moves at once only the items near the view (PianoState::RefreshNoteItems).
+    bool IsPlaced() const;
     // Lyric entry shows the pinyin label and the tone picker of every note.
     void ShowEntryLabels(bool on);
     // The pinyin label and tone picker above the note, or below it where the
@@ -152,6 +155,8 @@ private:
     NoteResizeOp resizer_;
     bool lyric_shown_ = false;
     bool painted_by_scene_ = false;
+    // The controller's placement the item last took (PianoState::placement).
+    int placed_at_ = -1;
     mutable TextEditItem* lyric_label_ = nullptr;
     mutable TextEditItem* pinyin_label_ = nullptr;
     mutable ToneEditItem* tone_picker_ = nullptr;

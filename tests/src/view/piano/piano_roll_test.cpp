@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include "note_edit_fakes.h"
 #include "piano_roll_fixture.h"
@@ -678,6 +679,68 @@ TEST_F(PianoRollTest, BarsCopiedFromAPictureFollowTheirNotes) {
     ItemAt(300)->setSelected(true);
     EXPECT_EQ(pixel(300, 60), QColor(QStringLiteral("#E9E9E9")));
     EXPECT_TRUE(controller()->scene_bars()->painted_from_picture());
+}
+
+// A Ctrl+wheel notch moves at once only the items in view; the others follow
+// later. Whatever the pointer meets after it, near the notch or far from it,
+// must be the note that lies there, and the roll must look as it would with
+// every item moved.
+TEST_F(PianoRollTest, AfterAZoomThePointerMeetsTheNoteThatLiesThere) {
+    const auto notch = [this](const QPoint& at, int angle) {
+        QWheelEvent wheel(at, viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport(), &wheel);
+        QApplication::processEvents();
+    };
+    const auto middle = [](int index) { return index * 480 + 240; };
+    for (const int angle : {120, -120}) {
+        SCOPED_TRACE(angle > 0 ? "zoomed in" : "zoomed out");
+        MakeWindow();
+        ChooseTool(kSelectTool);
+        ShowPattern(40);
+        ScaledXAxis* axis = controller()->x_axis();
+        axis->set_scale_factor(240.0 / 480 / axis->base());
+        controller()->PlaceWaitingItems();
+        pattern->notes().at(3)->set_validate_state(Note::kOverlap);
+        controller()->UpdateNoteItem(pattern->notes().at(3));
+        Reveal(middle(3), 60);
+        QApplication::processEvents();
+        QMouseEvent move(QEvent::MouseMove, At(middle(3), 60), viewport()->mapToGlobal(At(middle(3), 60)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &move);
+        ASSERT_EQ(ItemAt(3)->hover_text(), QStringLiteral("存在交叠"));
+
+        // The zoom keeps the note under the pointer, and the pointer on it.
+        notch(At(middle(3), 60), angle);
+        EXPECT_EQ(view()->itemAt(At(middle(3), 60)), ItemAt(3));
+        EXPECT_EQ(ItemAt(3)->hover_text(), QStringLiteral("存在交叠"));
+        ASSERT_FALSE(ItemAt(30)->IsPlaced()) << "the far notes should wait";
+
+        // Far from the notch: what shows, then a click.
+        Reveal(middle(30), 60);
+        QApplication::processEvents();
+        const QImage shown = viewport()->grab().toImage();
+        EXPECT_EQ(view()->itemAt(At(middle(30), 60)), ItemAt(30));
+        controller()->PlaceWaitingItems();
+        QApplication::processEvents();
+        EXPECT_TRUE(viewport()->grab().toImage() == shown) << "the roll differs from one with every item moved";
+        notch(At(middle(30), 60), angle);
+        Reveal(middle(20), 60);
+        QApplication::processEvents();
+        QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, At(middle(20), 60));
+        EXPECT_EQ(controller()->SelectedNoteItems(), QList<NoteEditTarget*>{ItemAt(20)});
+
+        // A rubber band after another notch, from empty rows above the notes.
+        notch(At(middle(20), 60), angle);
+        Reveal(middle(10), 60);
+        QApplication::processEvents();
+        QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, At(10 * 480 + 120, 63));
+        QMouseEvent drag(QEvent::MouseMove, At(11 * 480 + 360, 59), viewport()->mapToGlobal(At(11 * 480 + 360, 59)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &drag);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, At(11 * 480 + 360, 59));
+        EXPECT_EQ(controller()->SelectedNoteItems(), (QList<NoteEditTarget*>{ItemAt(10), ItemAt(11)}));
+    }
 }
 
 // A scroll asks the scene's index for what lies in view: the index a work's
