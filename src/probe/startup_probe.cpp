@@ -159,6 +159,16 @@ QByteArray WindowAnswer(const QString& name) {
     return QByteArrayLiteral("none");
 }
 
+// The pop-up that holds the keyboard grab (a menu): its place and, as the note,
+// its class; pop-ups take the keys without the window manager's activation.
+QByteArray PopupAnswer() {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup == nullptr || !popup->isVisible()) {
+        return QByteArrayLiteral("none");
+    }
+    return RectText(GlobalRect(popup)) + ' ' + popup->metaObject()->className();
+}
+
 QString PlainText(QString text) { return text.remove(QLatin1Char('&')); }
 
 // A label's text as it shows: rich text (a chat bubble's paragraph) without its markup.
@@ -566,6 +576,9 @@ QByteArray StartupProbe::Answer(const QByteArray& query) {
     }
     if (kind == "window") {
         return WindowAnswer(QString::fromUtf8(rest));
+    }
+    if (kind == "popup") {
+        return PopupAnswer();
     }
     if (kind == "card") {
         return CardAnswer(rest);

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGraphicsProxyWidget>
+#include <QKeyEvent>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLineEdit>
@@ -49,6 +50,11 @@ QString PronunciationOf(const QString& token) {
     }
     const QString syllable = QString::fromStdString(HanziToPinyin(token));
     return syllable.isEmpty() ? token : syllable;
+}
+
+bool IsEscape(const QEvent* event) {
+    return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+           static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
 }
 
 }  // namespace
@@ -186,6 +192,23 @@ void EditWordManager::CommitEditText(bool next_follows) {
     if (index >= 0) {
         ApplyLyrics(host, index, tokens);
     }
+}
+
+void EditWordManager::CancelEditText() {
+    if (!edit_mode_) {
+        return;
+    }
+    // Nothing typed is left to commit; the box goes after the key, with the
+    // proxy that delivers the key to it.
+    editor_->clear();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (edit_mode_) {
+                SetEditMode(false);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void EditWordManager::EditNextNote() {
@@ -334,6 +357,14 @@ void EditWordManager::Release() {
 }
 
 bool EditWordManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && IsEscape(event)) {
+        // Escape is the box's own, not the window's "取消选择".
+        if (event->type() == QEvent::KeyPress) {
+            CancelEditText();
+        }
+        event->accept();
+        return true;
+    }
     if (watched == editor_ && event->type() == QEvent::FocusOut && !moving_editor_ && edit_mode_) {
         // Ended after the event: the proxy that hosts the editor goes with it.
         QMetaObject::invokeMethod(
