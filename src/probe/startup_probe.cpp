@@ -565,7 +565,8 @@ void StartupProbe::ReadQueries() {
 
 QByteArray StartupProbe::Answer(const QByteArray& query) {
     const qsizetype space = query.indexOf(' ');
-    const QByteArray kind = query.left(space);
+    // A query of one word has no space: left(-1) would give nothing here.
+    const QByteArray kind = space < 0 ? query : query.left(space);
     const QByteArray rest = space < 0 ? QByteArray() : query.mid(space + 1);
     const QList<QByteArray> numbers = rest.split(' ');
     if (kind == "widget") {
