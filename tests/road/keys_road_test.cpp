@@ -672,6 +672,22 @@ protected:
                         },
                         [&] { hands_->Type(QStringLiteral("AB")); },
                         [&] { WaitForEdit(QStringLiteral("修改轨道名称")); }, nullptr, nullptr, false});
+        // The tool bar's tempo field, typed into after a click.
+        const auto open_tempo = [&] {
+            ClickWidget(QStringLiteral("bpm_edit"));
+            hands_->Key(QStringLiteral("ctrl+a"));
+        };
+        Row tempo{QStringLiteral("曲速 (bpm_edit)"), QString(), open_tempo,
+                  [&] { hands_->Type(QStringLiteral("110")); },
+                  [&, open_tempo] {
+                      WaitForEdit(QStringLiteral("编辑速度"));
+                      WaitUntil(QStringLiteral("text 110.0"), true);
+                      ExpectRetypingIsNoStep(QStringLiteral("110"), open_tempo,
+                                             [&] { WaitUntil(QStringLiteral("text 110.0"), true); });
+                  },
+                  nullptr, nullptr, false};
+        tempo.typed = QStringLiteral("250");
+        rows.push_back(tempo);
         // The first track head's fader: a double click opens its value field.
         Row fader{QStringLiteral("响度数值 (VolumeSetWidget)"), QString(),
                   [&] { hands_->DoubleClick(WhereOnceShown(QStringLiteral("widget volume_edit")).Centre()); },

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGraphicsProxyWidget>
-#include <QKeyEvent>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 
 #include "models/log/log_line.h"
 #include "util/pinyin/pinyin.h"
+#include "view/common/command_keys.h"
 #include "view/piano/note_edit_host.h"
 #include "view/piano/note_edit_target.h"
 #include "view/piano/text_edit_item.h"
@@ -50,11 +50,6 @@ QString PronunciationOf(const QString& token) {
     }
     const QString syllable = QString::fromStdString(HanziToPinyin(token));
     return syllable.isEmpty() ? token : syllable;
-}
-
-bool IsEscape(const QEvent* event) {
-    return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-           static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
 }
 
 }  // namespace
@@ -357,8 +352,7 @@ void EditWordManager::Release() {
 }
 
 bool EditWordManager::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editor_ && IsEscape(event)) {
-        // Escape is the box's own, not the window's "取消选择".
+    if (watched == editor_ && IsEscapeKey(event)) {
         if (event->type() == QEvent::KeyPress) {
             CancelEditText();
         }
