@@ -795,7 +795,7 @@ protected:
                         [&] {
                             // The agreement the row above left open, accepted; later logins skip it.
                             if (Shown(QStringLiteral("quorvel::UserAgreementDialog"))) {
-                                ClickWidget(QStringLiteral("agree_cb"));
+                                TickAgreement();
                                 ClickWidget(QStringLiteral("post_bt"));
                             } else {
                                 ClickWidget(QStringLiteral("login_btn_"));
@@ -891,7 +891,7 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     Step(step++, "login", [&] {
         editor_->Mark();
         if (Shown(QStringLiteral("quorvel::UserAgreementDialog"))) {
-            ClickWidget(QStringLiteral("agree_cb"));
+            TickAgreement();
             ClickWidget(QStringLiteral("post_bt"));
         } else {
             ClickWidget(QStringLiteral("login_btn_"));
