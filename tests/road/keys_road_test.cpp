@@ -3,8 +3,10 @@
 // shortcut) and held to the keyboard contract: it opens centred over the editor
 // and active (read from the window manager), Escape cancels it and changes
 // nothing, the editor has the keys once it closed (Ctrl+Z acts), and Return
-// confirms it with the result applied. The inline editors are held to the same
-// keys, and a crash ends the road: the start after it asks its two questions.
+// confirms it with the result applied. A menu holds the keys by its grab instead
+// of the window manager's activation. The inline editors are held to the same
+// keys, retyping what a field holds is no step, and a crash ends the road: the
+// start after it asks its two questions.
 // Every point of every row is tried; the table of what held is written to
 // contract-table.txt beside the screenshots.
 
@@ -659,6 +661,17 @@ protected:
                             WaitGone(QStringLiteral("quorvel::OpEditDialog"));
                         },
                         nullptr, nullptr});
+        // The first track head's reverb choice, a menu under its arrow.
+        Row reverb{QStringLiteral("混响 (MenuSetReverb)"), QStringLiteral("quorvel::MenuSetReverb"),
+                   [&] { ClickWidget(QStringLiteral("reverb_menu")); },
+                   // Past the checked first entry to the second.
+                   [&] {
+                       hands_->Key(QStringLiteral("Down"));
+                       hands_->Key(QStringLiteral("Down"));
+                   },
+                   [&] { WaitForEdit(QStringLiteral("设置轨道混响")); }, nullptr, nullptr, false};
+        reverb.popup = true;
+        rows.push_back(reverb);
         return rows;
     }
 
