@@ -159,6 +159,16 @@ QByteArray WindowAnswer(const QString& name) {
     return QByteArrayLiteral("none");
 }
 
+// The pop-up that holds the keyboard grab (a menu): its place and, as the note,
+// its class; pop-ups take the keys without the window manager's activation.
+QByteArray PopupAnswer() {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup == nullptr || !popup->isVisible()) {
+        return QByteArrayLiteral("none");
+    }
+    return RectText(GlobalRect(popup)) + ' ' + popup->metaObject()->className();
+}
+
 QString PlainText(QString text) { return text.remove(QLatin1Char('&')); }
 
 // A label's text as it shows: rich text (a chat bubble's paragraph) without its markup.
@@ -555,7 +565,8 @@ void StartupProbe::ReadQueries() {
 
 QByteArray StartupProbe::Answer(const QByteArray& query) {
     const qsizetype space = query.indexOf(' ');
-    const QByteArray kind = query.left(space);
+    // A query of one word has no space: left(-1) would give nothing here.
+    const QByteArray kind = space < 0 ? query : query.left(space);
     const QByteArray rest = space < 0 ? QByteArray() : query.mid(space + 1);
     const QList<QByteArray> numbers = rest.split(' ');
     if (kind == "widget") {
@@ -566,6 +577,9 @@ QByteArray StartupProbe::Answer(const QByteArray& query) {
     }
     if (kind == "window") {
         return WindowAnswer(QString::fromUtf8(rest));
+    }
+    if (kind == "popup") {
+        return PopupAnswer();
     }
     if (kind == "card") {
         return CardAnswer(rest);

@@ -41,6 +41,8 @@ struct WorkRenderingResponseEvent;
 //   mark I             the first 40 px of mark I's tag in the mark lane
 //   roll TICK KEY      the cell of (song tick, key) in the piano roll, as a
 //                      1×1 rectangle followed by "in", "above" or "below"
+//   popup              the pop-up holding the keys (an open menu), its class
+//                      after the rectangle
 // No token or key ever reaches these lines. "=exit" also quits once the start
 // page shows and the audio engine is on (the start-up benchmark).
 class StartupProbe : public QObject {

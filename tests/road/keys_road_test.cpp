@@ -3,8 +3,10 @@
 // shortcut) and held to the keyboard contract: it opens centred over the editor
 // and active (read from the window manager), Escape cancels it and changes
 // nothing, the editor has the keys once it closed (Ctrl+Z acts), and Return
-// confirms it with the result applied. The inline editors are held to the same
-// keys, and a crash ends the road: the start after it asks its two questions.
+// confirms it with the result applied. A menu holds the keys by its grab instead
+// of the window manager's activation. The inline editors are held to the same
+// keys, retyping what a field holds is no step, and a crash ends the road: the
+// start after it asks its two questions.
 // Every point of every row is tried; the table of what held is written to
 // contract-table.txt beside the screenshots.
 
@@ -65,7 +67,15 @@ struct Row {
     // False where Escape is the program's end (the agreement's refusal): the
     // row only opens the dialog, and the next row goes on from it.
     bool escape = true;
+    // A pop-up (a menu): it holds the keys by its grab, not by the window
+    // manager's activation.
+    bool popup = false;
+    // What an inline editor is typed for Escape: text its field takes.
+    QString typed = QStringLiteral("XY");
 };
+
+// The note the lyric box opens on, drawn into the first pattern.
+constexpr DrawnNote kLyricNote{60, 960, "ab", 261.63};
 
 class KeysRoad : public RoadFixture {
 protected:
@@ -104,6 +114,18 @@ protected:
             if (clock.elapsed() > kPointMs) {
                 throw RoadFailure(QStringLiteral("the window manager's active window is %1, not the dialog %2")
                                       .arg(Hex(active), Hex(id)));
+            }
+            QThread::msleep(150);
+        }
+    }
+    // The pop-up holds the keyboard grab: the keys go to it.
+    void ExpectPopupHasTheKeys(const QString& window) {
+        QElapsedTimer clock;
+        clock.start();
+        QString holder;
+        while ((holder = Shows(QStringLiteral("popup")) ? Where(QStringLiteral("popup")).note : QString()) != window) {
+            if (clock.elapsed() > kPointMs) {
+                throw RoadFailure(QStringLiteral("the pop-up holding the keys is \"%1\", not %2").arg(holder, window));
             }
             QThread::msleep(150);
         }
@@ -205,7 +227,11 @@ protected:
             // The window manager places the window first.
             QThread::msleep(300);
             ScreenshotNow();
-            ExpectActive(row.window);
+            if (row.popup) {
+                ExpectPopupHasTheKeys(row.window);
+            } else {
+                ExpectActive(row.window);
+            }
         });
         if (!opened) {
             table_[row.name][kCentred] = table_[row.name][kEscape] = QStringLiteral("FAILED");
@@ -263,7 +289,7 @@ protected:
     // An inline editor: clicked, typed into, then left by Escape (the old value
     // back, no step) and by Return (the step), the editor's keys back each time.
     void WalkInline(const Row& row) {
-        const QString typed = QStringLiteral("XY");
+        const QString& typed = row.typed;
         table_[row.name][kCentred] = table_[row.name][kActive] = QStringLiteral("–");
         Try(row, kEscape, [&] {
             MarkHere();
@@ -272,6 +298,9 @@ protected:
             WhereOnceShown(QStringLiteral("text ") + typed);
             hands_->Key(QStringLiteral("Escape"));
             WaitUntil(QStringLiteral("text ") + typed, false);
+            if (row.unchanged) {
+                row.unchanged();
+            }
             ExpectNothingDoneSinceMark();
         });
         Try(row, kKeysBack, [&] { ExpectEditorHasTheKeys(); });
@@ -632,6 +661,17 @@ protected:
                             WaitGone(QStringLiteral("quorvel::OpEditDialog"));
                         },
                         nullptr, nullptr});
+        // The first track head's reverb choice, a menu under its arrow.
+        Row reverb{QStringLiteral("混响 (MenuSetReverb)"), QStringLiteral("quorvel::MenuSetReverb"),
+                   [&] { ClickWidget(QStringLiteral("reverb_menu")); },
+                   // Past the checked first entry to the second.
+                   [&] {
+                       hands_->Key(QStringLiteral("Down"));
+                       hands_->Key(QStringLiteral("Down"));
+                   },
+                   [&] { WaitForEdit(QStringLiteral("设置轨道混响")); }, nullptr, nullptr, false};
+        reverb.popup = true;
+        rows.push_back(reverb);
         return rows;
     }
 
@@ -645,7 +685,117 @@ protected:
                         },
                         [&] { hands_->Type(QStringLiteral("AB")); },
                         [&] { WaitForEdit(QStringLiteral("修改轨道名称")); }, nullptr, nullptr, false});
+        // The tool bar's tempo field, typed into after a click.
+        const auto open_tempo = [&] {
+            ClickWidget(QStringLiteral("bpm_edit"));
+            hands_->Key(QStringLiteral("ctrl+a"));
+        };
+        Row tempo{QStringLiteral("曲速 (bpm_edit)"), QString(), open_tempo,
+                  [&] { hands_->Type(QStringLiteral("110")); },
+                  [&, open_tempo] {
+                      WaitForEdit(QStringLiteral("编辑速度"));
+                      WaitUntil(QStringLiteral("text 110.0"), true);
+                      ExpectRetypingIsNoStep(QStringLiteral("110"), open_tempo,
+                                             [&] { WaitUntil(QStringLiteral("text 110.0"), true); });
+                  },
+                  nullptr, nullptr, false};
+        tempo.typed = QStringLiteral("250");
+        rows.push_back(tempo);
+        // The first track head's fader: a double click opens its value field.
+        Row fader{QStringLiteral("响度数值 (VolumeSetWidget)"), QString(),
+                  [&] { hands_->DoubleClick(WhereOnceShown(QStringLiteral("widget volume_edit")).Centre()); },
+                  [&] { hands_->Type(QStringLiteral("2.5")); },
+                  [&] {
+                      WaitForEdit(QStringLiteral("设置响度"));
+                      ExpectRetypingIsNoStep(QStringLiteral("2.5"), [&] {
+                          hands_->DoubleClick(WhereOnceShown(QStringLiteral("widget volume_edit")).Centre());
+                      }, [&] { WaitUntil(QStringLiteral("text 2.5"), false); });
+                  },
+                  nullptr, nullptr, false};
+        fader.typed = QStringLiteral("4.5");
+        rows.push_back(fader);
+        // The lyric box of the drawn note, opened by a double click on it.
+        const auto open_lyric = [&] {
+            hands_->DoubleClick(RollPoint(kLyricNote.tick + kNoteTicks / 2, kLyricNote.key));
+            editor_->WaitFor(Line(QStringLiteral("^lyric entry on$")), kPointMs, QStringLiteral("the lyric box"));
+        };
+        const auto lyric_closed = [&] {
+            editor_->WaitFor(Line(QStringLiteral("^lyric entry off$")), kPointMs, QStringLiteral("the lyric box closing"));
+        };
+        rows.push_back({QStringLiteral("歌词 (EditWordManager, 双击音符)"), QString(), open_lyric,
+                        [&] { hands_->Type(QStringLiteral("AB")); },
+                        [&, open_lyric, lyric_closed] {
+                            WaitForEdit(QStringLiteral("音符歌词修改"));
+                            lyric_closed();
+                            ExpectRetypingIsNoStep(QString::fromLatin1(kLyricNote.lyric), open_lyric, lyric_closed);
+                        },
+                        lyric_closed, nullptr, false});
         return rows;
+    }
+
+    // The piano roll's tool bar: the singing-method menu, and the question a
+    // new method asks. The stand-in's singer sings "标准" and "气声".
+    std::vector<Row> RollRows() {
+        const QString menu = QStringLiteral("quorvel::QvMenu");
+        const auto method_shown = [&](const QString& method) {
+            return [&, method] { WaitUntil(QStringLiteral("text ") + method, true); };
+        };
+        std::vector<Row> rows;
+        Row methods{QStringLiteral("唱法 (sing_method 菜单)"), menu, [&] { ClickWidget(QStringLiteral("sing_method")); },
+                    // From the checked first entry down to the second.
+                    [&] {
+                        hands_->Key(QStringLiteral("Down"));
+                        hands_->Key(QStringLiteral("Down"));
+                    },
+                    [&] { WaitForWindow(QStringLiteral("quorvel::SingMethodDialog"), kPointMs); },
+                    method_shown(QStringLiteral("标准")), nullptr, false};
+        methods.popup = true;
+        rows.push_back(methods);
+        rows.push_back({QStringLiteral("唱法切换 (SingMethodDialog)"), QStringLiteral("quorvel::SingMethodDialog"),
+                        [&] {
+                            ClickWidget(QStringLiteral("sing_method"));
+                            ClickTextOnceShown(QStringLiteral("气声"));
+                        },
+                        nullptr,
+                        [&, method_shown] {
+                            WaitGone(QStringLiteral("quorvel::SingMethodDialog"));
+                            method_shown(QStringLiteral("气声"))();
+                        },
+                        method_shown(QStringLiteral("标准")), nullptr});
+        return rows;
+    }
+
+    // Typing what the field already holds and Return: no step.
+    void ExpectRetypingIsNoStep(const QString& text, const std::function<void()>& open,
+                                const std::function<void()>& closed) {
+        MarkHere();
+        open();
+        hands_->Type(text);
+        hands_->Key(QStringLiteral("Return"));
+        closed();
+        ExpectNothingDoneSinceMark();
+    }
+
+    // The first pattern in the roll, with one note for the lyric box.
+    void DrawNoteInFirstPattern() {
+        editor_->Mark();
+        hands_->Click(WhereOnceShown(QStringLiteral("pattern 0 0")).Centre());
+        editor_->WaitFor(Line(QStringLiteral("^pointer released$")), kReactMs, QStringLiteral("the click"));
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            Shows(QStringLiteral("popup"));  // a round trip: reads what came meanwhile
+            const QList<qsizetype> shown = editor_->Find(Line(QStringLiteral("^piano pattern ")));
+            if (!shown.isEmpty() && editor_->lines().at(shown.last()) == "piano pattern 0 0") {
+                break;
+            }
+            if (clock.elapsed() > kReactMs) {
+                throw RoadFailure(QStringLiteral("the piano roll does not show the first pattern"));
+            }
+            QThread::msleep(150);
+        }
+        PickPenBefore(kLyricNote);
+        DrawNote(kLyricNote);
     }
 
     // The start page's dialogs on the way to the login: the agreement, then the QR login.
@@ -658,7 +808,7 @@ protected:
                         [&] {
                             // The agreement the row above left open, accepted; later logins skip it.
                             if (Shown(QStringLiteral("quorvel::UserAgreementDialog"))) {
-                                ClickWidget(QStringLiteral("agree_cb"));
+                                TickAgreement();
                                 ClickWidget(QStringLiteral("post_bt"));
                             } else {
                                 ClickWidget(QStringLiteral("login_btn_"));
@@ -740,7 +890,8 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     const QStringList chain = {QStringLiteral("QFileDialog"), QStringLiteral("quorvel::CommonConfirmDialog"),
                                QStringLiteral("quorvel::ExportNoTagDialog"), QStringLiteral("quorvel::ExportHintDialog"),
                                QStringLiteral("quorvel::ExportAudioSettingDialog"),
-                               QStringLiteral("quorvel::UserAgreementDialog")};
+                               QStringLiteral("quorvel::UserAgreementDialog"),
+                               QStringLiteral("quorvel::SingMethodDialog")};
     const auto walk = [&](int step, const Row& row) {
         const QString name = row.window.section(QStringLiteral("::"), -1);
         Step(step, name.toUtf8().constData(), [&] { Walk(row, chain); });
@@ -753,7 +904,7 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     Step(step++, "login", [&] {
         editor_->Mark();
         if (Shown(QStringLiteral("quorvel::UserAgreementDialog"))) {
-            ClickWidget(QStringLiteral("agree_cb"));
+            TickAgreement();
             ClickWidget(QStringLiteral("post_bt"));
         } else {
             ClickWidget(QStringLiteral("login_btn_"));
@@ -786,6 +937,7 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
         editor_->WaitFor(Line(QStringLiteral("^edit 编辑标记\\(未命名\\)$")), kReactMs, QStringLiteral("the first mark"));
     });
 
+    const std::vector<Row> roll_rows = RollRows();
     const std::vector<Row> inline_rows = InlineRows();
     Row report{QStringLiteral("崩溃日志 (UploadCrashDialog, 重启后)"), QStringLiteral("quorvel::UploadCrashDialog"),
                [&] {
@@ -808,12 +960,18 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     std::vector<Row> all = home_rows;
     all.push_back(creation);
     all.insert(all.end(), rows.begin(), rows.end());
+    all.insert(all.end(), roll_rows.begin(), roll_rows.end());
     all.insert(all.end(), inline_rows.begin(), inline_rows.end());
     all.push_back(report);
     all.push_back(restore);
     for (const Row& row : rows) {
         walk(step++, row);
         // After each row: a road cut short by its time-out still leaves the table.
+        WriteTable(all);
+    }
+    Step(step++, "roll-note", [&] { DrawNoteInFirstPattern(); });
+    for (const Row& row : roll_rows) {
+        walk(step++, row);
         WriteTable(all);
     }
     for (const Row& row : inline_rows) {

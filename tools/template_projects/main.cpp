@@ -55,7 +55,12 @@ QByteArray ScoreJson(const char* melody) {
         }
         position += length;
     }
-    return QJsonDocument(QJsonObject{{"utterances", QJsonArray{notes}}}).toJson(QJsonDocument::Compact);
+    // The score's own default is one beat a bar: the melodies are in common time.
+    // One utterance holding every note (braces round a lone array would copy it).
+    QJsonArray utterances;
+    utterances.append(notes);
+    return QJsonDocument(QJsonObject{{"n_beats_one_measure", 4}, {"utterances", utterances}})
+        .toJson(QJsonDocument::Compact);
 }
 
 bool AddStored(QuaZip& zip, const QString& name, const QByteArray& content) {
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
         const QString name = QString::fromUtf8(entry.name);
         const QString path = work_dir.filePath(name + QStringLiteral(".qvp3"));
         if (work == nullptr || !quorvel::ProjectFileManager::Save(work, path)) {
-            std::fprintf(stderr, "cannot build template %s\n", entry.name);
+            std::fprintf(stderr, "cannot build template %s (error %d)\n", entry.name, error.error_code);
             return 1;
         }
         QFile project(path);

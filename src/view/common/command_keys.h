@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QList>
 
@@ -25,6 +27,13 @@ inline QList<QKeySequence> QuitKeys() { return StandardKeysWith(QKeySequence::Qu
 
 inline QList<QKeySequence> RedoKeys() {
     return StandardKeysWith(QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+}
+
+// Escape pressed, or the shortcut lookup before the press: an inline editor
+// claims both, so the window's own Escape ("取消选择") stays out of its edit.
+inline bool IsEscapeKey(const QEvent* event) {
+    return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+           static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
 }
 
 }  // namespace quorvel

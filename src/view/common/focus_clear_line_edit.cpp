@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QShortcut>
 
+#include "view/common/command_keys.h"
+
 namespace quorvel {
 
 FocusClearLineEdit::FocusClearLineEdit(QWidget* parent) : QLineEdit(parent) {
@@ -22,7 +24,7 @@ FocusClearLineEdit::FocusClearLineEdit(QWidget* parent) : QLineEdit(parent) {
 bool FocusClearLineEdit::event(QEvent* event) {
     // Escape belongs to the field while it is being typed into, not to a
     // shortcut of the window behind it.
-    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (event->type() == QEvent::ShortcutOverride && IsEscapeKey(event)) {
         event->accept();
         return true;
     }

@@ -76,6 +76,9 @@ private:
     void OnMidiControl(int message);
     void OnRms(int id, float left, float right);
     void CommitTempo();
+    // Escape in a typed editor: its focus goes without a commit and it shows
+    // the value it had.
+    void CancelEditor(QWidget* editor);
     void CommitTimeControl();
     void CommitBeatControl();
     void ShowBeatMenu();
@@ -98,6 +101,7 @@ private:
     // What the read-outs last showed; leaving an editor unchanged seeks nowhere.
     QTime shown_time_;
     QTime shown_beat_time_;
+    bool cancelling_editor_ = false;
 };
 
 }  // namespace quorvel

@@ -11,6 +11,7 @@
 #include "util/beat_input.h"
 #include "util/constants.h"
 #include "util/singleton.h"
+#include "view/common/command_keys.h"
 #include "view/common/menu_set_beat.h"
 #include "view/common/menu_set_tone.h"
 #include "view/common/qv_toast.h"
@@ -40,7 +41,18 @@ void PushSongListEdit(Capture capture, Edit edit) {
 }  // namespace
 
 bool TopToolBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    const bool typed_editor = watched == ui_->bpm_edit || watched == ui_->time_control_ ||
+                              watched == ui_->beat_control || watched == ui_->beat_edit;
+    if (typed_editor && IsEscapeKey(event)) {
+        if (event->type() == QEvent::KeyPress) {
+            CancelEditor(static_cast<QWidget*>(watched));
+        }
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut && cancelling_editor_) {
+        // Escape: nothing commits.
+    } else if (event->type() == QEvent::FocusOut) {
         if (watched == ui_->bpm_edit) {
             CommitTempo();
         } else if (watched == ui_->time_control_) {
@@ -86,6 +98,22 @@ void TopToolBar::CommitTempo() {
         }
     }
     RefreshBpm();
+}
+
+void TopToolBar::CancelEditor(QWidget* editor) {
+    cancelling_editor_ = true;
+    editor->clearFocus();
+    cancelling_editor_ = false;
+    if (editor == ui_->time_control_) {
+        ui_->time_control_->setTime(shown_time_);
+    } else if (editor == ui_->beat_control) {
+        ui_->beat_control->setTime(shown_beat_time_);
+    } else if (editor == ui_->bpm_edit) {
+        RefreshBpm();
+    } else if (editor == ui_->beat_edit) {
+        ui_->beat_edit->setEnabled(false);
+        RefreshBeat();
+    }
 }
 
 void TopToolBar::CommitTimeControl() {

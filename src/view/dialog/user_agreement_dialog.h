@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -12,7 +13,9 @@ class Ui_UserAgreementDialog;
 // nothing: "同意并继续" accepts only with the box ticked; "不同意并退出" and Escape
 // reject. The two pages open from the addresses in group "server" of the
 // settings (user_agreement_url, privacy_policy_url); an empty address opens
-// nothing.
+// nothing. A press in the double-click time after it shows is the second press
+// of the double click that opened it (a row of the start page): it ticks, agrees
+// or quits nothing.
 class UserAgreementDialog : public QDialog {
     Q_OBJECT
 public:
@@ -26,8 +29,14 @@ public slots:
     void onPrivacyClick();
     void onCb1Check();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::unique_ptr<Ui_UserAgreementDialog> ui_;
+    QElapsedTimer shown_;
 };
 
 }  // namespace quorvel

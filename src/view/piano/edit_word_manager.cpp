@@ -15,6 +15,7 @@
 
 #include "models/log/log_line.h"
 #include "util/pinyin/pinyin.h"
+#include "view/common/command_keys.h"
 #include "view/piano/note_edit_host.h"
 #include "view/piano/note_edit_target.h"
 #include "view/piano/text_edit_item.h"
@@ -188,6 +189,23 @@ void EditWordManager::CommitEditText(bool next_follows) {
     }
 }
 
+void EditWordManager::CancelEditText() {
+    if (!edit_mode_) {
+        return;
+    }
+    // Nothing typed is left to commit; the box goes after the key, with the
+    // proxy that delivers the key to it.
+    editor_->clear();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (edit_mode_) {
+                SetEditMode(false);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void EditWordManager::EditNextNote() {
     if (current_item_ == nullptr) {
         return;
@@ -334,6 +352,13 @@ void EditWordManager::Release() {
 }
 
 bool EditWordManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && IsEscapeKey(event)) {
+        if (event->type() == QEvent::KeyPress) {
+            CancelEditText();
+        }
+        event->accept();
+        return true;
+    }
     if (watched == editor_ && event->type() == QEvent::FocusOut && !moving_editor_ && edit_mode_) {
         // Ended after the event: the proxy that hosts the editor goes with it.
         QMetaObject::invokeMethod(

@@ -69,6 +69,8 @@ signals:
 
 private:
     void CommitEditText(bool next_follows);
+    // Escape: what was typed is dropped and the entry ends, the lyric as it was.
+    void CancelEditText();
     void ConfigureEditorFor(const TextEditItem* item);
     // At least the box's width, else as wide as the text, up to the right edge
     // of the roll's visible part: a phrase can be read before Return.

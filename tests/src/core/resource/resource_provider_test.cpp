@@ -157,8 +157,12 @@ TEST(BuiltInResourcesTest, TemplateArchiveUnpacksIntoLoadableWorks) {
         EXPECT_GT(templates[i]->duration, 0);
         WorksParseError error;
         const std::shared_ptr<Work> work = ProjectFileManager::Load(templates[i]->path, &error);
-        EXPECT_NE(work, nullptr) << templates[i]->path.toStdString();
+        ASSERT_NE(work, nullptr) << templates[i]->path.toStdString();
         EXPECT_EQ(error.error_code, 0);
+        // Sung in common time, not one beat a bar.
+        ASSERT_EQ(work->beat_count(), 1);
+        EXPECT_EQ(work->GetBeat(0)->numerator(), 4) << templates[i]->path.toStdString();
+        EXPECT_EQ(work->GetBeat(0)->denominator(), 4);
     }
     EXPECT_TRUE(test::WaitUntil([&] { return QFile::exists(root.DataRoot() + QStringLiteral("/ai_tag/ai_tag_audio.mp3")); }));
     emit bus->SnRelease();

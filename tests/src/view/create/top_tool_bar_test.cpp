@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QLabel>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -109,6 +110,69 @@ TEST_F(TopToolBarTest, TempoFieldClampsAndPushesOneCommandPerChange) {
         EXPECT_EQ(bpm->text(), QString::fromUtf8(row.shown)) << row.typed;
     }
     EXPECT_EQ(pushed.size(), 2u);
+}
+
+// Escape in any typed field: the value it showed, no step and no seek, and the
+// window's own Escape (取消选择) does not act meanwhile.
+TEST_F(TopToolBarTest, EscapeInAFieldKeepsItsValueWithoutAStepOrASeek) {
+    work->set_duration(5000000);
+    control->SetPlayPosition(5.0, false);
+    int window_escapes = 0;
+    QShortcut deselect(QKeySequence::Cancel, bar.get());
+    QObject::connect(&deselect, &QShortcut::activated, [&window_escapes] { ++window_escapes; });
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> type;
+        const char* shown;
+    } cases[] = {
+        {"bpm_edit", [](QWidget* w) { Type(w, QStringLiteral("200")); }, "120.0"},
+        {"time_control_",
+         [](QWidget* w) {
+             w->setFocus();
+             static_cast<QTimeEdit*>(w)->setTime(QTime(0, 1, 0, 0));
+         },
+         "00:05:000"},
+        {"beat_control",
+         [](QWidget* w) {
+             w->setFocus();
+             static_cast<QTimeEdit*>(w)->setTime(QTime(0, 0, 1, 7));
+         },
+         "003 | 02"},
+    };
+    for (const auto& c : cases) {
+        QWidget* field = Child<QWidget>(c.name);
+        const QString before = c.name == std::string("bpm_edit") ? Edit(c.name)->text() : TimeEdit(c.name)->text();
+        EXPECT_EQ(before, QString::fromLatin1(c.shown)) << c.name;
+        c.type(field);
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_FALSE(field->hasFocus()) << c.name;
+        const QString after = c.name == std::string("bpm_edit") ? Edit(c.name)->text() : TimeEdit(c.name)->text();
+        EXPECT_EQ(after, before) << c.name;
+    }
+    // The custom time signature, opened from its menu.
+    QLineEdit* beat = Edit("beat_edit");
+    const QString beat_before = beat->text();
+    QTest::mouseClick(beat, Qt::LeftButton);
+    auto* menu = bar->findChild<MenuSetBeat*>();
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("自定义")) {
+            action->trigger();
+        }
+    }
+    menu->close();
+    test::RunDeferredDeletes();
+    ASSERT_TRUE(beat->hasFocus());
+    Type(beat, QStringLiteral("3/8"));
+    QTest::keyClick(beat, Qt::Key_Escape);
+    EXPECT_FALSE(beat->isEnabled());
+    EXPECT_EQ(beat->text(), beat_before);
+
+    EXPECT_DOUBLE_EQ(control->play_pos(), 5.0);
+    EXPECT_FLOAT_EQ(work->GetTempo(0)->bpm(), 120.0f);
+    EXPECT_EQ(work->GetBeat(0)->numerator(), 4);
+    EXPECT_TRUE(pushed.empty());
+    EXPECT_EQ(window_escapes, 0);
 }
 
 TEST_F(TopToolBarTest, SeveralTempoEntriesAreEditedOnTheirLaneOnly) {

@@ -163,6 +163,36 @@ TEST_F(PromptDialogsTest, SingMethodReportsTheOptionOnceAndTheAnswerBeforeClosin
     }
 }
 
+// Return confirms the switch whichever control has the focus; Escape closes
+// without an answer, which the tool bar reads as a cancel.
+TEST_F(PromptDialogsTest, SingMethodConfirmsOnReturnAndEscapeGivesNoAnswer) {
+    struct Case {
+        const char* name;
+        std::function<void(QDialog*)> act;
+        int result;
+        QList<bool> answers;
+    };
+    const Case cases[] = {
+        {"return", [](QDialog* d) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return); }, 1,
+         {true}},
+        {"return on the option",
+         [](QDialog* d) {
+             auto* option = Child<QWidget>(d, "radioButton");
+             option->setFocus();
+             QTest::keyClick(option, Qt::Key_Return);
+         },
+         1, {true}},
+        {"escape", [](QDialog* d) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape); }, 0, {}},
+    };
+    for (const Case& c : cases) {
+        auto* dialog = new SingMethodDialog();
+        QList<bool> answers;
+        QObject::connect(dialog, &SingMethodDialog::SaveInfo, [&answers](bool save) { answers << save; });
+        EXPECT_EQ(Run(dialog, c.act), c.result) << c.name;
+        EXPECT_EQ(answers, c.answers) << c.name;
+    }
+}
+
 // --- Export label notices ---
 
 // Only the labelled button (pointer, or Tab and Space) asks for the unlabelled

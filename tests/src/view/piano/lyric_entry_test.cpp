@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTest>
 
 #include "piano_edit_fixture.h"
@@ -77,6 +78,31 @@ TEST_F(LyricEntryTest, TypedTextSpreadsOverTheNextNotesAsOneStep) {
     stack.undo();
     EXPECT_EQ(Lyrics(), QStringList(10, QStringLiteral("啦")));
     EXPECT_EQ(pattern->notes().at(5)->width(), 200);
+}
+
+// Escape drops what was typed: the lyric stays, no step, and the window's own
+// Escape (取消选择) is not what the key does; the next entry starts clean.
+TEST_F(LyricEntryTest, EscapeLeavesTheLyricAndEndsTheEntryWithoutAStep) {
+    MakePattern(3);
+    ShowRoll();
+    int window_escapes = 0;
+    QShortcut deselect(QKeySequence::Cancel, &host->view());
+    QObject::connect(&deselect, &QShortcut::activated, [&window_escapes] { ++window_escapes; });
+    StartOn(1);
+    Type(QStringLiteral("你好"));
+    QTest::keyClick(Manager()->editor(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(Manager()->IsEditMode());
+    EXPECT_EQ(Manager()->current_item(), nullptr);
+    EXPECT_EQ(Lyrics(), QStringList(3, QStringLiteral("啦")));
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(window_escapes, 0);
+
+    StartOn(0);
+    QTest::keyClick(Manager()->editor(), Qt::Key_Return);
+    EXPECT_EQ(Lyrics(), QStringList(3, QStringLiteral("啦")));
+    EXPECT_EQ(stack.count(), 0);
 }
 
 // The box keeps its width as its least and grows with what is typed, up to the
