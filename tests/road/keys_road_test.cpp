@@ -808,7 +808,7 @@ protected:
                         [&] {
                             // The agreement the row above left open, accepted; later logins skip it.
                             if (Shown(QStringLiteral("quorvel::UserAgreementDialog"))) {
-                                TickAgreement();
+                                ClickWidget(QStringLiteral("agree_cb"));
                                 ClickWidget(QStringLiteral("post_bt"));
                             } else {
                                 ClickWidget(QStringLiteral("login_btn_"));
@@ -904,7 +904,7 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     Step(step++, "login", [&] {
         editor_->Mark();
         if (Shown(QStringLiteral("quorvel::UserAgreementDialog"))) {
-            TickAgreement();
+            ClickWidget(QStringLiteral("agree_cb"));
             ClickWidget(QStringLiteral("post_bt"));
         } else {
             ClickWidget(QStringLiteral("login_btn_"));

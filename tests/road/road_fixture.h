@@ -35,8 +35,6 @@ inline constexpr int kLoginMs = 15000;
 inline constexpr int kExitMs = 30000;
 // The diagnosis ring turns 100 frames of 50 ms; a second more for a loaded machine.
 inline constexpr int kDiagnosisMs = 6000;
-// Past Qt's double-click time (400 ms unless the desktop sets another).
-inline constexpr int kOpeningClickMs = 600;
 
 inline constexpr char kBeginnerFlag[] = "beginner_guide_is_show_3";
 
@@ -459,17 +457,10 @@ protected:
         AcceptAgreementForQrLogin();
     }
 
-    // The agreement's box ticked as a person does: not in the double-click time
-    // after it opened, when a press is the second of the click that opened it.
-    void TickAgreement() {
-        QThread::msleep(kOpeningClickMs);
-        ClickWidget(QStringLiteral("agree_cb"));
-    }
-
     // The agreement the start page opened ticked and accepted; the QR login shows its code.
     void AcceptAgreementForQrLogin() {
         WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
-        TickAgreement();
+        ClickWidget(QStringLiteral("agree_cb"));
         ClickWidget(QStringLiteral("post_bt"));
         WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
         editor_->WaitFor(Line(QStringLiteral("^qr state 1$")), kReactMs, QStringLiteral("the QR code"));

@@ -179,7 +179,7 @@ TEST_F(SingerRoad, SearchStarPreviewDragAndDoubleClickReachTheSavedSong) {
             QStringLiteral("the agreement or the QR dialog"));
         if (shown.contains("quorvel__UserAgreementDialog")) {
             WaitForActiveWindow(QStringLiteral("quorvel__UserAgreementDialog"));
-            TickAgreement();
+            ClickWidget(QStringLiteral("agree_cb"));
             ClickWidget(QStringLiteral("post_bt"));
             WaitForWindow(QStringLiteral("quorvel__LoginDialog"));
         }

@@ -1,9 +1,5 @@
 #include "view/dialog/user_agreement_dialog.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QEvent>
-
 #include "resources/img/image_resources.h"
 #include "ui_user_agreement_dialog.h"
 #include "view/util/server_page.h"
@@ -33,9 +29,6 @@ UserAgreementDialog::UserAgreementDialog(QWidget* parent)
     connect(ui_->user_agreement_bt, &QPushButton::clicked, this, &UserAgreementDialog::onAgreementClick);
     connect(ui_->privacy_policy_bt, &QPushButton::clicked, this, &UserAgreementDialog::onPrivacyClick);
     connect(ui_->agree_cb, &QCheckBox::toggled, this, &UserAgreementDialog::onCb1Check);
-    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-        button->installEventFilter(this);
-    }
 }
 
 UserAgreementDialog::~UserAgreementDialog() = default;
@@ -47,19 +40,6 @@ void UserAgreementDialog::onBt1Click() {
 }
 
 void UserAgreementDialog::onBt2Click() { reject(); }
-
-void UserAgreementDialog::showEvent(QShowEvent* event) {
-    shown_.start();
-    QDialog::showEvent(event);
-}
-
-bool UserAgreementDialog::eventFilter(QObject* watched, QEvent* event) {
-    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    if (press && shown_.isValid() && shown_.elapsed() < QApplication::doubleClickInterval()) {
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void UserAgreementDialog::onAgreementClick() { OpenServerPage("user_agreement_url"); }
 

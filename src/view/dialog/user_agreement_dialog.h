@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 
 #include <memory>
 
@@ -13,9 +12,7 @@ class Ui_UserAgreementDialog;
 // nothing: "同意并继续" accepts only with the box ticked; "不同意并退出" and Escape
 // reject. The two pages open from the addresses in group "server" of the
 // settings (user_agreement_url, privacy_policy_url); an empty address opens
-// nothing. A press in the double-click time after it shows is the second press
-// of the double click that opened it (a row of the start page): it ticks, agrees
-// or quits nothing.
+// nothing.
 class UserAgreementDialog : public QDialog {
     Q_OBJECT
 public:
@@ -29,14 +26,8 @@ public slots:
     void onPrivacyClick();
     void onCb1Check();
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     std::unique_ptr<Ui_UserAgreementDialog> ui_;
-    QElapsedTimer shown_;
 };
 
 }  // namespace quorvel

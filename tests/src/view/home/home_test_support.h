@@ -23,10 +23,6 @@ inline bool ClickChild(QWidget* parent, const char* name) {
     return true;
 }
 
-// Presses in the double-click time after a dialog opened belong to the click
-// that opened it; a person's next click comes later.
-inline void WaitPastOpeningClick() { QTest::qWait(QApplication::doubleClickInterval() + 50); }
-
 // The dialog of class T that is open (visible) now, or null.
 template <typename T>
 T* OpenDialog() {

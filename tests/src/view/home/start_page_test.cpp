@@ -364,7 +364,6 @@ TEST_F(StartPageTest, ARecoveryLoggedOutOpensAfterTheLoginAndIsAskedAgainWithout
     emit Bus()->SnRepRefreshUserInfoWithCorvaneTokenFailByNet(false, QString());
     UserAgreementDialog* agreement = test::OpenDialog<UserAgreementDialog>();
     ASSERT_NE(agreement, nullptr);
-    test::WaitPastOpeningClick();
     agreement->findChild<QCheckBox*>("agree_cb")->setChecked(true);
     test::ClickChild(agreement, "post_bt");
     Bus()->SetSetting("account_1", "account_is_have_show_create_agreement1", true);
@@ -655,7 +654,6 @@ TEST_F(StartPageTest, AccountButtonAsksForTheAgreementOnceThenShowsTheCode) {
     click();
     UserAgreementDialog* agreement = test::OpenDialog<UserAgreementDialog>();
     ASSERT_NE(agreement, nullptr);
-    test::WaitPastOpeningClick();
     test::ClickChild(agreement, "post_bt");  // not ticked: nothing
     EXPECT_TRUE(agreement->isVisible());
     EXPECT_EQ(test::OpenDialog<LoginDialog>(), nullptr);
@@ -688,7 +686,6 @@ TEST_F(StartPageTest, RefusingTheAgreementQuits) {
     ShowPage();
     QTest::mouseClick(page_->login_button(), Qt::LeftButton);
     ASSERT_NE(test::OpenDialog<UserAgreementDialog>(), nullptr);
-    test::WaitPastOpeningClick();
     test::ClickChild(test::OpenDialog<UserAgreementDialog>(), "cancel_bt");
     EXPECT_EQ(steps_, (QStringList{"engine on", "release", "engine off"}));
 }

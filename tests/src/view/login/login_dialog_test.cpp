@@ -181,8 +181,6 @@ TEST(UserAgreementDialogTest, AcceptsOnlyWhenTickedAndTheButtonFollowsTheBox) {
     auto* dialog = new UserAgreementDialog();
     QSignalSpy finished(dialog, &QDialog::finished);
     dialog->show();
-    // Past the presses that belong to the click that opened it.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
     auto* post = dialog->findChild<QPushButton*>("post_bt");
     auto* box = dialog->findChild<QCheckBox*>("agree_cb");
     EXPECT_EQ(post->text(), "同意并继续");
@@ -195,25 +193,6 @@ TEST(UserAgreementDialogTest, AcceptsOnlyWhenTickedAndTheButtonFollowsTheBox) {
     box->setChecked(true);
     EXPECT_TRUE(post->isEnabled());
     QTest::mouseClick(post, Qt::LeftButton);
-    ASSERT_EQ(finished.count(), 1);
-    EXPECT_EQ(finished.first().first().toInt(), 1);
-}
-
-// The double click on a start-page row opens the agreement with its first click;
-// its second press lands on the dialog and must neither tick nor refuse.
-TEST(UserAgreementDialogTest, TheOpeningDoubleClicksSecondPressDoesNothing) {
-    auto* dialog = new UserAgreementDialog();
-    QSignalSpy finished(dialog, &QDialog::finished);
-    dialog->show();
-    auto* box = dialog->findChild<QCheckBox*>("agree_cb");
-    QTest::mouseClick(box, Qt::LeftButton);
-    QTest::mouseClick(dialog->findChild<QPushButton*>("cancel_bt"), Qt::LeftButton);
-    EXPECT_FALSE(box->isChecked());
-    EXPECT_EQ(finished.count(), 0);
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_TRUE(box->isChecked());
-    QTest::mouseClick(dialog->findChild<QPushButton*>("post_bt"), Qt::LeftButton);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.first().first().toInt(), 1);
 }
