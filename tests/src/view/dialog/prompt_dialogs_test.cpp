@@ -525,20 +525,23 @@ TEST_F(PromptDialogsTest, AToolDialogFollowsTheWindowPlacedAfterItOpened) {
 }
 
 // A row's click opens the agreement under the pointer; the double click's second
-// half must not tick the consent box there, while a deliberate click does.
+// half must neither tick the consent box nor refuse there, while a deliberate
+// click does.
 TEST_F(PromptDialogsTest, TheSecondHalfOfADoubleClickThatOpenedADialogDoesNotReachIt) {
     StrayClickGuard guard;
     qApp->installEventFilter(&guard);
     struct Case {
         const char* what;
+        const char* under_pointer;
         int wait_ms;
         QPoint beside;
-        bool ticked;
+        bool reached;
     };
     const int interval = QApplication::doubleClickInterval();
-    for (const Case& row : {Case{"the second half of the double click", 0, {}, false},
-                            Case{"a click after the double-click interval", interval + 80, {}, true},
-                            Case{"a click on the box's text, away from the first", 0, {40, 0}, true}}) {
+    for (const Case& row : {Case{"the second half on the box", "agree_cb", 0, {}, false},
+                            Case{"the second half on 不同意并退出", "cancel_bt", 0, {}, false},
+                            Case{"a click after the double-click interval", "agree_cb", interval + 80, {}, true},
+                            Case{"a click on the box's text, away from the first", "agree_cb", 0, {40, 0}, true}}) {
         SCOPED_TRACE(row.what);
         QWidget list;
         list.setGeometry(300, 200, 600, 400);
@@ -547,22 +550,28 @@ TEST_F(PromptDialogsTest, TheSecondHalfOfADoubleClickThatOpenedADialogDoesNotRea
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
         const QPoint clicked_at = template_row->mapToGlobal(template_row->rect().center());
+        const QPoint within(8, 8);
         QPointer<UserAgreementDialog> agreement;
+        QWidget* target = nullptr;
         QObject::connect(template_row, &QPushButton::clicked, &list, [&] {
             agreement = new UserAgreementDialog(&list);
             agreement->show();
-            auto* box = agreement->findChild<QCheckBox*>(QStringLiteral("agree_cb"));
-            agreement->move(agreement->pos() + clicked_at - box->mapToGlobal(QPoint(8, 8)));
+            target = agreement->findChild<QWidget*>(QLatin1String(row.under_pointer));
+            agreement->move(agreement->pos() + clicked_at - target->mapToGlobal(within));
         });
         QTest::mouseClick(template_row, Qt::LeftButton, {}, template_row->rect().center());
         ASSERT_NE(agreement, nullptr);
-        auto* box = agreement->findChild<QCheckBox*>(QStringLiteral("agree_cb"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(agreement));
-        ASSERT_EQ(box->mapToGlobal(QPoint(8, 8)), clicked_at);
+        ASSERT_EQ(target->mapToGlobal(within), clicked_at);
+        QSignalSpy finished(agreement.data(), &QDialog::finished);
+        auto* box = agreement->findChild<QCheckBox*>(QStringLiteral("agree_cb"));
         QTest::qWait(row.wait_ms);
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, 8) + row.beside);
-        EXPECT_EQ(box->isChecked(), row.ticked);
-        agreement->close();
+        QTest::mouseClick(target, Qt::LeftButton, {}, within + row.beside);
+        const bool reached = target == box ? box->isChecked() : finished.count() == 1;
+        EXPECT_EQ(reached, row.reached);
+        if (agreement != nullptr) {
+            agreement->close();
+        }
     }
     qApp->removeEventFilter(&guard);
 }
