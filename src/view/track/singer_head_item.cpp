@@ -45,13 +45,16 @@ SingerHeadItem::SingerHeadItem(std::shared_ptr<Track> track, TrackState* owner, 
     ui_->setupUi(this);
     ui_->item_color_->setAttribute(Qt::WA_StyledBackground);
     ui_->widget->setAttribute(Qt::WA_StyledBackground);
-    // The column's sheet gives each plain container the column's colour. Those
-    // inside widget_3 repeat the colour widget_3 has painted beneath them, and
-    // item_container is covered by the strip and the background: none of them
-    // changes a pixel, so they paint no background of their own.
-    for (QWidget* container : {ui_->item_container, ui_->widget_2, ui_->widget_8, ui_->widget_4,
-                               ui_->reverb_container, ui_->volume_edit, ui_->widget_5}) {
-        container->setAttribute(Qt::WA_NoSystemBackground);
+    // The column's colour lies beneath the title, the knob and the fader, and
+    // beneath the avatar, whose selected and recording looks are see-through.
+    // They fill it themselves: no style sheet rule reaches the head's widgets.
+    QPalette column_colour = palette();
+    column_colour.setColor(QPalette::Window, QColor(QLatin1String(SingerHeadBg::kColumnColour)));
+    for (QWidget* backdrop : {static_cast<QWidget*>(ui_->widget_3), static_cast<QWidget*>(ui_->item_head_)}) {
+        // Not the role of the list's viewport, which a head inherits.
+        backdrop->setBackgroundRole(QPalette::Window);
+        backdrop->setPalette(column_colour);
+        backdrop->setAutoFillBackground(true);
     }
     ui_->reverb_switch->SetPictures(QStringLiteral(":/img/track/reverb_open"),
                                     QStringLiteral(":/img/track/reverb_close"));

@@ -20,6 +20,14 @@ namespace quorvel {
 namespace {
 
 constexpr char kColumnSheet[] = "background-color:#25282B;\nborder:none;\n";
+// The column's colour for the column and all it holds but the track heads'
+// own widgets: a rule that all twenty widgets of every head matched made
+// styling a column of heads a sixth slower, and a head paints the colour
+// itself where it shows. The heads' menus, dialogs and value read-outs keep it.
+constexpr char kFrameSheet[] =
+    "quorvel--TrackSingerWidget, QListWidget, #qt_scrollarea_viewport, quorvel--ControlArea, quorvel--ControlArea *,"
+    " QMenu, QMenu *, QDialog, QDialog *, quorvel--WidgetValueIndicator, quorvel--WidgetValueIndicator *"
+    "{background-color:#25282B;\nborder:none;}";
 
 QPushButton* PictureButton(QWidget* parent, const char* name, const QString& sheet) {
     auto* button = new QPushButton(parent);
@@ -61,7 +69,7 @@ void TrackSingerWidget::SetupForm() {
     resize(362, 300);
     setMinimumWidth(360);
     setMaximumWidth(362);
-    setStyleSheet(QLatin1String(kColumnSheet));
+    setStyleSheet(QLatin1String(kFrameSheet));
     layout_ = new QVBoxLayout(this);
     layout_->setObjectName(QStringLiteral("layout"));
     layout_->setSpacing(0);
