@@ -32,6 +32,16 @@ namespace {
 
 const SingerHeadItem* active_drag_head = nullptr;
 
+// Keeps the widgets it watches from being styled. Styling a widget that no
+// style sheet rule reaches sets nothing, yet it cost a third of building a head.
+class SkipStyling : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override { return event->type() == QEvent::Polish; }
+};
+
 SingerHeadItem::DragRunner& Runner() {
     static SingerHeadItem::DragRunner runner;
     return runner;
@@ -64,6 +74,16 @@ SingerHeadItem::SingerHeadItem(std::shared_ptr<Track> track, TrackState* owner, 
     ui_->solo_btn->SetPictures(QStringLiteral(":/img/track/solo_on"), QStringLiteral(":/img/track/solo_off"));
     setAcceptDrops(true);
     Initialise();
+    // Only the strip, the separator and the title have rules, their own; the
+    // column's sheet reaches none of the head's widgets (TrackSingerWidget).
+    // Widgets made later, the typing fields and pop-ups, are styled as usual.
+    auto* skip_styling = new SkipStyling(this);
+    installEventFilter(skip_styling);
+    for (QWidget* part : findChildren<QWidget*>()) {
+        if (part->styleSheet().isEmpty()) {
+            part->installEventFilter(skip_styling);
+        }
+    }
 }
 
 SingerHeadItem::~SingerHeadItem() = default;

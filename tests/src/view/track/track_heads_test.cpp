@@ -460,6 +460,13 @@ TEST_F(HeadLookTest, TitleRowAndAvatarLieOnTheColumnColourInEveryLook) {
         EXPECT_EQ(pixel(avatar, QPoint(0, 0)), pixel(avatar, QPoint(-3, 0))) << i;
     }
     EXPECT_NE(pixel(Head(1)->avatar(), QPoint(0, 0)), column_colour);
+
+    // A typing field made later inside a head has the look of its own sheet.
+    QTest::mouseDClick(Head(1)->pan_set(), Qt::LeftButton, Qt::NoModifier, QPoint(11, 11));
+    auto* field = Head(1)->pan_set()->findChild<FocusClearLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(field->grab().toImage().pixelColor(2, 2), QColor(QStringLiteral("#55BEF0")));
 }
 
 }  // namespace
