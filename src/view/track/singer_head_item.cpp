@@ -55,17 +55,6 @@ SingerHeadItem::SingerHeadItem(std::shared_ptr<Track> track, TrackState* owner, 
     ui_->setupUi(this);
     ui_->item_color_->setAttribute(Qt::WA_StyledBackground);
     ui_->widget->setAttribute(Qt::WA_StyledBackground);
-    // The column's colour lies beneath the title, the knob and the fader, and
-    // beneath the avatar, whose selected and recording looks are see-through.
-    // They fill it themselves: no style sheet rule reaches the head's widgets.
-    QPalette column_colour = palette();
-    column_colour.setColor(QPalette::Window, QColor(QLatin1String(SingerHeadBg::kColumnColour)));
-    for (QWidget* backdrop : {static_cast<QWidget*>(ui_->widget_3), static_cast<QWidget*>(ui_->item_head_)}) {
-        // Not the role of the list's viewport, which a head inherits.
-        backdrop->setBackgroundRole(QPalette::Window);
-        backdrop->setPalette(column_colour);
-        backdrop->setAutoFillBackground(true);
-    }
     ui_->reverb_switch->SetPictures(QStringLiteral(":/img/track/reverb_open"),
                                     QStringLiteral(":/img/track/reverb_close"));
     ui_->reverb_menu->SetPictures(QStringLiteral(":/img/track/reverb_menu_open"),
@@ -74,13 +63,15 @@ SingerHeadItem::SingerHeadItem(std::shared_ptr<Track> track, TrackState* owner, 
     ui_->solo_btn->SetPictures(QStringLiteral(":/img/track/solo_on"), QStringLiteral(":/img/track/solo_off"));
     setAcceptDrops(true);
     Initialise();
-    // Only the strip, the separator and the title have rules, their own; the
-    // column's sheet reaches none of the head's widgets (TrackSingerWidget).
-    // Widgets made later, the typing fields and pop-ups, are styled as usual.
+    // Of the head's widgets only these have style rules: the strip, the
+    // separator and the title their own, the backdrop beneath the title and
+    // the avatar the column's (TrackSingerWidget). Widgets made later, the
+    // typing fields and pop-ups, are styled as usual.
+    const QList<QWidget*> styled = {ui_->item_color_, ui_->widget, ui_->title_edit, ui_->widget_3, ui_->item_head_};
     auto* skip_styling = new SkipStyling(this);
     installEventFilter(skip_styling);
     for (QWidget* part : findChildren<QWidget*>()) {
-        if (part->styleSheet().isEmpty()) {
+        if (!styled.contains(part)) {
             part->installEventFilter(skip_styling);
         }
     }

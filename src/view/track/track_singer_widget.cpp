@@ -20,12 +20,14 @@ namespace quorvel {
 namespace {
 
 constexpr char kColumnSheet[] = "background-color:#25282B;\nborder:none;\n";
-// The column's colour for the column and all it holds but the track heads'
-// own widgets: a rule that all twenty widgets of every head matched made
-// styling a column of heads a sixth slower, and a head paints the colour
-// itself where it shows. The heads' menus, dialogs and value read-outs keep it.
+// The column's colour for the column and all it holds but most of the track
+// heads' widgets: a rule that all twenty widgets of every head matched made
+// building a column of heads a sixth slower. In a head it shows beneath the
+// title row and the avatar; the heads' menus, dialogs and value read-outs
+// keep it too.
 constexpr char kFrameSheet[] =
     "quorvel--TrackSingerWidget, QListWidget, #qt_scrollarea_viewport, quorvel--ControlArea, quorvel--ControlArea *,"
+    " quorvel--SingerHeadItem #widget_3, quorvel--SingerHeadLabel,"
     " QMenu, QMenu *, QDialog, QDialog *, quorvel--WidgetValueIndicator, quorvel--WidgetValueIndicator *"
     "{background-color:#25282B;\nborder:none;}";
 
