@@ -397,12 +397,6 @@ TEST_F(TrackHeadTest, PressesSelectAndRecordingMarksTheTargetHead) {
     EXPECT_FALSE(Head(2)->avatar()->IsRecording());
 }
 
-}  // namespace
-}  // namespace quorvel::test
-
-namespace quorvel::test {
-namespace {
-
 // Heads in every look a head has at once: plain, selected, hovered, the
 // MIDI-recording target, muted, rap, audio and with a drop hint.
 class HeadLookTest : public TrackAreaTest {
