@@ -20,16 +20,6 @@ namespace quorvel {
 namespace {
 
 constexpr char kColumnSheet[] = "background-color:#25282B;\nborder:none;\n";
-// The column's colour for the column and all it holds but most of the track
-// heads' widgets: a rule that all twenty widgets of every head matched made
-// building a column of heads a sixth slower. In a head it shows beneath the
-// title row and the avatar; the heads' menus, dialogs and value read-outs
-// keep it too.
-constexpr char kFrameSheet[] =
-    "quorvel--TrackSingerWidget, QListWidget, #qt_scrollarea_viewport, quorvel--ControlArea, quorvel--ControlArea *,"
-    " quorvel--SingerHeadItem #widget_3, quorvel--SingerHeadLabel,"
-    " QMenu, QMenu *, QDialog, QDialog *, quorvel--WidgetValueIndicator, quorvel--WidgetValueIndicator *"
-    "{background-color:#25282B;\nborder:none;}";
 
 QPushButton* PictureButton(QWidget* parent, const char* name, const QString& sheet) {
     auto* button = new QPushButton(parent);
@@ -71,7 +61,7 @@ void TrackSingerWidget::SetupForm() {
     resize(362, 300);
     setMinimumWidth(360);
     setMaximumWidth(362);
-    setStyleSheet(QLatin1String(kFrameSheet));
+    setStyleSheet(QLatin1String(kColumnSheet));
     layout_ = new QVBoxLayout(this);
     layout_->setObjectName(QStringLiteral("layout"));
     layout_->setSpacing(0);
