@@ -32,6 +32,16 @@ namespace {
 
 const SingerHeadItem* active_drag_head = nullptr;
 
+// Keeps the widgets it watches from being styled. Styling a widget that no
+// style sheet rule reaches sets nothing, yet it cost a third of building a head.
+class SkipStyling : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override { return event->type() == QEvent::Polish; }
+};
+
 SingerHeadItem::DragRunner& Runner() {
     static SingerHeadItem::DragRunner runner;
     return runner;
@@ -45,14 +55,6 @@ SingerHeadItem::SingerHeadItem(std::shared_ptr<Track> track, TrackState* owner, 
     ui_->setupUi(this);
     ui_->item_color_->setAttribute(Qt::WA_StyledBackground);
     ui_->widget->setAttribute(Qt::WA_StyledBackground);
-    // The column's sheet gives each plain container the column's colour. Those
-    // inside widget_3 repeat the colour widget_3 has painted beneath them, and
-    // item_container is covered by the strip and the background: none of them
-    // changes a pixel, so they paint no background of their own.
-    for (QWidget* container : {ui_->item_container, ui_->widget_2, ui_->widget_8, ui_->widget_4,
-                               ui_->reverb_container, ui_->volume_edit, ui_->widget_5}) {
-        container->setAttribute(Qt::WA_NoSystemBackground);
-    }
     ui_->reverb_switch->SetPictures(QStringLiteral(":/img/track/reverb_open"),
                                     QStringLiteral(":/img/track/reverb_close"));
     ui_->reverb_menu->SetPictures(QStringLiteral(":/img/track/reverb_menu_open"),
@@ -61,6 +63,18 @@ SingerHeadItem::SingerHeadItem(std::shared_ptr<Track> track, TrackState* owner, 
     ui_->solo_btn->SetPictures(QStringLiteral(":/img/track/solo_on"), QStringLiteral(":/img/track/solo_off"));
     setAcceptDrops(true);
     Initialise();
+    // Of the head's widgets only these have style rules: the strip, the
+    // separator and the title their own, the backdrop beneath the title and
+    // the avatar the column's (TrackSingerWidget). Widgets made later, the
+    // typing fields and pop-ups, are styled as usual.
+    const QList<QWidget*> styled = {ui_->item_color_, ui_->widget, ui_->title_edit, ui_->widget_3, ui_->item_head_};
+    auto* skip_styling = new SkipStyling(this);
+    installEventFilter(skip_styling);
+    for (QWidget* part : findChildren<QWidget*>()) {
+        if (!styled.contains(part)) {
+            part->installEventFilter(skip_styling);
+        }
+    }
 }
 
 SingerHeadItem::~SingerHeadItem() = default;

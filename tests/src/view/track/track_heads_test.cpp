@@ -397,5 +397,71 @@ TEST_F(TrackHeadTest, PressesSelectAndRecordingMarksTheTargetHead) {
     EXPECT_FALSE(Head(2)->avatar()->IsRecording());
 }
 
+// Heads in every look a head has at once: plain, selected, hovered, the
+// MIDI-recording target, muted, rap, audio and with a drop hint.
+class HeadLookTest : public TrackAreaTest {
+protected:
+    void OpenHeadsOfEveryLook() {
+        const QStringList colours = {"#4E7985", "#C06A3B", "#7A5BC4", "#3FA66B", "#D14F7E", "#B8A23A", "#5B8FD1"};
+        for (int i = 0; i < colours.size(); ++i) {
+            std::shared_ptr<Track> track;
+            if (i == 5) {
+                track = AddAudioTrack();
+            } else {
+                auto sing = AddSingTrack();
+                sing->set_is_rap_track(i == 4);
+                sing->set_is_reverb_open(i % 2 == 0);
+                track = sing;
+            }
+            track->set_name(QStringLiteral("track %1").arg(i));
+            track->set_color(colours[i]);
+            track->set_pan(static_cast<float>(i % 3) * 4.0f - 4.0f);
+            track->set_mute(i == 3);
+            bridge->AddTrack(track, true);
+        }
+        OpenWork();
+        state()->selected_track_indexes() = {1};
+        emit state()->SnSelectedTrackIndexChanged();
+        control->SetRecordTrack(work->GetTrack(2));
+        emit control->MidiRecordStatus(AudioControl::kRecordingStarted);
+        QEnterEvent enter(QPointF(8, 8), QPointF(8, 8), QPointF(8, 8));
+        QApplication::sendEvent(Head(0), &enter);
+        Head(6)->SetDropHint(SingerHeadLabel::kInsertAbove);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        control->SetRecordTrack(nullptr);
+        TrackAreaTest::TearDown();
+    }
+    QImage Column() const { return area->singer_widget()->grab().toImage(); }
+};
+
+TEST_F(HeadLookTest, TitleRowAndAvatarLieOnTheColumnColourInEveryLook) {
+    OpenHeadsOfEveryLook();
+    QWidget* column = area->singer_widget();
+    const QImage image = Column();
+    const auto pixel = [&](const QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(column, at)); };
+    const QColor column_colour{QLatin1String(SingerHeadBg::kColumnColour)};
+    // Hovered, selected, the recording target, muted: the background beneath
+    // differs in each, the title row keeps the column's colour.
+    for (int i : {0, 1, 2, 3}) {
+        const FocusClearLineEdit* title = Head(i)->title_edit();
+        EXPECT_EQ(pixel(title, QPoint(4, -4)), column_colour) << i;
+        EXPECT_EQ(pixel(title, QPoint(title->width() + 4, 4)), column_colour) << i;
+        // The avatar's see-through looks tint the column's colour as the
+        // background beside it does, not the background's tint once more.
+        const SingerHeadLabel* avatar = Head(i)->avatar();
+        EXPECT_EQ(pixel(avatar, QPoint(0, 0)), pixel(avatar, QPoint(-3, 0))) << i;
+    }
+    EXPECT_NE(pixel(Head(1)->avatar(), QPoint(0, 0)), column_colour);
+
+    // A typing field made later inside a head has the look of its own sheet.
+    QTest::mouseDClick(Head(1)->pan_set(), Qt::LeftButton, Qt::NoModifier, QPoint(11, 11));
+    auto* field = Head(1)->pan_set()->findChild<FocusClearLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(field->grab().toImage().pixelColor(2, 2), QColor(QStringLiteral("#55BEF0")));
+}
+
 }  // namespace
 }  // namespace quorvel::test
