@@ -18,8 +18,8 @@ int64_t SampleFrames(int rate) { return int64_t{rate} * 23 / 10; }
 
 PianoNode::PianoNode(int sample_rate) { sampleRate.store(sample_rate, std::memory_order_relaxed); }
 
-void PianoNode::prepareToPlay(double sample_rate, int maximum_block_size) {
-    voices.Prepare(sample_rate, maximum_block_size);
+void PianoNode::prepareToPlay(double sample_rate, int) {
+    voices.Prepare(sample_rate);
 }
 
 bool PianoNode::LoadPitch(const void* data, int64_t size, int note) {

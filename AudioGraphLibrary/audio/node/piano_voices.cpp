@@ -24,8 +24,11 @@ PianoVoices::PianoVoices() {
     }
 }
 
-void PianoVoices::Prepare(double sample_rate, int maximum_block_size) {
-    const juce::dsp::ProcessSpec setup{sample_rate, static_cast<juce::uint32>(std::max(maximum_block_size, 1)), 2};
+void PianoVoices::Prepare(double sample_rate) {
+    // The tones are rendered a sample at a time, so the oscillators' block
+    // buffer is never used: sized to a block it would cost 128 voices a block
+    // each in every singing track.
+    const juce::dsp::ProcessSpec setup{sample_rate, 1, 2};
     for (Voice& voice : voices_) {
         const float frequency = voice.oscillator.getFrequency();
         voice.oscillator.prepare(setup);
