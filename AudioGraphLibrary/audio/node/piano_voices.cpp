@@ -93,11 +93,11 @@ void PianoVoices::RenderSampled(Voice& voice, const PianoSampleTable::Entry* ent
     if (2 * (static_cast<int64_t>(voice.position) + samples) > count) {
         return;
     }
-    const float* values = entry->values.data() + 2 * static_cast<int64_t>(voice.position);
+    const int64_t first = 2 * static_cast<int64_t>(voice.position);
     for (int j = 0; j < samples; ++j) {
         const float level = voice.envelope.getNextSample();
-        left[j] += level * values[2 * j];
-        right[j] += level * values[2 * j + 1];
+        left[j] += level * entry->Sample(first + 2 * j);
+        right[j] += level * entry->Sample(first + 2 * j + 1);
     }
     voice.position += samples;
 }
