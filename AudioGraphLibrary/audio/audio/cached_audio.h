@@ -63,8 +63,12 @@ public:
 
 private:
     static constexpr int kLevels = 3;
-    static constexpr int kFinestBlock = 64;
-    static constexpr int kLevelFactor = 16;
+    // A waveform asks for the extremes of at least a few hundred samples at a
+    // time (shorter stretches it reads itself), so finer blocks would only
+    // spare a short read at each end, at 8 bytes a channel each: at 512 a
+    // song of 45 three-minute tracks keeps 13 MB of them instead of 95.
+    static constexpr int kFinestBlock = 512;
+    static constexpr int kLevelFactor = 8;
 
     struct Level {
         int64_t block = 0;

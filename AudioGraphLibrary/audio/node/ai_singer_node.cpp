@@ -16,7 +16,7 @@ constexpr int kLastRecordSample = 95;
 
 void AISingerNode::prepareToPlay(double sample_rate, int maximum_block_size) {
     ProcessorBase::prepareToPlay(sample_rate, maximum_block_size);
-    voices.Prepare(sample_rate, maximum_block_size);
+    voices.Prepare(sample_rate);
 }
 
 int64_t AISingerNode::addPattern(double real_start, double real_end, double play_start, double play_end) {

@@ -4,6 +4,7 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace audio {
@@ -18,8 +19,8 @@ int64_t SampleFrames(int rate) { return int64_t{rate} * 23 / 10; }
 
 PianoNode::PianoNode(int sample_rate) { sampleRate.store(sample_rate, std::memory_order_relaxed); }
 
-void PianoNode::prepareToPlay(double sample_rate, int maximum_block_size) {
-    voices.Prepare(sample_rate, maximum_block_size);
+void PianoNode::prepareToPlay(double sample_rate, int) {
+    voices.Prepare(sample_rate);
 }
 
 bool PianoNode::LoadPitch(const void* data, int64_t size, int note) {
@@ -30,7 +31,7 @@ bool PianoNode::LoadPitch(const void* data, int64_t size, int note) {
     const int rate = getSampleRate();
     const int64_t frames = SampleFrames(rate);
     const auto count = static_cast<size_t>(2 * frames);
-    std::vector<float> values(count, 0.0f);
+    std::vector<int16_t> values(count, 0);
     media::FFmpegAudioDecoder decoder;
     const media::AudioFormat format{2, rate, 3};
     if (size > 0 && decoder.openMemory(data, size, &format)) {
@@ -38,8 +39,8 @@ bool PianoNode::LoadPitch(const void* data, int64_t size, int note) {
         // Half a frame more, so that the decoder's own rounding keeps the last frame.
         const int64_t decoded_count = decoder.decode(&decoded, (static_cast<double>(frames) + 0.5) / rate);
         if (decoded != nullptr) {
-            std::copy(decoded, decoded + std::min<int64_t>(decoded_count, static_cast<int64_t>(count)),
-                      values.begin());
+            std::transform(decoded, decoded + std::min<int64_t>(decoded_count, static_cast<int64_t>(count)),
+                           values.begin(), Fragment::Quantise);
             std::free(decoded);
         }
     }
@@ -89,12 +90,11 @@ void PianoNode::RenderPreviews(juce::AudioBuffer<float>& buffer, const PianoSamp
             lastPreviewKey.compare_exchange_strong(expected, -1);
             continue;
         }
-        const float* values = entry->values.data();
         for (int j = 0; j < samples; ++j) {
             const int64_t frame = position + j;
             const float fade = static_cast<float>(quarter - frame) / static_cast<float>(quarter);
-            left[j] += fade * values[2 * frame];
-            right[j] += fade * values[2 * frame + 1];
+            left[j] += fade * entry->Sample(2 * frame);
+            right[j] += fade * entry->Sample(2 * frame + 1);
         }
         position += samples;
     }

@@ -15,7 +15,7 @@ PianoSampleTable::~PianoSampleTable() {
     }
 }
 
-void PianoSampleTable::Replace(int note, std::vector<float> values) {
+void PianoSampleTable::Replace(int note, std::vector<int16_t> values) {
     if (note < 0 || note >= kNotes) {
         return;
     }

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/ai/fragment.h"
+
 namespace audio {
 
 // The decoded piano samples, one entry per MIDI note, shared by the piano and the
@@ -16,9 +18,12 @@ class PianoSampleTable {
 public:
     static constexpr int kNotes = 128;
 
+    // 16 bits a value, as the rendered singing keeps its samples: the 73 keys
+    // of 2.3 s in stereo cost 29 MB so, instead of 58.
     struct Entry {
-        std::vector<float> values;  // stereo, interleaved
+        std::vector<int16_t> values;  // stereo, interleaved
         int64_t count() const { return static_cast<int64_t>(values.size()); }
+        float Sample(int64_t index) const { return values[static_cast<size_t>(index)] * Fragment::kUnit; }
     };
 
     // Blocks read entries only inside a scope; it is two atomic counts, no lock.
@@ -44,7 +49,7 @@ public:
     PianoSampleTable& operator=(const PianoSampleTable&) = delete;
 
     // Loading side; waits for running blocks before freeing the old entry.
-    void Replace(int note, std::vector<float> values);
+    void Replace(int note, std::vector<int16_t> values);
 
 private:
     std::atomic<const Entry*> entries_[kNotes] = {};

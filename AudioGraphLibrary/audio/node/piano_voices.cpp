@@ -24,8 +24,11 @@ PianoVoices::PianoVoices() {
     }
 }
 
-void PianoVoices::Prepare(double sample_rate, int maximum_block_size) {
-    const juce::dsp::ProcessSpec setup{sample_rate, static_cast<juce::uint32>(std::max(maximum_block_size, 1)), 2};
+void PianoVoices::Prepare(double sample_rate) {
+    // The tones are rendered a sample at a time, so the oscillators' block
+    // buffer is never used: sized to a block it would cost 128 voices a block
+    // each in every singing track.
+    const juce::dsp::ProcessSpec setup{sample_rate, 1, 2};
     for (Voice& voice : voices_) {
         const float frequency = voice.oscillator.getFrequency();
         voice.oscillator.prepare(setup);
@@ -90,11 +93,11 @@ void PianoVoices::RenderSampled(Voice& voice, const PianoSampleTable::Entry* ent
     if (2 * (static_cast<int64_t>(voice.position) + samples) > count) {
         return;
     }
-    const float* values = entry->values.data() + 2 * static_cast<int64_t>(voice.position);
+    const int64_t first = 2 * static_cast<int64_t>(voice.position);
     for (int j = 0; j < samples; ++j) {
         const float level = voice.envelope.getNextSample();
-        left[j] += level * values[2 * j];
-        right[j] += level * values[2 * j + 1];
+        left[j] += level * entry->Sample(first + 2 * j);
+        right[j] += level * entry->Sample(first + 2 * j + 1);
     }
     voice.position += samples;
 }

@@ -22,7 +22,7 @@ public:
     PianoVoices();
 
     // Audio side (or before playback starts).
-    void Prepare(double sample_rate, int maximum_block_size);
+    void Prepare(double sample_rate);
 
     // Any thread.
     void NoteOn(int note);

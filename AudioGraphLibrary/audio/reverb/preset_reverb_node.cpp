@@ -54,9 +54,7 @@ unsigned PresetReverbNode::WantedFamilies() const {
   return families != 0 ? families : 1u;
 }
 
-PresetReverbNode::PresetReverbNode(float sampleRate)
-    : builtFamilies_(WantedFamilies()), active_(std::make_unique<Processors>(sampleRate, builtFamilies_)) {
-  active_->Load(appliedType_.load());
+PresetReverbNode::PresetReverbNode(float sampleRate) {
   ProcessorBase::setSampleRate(static_cast<int>(sampleRate));
 }
 
@@ -66,6 +64,11 @@ PresetReverbNode::~PresetReverbNode() {
 }
 
 void PresetReverbNode::setOn(int on) {
+  // Published before the switch, so a block that sees it on finds them.
+  if (on != 0 && !engaged_) {
+    engaged_ = true;
+    PublishFreshProcessors(getSampleRate());
+  }
   on_.store(on);
 }
 
@@ -79,17 +82,18 @@ void PresetReverbNode::setPreset(int type, float decibels) {
   // over before it applies the preset; the family in use starts anew with it,
   // as it did when its processor was set aside for another.
   const int family = FamilyOf(type);
-  if (family >= 0 && (builtFamilies_ & (1u << family)) == 0) PublishFreshProcessors(getSampleRate());
+  if (engaged_ && family >= 0 && (builtFamilies_ & (1u << family)) == 0) PublishFreshProcessors(getSampleRate());
 }
 
 void PresetReverbNode::setSampleRate(int sampleRate) {
   ProcessorBase::setSampleRate(sampleRate);
-  PublishFreshProcessors(sampleRate);
+  if (engaged_) PublishFreshProcessors(sampleRate);
 }
 
 // The processors' own reset() leaves part of their state behind; new ones
 // start exactly as the node's first did.
 void PresetReverbNode::requestReset() {
+  if (!engaged_) return;  // nothing rendered yet
   std::unique_ptr<Processors> fresh = std::move(prepared_);
   if (fresh == nullptr || fresh->rate != getSampleRate() || fresh->families != WantedFamilies()) {
     fresh = BuildProcessors(getSampleRate());
@@ -97,7 +101,9 @@ void PresetReverbNode::requestReset() {
   Publish(std::move(fresh));
 }
 
-void PresetReverbNode::prepareReset() { prepared_ = BuildProcessors(getSampleRate()); }
+void PresetReverbNode::prepareReset() {
+  if (engaged_) prepared_ = BuildProcessors(getSampleRate());
+}
 
 void PresetReverbNode::PublishFreshProcessors(int sampleRate) { Publish(BuildProcessors(sampleRate)); }
 
@@ -128,14 +134,21 @@ void PresetReverbNode::AdoptPendingProcessors() {
   // A preset applied since the set was built must carry over.
   const int applied = appliedType_.load();
   if (fresh->loadedType != applied) fresh->Load(applied);
+  if (active_ == nullptr) {
+    active_.reset(fresh);
+    return;
+  }
   retired_.store(active_.release(), std::memory_order_release);
   active_.reset(fresh);
 }
 
 void PresetReverbNode::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {
   if (replayPrerendered(buffer)) return;
+  // Read before the hand-over: the processors switching on published are
+  // then taken over in this block.
+  const bool on = on_.load() != 0;
   AdoptPendingProcessors();
-  if (on_.load() == 0) return;
+  if (!on || active_ == nullptr) return;
   if (presetChanged_.exchange(false, std::memory_order_acq_rel)) {
     const int type = presetType_.load();
     if (active_->Load(type)) {

@@ -34,6 +34,9 @@ class PresetReverbNode : public ProcessorBase {
   void prepareReset();
   void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+  // The processors are built the first time the reverb is switched on (most
+  // tracks never use theirs, and each set is about a megabyte of delay lines);
+  // until then the node passes every block through.
   void setOn(int on);
   // type 0..5, wet level in dB; applied by the audio thread at the next block
   // in which the reverb is on. Other types are ignored there.
@@ -82,9 +85,11 @@ class PresetReverbNode : public ProcessorBase {
   // The last valid preset the audio thread applied; new processors start with it.
   std::atomic<int> appliedType_{0};
 
-  // The families of the set built last; off the audio thread only.
+  // The families of the set built last, and whether the reverb was ever
+  // switched on; off the audio thread only.
   unsigned builtFamilies_ = 0;
-  std::unique_ptr<Processors> active_;  // touched by the audio thread only
+  bool engaged_ = false;
+  std::unique_ptr<Processors> active_;  // touched by the audio thread only; null until engaged
   std::unique_ptr<Processors> prepared_;  // off the audio thread only
   std::atomic<Processors*> pending_{nullptr};
   std::atomic<Processors*> retired_{nullptr};

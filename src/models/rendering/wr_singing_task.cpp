@@ -5,6 +5,7 @@
 #include "models/rendering/plugins/wr_request_wave_data_plugin.h"
 #include "models/rendering/plugins/wr_statistics_plugin.h"
 #include "models/rendering/work_rendering_response_event.h"
+#include "platform/heap_memory.h"
 
 namespace quorvel {
 
@@ -45,6 +46,10 @@ void WRSingingTask::run() {
         if (auto* statistics = FindPlugin<WRStatisticsPlugin>(state_.plugins, WRStatisticsPlugin::kName)) {
             statistics->StopAndReset();
         }
+        // The batch's replies and decoded waves were freed across the workers'
+        // arenas, which would keep that memory; handed back here, off the
+        // window's thread, the program holds what the sung work needs.
+        HeapMemory::ReturnFreed();
     }
 }
 

@@ -36,7 +36,11 @@ protected:
     std::vector<float> Sample(int note) {
         const audio::PianoSampleTable::ReadScope table(audio::PianoSampleTable::Instance());
         const auto* entry = table.Get(note);
-        return entry != nullptr ? entry->values : std::vector<float>{};
+        std::vector<float> values;
+        for (int64_t i = 0; entry != nullptr && i < entry->count(); ++i) {
+            values.push_back(entry->Sample(i));
+        }
+        return values;
     }
 
     media_test::TempDir dir;

@@ -126,6 +126,26 @@ TEST(PresetReverbNode, ChangesPresetAtTheNextBlockInWhichItIsOn) {
   ExpectEqual(buffer, Expected<audio::hall::HallDSP>(input, 44100.0, 0, 1.0f));
 }
 
+// Rate changes, resets and presets that came while the reverb was never on
+// all hold when it is first switched on: it sounds as a fresh reverb of them.
+TEST(PresetReverbNode, FirstSwitchOnTakesWhatCameWhileOff) {
+  PresetReverbNode node(44100.0f);
+  node.setPreset(4, -6.0f);
+  node.setSampleRate(48000);
+  node.prepareReset();
+  node.requestReset();
+  for (int block = 0; block < 3; ++block) {
+    auto passing = Noise(512, 5);
+    Process(node, passing);
+  }
+  node.setPreset(5, -3.0f);
+  node.setOn(1);
+  const auto input = Noise(4096, 6);
+  auto buffer = input;
+  Process(node, buffer);
+  ExpectEqual(buffer, Expected<audio::room::RoomDSP>(input, 48000.0, 1, node.wetRatio()));
+}
+
 TEST(PresetReverbNode, UnknownPresetKeepsThePreviousOne) {
   PresetReverbNode withUnknown(44100.0f), withSame(44100.0f);
   for (auto* node : {&withUnknown, &withSame}) {

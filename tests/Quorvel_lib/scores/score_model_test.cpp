@@ -6,6 +6,7 @@
 #include "ai/engine/frame_conversion.h"
 #include "ai/engine/quantified_fragment.h"
 #include "ai/engine/quantified_score.h"
+#include "works/bean/unset_curve.h"
 
 namespace quorvel {
 namespace {
@@ -76,6 +77,11 @@ TEST(QuantifiedFragmentTest, CurveSliceKeepsUnsetPastTheScore) {
     EXPECT_FLOAT_EQ(energy[2], 0.9f);
     EXPECT_EQ(energy[3], -1.0f);
     EXPECT_EQ(energy[4], -1.0f);
+    // The curves never drawn read -1 and hold no storage of their own.
+    const QList<float>& pitch = *fragment.curves->GetCurve(0);
+    ASSERT_EQ(pitch.size(), 5);
+    EXPECT_EQ(pitch[4], -1.0f);
+    EXPECT_TRUE(unset_curve::IsUnset(pitch));
     const auto taken = fragment.TakeCurves();
     EXPECT_NE(taken, nullptr);
     EXPECT_EQ(fragment.curves, nullptr);

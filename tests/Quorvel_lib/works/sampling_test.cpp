@@ -2,6 +2,7 @@
 
 #include "log_capture.h"
 #include "works/bean/sing_pattern.h"
+#include "works/bean/unset_curve.h"
 #include "works/bean/work.h"
 
 namespace quorvel {
@@ -50,6 +51,21 @@ TEST_F(SamplingFixture, ResampleMapsEachCurve) {
     const auto outside = pattern->ResampleCurves(work, -2.0, 5.0, 1.0);
     EXPECT_EQ(outside->GetCurve(2)->at(0), 1.5f);
     EXPECT_EQ(outside->GetCurve(2)->at(7), 0.75f);
+}
+
+// Curves nobody drew come out unwritten: -1 throughout, without storage.
+TEST_F(SamplingFixture, ResampledUndrawnCurvesStayUnwritten) {
+    (*pattern->GetCurve(2))[0] = 0.5f;
+    const auto curves = pattern->ResampleCurves(work, 0.0, 1.0, 0.005);
+    ASSERT_NE(curves, nullptr);
+    for (int type : {0, 1}) {
+        const QList<float>& curve = *curves->GetCurve(type);
+        ASSERT_EQ(curve.size(), 201);
+        EXPECT_TRUE(unset_curve::IsUnset(curve)) << type;
+        EXPECT_EQ(curve.at(200), -1.0f) << type;
+    }
+    EXPECT_FALSE(unset_curve::IsUnset(*curves->GetCurve(2)));
+    EXPECT_EQ(curves->GetCurve(2)->at(0), 0.5f);
 }
 
 TEST_F(SamplingFixture, VolumeRuns) {

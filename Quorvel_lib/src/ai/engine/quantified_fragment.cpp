@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/engine/quantified_score.h"
+#include "works/bean/unset_curve.h"
 
 namespace quorvel {
 
@@ -32,14 +33,21 @@ void QuantifiedFragment::SetFadeOut(double fade_start, double fade_end) {
 }
 
 void QuantifiedFragment::SliceCurves(const QuantifiedScore& score, int index, int count) {
-    curves = std::make_shared<CurveContainer>(std::max(0, count));
+    count = std::max(0, count);
+    curves = std::make_shared<CurveContainer>(count);
     for (int type = 0; type < CurveContainer::kCurveCount; ++type) {
         const QList<float>* source = score.Curve(type);
-        if (source == nullptr || index < 0 || index >= source->size()) {
+        // A curve nobody drew reads -1 as the slice's own do: it stays without
+        // storage, which every fragment of a long song would otherwise hold.
+        if (source == nullptr || index < 0 || index >= source->size() || unset_curve::IsUnset(*source)) {
             continue;
         }
         const qsizetype copied = std::min<qsizetype>(count, source->size() - index);
-        std::copy_n(source->cbegin() + index, copied, curves->GetCurve(type)->begin());
+        QList<float> values;
+        values.reserve(count);
+        values.append(source->cbegin() + index, source->cbegin() + index + copied);
+        values.resize(count, CurveContainer::kUnset);
+        *curves->GetCurve(type) = std::move(values);
     }
 }
 

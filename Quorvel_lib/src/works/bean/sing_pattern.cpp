@@ -162,18 +162,32 @@ std::shared_ptr<CurveContainer> SingPattern::ResampleCurves(const Work& work, do
     const QList<float>& pitch = *curves_->GetCurve(kPitchCurve);
     const QList<float>& strength = *curves_->GetCurve(kStrengthCurve);
     const QList<float>& volume = *curves_->GetCurve(kVolumeCurve);
-    float* out_pitch = result->GetCurve(kPitchCurve)->data();
-    float* out_strength = result->GetCurve(kStrengthCurve)->data();
-    float* out_volume = result->GetCurve(kVolumeCurve)->data();
+    // A curve nobody drew resamples to -1 throughout, which the result's
+    // unwritten curves read without storage of their own.
+    const auto output = [&result](int type, const QList<float>& source) {
+        return unset_curve::IsUnset(source) ? nullptr : result->GetCurve(type)->data();
+    };
+    float* out_pitch = output(kPitchCurve, pitch);
+    float* out_strength = output(kStrengthCurve, strength);
+    float* out_volume = output(kVolumeCurve, volume);
+    if (out_pitch == nullptr && out_strength == nullptr && out_volume == nullptr) {
+        return result;
+    }
     for (int j = 0; j < count; ++j) {
         const double t = t0 + start + j * step;
         const qsizetype index =
             std::clamp<qint64>(static_cast<qint64>(work.TimeToTick(t)) - real_pos(), 0, std::max(0, real_dur()));
-        const float p = ValueAt(pitch, index);
-        out_pitch[j] = p > 0.0f ? PitchToFreq(p) : CurveContainer::kUnset;
-        const float s = ValueAt(strength, index);
-        out_strength[j] = (s >= 0.0f && s <= 1.0f) ? s : CurveContainer::kUnset;
-        out_volume[j] = ValueAt(volume, index);
+        if (out_pitch != nullptr) {
+            const float p = ValueAt(pitch, index);
+            out_pitch[j] = p > 0.0f ? PitchToFreq(p) : CurveContainer::kUnset;
+        }
+        if (out_strength != nullptr) {
+            const float s = ValueAt(strength, index);
+            out_strength[j] = (s >= 0.0f && s <= 1.0f) ? s : CurveContainer::kUnset;
+        }
+        if (out_volume != nullptr) {
+            out_volume[j] = ValueAt(volume, index);
+        }
     }
     return result;
 }

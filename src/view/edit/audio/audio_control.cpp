@@ -1,6 +1,7 @@
 #include "view/edit/audio/audio_control.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "models/rendering/work_rendering_request_event.h"
 #include "models/rendering/work_rendering_response_event.h"
 #include "models/works/user_work_center.h"
+#include "platform/heap_memory.h"
 #include "util/singleton.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "works/bean/sing_pattern.h"
@@ -66,7 +68,12 @@ void AudioControl::InstallHooks() {
         }
     });
     audio::ExportProgressCallback = [this](double progress) { emit ExportAudioProgress(progress); };
-    audio::SetExportEndCallback([this] { emit ExportAudioEnd(); });
+    audio::SetExportEndCallback([this] {
+        // The export's blocks rendered ahead are freed by now; their pages go
+        // back on a worker, not on the window's thread.
+        QThreadPool::globalInstance()->start([] { HeapMemory::ReturnFreed(); });
+        emit ExportAudioEnd();
+    });
     audio::SetMidiNoteCallback([this](int note, bool on) { emit MidiInput(note, on); });
     audio::SetAudioDeviceFailureCallback([this] { RunOnGuiThread([this] { HandleDeviceFailure(); }); });
     audio::SetAudioDeviceListChangedCallback([this] { emit AudioDeviceChanged(); });
