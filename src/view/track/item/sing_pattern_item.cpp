@@ -101,21 +101,41 @@ bool SingPatternItem::ContentKey(const QRectF& body, bool muted, quint64* conten
     return true;
 }
 
+const SingPatternItem::Miniature& SingPatternItem::MiniatureNotes() const {
+    const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
+    const auto identity = static_cast<quint64>(pattern->identity());
+    const auto version = static_cast<quint64>(pattern->is_dirty.version());
+    const bool rap = pattern->rap_type() == SingPattern::kRapRhythm;
+    Miniature& miniature = miniature_;
+    if (miniature.read && miniature.identity == identity && miniature.version == version &&
+        miniature.rap == rap && miniature.notes.size() == static_cast<size_t>(pattern->notes().size())) {
+        return miniature;
+    }
+    miniature.identity = identity;
+    miniature.version = version;
+    miniature.read = true;
+    miniature.rap = rap;
+    miniature.notes.clear();
+    miniature.notes.reserve(static_cast<size_t>(pattern->notes().size()));
+    miniature.lo = rap ? kRapCentreKey : 127;
+    miniature.hi = rap ? kRapCentreKey : 0;
+    for (const std::shared_ptr<Note>& note : pattern->notes()) {
+        if (!rap) {
+            miniature.lo = std::min(miniature.lo, note->key_index());
+            miniature.hi = std::max(miniature.hi, note->key_index());
+        }
+        miniature.notes.push_back(
+            {note->start(), note->start() + note->width(), rap ? note->rap_base_pitch() : note->key_index()});
+    }
+    return miniature;
+}
+
 void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool muted) const {
     static const QColor kMutedNote(QStringLiteral("#535659"));
     static const QColor kDark(QStringLiteral("#101216"));
-    const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
-    const bool rap = pattern->rap_type() == SingPattern::kRapRhythm;
-    int lo = kRapCentreKey;
-    int hi = kRapCentreKey;
-    if (!rap) {
-        lo = 127;
-        hi = 0;
-        for (const std::shared_ptr<Note>& note : pattern->notes()) {
-            lo = std::min(lo, note->key_index());
-            hi = std::max(hi, note->key_index());
-        }
-    }
+    const Miniature& miniature = MiniatureNotes();
+    const int lo = miniature.lo;
+    const int hi = miniature.hi;
     painter->save();
     // Where the miniature's clip is the painter's only one, the small notes may
     // be stored into the picture directly.
@@ -139,14 +159,14 @@ void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool mut
     // Notes narrower than a few device pixels lose nothing to square corners, and
     // many of them are drawn in one call.
     const double lod = QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
-    QVector<QRectF> small;
-    small.reserve(pattern->notes().size());
-    for (const std::shared_ptr<Note>& note : pattern->notes()) {
-        const int key = rap ? note->rap_base_pitch() : note->key_index();
-        const float x = static_cast<float>((note->start() - play_pos) * ppt);
-        const float y = static_cast<float>(body.top() + 4 + (hi - key) * step);
-        const float width =
-            std::max(1.0f, static_cast<float>((note->start() + note->width() - play_pos) * ppt - x));
+    // Kept per thread: its memory serves every miniature that thread draws.
+    thread_local QVector<QRectF> small;
+    small.clear();
+    small.reserve(static_cast<qsizetype>(miniature.notes.size()));
+    for (const MiniatureNote& note : miniature.notes) {
+        const float x = static_cast<float>((note.start - play_pos) * ppt);
+        const float y = static_cast<float>(body.top() + 4 + (hi - note.key) * step);
+        const float width = std::max(1.0f, static_cast<float>((note.end - play_pos) * ppt - x));
         if (x > body.right() || x + width < body.left()) {
             continue;
         }
@@ -181,6 +201,8 @@ void SingPatternItem::PaintRenderStrip(const QRectF& body, QPainter* painter) co
     const double t0 = work->TickToTime(pattern->real_pos());
     QVector<QRectF> done;
     QVector<QRectF> pending;
+    done.reserve(pattern->fragment_states().size());
+    pending.reserve(pattern->fragment_states().size());
     for (const FragmentSpan& span : pattern->fragment_states()) {
         const int a = work->TimeToTick(t0 + span.start_time) - origin;
         const int b = std::min(work->TimeToTick(t0 + span.end_time) - origin, pattern->play_dur());

@@ -374,17 +374,25 @@ TEST_F(PatternPaintTest, CachedNotesLookAsPaintedDirectly) {
         }
         EXPECT_TRUE(DeviceLayerCache::Holds(item)) << step;
     };
+    // The notes the item keeps read agree with those an item made now reads.
+    const auto expect_notes_read = [&](const char* step) {
+        SingPatternItem fresh(state.get(), track, pattern);
+        EXPECT_EQ(Paint(item), Paint(&fresh)) << step;
+    };
     expect_same("as made");
     // Edits of the notes themselves go through commands, which mark the pattern
     // dirty; the picture follows that mark, not a reading of every note.
     pattern->notes().first()->set_key_index(70);
     pattern->is_dirty = true;
     expect_same("a note to another key");
+    expect_notes_read("a note to another key");
     pattern->notes()[5]->set_width(900);
     pattern->is_dirty = true;
     expect_same("a note longer");
+    expect_notes_read("a note longer");
     pattern->AddNote(std::make_shared<Note>(7000, 480, 40));
     expect_same("a note added");
+    expect_notes_read("a note added");
     pattern->SetFragmentState(1, 1.0, 2.0, true);
     expect_same("a fragment rendered");
     work->ModifyTempo(0, 90.0f);
