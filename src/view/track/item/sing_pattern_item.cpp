@@ -3,6 +3,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QTransform>
 #include <QVector>
 
 #include <algorithm>
@@ -31,6 +32,36 @@ constexpr int kRapCentreKey = 60;
 constexpr double kMaxNoteRow = 5.0;
 constexpr double kStripHeight = 4.0;
 constexpr double kRoundedFromPixels = 4.0;
+
+// Clips a painter to `area` (its coordinates when made) once it draws there
+// itself: a painter without a clip of its own gets it only then, for what
+// `FillRects` stores needs none, and setting and dropping a clip costs more
+// than storing a miniature's pixels. Any other painter is clipped at once.
+class ClipOnDemand {
+public:
+    ClipOnDemand(QPainter* painter, const QRectF& area, bool on_demand)
+        : painter_(painter), area_(area), transform_(painter->worldTransform()) {
+        if (!on_demand) {
+            Set();
+        }
+    }
+    void Set() {
+        if (set_) {
+            return;
+        }
+        set_ = true;
+        const QTransform now = painter_->worldTransform();
+        painter_->setWorldTransform(transform_);
+        painter_->setClipRect(area_);
+        painter_->setWorldTransform(now);
+    }
+
+private:
+    QPainter* painter_;
+    QRectF area_;
+    QTransform transform_;
+    bool set_ = false;
+};
 
 }  // namespace
 
@@ -141,7 +172,7 @@ void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool mut
     // be stored into the picture directly.
     const bool only_clip = !painter->hasClipping();
     const QRectF device_clip = painter->deviceTransform().mapRect(body);
-    painter->setClipRect(body);
+    ClipOnDemand clip(painter, body, only_clip);
     const int rows = hi - lo + 1;
     double step = (body.height() - 8) / rows;
     // A pattern of few keys stays a thin band in the middle.
@@ -173,11 +204,13 @@ void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool mut
         if (width * lod < kRoundedFromPixels) {
             small.append(QRectF(x, y, width, height));
         } else {
+            clip.Set();
             painter->drawRoundedRect(QRectF(x, y, width, height), 2, 2);
         }
     }
     painter->setRenderHint(QPainter::Antialiasing, false);
     if (!only_clip || !FillRects(painter, device_clip, small)) {
+        clip.Set();
         painter->drawRects(small);
     }
     painter->restore();
@@ -192,7 +225,7 @@ void SingPatternItem::PaintRenderStrip(const QRectF& body, QPainter* painter) co
     painter->save();
     const bool only_clip = !painter->hasClipping();
     const QRectF device_clip = painter->deviceTransform().mapRect(body);
-    painter->setClipRect(body);
+    ClipOnDemand clip(painter, body, only_clip);
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setOpacity(0.3);
     painter->setPen(Qt::NoPen);
@@ -213,6 +246,7 @@ void SingPatternItem::PaintRenderStrip(const QRectF& body, QPainter* painter) co
     for (const auto& [rects, colour] : {std::pair(&done, QColor(Qt::white)), std::pair(&pending, QColor(Qt::black))}) {
         painter->setBrush(colour);
         if (!only_clip || !FillRects(painter, device_clip, *rects)) {
+            clip.Set();
             painter->drawRects(*rects);
         }
     }
