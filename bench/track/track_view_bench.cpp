@@ -5,8 +5,10 @@
 // goal <= 3x and < 6 ms; one Ctrl+wheel zoom notch until painted at the new
 // scale, goal <= 2.5x;
 // a wheel scroll of the whole track area (header column and view, 10 rows shown)
-// until painted, goal <= 1.5x and under one 16.7 ms frame. The anchor is the
-// median of its own passes, taken before the benchmark's.
+// until painted, goal <= 1.5x and under one 16.7 ms frame. Anchor and work are
+// measured alike, the anchor first: a fresh fixture, two passes untimed (a
+// notch each way, so that every place was shown once), then as many timed
+// passes as the benchmark has iterations; the counters compare their medians.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,12 +18,10 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <vector>
 
+#include "../support/frame_times.h"
 #include "../support/offscreen_bench_main.h"
 #include "largest_difference.h"
 #include "track_bench_view.h"
@@ -38,7 +38,7 @@
 namespace quorvel {
 namespace {
 
-constexpr int kAnchorPasses = 15;
+constexpr int kWarmUpPasses = 2;
 constexpr int kRowsShown = 10;
 
 using bench::TrackView;
@@ -77,54 +77,49 @@ void Settle() {
     }
 }
 
-double Milliseconds(const std::function<void()>& pass) {
-    QElapsedTimer timer;
-    timer.start();
-    pass();
-    return timer.nsecsElapsed() / 1e6;
-}
+// A pass of a benchmark on its fixture; `step` counts the fixture's passes
+// from 0, so that anchor and work go through the same notches.
+using Pass = std::function<void(void* fixture, int step)>;
 
-// Times the frame over empty tracks (the anchor, the median of its passes), then
-// over the full work as the benchmark's iterations, and reports both; `after`
-// sees the full work's fixture once the iterations are done.
+// Times `pass` over empty tracks (the anchor), then over the full work as the
+// benchmark's iterations, and reports both; `between` runs untimed after each
+// pass, `after` sees the full work's fixture once the iterations are done.
 void RunAgainstAnchor(benchmark::State& bench, const std::function<std::shared_ptr<void>(bool full)>& fixture,
-                      const std::function<void(void* fixture)>& pass,
-                      const std::function<void(void* fixture)>& between = {},
+                      const Pass& pass, const std::function<void(void* fixture)>& between = {},
                       const std::function<void(void* fixture)>& after = {}) {
-    double anchor_ms = 0.0;
+    // One pass timed, then what follows it untimed; the fixture's first
+    // passes only warm it up.
+    const auto timed = [&](void* shown, int step) {
+        const double ms = bench::MillisecondsOf([&] { pass(shown, step); });
+        if (between) {
+            between(shown);
+        }
+        return ms;
+    };
+    bench::FrameTimes anchor;
     {
         bench::ThirtyTracks::Make(false);
         const std::shared_ptr<void> empty = fixture(false);
-        std::vector<double> times;
-        for (int i = 0; i < kAnchorPasses + 2; ++i) {
-            const double ms = Milliseconds([&] { pass(empty.get()); });
-            if (i >= 2) {
-                times.push_back(ms);
-            }
-            if (between) {
-                between(empty.get());
+        for (int step = 0; step < kWarmUpPasses + bench.max_iterations; ++step) {
+            const double ms = timed(empty.get(), step);
+            if (step >= kWarmUpPasses) {
+                anchor.Add(ms);
             }
         }
-        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-        anchor_ms = times[times.size() / 2];
     }
     bench::ThirtyTracks::Make(true);
     const std::shared_ptr<void> full = fixture(true);
-    pass(full.get());
-    if (between) {
-        between(full.get());
+    int step = 0;
+    for (; step < kWarmUpPasses; ++step) {
+        timed(full.get(), step);
     }
-    double total_ms = 0.0;
+    bench::FrameTimes subject;
     for (auto _ : bench) {
-        const double ms = Milliseconds([&] { pass(full.get()); });
+        const double ms = timed(full.get(), step++);
         bench.SetIterationTime(ms / 1000.0);
-        total_ms += ms;
-        if (between) {
-            between(full.get());
-        }
+        subject.Add(ms);
     }
-    bench.counters["anchor_ms"] = anchor_ms;
-    bench.counters["ratio"] = total_ms / static_cast<double>(bench.iterations()) / anchor_ms;
+    bench::ReportAgainstAnchor(bench, subject, anchor);
     if (after) {
         after(full.get());
     }
@@ -148,7 +143,7 @@ std::shared_ptr<void> MakeShownView(bool /*full*/) { return std::make_shared<Sho
 // A repaint of the whole viewport, as on an expose of the window.
 void PaintThreeHundredPatternsThroughTheView(benchmark::State& bench) {
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    RunAgainstAnchor(bench, MakeShownView, [&](void* fixture) {
+    RunAgainstAnchor(bench, MakeShownView, [&](void* fixture, int /*step*/) {
         QWidget* port = static_cast<ShownView*>(fixture)->view.widget.viewport();
         image.fill(Qt::black);
         QPainter painter(&image);
@@ -156,7 +151,7 @@ void PaintThreeHundredPatternsThroughTheView(benchmark::State& bench) {
         benchmark::DoNotOptimize(image.constBits());
     });
 }
-BENCHMARK(PaintThreeHundredPatternsThroughTheView)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintThreeHundredPatternsThroughTheView)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A wheel event at the viewport's centre, with or without Ctrl.
 void SendWheel(QWidget* port, int angle, Qt::KeyboardModifiers modifiers) {
@@ -191,13 +186,12 @@ int DifferenceFromDirectPainting(TrackWidget& widget) {
 // differs_from_direct, checked after the last notch, is the largest colour
 // difference between that frame and direct painting (at most 2).
 void CtrlWheelZoomNotchThroughTheView(benchmark::State& bench) {
-    int notch = 0;
     RunAgainstAnchor(
         bench, MakeShownView,
-        [&](void* fixture) {
+        [](void* fixture, int step) {
             auto* shown = static_cast<ShownView*>(fixture);
             const int before = shown->counter.count();
-            SendWheel(shown->view.widget.viewport(), notch++ % 2 == 0 ? 120 : -120, Qt::ControlModifier);
+            SendWheel(shown->view.widget.viewport(), step % 2 == 0 ? 120 : -120, Qt::ControlModifier);
             ProcessUntilPainted(shown->counter, before);
         },
         [](void*) { Settle(); },
@@ -206,7 +200,7 @@ void CtrlWheelZoomNotchThroughTheView(benchmark::State& bench) {
                 DifferenceFromDirectPainting(static_cast<ShownView*>(fixture)->view.widget);
         });
 }
-BENCHMARK(CtrlWheelZoomNotchThroughTheView)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CtrlWheelZoomNotchThroughTheView)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The editor's track area: header column and view, 1920 px wide and tall
 // enough for ten rows below the lanes, fully zoomed out.
@@ -232,19 +226,18 @@ struct ShownArea {
 
 // One notch down, the next back up, each until the view has painted.
 void WheelScrollThroughTheTrackArea(benchmark::State& bench) {
-    int notch = 0;
     RunAgainstAnchor(
         bench, [](bool) { return std::static_pointer_cast<void>(std::make_shared<ShownArea>()); },
-        [&](void* fixture) {
+        [](void* fixture, int step) {
             auto* shown = static_cast<ShownArea*>(fixture);
             const int before = shown->counter->count();
-            SendWheel(shown->area.track_widget()->viewport(), notch++ % 2 == 0 ? -120 : 120, Qt::NoModifier);
+            SendWheel(shown->area.track_widget()->viewport(), step % 2 == 0 ? -120 : 120, Qt::NoModifier);
             ProcessUntilPainted(*shown->counter, before);
             // The header column scrolled with it paints in the same turn.
             QCoreApplication::processEvents();
         });
 }
-BENCHMARK(WheelScrollThroughTheTrackArea)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WheelScrollThroughTheTrackArea)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

@@ -20,6 +20,7 @@
 #include "view/track/item/device_layer_cache.h"
 #include "view/track/item/pattern_move_op.h"
 #include "view/track/item/pattern_resize_op.h"
+#include "view/track/item/title_text.h"
 #include "view/track/track_state.h"
 #include "view/undo/command/pattern/pattern_changed_cmd.h"
 #include "view/undo/command/pattern/pattern_geometry_cmd.h"
@@ -299,10 +300,7 @@ void BasePatternItem::PaintFace(QPainter* painter, const QStyleOptionGraphicsIte
     // A name shrunk below legibility by the painter (a zoomed-out render) is left out.
     const QRectF title = painter->worldTransform().mapRect(TitleRect());
     if (title.height() >= kMinTitlePixels && title.width() >= kMinTitlePixels) {
-        QFont font;
-        font.setPointSize(9);
-        painter->setFont(font);
-        painter->drawText(TitleRect(), Qt::AlignLeft | Qt::AlignVCenter, pattern_->name());
+        DrawTitleText(painter, TitleRect(), pattern_->name());
     }
     const bool refused = editing_ && !CanMoveToTrack();
     if (refused || muted) {

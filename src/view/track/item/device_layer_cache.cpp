@@ -735,9 +735,13 @@ bool FillRects(QPainter* painter, const QRectF& device_clip, const QVector<QRect
         transform.type() > QTransform::TxTranslate || !EdgesClearOfHalves(device_clip)) {
         return false;
     }
-    QVector<QRect> covered;
+    // Kept per thread: a picture fills a few sets of rectangles, hundreds of
+    // pictures a zoom.
+    thread_local QVector<QRect> covered;
+    thread_local QVector<QRectF> left_to_painter;
+    covered.clear();
     covered.reserve(rects.size());
-    QVector<QRectF> left_to_painter;
+    left_to_painter.clear();
     const QRect clip = CoveredPixels(device_clip) & image->rect();
     const QPointF offset(transform.dx(), transform.dy());
     for (const QRectF& rect : rects) {

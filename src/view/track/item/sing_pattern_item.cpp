@@ -3,6 +3,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QTransform>
 #include <QVector>
 
 #include <algorithm>
@@ -31,6 +32,36 @@ constexpr int kRapCentreKey = 60;
 constexpr double kMaxNoteRow = 5.0;
 constexpr double kStripHeight = 4.0;
 constexpr double kRoundedFromPixels = 4.0;
+
+// Clips a painter to `area` (its coordinates when made) once it draws there
+// itself: a painter without a clip of its own gets it only then, for what
+// `FillRects` stores needs none, and setting and dropping a clip costs more
+// than storing a miniature's pixels. Any other painter is clipped at once.
+class ClipOnDemand {
+public:
+    ClipOnDemand(QPainter* painter, const QRectF& area, bool on_demand)
+        : painter_(painter), area_(area), transform_(painter->worldTransform()) {
+        if (!on_demand) {
+            Set();
+        }
+    }
+    void Set() {
+        if (set_) {
+            return;
+        }
+        set_ = true;
+        const QTransform now = painter_->worldTransform();
+        painter_->setWorldTransform(transform_);
+        painter_->setClipRect(area_);
+        painter_->setWorldTransform(now);
+    }
+
+private:
+    QPainter* painter_;
+    QRectF area_;
+    QTransform transform_;
+    bool set_ = false;
+};
 
 }  // namespace
 
@@ -101,27 +132,47 @@ bool SingPatternItem::ContentKey(const QRectF& body, bool muted, quint64* conten
     return true;
 }
 
+const SingPatternItem::Miniature& SingPatternItem::MiniatureNotes() const {
+    const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
+    const auto identity = static_cast<quint64>(pattern->identity());
+    const auto version = static_cast<quint64>(pattern->is_dirty.version());
+    const bool rap = pattern->rap_type() == SingPattern::kRapRhythm;
+    Miniature& miniature = miniature_;
+    if (miniature.read && miniature.identity == identity && miniature.version == version &&
+        miniature.rap == rap && miniature.notes.size() == static_cast<size_t>(pattern->notes().size())) {
+        return miniature;
+    }
+    miniature.identity = identity;
+    miniature.version = version;
+    miniature.read = true;
+    miniature.rap = rap;
+    miniature.notes.clear();
+    miniature.notes.reserve(static_cast<size_t>(pattern->notes().size()));
+    miniature.lo = rap ? kRapCentreKey : 127;
+    miniature.hi = rap ? kRapCentreKey : 0;
+    for (const std::shared_ptr<Note>& note : pattern->notes()) {
+        if (!rap) {
+            miniature.lo = std::min(miniature.lo, note->key_index());
+            miniature.hi = std::max(miniature.hi, note->key_index());
+        }
+        miniature.notes.push_back(
+            {note->start(), note->start() + note->width(), rap ? note->rap_base_pitch() : note->key_index()});
+    }
+    return miniature;
+}
+
 void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool muted) const {
     static const QColor kMutedNote(QStringLiteral("#535659"));
     static const QColor kDark(QStringLiteral("#101216"));
-    const auto pattern = std::static_pointer_cast<SingPattern>(this->pattern());
-    const bool rap = pattern->rap_type() == SingPattern::kRapRhythm;
-    int lo = kRapCentreKey;
-    int hi = kRapCentreKey;
-    if (!rap) {
-        lo = 127;
-        hi = 0;
-        for (const std::shared_ptr<Note>& note : pattern->notes()) {
-            lo = std::min(lo, note->key_index());
-            hi = std::max(hi, note->key_index());
-        }
-    }
+    const Miniature& miniature = MiniatureNotes();
+    const int lo = miniature.lo;
+    const int hi = miniature.hi;
     painter->save();
     // Where the miniature's clip is the painter's only one, the small notes may
     // be stored into the picture directly.
     const bool only_clip = !painter->hasClipping();
     const QRectF device_clip = painter->deviceTransform().mapRect(body);
-    painter->setClipRect(body);
+    ClipOnDemand clip(painter, body, only_clip);
     const int rows = hi - lo + 1;
     double step = (body.height() - 8) / rows;
     // A pattern of few keys stays a thin band in the middle.
@@ -139,25 +190,27 @@ void SingPatternItem::PaintNotes(const QRectF& body, QPainter* painter, bool mut
     // Notes narrower than a few device pixels lose nothing to square corners, and
     // many of them are drawn in one call.
     const double lod = QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
-    QVector<QRectF> small;
-    small.reserve(pattern->notes().size());
-    for (const std::shared_ptr<Note>& note : pattern->notes()) {
-        const int key = rap ? note->rap_base_pitch() : note->key_index();
-        const float x = static_cast<float>((note->start() - play_pos) * ppt);
-        const float y = static_cast<float>(body.top() + 4 + (hi - key) * step);
-        const float width =
-            std::max(1.0f, static_cast<float>((note->start() + note->width() - play_pos) * ppt - x));
+    // Kept per thread: its memory serves every miniature that thread draws.
+    thread_local QVector<QRectF> small;
+    small.clear();
+    small.reserve(static_cast<qsizetype>(miniature.notes.size()));
+    for (const MiniatureNote& note : miniature.notes) {
+        const float x = static_cast<float>((note.start - play_pos) * ppt);
+        const float y = static_cast<float>(body.top() + 4 + (hi - note.key) * step);
+        const float width = std::max(1.0f, static_cast<float>((note.end - play_pos) * ppt - x));
         if (x > body.right() || x + width < body.left()) {
             continue;
         }
         if (width * lod < kRoundedFromPixels) {
             small.append(QRectF(x, y, width, height));
         } else {
+            clip.Set();
             painter->drawRoundedRect(QRectF(x, y, width, height), 2, 2);
         }
     }
     painter->setRenderHint(QPainter::Antialiasing, false);
     if (!only_clip || !FillRects(painter, device_clip, small)) {
+        clip.Set();
         painter->drawRects(small);
     }
     painter->restore();
@@ -172,7 +225,7 @@ void SingPatternItem::PaintRenderStrip(const QRectF& body, QPainter* painter) co
     painter->save();
     const bool only_clip = !painter->hasClipping();
     const QRectF device_clip = painter->deviceTransform().mapRect(body);
-    painter->setClipRect(body);
+    ClipOnDemand clip(painter, body, only_clip);
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setOpacity(0.3);
     painter->setPen(Qt::NoPen);
@@ -181,6 +234,8 @@ void SingPatternItem::PaintRenderStrip(const QRectF& body, QPainter* painter) co
     const double t0 = work->TickToTime(pattern->real_pos());
     QVector<QRectF> done;
     QVector<QRectF> pending;
+    done.reserve(pattern->fragment_states().size());
+    pending.reserve(pattern->fragment_states().size());
     for (const FragmentSpan& span : pattern->fragment_states()) {
         const int a = work->TimeToTick(t0 + span.start_time) - origin;
         const int b = std::min(work->TimeToTick(t0 + span.end_time) - origin, pattern->play_dur());
@@ -191,6 +246,7 @@ void SingPatternItem::PaintRenderStrip(const QRectF& body, QPainter* painter) co
     for (const auto& [rects, colour] : {std::pair(&done, QColor(Qt::white)), std::pair(&pending, QColor(Qt::black))}) {
         painter->setBrush(colour);
         if (!only_clip || !FillRects(painter, device_clip, *rects)) {
+            clip.Set();
             painter->drawRects(*rects);
         }
     }

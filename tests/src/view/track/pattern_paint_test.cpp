@@ -18,6 +18,7 @@
 #include "view/track/item/audio_waveform_image.h"
 #include "view/track/item/device_layer_cache.h"
 #include "view/track/item/sing_pattern_item.h"
+#include "view/track/item/title_text.h"
 #include "works/bean/waveform_source.h"
 #include "works/bean/note.h"
 
@@ -373,17 +374,25 @@ TEST_F(PatternPaintTest, CachedNotesLookAsPaintedDirectly) {
         }
         EXPECT_TRUE(DeviceLayerCache::Holds(item)) << step;
     };
+    // The notes the item keeps read agree with those an item made now reads.
+    const auto expect_notes_read = [&](const char* step) {
+        SingPatternItem fresh(state.get(), track, pattern);
+        EXPECT_EQ(Paint(item), Paint(&fresh)) << step;
+    };
     expect_same("as made");
     // Edits of the notes themselves go through commands, which mark the pattern
     // dirty; the picture follows that mark, not a reading of every note.
     pattern->notes().first()->set_key_index(70);
     pattern->is_dirty = true;
     expect_same("a note to another key");
+    expect_notes_read("a note to another key");
     pattern->notes()[5]->set_width(900);
     pattern->is_dirty = true;
     expect_same("a note longer");
+    expect_notes_read("a note longer");
     pattern->AddNote(std::make_shared<Note>(7000, 480, 40));
     expect_same("a note added");
+    expect_notes_read("a note added");
     pattern->SetFragmentState(1, 1.0, 2.0, true);
     expect_same("a fragment rendered");
     work->ModifyTempo(0, 90.0f);
@@ -468,6 +477,49 @@ TEST(FillRectsTest, StoresThePixelsDrawRectsPaints) {
     QPainter painter(&recorder);
     painter.setBrush(Qt::black);
     EXPECT_FALSE(FillRects(&painter, QRectF(0, 0, 10, 10), {QRectF(1, 1, 3, 3)}));
+}
+
+// A pattern's name drawn from its kept layout comes out as the painter's own
+// text drawing draws it, pixel for pixel, the first time and from then on:
+// scripts and directions mixed, line breaks, tabs, names cut at the end or the
+// rectangle's height, fractional places, painters of either direction.
+TEST(TitleTextTest, DrawsThePixelsThePaintersTextDrawingDraws) {
+    const QStringList names = {QStringLiteral("未命名"),
+                               QStringLiteral("Verse 1 "),
+                               QStringLiteral("שלום עולם"),
+                               QStringLiteral("混合 mixed 文本 مرحبا 123"),
+                               QStringLiteral("two\nlines\rand\ttab"),
+                               QStringLiteral("<b>not rich</b> & a name that runs well past a narrow body")};
+    const QRectF rects[] = {QRectF(4, 8, 188, 12), QRectF(4.3, 8.7, 30.2, 12), QRectF(10.5, 3.25, 300, 40)};
+    for (const Qt::LayoutDirection direction : {Qt::LayoutDirectionAuto, Qt::LeftToRight, Qt::RightToLeft}) {
+        for (const QString& name : names) {
+            for (const QRectF& rect : rects) {
+                for (const double shift : {0.0, 0.37}) {
+                    const auto draw = [&](bool kept) {
+                        QImage image(360, 60, QImage::Format_ARGB32_Premultiplied);
+                        image.fill(QColor(40, 90, 120));
+                        QPainter painter(&image);
+                        painter.setLayoutDirection(direction);
+                        painter.translate(shift, shift / 2);
+                        painter.setPen(QColor(0xE9, 0xE9, 0xE9));
+                        if (kept) {
+                            DrawTitleText(&painter, rect, name);
+                        } else {
+                            QFont font;
+                            font.setPointSize(9);
+                            painter.setFont(font);
+                            painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, name);
+                        }
+                        painter.end();
+                        return image;
+                    };
+                    const QImage expected = draw(false);
+                    EXPECT_EQ(draw(true), expected) << name.toStdString() << " " << rect.width() << " " << direction;
+                    EXPECT_EQ(draw(true), expected) << name.toStdString() << " again";
+                }
+            }
+        }
+    }
 }
 
 // The first paint after a zoom already shows every item at the new scale, as
