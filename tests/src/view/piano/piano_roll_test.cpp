@@ -674,6 +674,11 @@ TEST_F(PianoRollTest, BarsCopiedFromAPictureFollowTheirNotes) {
     controller()->RepaintScene();
     EXPECT_LT(pixel(200, 60).lightness(), colour.lightness() / 2);
     EXPECT_EQ(pixel(201, 60), colour);
+    // Valid again after a repaint that read no change: full again.
+    controller()->RepaintScene();
+    pattern->notes().at(200)->set_validate_state(Note::kValid);
+    controller()->RepaintScene();
+    EXPECT_EQ(pixel(200, 60), colour);
 
     ItemAt(300)->setSelected(true);
     EXPECT_EQ(pixel(300, 60), QColor(QStringLiteral("#E9E9E9")));
