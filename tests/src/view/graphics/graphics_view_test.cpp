@@ -96,16 +96,6 @@ TEST_F(GraphicsViewTest, MiddleDragPansBothAxesWithoutReachingTheItems) {
     EXPECT_FALSE(view->is_panning());
 }
 
-// Counts the paints a widget gets.
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-    int paints = 0;
-};
-
 // An item that notes whether the pointer is over it, and how many paints of
 // the viewport it first heard of it after.
 class HoverNote : public QGraphicsRectItem {
@@ -136,7 +126,7 @@ TEST_F(GraphicsViewTest, AScrollTellsTheItemUnderThePointerAfterItsFrameOrAtOnce
     axis()->set_scale_factor(2.0);
     vbar()->setValue(400);
     QCoreApplication::processEvents();
-    PaintCounter counter;
+    test::PaintCounter counter;
     viewport()->installEventFilter(&counter);
     const int& paints = counter.paints;
     const QPoint pointer(600, 300);
