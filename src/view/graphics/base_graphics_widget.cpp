@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -22,6 +23,8 @@ constexpr int kEdgeZone = 10;
 constexpr double kOvershootForFullSpeed = 300.0;
 constexpr int kBarInset = 4;
 constexpr int kShiftWheelDivisor = 16;
+// The view's own event that replays the pointer's last move after a scroll.
+const QEvent::Type kReplayHover = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 void CopySliderState(const QAbstractSlider* from, QAbstractSlider* to) {
     to->setRange(from->minimum(), from->maximum());
@@ -242,17 +245,47 @@ void BaseGraphicsWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void BaseGraphicsWidget::scrollContentsBy(int dx, int dy) {
+    // After a scroll the view replays the pointer's last move, so the items now
+    // under it hear of it. With no button held that is only hover, which can
+    // wait for the frame at the new place: posted behind the paint the scroll
+    // asked for, as asking the scene what lies under the pointer visits every
+    // item zoomed far out. A drag's replay moves what is dragged with the
+    // scroll, in the same frame, as before.
+    const bool hover_only = (dx != 0 || dy != 0) && isInteractive() && QGuiApplication::mouseButtons() == Qt::NoButton;
+    if (hover_only) {
+        setInteractive(false);
+    }
     // A scroll shows the background drawn afresh at the new place (the cache
     // is dropped here, and again by SyncCustomScrollBars): moving the cached
     // pixels along first, as the view would, is wasted.
     const CacheMode mode = cacheMode();
     if (!mode.testFlag(CacheBackground)) {
         QGraphicsView::scrollContentsBy(dx, dy);
-        return;
+    } else {
+        setCacheMode(CacheNone);
+        QGraphicsView::scrollContentsBy(dx, dy);
+        setCacheMode(mode);
     }
-    setCacheMode(CacheNone);
-    QGraphicsView::scrollContentsBy(dx, dy);
-    setCacheMode(mode);
+    if (hover_only) {
+        setInteractive(true);
+        if (!hover_replay_posted_) {
+            hover_replay_posted_ = true;
+            // The paint's update request is posted at low priority too, and first.
+            QCoreApplication::postEvent(this, new QEvent(kReplayHover), Qt::LowEventPriority);
+        }
+    }
+}
+
+bool BaseGraphicsWidget::event(QEvent* event) {
+    if (event->type() != kReplayHover) {
+        return QGraphicsView::event(event);
+    }
+    hover_replay_posted_ = false;
+    // A scroll by nothing moves no pixel and replays the last move.
+    if (isInteractive()) {
+        scrollContentsBy(0, 0);
+    }
+    return true;
 }
 
 void SendResizeEvent(QWidget* widget) {

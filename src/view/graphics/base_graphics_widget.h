@@ -52,6 +52,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool event(QEvent* event) override;
 
     // Release bookkeeping: the press forgotten, the automatic scroll stopped.
     void ResetPress();
@@ -86,6 +87,8 @@ private:
     QPointF press_pos_;
     int press_hor_value_ = 0;
     int press_ver_value_ = 0;
+    // A scroll's replay of the pointer's last move waits, posted.
+    bool hover_replay_posted_ = false;
 };
 
 // Makes a widget lay itself out again: a resize event from its size to its size.

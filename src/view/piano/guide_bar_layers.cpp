@@ -16,6 +16,9 @@ namespace {
 
 // Pictures larger than this (pixels, all layers) are not worth their memory.
 constexpr qint64 kMostPicturePixels = 4 * 1024 * 1024;
+// A band's pictures: enough for the powers of two its rows pass through on
+// the device, where a scroll mostly finds it.
+constexpr std::size_t kPicturesPerBand = 8;
 
 // The pixel columns or rows an antialiased fill from `low` to `high` may touch,
 // with a pixel to spare either side for the engine's rounding.
@@ -188,7 +191,7 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
             pixels -= static_cast<qint64>(width_) * band->rows * band->layers;
             break;
         }
-        band->built = true;
+        band->pictures.resize(1);
         scratch_top = std::min(scratch_top, band->top);
         scratch_bottom = std::max(scratch_bottom, band->top + band->rows - 1);
     }
@@ -226,19 +229,21 @@ bool GuideBarLayers::Build(const QVector<QRectF>& rects, const std::vector<int>&
     const double drawn_dy = dy - scratch_top;
     QImage scratch(device_size_.width(), scratch_bottom - scratch_top + 1, QImage::Format_ARGB32_Premultiplied);
     for (Band& band : bands_) {
-        if (band.built) {
-            DrawBand(band, scratch, QTransform::fromTranslate(dx, drawn_dy), band.top - scratch_top);
-            band.drawn_dy = drawn_dy;
+        if (!band.pictures.empty()) {
+            Picture& picture = band.pictures.front();
+            DrawBand(band, picture, scratch, QTransform::fromTranslate(dx, drawn_dy), band.top - scratch_top);
+            picture.drawn_dy = drawn_dy;
         }
     }
     return true;
 }
 
-void GuideBarLayers::DrawBand(Band& band, QImage& scratch, const QTransform& transform, int scratch_row) {
-    if (band.picture.isNull()) {
-        band.picture = QImage(width_, band.rows * band.layers, QImage::Format_ARGB32_Premultiplied);
+void GuideBarLayers::DrawBand(const Band& band, Picture& picture, QImage& scratch, const QTransform& transform,
+                              int scratch_row) const {
+    if (picture.image.isNull()) {
+        picture.image = QImage(width_, band.rows * band.layers, QImage::Format_ARGB32_Premultiplied);
     }
-    band.picture.fill(Qt::transparent);
+    picture.image.fill(Qt::transparent);
     // Each bar filled whole and alone on clear pixels (a clip would move its
     // edges), then its pieces copied to their layers.
     QPainter painter(&scratch);
@@ -262,23 +267,24 @@ void GuideBarLayers::DrawBand(Band& band, QImage& scratch, const QTransform& tra
         const std::size_t bytes = sizeof(QRgb) * (piece.last - piece.first + 1);
         for (int row = 0; row < band.rows; ++row) {
             const auto* from = reinterpret_cast<const QRgb*>(scratch.constScanLine(scratch_row + row)) + piece.first;
-            auto* to = reinterpret_cast<QRgb*>(band.picture.scanLine(piece.layer * band.rows + row)) +
+            auto* to = reinterpret_cast<QRgb*>(picture.image.scanLine(piece.layer * band.rows + row)) +
                        (piece.first - left_);
             std::memcpy(to, from, bytes);
         }
     }
 }
 
-void GuideBarLayers::RedrawBand(Band& band, double dy) {
+void GuideBarLayers::RedrawBand(const Band& band, Picture& picture, double dy) const {
     // Under the very transform of the device: exact there whatever the rounding.
     const int top = band.top + static_cast<int>(dy - device_.dy());
     QImage scratch(device_size_.width(), top + band.rows, QImage::Format_ARGB32_Premultiplied);
-    DrawBand(band, scratch, QTransform::fromTranslate(device_.dx(), dy), top);
-    band.drawn_dy = dy;
+    DrawBand(band, picture, scratch, QTransform::fromTranslate(device_.dx(), dy), top);
+    picture.drawn_dy = dy;
 }
 
-bool GuideBarLayers::ShowsBand(const Band& band, double dy, const QRect& inner, const QRect& outer) const {
-    const double shift = dy - band.drawn_dy;
+bool GuideBarLayers::ShowsBand(const Band& band, double drawn_dy, double dy, const QRect& inner,
+                               const QRect& outer) const {
+    const double shift = dy - drawn_dy;
     // Sideways all inside: only the rows of each shape matter.
     const bool inside_sideways = band.left >= inner.left() && band.right <= inner.right() + 1;
     const std::vector<EngineBar>& checked = inside_sideways ? band.shapes : engine_bars_;
@@ -296,12 +302,27 @@ bool GuideBarLayers::ShowsBand(const Band& band, double dy, const QRect& inner, 
             shown.bottom > inner.bottom() + 1) {
             return false;
         }
-        const EngineBar drawn = bar.At(band.drawn_dy);
+        const EngineBar drawn = bar.At(drawn_dy);
         if (!MovedExactly(drawn.top, shown.top, shift) || !MovedExactly(drawn.bottom, shown.bottom, shift)) {
             return false;
         }
     }
     return true;
+}
+
+GuideBarLayers::Picture* GuideBarLayers::PictureFor(Band& band, double dy, const QRect& inner, const QRect& outer) {
+    // The picture that served last mostly serves again: it is tried first.
+    const auto latest = std::max_element(band.pictures.begin(), band.pictures.end(),
+                                         [](const Picture& a, const Picture& b) { return a.used < b.used; });
+    if (latest != band.pictures.end() && ShowsBand(band, latest->drawn_dy, dy, inner, outer)) {
+        return &*latest;
+    }
+    for (auto picture = band.pictures.begin(); picture != band.pictures.end(); ++picture) {
+        if (picture != latest && ShowsBand(band, picture->drawn_dy, dy, inner, outer)) {
+            return &*picture;
+        }
+    }
+    return nullptr;
 }
 
 void GuideBarLayers::FillBars(QPainter* painter, const std::vector<int>& bars) const {
@@ -357,7 +378,9 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
     if (painter->hasClipping()) {
         inner &= device.mapRect(painter->clipBoundingRect()).toAlignedRect();
     }
-    std::vector<const Band*> pictured;
+    ++paints_;
+    filled_bands_ = 0;
+    std::vector<std::pair<const Band*, const Picture*>> pictured;
     // The bars of the bands filled, marked by index: read in index order they
     // come in the order of the fills, without a sort of thousands a scroll.
     std::vector<char> fill(rects_.size(), 0);
@@ -367,34 +390,45 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
         if (!rows.intersects(area)) {
             continue;
         }
-        bool shows = band.built && ShowsBand(band, device.dy(), inner, area);
-        if (!shows) {
-            // Missed twice running at this very place, and wholly inside what
-            // is painted (else a clipped edge, not the place, was the miss):
-            // the paints have come to rest here, and it is drawn anew. A
-            // scroll misses at a new place each frame, where a band drawn for
-            // the one frame would cost more than its fills.
-            const qint64 pixels = band.built ? 0 : static_cast<qint64>(width_) * band.rows * band.layers;
+        Picture* picture = PictureFor(band, device.dy(), inner, area);
+        if (picture == nullptr) {
+            // Drawn anew only wholly inside what is painted (else a clipped
+            // edge, not the place, was the miss): in a picture of its own
+            // while the band has room for one, as it will serve the paints
+            // here and wherever its edges round alike; with none left, in
+            // place of the one used longest ago, once paints have come to
+            // rest here (missed twice running), as a scroll misses at a new
+            // place each frame, where a band drawn for the one frame would
+            // cost more than its fills.
+            const qint64 pixels = static_cast<qint64>(width_) * band.rows * band.layers;
             const bool inside = rows.top() >= inner.top() && rows.bottom() <= inner.bottom() &&
                                 band.left >= inner.left() && band.right <= inner.right() + 1;
             const bool again_here = band.missed && band.missed_dy == device.dy();
             band.missed = true;
             band.missed_dy = device.dy();
-            if (again_here && inside && picture_pixels_ + pixels <= kMostPicturePixels) {
-                RedrawBand(band, device.dy());
-                band.built = true;
+            Picture* drawn = nullptr;
+            if (inside && band.pictures.size() < kPicturesPerBand && picture_pixels_ + pixels <= kMostPicturePixels) {
                 picture_pixels_ += pixels;
-                shows = ShowsBand(band, device.dy(), inner, area);
+                drawn = &band.pictures.emplace_back();
+            } else if (inside && again_here && !band.pictures.empty()) {
+                drawn = &*std::min_element(band.pictures.begin(), band.pictures.end(),
+                                           [](const Picture& a, const Picture& b) { return a.used < b.used; });
+            }
+            if (drawn != nullptr) {
+                RedrawBand(band, *drawn, device.dy());
+                picture = ShowsBand(band, drawn->drawn_dy, device.dy(), inner, area) ? drawn : nullptr;
             }
         }
-        if (shows) {
+        if (picture != nullptr) {
             band.missed = false;
-            pictured.push_back(&band);
+            picture->used = paints_;
+            pictured.emplace_back(&band, picture);
         } else {
             for (const int bar : band.bars) {
                 fill[bar] = 1;
             }
             any_filled = any_filled || !band.bars.empty();
+            ++filled_bands_;
         }
     }
     // Bands share no pixel: which are filled and which drawn first does not
@@ -412,7 +446,7 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
     }
     painter->save();
     painter->setOpacity(1.0);
-    for (const Band* band : pictured) {
+    for (const auto& [band, picture] : pictured) {
         const int top = band->top + moved;
         const QRect shown = QRect(left_, top, width_, band->rows).intersected(area);
         for (int layer = 0; layer < band->layers; ++layer) {
@@ -424,7 +458,7 @@ bool GuideBarLayers::Paint(QPainter* painter, const QRectF& exposed, const QVect
                 continue;
             }
             const QRect source = part.translated(-left_, layer * band->rows - top);
-            painter->drawImage(part.topLeft() - offset, band->picture, source);
+            painter->drawImage(part.topLeft() - offset, picture->image, source);
         }
     }
     painter->restore();

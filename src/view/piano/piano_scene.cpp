@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
@@ -287,16 +288,68 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) {
         return;
     }
     const double w = x_axis()->UnitPixels();
-    const double h = RowHeight();
     const int range_start = static_cast<int>(rect.x() / w);
     const int range_end = static_cast<int>((rect.x() + rect.width()) / w);
-    const std::shared_ptr<SingPattern> current = controller_->CurrentPattern();
+    // A scroll up or down paints the same bars again: the notes of thousands
+    // are visited only when what the bars come of changed.
+    std::vector<quint64> source = GuideBarSource(*work, range_start, range_end);
+    if (source != guide_source_) {
+        guide_source_ = std::move(source);
+        CollectGuideBars(*work, range_start, range_end);
+    }
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setOpacity(0.38);
+    // A repaint of the same bars at the same place draws them from pictures.
+    if (guide_layers_.Paint(painter, rect, guide_bars_, guide_keys_, guide_runs_)) {
+        return;
+    }
+    painter->setPen(Qt::NoPen);
+    for (const GuideBarLayers::Run& run : guide_runs_) {
+        painter->setBrush(run.colour);
+        painter->drawRects(guide_bars_.constData() + run.begin, run.end - run.begin);
+    }
+}
+
+std::vector<quint64> PianoScene::GuideBarSource(const Work& work, int range_start, int range_end) const {
+    const auto bits = [](double value) {
+        quint64 word = 0;
+        std::memcpy(&word, &value, sizeof(word));
+        return word;
+    };
+    // Every edit of a pattern's notes marks it dirty, which counts a version.
+    std::vector<quint64> source{bits(x_axis()->UnitPixels()),
+                                bits(RowHeight()),
+                                static_cast<quint64>(range_start),
+                                static_cast<quint64>(range_end),
+                                reinterpret_cast<quintptr>(controller_->CurrentPattern().get()),
+                                Note::validity_changes()};
+    for (const std::shared_ptr<Track>& track : work.tracks()) {
+        auto sing_track = std::dynamic_pointer_cast<SingTrack>(track);
+        if (track->type() != Track::kSing || sing_track == nullptr) {
+            continue;
+        }
+        source.push_back(QColor::fromString(track->color()).rgba64());
+        for (const std::shared_ptr<Pattern>& pattern : sing_track->patterns()) {
+            auto sing = std::dynamic_pointer_cast<SingPattern>(pattern);
+            if (sing == nullptr) {
+                continue;
+            }
+            source.insert(source.end(), {static_cast<quint64>(sing->identity()), sing->is_dirty.version(),
+                                         static_cast<quint64>(sing->real_pos()), static_cast<quint64>(sing->real_dur()),
+                                         static_cast<quint64>(sing->notes().size())});
+        }
+    }
+    return source;
+}
+
+void PianoScene::CollectGuideBars(const Work& work, int range_start, int range_end) {
+    const double w = x_axis()->UnitPixels();
+    const double h = RowHeight();
+    const std::shared_ptr<SingPattern> current = controller_->CurrentPattern();
     guide_bars_.clear();
     guide_keys_.clear();
     guide_runs_.clear();
-    for (const std::shared_ptr<Track>& track : work->tracks()) {
+    for (const std::shared_ptr<Track>& track : work.tracks()) {
         auto sing_track = std::dynamic_pointer_cast<SingTrack>(track);
         if (track->type() != Track::kSing || sing_track == nullptr) {
             continue;
@@ -348,15 +401,6 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) {
             }
             guide_runs_.push_back({colour, begin, static_cast<int>(guide_bars_.size())});
         }
-    }
-    // A repaint of the same bars at the same place draws them from pictures.
-    if (guide_layers_.Paint(painter, rect, guide_bars_, guide_keys_, guide_runs_)) {
-        return;
-    }
-    painter->setPen(Qt::NoPen);
-    for (const GuideBarLayers::Run& run : guide_runs_) {
-        painter->setBrush(run.colour);
-        painter->drawRects(guide_bars_.constData() + run.begin, run.end - run.begin);
     }
 }
 

@@ -16,6 +16,7 @@ class PianoScaleYAxis;
 class PianoState;
 class PitchLineEditor;
 class SingNoteItem;
+class Work;
 
 // The piano roll's scene: key rows, the other patterns' notes as guide bars,
 // the grid and the shading outside the editable range; a pen press on empty
@@ -58,13 +59,22 @@ private:
     void CentreRapPitch();
     void StartDrawing(QGraphicsSceneMouseEvent* event);
     void PaintOtherPatterns(QPainter* painter, const QRectF& rect);
+    // Collects the other patterns' guide bars between the ticks, in their
+    // tracks' colours.
+    void CollectGuideBars(const Work& work, int range_start, int range_end);
+    // What the guide bars between the ticks come of: the patterns, their
+    // places, contents' versions and colours, the notes' validity and the
+    // scale; the same whenever the bars would come out the same.
+    std::vector<quint64> GuideBarSource(const Work& work, int range_start, int range_end) const;
 
     PianoState* controller_;
     PianoScaleYAxis* y_axis_;
     PitchLineEditor* pitch_line_editor_ = nullptr;
     SingNoteItem* drawing_item_ = nullptr;
     bool pass_through_ = false;
-    // The other patterns' guide bars of the last paint, kept with their room.
+    // The other patterns' guide bars of the last paint, kept with their room,
+    // and what they came of.
+    std::vector<quint64> guide_source_;
     QVector<QRectF> guide_bars_;
     std::vector<int> guide_keys_;
     std::vector<GuideBarLayers::Run> guide_runs_;

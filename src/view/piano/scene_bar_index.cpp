@@ -24,6 +24,7 @@ constexpr int kFewestBarsForPicture = 256;
 void SceneBarIndex::Rebuild(const PianoState& controller) {
     stale_ = false;
     picture_stale_ = true;
+    validity_read_ = false;
     bars_.clear();
     widest_ = 0.0;
     const std::shared_ptr<SingPattern> pattern = controller.CurrentPattern();
@@ -48,6 +49,13 @@ void SceneBarIndex::Rebuild(const PianoState& controller) {
 }
 
 bool SceneBarIndex::RefreshValidity() {
+    // Taken before the reads: a change while they run is read next time.
+    const std::uint64_t changes = Note::validity_changes();
+    if (validity_read_ && changes == validity_read_at_) {
+        return false;
+    }
+    validity_read_ = true;
+    validity_read_at_ = changes;
     bool changed = false;
     invalid_count_ = 0;
     for (Bar& bar : bars_) {

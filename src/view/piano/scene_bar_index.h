@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QVector>
 
+#include <cstdint>
 #include <vector>
 
 class QPainter;
@@ -19,8 +20,8 @@ class PianoState;
 // kept sorted by their left edge, so a paint visits only the bars its exposed
 // rectangle touches instead of asking every note. An item changing what the
 // scene paints for it marks the index stale; the next paint rebuilds it once.
-// A note's validity is read at each paint: the pattern's validation changes it
-// without telling the items.
+// The pattern's validation changes a note's validity without telling the
+// items: a paint reads the validities again whenever any note's has changed.
 //
 // Zoomed out, thousands of bars lie in view and each fill has its cost: the
 // valid bars, opaque, are drawn once into a picture in scene pixels and copied
@@ -45,7 +46,8 @@ private:
         bool valid;
     };
     void Rebuild(const PianoState& controller);
-    // Reads each note's validity, counting the invalid; true when one changed.
+    // Reads each note's validity, counting the invalid, when a note's validity
+    // may have changed since the last read; true when one did.
     bool RefreshValidity();
     // Whether the painter maps scene pixels onto whole device pixels as they are.
     static bool CopiesWhole(const QPainter& painter, const QColor& colour);
@@ -56,6 +58,9 @@ private:
     bool stale_ = true;
     std::vector<Bar> bars_;
     int invalid_count_ = 0;
+    // Note::validity_changes() at the last read; none made since a rebuild.
+    std::uint64_t validity_read_at_ = 0;
+    bool validity_read_ = false;
     // The fill lists keep their room from frame to frame.
     QVector<QRectF> valid_;
     QVector<QRectF> invalid_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -72,8 +73,16 @@ public:
     bool flag() const { return flag_; }
     void set_flag(bool flag) { flag_ = flag; }
     int validate_state() const { return validate_state_; }
-    void set_validate_state(int state) { validate_state_ = state; }
+    void set_validate_state(int state) {
+        if (state != validate_state_) {
+            validate_state_ = state;
+            validity_changes_.fetch_add(1, std::memory_order_release);
+        }
+    }
     bool IsValid() const { return validate_state_ == kValid; }
+    // Grows whenever a note's validity changes, so what is drawn from the
+    // validities of thousands of notes reads them again only then.
+    static std::uint64_t validity_changes() { return validity_changes_.load(std::memory_order_acquire); }
     int tone() const { return tone_; }
     void set_tone(int tone) { tone_ = tone; }
     int rap_base_pitch() const { return rap_base_pitch_; }
@@ -104,6 +113,7 @@ private:
     std::shared_ptr<Vibrato> vibrato_;
     bool flag_ = false;  // mirrors the note's selection in the piano roll
     int validate_state_ = kNotValidated;
+    static inline std::atomic<std::uint64_t> validity_changes_{0};
     int tone_ = 1;
     int rap_base_pitch_ = -1;
 };

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -28,6 +30,16 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000) 
     }
     return true;
 }
+
+// Counts the paints of the widgets it is installed on as an event filter.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
 
 // Points the per-user data and runtime folders into a fresh temporary folder for
 // the life of the object.

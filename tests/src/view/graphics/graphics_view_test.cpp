@@ -96,6 +96,63 @@ TEST_F(GraphicsViewTest, MiddleDragPansBothAxesWithoutReachingTheItems) {
     EXPECT_FALSE(view->is_panning());
 }
 
+// An item that notes whether the pointer is over it, and how many paints of
+// the viewport it first heard of it after.
+class HoverNote : public QGraphicsRectItem {
+public:
+    HoverNote(const QRectF& rect, const int& paints) : QGraphicsRectItem(rect), paints_(paints) {
+        setAcceptHoverEvents(true);
+        setFlag(QGraphicsItem::ItemIsMovable);
+    }
+    bool hovered = false;
+    int paints_before_hover = -1;
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override {
+        hovered = true;
+        paints_before_hover = paints_;
+        QGraphicsRectItem::hoverEnterEvent(event);
+    }
+
+private:
+    const int& paints_;
+};
+
+// After a wheel scroll the item now under the resting pointer hears of it once
+// the frame at the new place is painted; an item dragged with a held button
+// moves with the scroll at once, as before.
+TEST_F(GraphicsViewTest, AScrollTellsTheItemUnderThePointerAfterItsFrameOrAtOnceInADrag) {
+    MakeView(false);
+    axis()->set_scale_factor(2.0);
+    vbar()->setValue(400);
+    QCoreApplication::processEvents();
+    test::PaintCounter counter;
+    viewport()->installEventFilter(&counter);
+    const int& paints = counter.paints;
+    const QPoint pointer(600, 300);
+    const QPointF under = view->mapToScene(pointer);
+    // Just below the pointer: any scroll down brings it under it.
+    auto* below = new HoverNote(QRectF(under.x() - 50, under.y() + 2, 100, 2000), paints);
+    scene->addItem(below);
+    QTest::mouseMove(viewport(), pointer);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(below->hovered);
+    const int paints_before = paints;
+    SendWheel(QPoint(0, -120), Qt::NoModifier);
+    ASSERT_GT(vbar()->value(), 400);
+    EXPECT_FALSE(below->hovered);
+    ASSERT_TRUE(test::WaitUntil([&] { return below->hovered; }, 2000));
+    EXPECT_GT(below->paints_before_hover, paints_before);
+
+    // Pressed on the item and dragged by the scroll: it keeps under the pointer.
+    const QPointF grabbed = view->mapToScene(pointer);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, pointer);
+    const QPointF item_at = below->pos();
+    vbar()->setValue(vbar()->value() + 40);
+    EXPECT_EQ(below->pos(), item_at + (view->mapToScene(pointer) - grabbed));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, pointer);
+}
+
 TEST_F(GraphicsViewTest, ShiftWheelScrollsSidewaysAtASixteenthOfANotch) {
     MakeView(false);
     axis()->set_scale_factor(2.0);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,47 @@ TEST(GuideBarLayersTest, ShowTheFillsScrolledUpAndDown) {
             SCOPED_TRACE(rows);
             const QPoint scroll = c.scroll + QPoint(0, rows);
             ASSERT_TRUE(LayeredAsFilled(layers, background, c.bars, scroll));
+        }
+    }
+}
+
+// A scroll shows a band at a new place each frame, where the engine rounds its
+// edges as at the places before only within the same powers of two: scrolled
+// back over ground it covered, every band wholly in view comes from a picture.
+TEST(GuideBarLayersTest, ScrolledBackOverGroundCoveredFillNoBandInView) {
+    constexpr double kRow = 19.0;
+    const QSize device(300, 400);
+    Bars bars;
+    for (int p = 0; p < 4; ++p) {
+        bars.AddPattern(p % 2 ? kBlue : kViolet, 5.0 + p * 40.3, 0.117, 0.113, 1200,
+                        {40, 43, 45, 48, 50, 52, 55, 57, 59, 60, 62, 64, 67, 69, 71, 72}, kRow);
+    }
+    // Bands whose rows reach past the top or bottom of the device.
+    const auto across_edges = [&](int scroll_y) {
+        int count = 0;
+        for (int key = 40; key <= 72; ++key) {
+            const double top = (128 - (key + 0.5)) * kRow - 1.5 - scroll_y;
+            const int first = static_cast<int>(std::floor(top)) - 1;
+            const int last = static_cast<int>(std::floor(top + 3)) + 1;
+            count += last >= 0 && first < device.height() && (first < 0 || last >= device.height()) ? 1 : 0;
+        }
+        return count;
+    };
+    const QImage background = Background(device);
+    GuideBarLayers layers;
+    EXPECT_TRUE(LeftToTheFills(layers, background, bars, QPoint(0, 1000)));
+    std::vector<int> sweep;
+    for (int y = 1000; y <= 1700; y += 37) {
+        sweep.push_back(y);
+    }
+    sweep.insert(sweep.end(), sweep.rbegin() + 1, sweep.rend());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const int y : sweep) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " at " << y);
+            ASSERT_TRUE(LayeredAsFilled(layers, background, bars, QPoint(0, y)));
+            if (pass > 0) {
+                EXPECT_LE(layers.filled_bands(), across_edges(y));
+            }
         }
     }
 }

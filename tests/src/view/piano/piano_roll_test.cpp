@@ -675,6 +675,11 @@ TEST_F(PianoRollTest, BarsCopiedFromAPictureFollowTheirNotes) {
     controller()->RepaintScene();
     EXPECT_LT(pixel(200, 60).lightness(), colour.lightness() / 2);
     EXPECT_EQ(pixel(201, 60), colour);
+    // Valid again after a repaint that read no change: full again.
+    controller()->RepaintScene();
+    pattern->notes().at(200)->set_validate_state(Note::kValid);
+    controller()->RepaintScene();
+    EXPECT_EQ(pixel(200, 60), colour);
 
     ItemAt(300)->setSelected(true);
     EXPECT_EQ(pixel(300, 60), QColor(QStringLiteral("#E9E9E9")));
@@ -787,6 +792,54 @@ TEST_F(PianoRollTest, ItemIndexDoesNotDependOnTheWorkShownBefore) {
         QApplication::processEvents();
         EXPECT_EQ(show_work(third_in_view), first) << "after a work fully zoomed in";
     }
+}
+
+// The guide bars of another pattern repaint alike scroll after scroll, and
+// follow what changes them: an edit of its notes (which marks it dirty), a
+// note made invalid, the pattern moved or taken away.
+TEST_F(PianoRollTest, GuideBarsFollowTheOtherPatternsNotesAndPlace) {
+    auto other_track = std::make_shared<SingTrack>();
+    other_track->set_color(QStringLiteral("#FF8800"));
+    auto other = std::make_shared<SingPattern>(1920, 3840);
+    for (int i = 0; i < 4; ++i) {
+        auto note = std::make_shared<Note>(i * 480, 480, 62);
+        note->set_validate_state(Note::kValid);
+        other->AddNote(note);
+    }
+    other_track->AddPattern(other);
+    work->AddTrack(other_track);
+    ShowPattern(2, 480, 0);
+    Reveal(2400, 62);
+    const auto pixel = [this](double tick, double key) {
+        view()->resetCachedContent();
+        QApplication::processEvents();
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        return shown.pixelColor(viewport()->mapTo(window.get(), At(tick, key)));
+    };
+    // On the same row, a stretch no bar covers; both off the grid's lines.
+    const auto barred = [&](double tick, double key) { return pixel(tick, key) != pixel(7130, key); };
+    const double second = 1920 + 480 + 130;
+    ASSERT_TRUE(barred(second, 62));
+    for (int paint = 0; paint < 3; ++paint) {
+        EXPECT_TRUE(barred(second, 62));
+    }
+    ASSERT_FALSE(barred(second, 64));
+
+    other->notes().at(1)->set_key_index(64);
+    other->is_dirty = true;
+    EXPECT_TRUE(barred(second, 64));
+    EXPECT_FALSE(barred(second, 62));
+
+    other->notes().at(1)->set_validate_state(Note::kOverlap);
+    EXPECT_FALSE(barred(second, 64));
+
+    // A note later: the first note's old place is bare.
+    other->set_real_pos(1920 + 480);
+    EXPECT_TRUE(barred(second, 62));
+    EXPECT_FALSE(barred(second - 480, 62));
+
+    other_track->RemovePattern(other);
+    EXPECT_FALSE(barred(second, 62));
 }
 
 TEST_F(PianoRollTest, GrabOfARollWithNotes) {

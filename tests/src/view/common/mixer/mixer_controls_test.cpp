@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "../../../core/support/core_test_support.h"
 #include "mixer_test_support.h"
 #include "view/common/focus_clear_line_edit.h"
 #include "view/common/mixer_scale.h"
@@ -284,22 +285,12 @@ TEST_F(MixerControlTest, ReverbSwitchedOffIgnoresTheMouseAndDrawsOnlyTheName) {
     EXPECT_EQ(image.pixelColor(80, 1), kBackground);
 }
 
-// Counts the paints a widget gets.
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-    int paints = 0;
-};
-
 TEST_F(MixerControlTest, LevelMessagesRepaintTheMeterOnceHoweverManyArrive) {
     auto* fader = new VolumeSetWidget(nullptr, nullptr, &window);
     fader->setGeometry(20, 40, 80, 18);
     fader->show();
     QCoreApplication::processEvents();
-    PaintCounter counter;
+    test::PaintCounter counter;
     fader->installEventFilter(&counter);
     for (int i = 0; i < 90; ++i) {
         fader->SetLevel(0.01f * static_cast<float>(i % 50), 0.5f);
