@@ -252,10 +252,11 @@ void PianoState::NotePaintsItself(SingNoteItem* item, bool itself) {
     }
 }
 
-bool PianoState::PlaceItemsPaintingThemselves() {
-    if (LyricEntry()->IsEditMode() || !scene_bars_->StaySlimAt(x_axis_->UnitPixels(), *this)) {
-        return false;
-    }
+bool PianoState::BarsCanWait() {
+    return !LyricEntry()->IsEditMode() && scene_bars_->StaySlimAt(x_axis_->UnitPixels(), *this);
+}
+
+void PianoState::PlaceItemsPaintingThemselves() {
     // Placing one may hand its bar to the scene, which takes it off the list.
     const QList<SingNoteItem*> itself = painting_themselves_.values();
     for (SingNoteItem* item : itself) {
@@ -263,7 +264,6 @@ bool PianoState::PlaceItemsPaintingThemselves() {
             item->RefreshGeometry();
         }
     }
-    return true;
 }
 
 void PianoState::WaitingItemsIn(const QRectF& area, std::vector<SingNoteItem*>& found) const {
@@ -309,12 +309,16 @@ void PianoState::PlaceItemsNear(double left, double right) {
         PlaceWaitingItems();
         return;
     }
+    // The bars the scene fills show where their notes lie whatever place their
+    // items hold: those wait even in view, but for those the pointer meets.
+    const bool bars_wait = BarsCanWait();
     // Without the tree the index visits every item anyway, and a view showing
-    // about all the song has every item near. The bars the scene fills wait
-    // even then, but for those the pointer meets.
+    // about all the song has every item near.
     if (scene_->itemIndexMethod() != QGraphicsScene::BspTreeIndex ||
         (left <= scene.left() && right >= scene.right())) {
-        if (!PlaceItemsPaintingThemselves()) {
+        if (bars_wait) {
+            PlaceItemsPaintingThemselves();
+        } else {
             PlaceWaitingItems();
         }
         return;
@@ -328,7 +332,7 @@ void PianoState::PlaceItemsNear(double left, double right) {
     }
     WaitingItemsIn(QRectF(left, scene.top() - scene.height(), right - left, 3 * scene.height()), near);
     for (SingNoteItem* item : near) {
-        if (!item->IsPlaced()) {
+        if (!item->IsPlaced() && !(bars_wait && item->painted_by_scene())) {
             item->RefreshGeometry();
         }
     }

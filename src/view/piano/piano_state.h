@@ -202,11 +202,13 @@ public slots:
 private:
     // After a zoom: the items in view move at once, the others wait.
     void FollowZoom();
-    // Zoomed out, with about every bar near: moves only the waiting items that
-    // paint themselves, when the bars the scene fills stay slim at this zoom
-    // (they show where their notes lie whatever place their items hold); false
-    // when the bars cannot wait.
-    bool PlaceItemsPaintingThemselves();
+    // Whether the bars the scene fills stay slim at this zoom (none would
+    // paint itself), so their items may wait even in view: the bars show where
+    // their notes lie whatever place their items hold.
+    bool BarsCanWait();
+    // Moves the waiting items that paint themselves, without visiting the
+    // thousands of bars the scene fills.
+    void PlaceItemsPaintingThemselves();
     // Adds the waiting items that stand, or belong, within the area.
     void WaitingItemsIn(const QRectF& area, std::vector<SingNoteItem*>& found) const;
     // Every item, in the order of the pattern's notes where they all have one
