@@ -689,12 +689,6 @@ TEST_F(PianoRollTest, BarsCopiedFromAPictureFollowTheirNotes) {
 // must be the note that lies there, and the roll must look as it would with
 // every item moved.
 TEST_F(PianoRollTest, AfterAZoomThePointerMeetsTheNoteThatLiesThere) {
-    const auto notch = [this](const QPoint& at, int angle) {
-        QWheelEvent wheel(at, viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
-                          Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport(), &wheel);
-        QApplication::processEvents();
-    };
     const auto middle = [](int index) { return index * 480 + 240; };
     for (const int angle : {120, -120}) {
         SCOPED_TRACE(angle > 0 ? "zoomed in" : "zoomed out");
@@ -714,7 +708,7 @@ TEST_F(PianoRollTest, AfterAZoomThePointerMeetsTheNoteThatLiesThere) {
         ASSERT_EQ(ItemAt(3)->hover_text(), QStringLiteral("存在交叠"));
 
         // The zoom keeps the note under the pointer, and the pointer on it.
-        notch(At(middle(3), 60), angle);
+        ZoomNotch(At(middle(3), 60), angle);
         EXPECT_EQ(view()->itemAt(At(middle(3), 60)), ItemAt(3));
         EXPECT_EQ(ItemAt(3)->hover_text(), QStringLiteral("存在交叠"));
         ASSERT_FALSE(ItemAt(30)->IsPlaced()) << "the far notes should wait";
@@ -727,14 +721,14 @@ TEST_F(PianoRollTest, AfterAZoomThePointerMeetsTheNoteThatLiesThere) {
         controller()->PlaceWaitingItems();
         QApplication::processEvents();
         EXPECT_TRUE(viewport()->grab().toImage() == shown) << "the roll differs from one with every item moved";
-        notch(At(middle(30), 60), angle);
+        ZoomNotch(At(middle(30), 60), angle);
         Reveal(middle(20), 60);
         QApplication::processEvents();
         QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, At(middle(20), 60));
         EXPECT_EQ(controller()->SelectedNoteItems(), QList<NoteEditTarget*>{ItemAt(20)});
 
         // A rubber band after another notch, from empty rows above the notes.
-        notch(At(middle(20), 60), angle);
+        ZoomNotch(At(middle(20), 60), angle);
         Reveal(middle(10), 60);
         QApplication::processEvents();
         QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, At(10 * 480 + 120, 63));
@@ -750,12 +744,6 @@ TEST_F(PianoRollTest, AfterAZoomThePointerMeetsTheNoteThatLiesThere) {
 // older zoom put them, even in view: the bars must show where their notes lie
 // now, and the pointer meet the note whose bar lies under it.
 TEST_F(PianoRollTest, AfterAZoomFullyOutTheBarsAndThePointerFollowTheNotes) {
-    const auto notch = [this](const QPoint& at, int angle) {
-        QWheelEvent wheel(at, viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
-                          Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport(), &wheel);
-        QApplication::processEvents();
-    };
     // A pixel of the bar of the first note from `index` on that holds one
     // wholly, touching no other bar.
     const auto inside = [this](int index) {
@@ -779,7 +767,7 @@ TEST_F(PianoRollTest, AfterAZoomFullyOutTheBarsAndThePointerFollowTheNotes) {
         controller()->PlaceWaitingItems();
         QApplication::processEvents();
 
-        notch(At(100 * 48, 60), angle);
+        ZoomNotch(At(100 * 48, 60), angle);
         ASSERT_LT(ItemAt(0)->BodyRect().width(), SingNoteItem::kSlimWidth);
         ASSERT_FALSE(ItemAt(300)->IsPlaced()) << "the bars' items should wait";
         const QImage shown = viewport()->grab().toImage();
@@ -788,7 +776,7 @@ TEST_F(PianoRollTest, AfterAZoomFullyOutTheBarsAndThePointerFollowTheNotes) {
         EXPECT_TRUE(viewport()->grab().toImage() == shown) << "the roll differs from one with every item moved";
 
         // A notch back: the pointer meets the bar that shows.
-        notch(At(200 * 48, 60), -angle);
+        ZoomNotch(At(200 * 48, 60), -angle);
         ASSERT_FALSE(ItemAt(300)->IsPlaced());
         const auto [invalid, over_invalid] = inside(150);
         pattern->notes().at(invalid)->set_validate_state(Note::kOverlap);
