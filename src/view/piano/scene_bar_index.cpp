@@ -82,18 +82,17 @@ bool SceneBarIndex::CopiesWhole(const QPainter& painter, const QColor& colour) {
 }
 
 bool SceneBarIndex::FillsBeforePicture(const PictureKey& key) {
-    // A zoom changes nothing but the scale, and its frame would pay the
-    // picture's drawing and its copy for one paint: the fills cost less. A
-    // second paint at that scale (a scroll, a hover) draws the picture.
+    // A zoom changes nothing but the scale, and drawing the picture anew costs
+    // more than the fills: a paint at a new zoom fills, and the picture is
+    // drawn only when the paint before showed the same (a scroll, a hover).
+    // Zooms in and out in turn thus never draw it.
     PictureKey same_but_scale = key;
     same_but_scale.tick_pixels = picture_key_.tick_pixels;
     same_but_scale.row_height = picture_key_.row_height;
     const bool zoomed = !picture_.isNull() && same_but_scale == picture_key_ && !(key == picture_key_);
-    if (!zoomed || filled_key_ == key) {
-        return false;
-    }
-    filled_key_ = key;
-    return true;
+    const bool again = last_key_ == key;
+    last_key_ = key;
+    return zoomed && !again;
 }
 
 void SceneBarIndex::DrawPicture(const PictureKey& key) {

@@ -29,9 +29,9 @@ class PianoState;
 // Zoomed out, thousands of bars lie in view and each fill has its cost: the
 // valid bars, opaque, are drawn into a picture in scene pixels and copied from
 // it while nothing changes; an opaque fill leaves the same pixels wherever it
-// is drawn whole, so the copy shows exactly what the fills would. The first
-// paint at a new zoom fills them straight: the picture pays only from the
-// second paint that shows the same.
+// is drawn whole, so the copy shows exactly what the fills would. A paint at a
+// new zoom fills them straight: the picture pays only from the second paint
+// running that shows the same.
 class SceneBarIndex {
 public:
     void MarkStale() { stale_ = true; }
@@ -95,10 +95,10 @@ private:
     QImage picture_;
     QPoint picture_origin_;
     PictureKey picture_key_;
-    // What the last paint that filled the bars straight would have drawn into
-    // the picture.
-    PictureKey filled_key_;
-    // Whether this paint fills straight instead: the first at a new zoom.
+    // What the last paint that could copy from the picture would have drawn
+    // into it.
+    PictureKey last_key_;
+    // Whether this paint fills straight instead: one at a new zoom.
     bool FillsBeforePicture(const PictureKey& key);
     bool from_picture_ = false;
 };
