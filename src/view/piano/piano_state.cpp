@@ -54,6 +54,8 @@ constexpr int kPlaceWaitingAfterMs = 250;
 // to the right (px).
 constexpr double kItemReachLeft = 8.0;
 constexpr double kItemReachRight = 120.0;
+// Around the pointer, what a pointer event asks about (px).
+constexpr double kPointerReach = 2.0;
 
 }  // namespace
 
@@ -114,6 +116,7 @@ void PianoState::SwitchPattern(const std::shared_ptr<SingTrack>& track, const st
     QV_DEBUG(LOG_CAT_CREATE) << "piano state switch pattern track: " << track.get() << " pattern: " << pattern.get();
     active_note_.reset();
     items_.clear();
+    painting_themselves_.clear();
     scene_bars_->MarkStale();
     scene_->ClearNoteItems();
     items_waiting_ = false;
@@ -140,6 +143,8 @@ void PianoState::AddNoteItem(const std::shared_ptr<Note>& note, bool select) {
     }
     auto* item = new SingNoteItem(this, note);
     items_.insert(note.get(), item);
+    // Until its first placement hands its bar to the scene.
+    painting_themselves_.insert(item);
     // Placed before it joins the scene, which then indexes it once.
     item->UpdatePosition();
     scene_->addItem(item);
@@ -153,6 +158,7 @@ void PianoState::RemoveNoteItem(const std::shared_ptr<Note>& note) {
     if (item == nullptr) {
         return;
     }
+    painting_themselves_.remove(item);
     if (active_note_ == note) {
         active_note_.reset();
     }
@@ -235,36 +241,40 @@ void PianoState::PlaceWaitingItems() {
     }
 }
 
-void PianoState::PlaceItemsNear(double left, double right) {
-    if (!items_waiting_ || scene_ == nullptr || pattern_ == nullptr ||
-        (near_placement_ == placement_ && near_left_ == left && near_right_ == right)) {
-        return;
+void PianoState::NotePaintsItself(SingNoteItem* item, bool itself) {
+    if (ItemOf(item->note().get()) != item) {
+        return;  // the note being drawn, or an item on its way out
     }
-    near_placement_ = placement_;
-    near_left_ = left;
-    near_right_ = right;
-    const QRectF scene = scene_->ContentRect();
-    // Without the tree the index visits every item anyway, and a view showing
-    // about all the song has every item near. An item held by the pointer, or
-    // being edited, follows its edit copy, wherever the note is.
-    if (scene_->itemIndexMethod() != QGraphicsScene::BspTreeIndex || scene_->mouseGrabberItem() != nullptr ||
-        (left <= scene.left() && right >= scene.right())) {
-        PlaceWaitingItems();
-        return;
+    if (itself) {
+        painting_themselves_.insert(item);
+    } else {
+        painting_themselves_.remove(item);
     }
-    std::vector<SingNoteItem*> near;
-    const auto take = [this, &near](QGraphicsItem* item) {
+}
+
+bool PianoState::BarsCanWait() {
+    return !LyricEntry()->IsEditMode() && scene_bars_->StaySlimAt(x_axis_->UnitPixels(), *this);
+}
+
+void PianoState::PlaceItemsPaintingThemselves() {
+    // Placing one may hand its bar to the scene, which takes it off the list.
+    const QList<SingNoteItem*> itself = painting_themselves_.values();
+    for (SingNoteItem* item : itself) {
+        if (!item->IsPlaced()) {
+            item->RefreshGeometry();
+        }
+    }
+}
+
+void PianoState::WaitingItemsIn(const QRectF& area, std::vector<SingNoteItem*>& found) const {
+    const auto take = [this, &found](QGraphicsItem* item) {
         auto* note_item = dynamic_cast<SingNoteItem*>(item);
         if (note_item != nullptr && !note_item->IsPlaced() && ItemOf(note_item->note().get()) == note_item) {
-            near.push_back(note_item);
+            found.push_back(note_item);
         }
     };
-    for (QGraphicsItem* item : scene_->selectedItems()) {
-        take(item);
-    }
     // Where the index holds them, from an older zoom ...
-    const QRectF band(left, scene.top() - scene.height(), right - left, 3 * scene.height());
-    for (QGraphicsItem* item : scene_->items(band, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+    for (QGraphicsItem* item : scene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
         take(item);
     }
     // ... and where their notes lie at this one: read from the notes, which lie
@@ -276,12 +286,68 @@ void PianoState::PlaceItemsNear(double left, double right) {
         const int lead = std::abs(note->ConsonantLen()) + std::abs(note->SpLen());
         const double note_left = (start - lead) * w - kItemReachLeft;
         const double note_right = (start + std::max(note->width(), 0)) * w + kItemReachRight;
-        if (note_right >= left && note_left <= right) {
+        if (note_right >= area.left() && note_left <= area.right()) {
             if (SingNoteItem* item = ItemOf(note.get()); item != nullptr && !item->IsPlaced()) {
-                near.push_back(item);
+                found.push_back(item);
             }
         }
     }
+}
+
+void PianoState::PlaceItemsNear(double left, double right) {
+    if (!items_waiting_ || scene_ == nullptr || pattern_ == nullptr ||
+        (near_placement_ == placement_ && near_left_ == left && near_right_ == right)) {
+        return;
+    }
+    near_placement_ = placement_;
+    near_left_ = left;
+    near_right_ = right;
+    const QRectF scene = scene_->ContentRect();
+    // An item held by the pointer, or being edited, follows its edit copy,
+    // wherever the note is.
+    if (scene_->mouseGrabberItem() != nullptr) {
+        PlaceWaitingItems();
+        return;
+    }
+    // The bars the scene fills show where their notes lie whatever place their
+    // items hold: those wait even in view, but for those the pointer meets.
+    const bool bars_wait = BarsCanWait();
+    // Without the tree the index visits every item anyway, and a view showing
+    // about all the song has every item near.
+    if (scene_->itemIndexMethod() != QGraphicsScene::BspTreeIndex ||
+        (left <= scene.left() && right >= scene.right())) {
+        if (bars_wait) {
+            PlaceItemsPaintingThemselves();
+        } else {
+            PlaceWaitingItems();
+        }
+        return;
+    }
+    std::vector<SingNoteItem*> near;
+    for (QGraphicsItem* item : scene_->selectedItems()) {
+        auto* note_item = dynamic_cast<SingNoteItem*>(item);
+        if (note_item != nullptr && !note_item->IsPlaced() && ItemOf(note_item->note().get()) == note_item) {
+            near.push_back(note_item);
+        }
+    }
+    WaitingItemsIn(QRectF(left, scene.top() - scene.height(), right - left, 3 * scene.height()), near);
+    for (SingNoteItem* item : near) {
+        if (!item->IsPlaced() && !(bars_wait && item->painted_by_scene())) {
+            item->RefreshGeometry();
+        }
+    }
+}
+
+void PianoState::PlaceItemsAround(const QPointF& scene_pos) {
+    if (!items_waiting_ || scene_ == nullptr || pattern_ == nullptr) {
+        return;
+    }
+    // What the view asks for a pointer event: the items a device pixel there
+    // touches.
+    std::vector<SingNoteItem*> near;
+    WaitingItemsIn(QRectF(scene_pos - QPointF(kPointerReach, kPointerReach),
+                          QSizeF(2 * kPointerReach, 2 * kPointerReach)),
+                   near);
     for (SingNoteItem* item : near) {
         if (!item->IsPlaced()) {
             item->RefreshGeometry();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "view/piano/note_edit_host.h"
 
 class QGraphicsScene;
+class QPointF;
+class QRectF;
 class QTimer;
 class QUndoCommand;
 class QWidget;
@@ -96,6 +99,12 @@ public:
     void PlaceItemsNear(double left, double right);
     // The same for what the view shows now.
     void PlaceItemsInView();
+    // Moves the waiting items a pointer event at the scene point asks about,
+    // bars the scene fills included.
+    void PlaceItemsAround(const QPointF& scene_pos);
+    // Told by the shown pattern's items whether they paint themselves, so a
+    // zoom finds the few that do without visiting the thousands that do not.
+    void NotePaintsItself(SingNoteItem* item, bool itself);
 
     void RefreshPattern(const std::shared_ptr<SingPattern>& pattern);
     // Carries the curves under [from_start, from_end) to [to_start, to_end),
@@ -193,6 +202,15 @@ public slots:
 private:
     // After a zoom: the items in view move at once, the others wait.
     void FollowZoom();
+    // Whether the bars the scene fills stay slim at this zoom (none would
+    // paint itself), so their items may wait even in view: the bars show where
+    // their notes lie whatever place their items hold.
+    bool BarsCanWait();
+    // Moves the waiting items that paint themselves, without visiting the
+    // thousands of bars the scene fills.
+    void PlaceItemsPaintingThemselves();
+    // Adds the waiting items that stand, or belong, within the area.
+    void WaitingItemsIn(const QRectF& area, std::vector<SingNoteItem*>& found) const;
     // Every item, in the order of the pattern's notes where they all have one
     // (the order they were made in, and lie in memory), else in the map's.
     std::vector<SingNoteItem*> ItemsInNoteOrder() const;
@@ -219,6 +237,8 @@ private:
     NoteGuideOp* note_guide_ = nullptr;
     QHash<const Note*, SingNoteItem*> items_;
     std::unique_ptr<SceneBarIndex> scene_bars_;
+    // The items of the map that paint themselves (not SingNoteItem::painted_by_scene).
+    QSet<SingNoteItem*> painting_themselves_;
     std::shared_ptr<Note> active_note_;
     double hover_y_ = -1.0;
     int placement_ = 0;

@@ -76,6 +76,8 @@ void PianoWidget::mousePressEvent(QMouseEvent* event) {
     }
     // A press may drag, select or ask about notes anywhere.
     controller_->PlaceWaitingItems();
+    pointer_pos_ = event->position();
+    pointer_seen_ = true;
     press_pos_ = event->position();
     if (event->button() == Qt::RightButton && itemAt(event->position().toPoint()) == nullptr) {
         ToolStrip()->ShowAt(controller_->is_pitch_mode() ? kPitchObject : kNoteObject, event->globalPosition());
@@ -85,6 +87,8 @@ void PianoWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void PianoWidget::mouseMoveEvent(QMouseEvent* event) {
+    pointer_pos_ = event->position();
+    pointer_seen_ = true;
     controller_->SetHoverY(event->position().y());
     UpdateKeyHover();
     if (Transport()->IsEditingBlocked() || ToolStrip()->UpdateHover(event->globalPosition())) {
@@ -92,10 +96,13 @@ void PianoWidget::mouseMoveEvent(QMouseEvent* event) {
     }
     // The hover asks about the items under the pointer.
     controller_->PlaceItemsInView();
+    controller_->PlaceItemsAround(mapToScene(event->position().toPoint()));
     QvGraphicsWidget::mouseMoveEvent(event);
 }
 
 void PianoWidget::mouseReleaseEvent(QMouseEvent* event) {
+    pointer_pos_ = event->position();
+    pointer_seen_ = true;
     if (Transport()->IsEditingBlocked()) {
         return;
     }
@@ -190,8 +197,12 @@ void PianoWidget::AlignPitchToY(double pitch, double y) {
 void PianoWidget::scrollContentsBy(int dx, int dy) {
     // The items that come near move before the view replays the pointer over
     // what now lies under it; the view maps from the scroll bars only after.
-    const double left = transform().inverted().map(QPointF(horizontalScrollBar()->value(), 0.0)).x();
-    controller_->PlaceItemsNear(left, left + viewport()->width());
+    const QTransform to_scene = transform().inverted();
+    const QPointF origin = to_scene.map(QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+    controller_->PlaceItemsNear(origin.x(), origin.x() + viewport()->width());
+    if (pointer_seen_) {
+        controller_->PlaceItemsAround(origin + to_scene.map(pointer_pos_) - to_scene.map(QPointF()));
+    }
     QvGraphicsWidget::scrollContentsBy(dx, dy);
 }
 

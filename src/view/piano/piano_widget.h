@@ -58,6 +58,10 @@ private:
     PianoState* controller_;
     PianoLeftWidget* left_widget_ = nullptr;
     QPointF press_pos_;
+    // Where the last pointer event was (viewport), which the view replays over
+    // what a scroll brings under it.
+    QPointF pointer_pos_;
+    bool pointer_seen_ = false;
 };
 
 }  // namespace quorvel

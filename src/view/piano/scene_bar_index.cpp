@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "view/graphics/piano_scale_y_axis.h"
+#include "view/graphics/scaled_x_axis.h"
 #include "view/piano/piano_state.h"
 #include "view/piano/sing_note_item.h"
 #include "works/bean/note.h"
@@ -23,10 +26,11 @@ constexpr int kFewestBarsForPicture = 256;
 
 void SceneBarIndex::Rebuild(const PianoState& controller) {
     stale_ = false;
-    picture_stale_ = true;
+    ++bars_version_;
     validity_read_ = false;
     bars_.clear();
-    widest_ = 0.0;
+    widest_ = 0;
+    longest_ = std::numeric_limits<int>::min();
     const std::shared_ptr<SingPattern> pattern = controller.CurrentPattern();
     if (pattern == nullptr) {
         return;
@@ -34,18 +38,26 @@ void SceneBarIndex::Rebuild(const PianoState& controller) {
     for (const std::shared_ptr<Note>& note : pattern->notes()) {
         const SingNoteItem* item = controller.ItemOf(note.get());
         if (item != nullptr && item->painted_by_scene()) {
-            const QRectF rect = item->BodyRect().translated(item->pos());
-            const QRectF normal = rect.normalized();
-            widest_ = std::max(widest_, normal.width());
-            bars_.push_back({normal.left(), rect, note.get(), note->IsValid()});
+            const SingNoteItem::SceneBar bar = item->scene_bar();
+            widest_ = std::max(widest_, std::abs(bar.length));
+            longest_ = std::max(longest_, bar.length);
+            bars_.push_back({std::min(bar.start, bar.start + bar.length), bar.start, bar.length, bar.pitch, note.get(),
+                             note->IsValid()});
         }
     }
     // The notes come sorted by start; an edit under way may have moved some.
-    // Sorted, they are spared the merge sort's pass over them all at each zoom.
     const auto by_left = [](const Bar& a, const Bar& b) { return a.left < b.left; };
     if (!std::is_sorted(bars_.begin(), bars_.end(), by_left)) {
         std::stable_sort(bars_.begin(), bars_.end(), by_left);
     }
+}
+
+bool SceneBarIndex::StaySlimAt(double tick_pixels, const PianoState& controller) {
+    if (stale_) {
+        Rebuild(controller);
+    }
+    // The same product the item's body width is, for the longest bar.
+    return bars_.empty() || longest_ * tick_pixels < SingNoteItem::kSlimWidth;
 }
 
 bool SceneBarIndex::RefreshValidity() {
@@ -77,16 +89,29 @@ bool SceneBarIndex::CopiesWhole(const QPainter& painter, const QColor& colour) {
            device.dy() == std::floor(device.dy());
 }
 
-void SceneBarIndex::DrawPicture(const QColor& colour, bool antialiased) {
-    picture_stale_ = false;
-    picture_colour_ = colour;
-    picture_antialiased_ = antialiased;
+bool SceneBarIndex::FillsBeforePicture(const PictureKey& key) {
+    // A zoom changes nothing but the scale, and drawing the picture anew costs
+    // more than the fills: a paint at a new zoom fills, and the picture is
+    // drawn only when the paint before showed the same (a scroll, a hover).
+    // Zooms in and out in turn thus never draw it.
+    PictureKey same_but_scale = key;
+    same_but_scale.tick_pixels = picture_key_.tick_pixels;
+    same_but_scale.row_height = picture_key_.row_height;
+    const bool zoomed = !picture_.isNull() && same_but_scale == picture_key_ && !(key == picture_key_);
+    const bool again = last_key_ == key;
+    last_key_ = key;
+    return zoomed && !again;
+}
+
+void SceneBarIndex::DrawPicture(const PictureKey& key) {
+    picture_key_ = key;
     valid_.clear();
     QRectF bounds;
     for (const Bar& bar : bars_) {
         if (bar.valid) {
-            valid_.append(bar.rect);
-            bounds = bounds.united(bar.rect.normalized());
+            const QRectF rect = bar.RectAt(key.tick_pixels, key.row_height);
+            valid_.append(rect);
+            bounds = bounds.united(rect.normalized());
         }
     }
     const QRect area = bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -102,10 +127,10 @@ void SceneBarIndex::DrawPicture(const QColor& colour, bool antialiased) {
     picture_.fill(Qt::transparent);
     picture_origin_ = area.topLeft();
     QPainter painter(&picture_);
-    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    painter.setRenderHint(QPainter::Antialiasing, key.antialiased);
     painter.translate(-picture_origin_);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
+    painter.setBrush(key.colour);
     painter.drawRects(valid_);
 }
 
@@ -115,20 +140,26 @@ void SceneBarIndex::Paint(QPainter* painter, const QRectF& exposed, const PianoS
     if (stale_) {
         Rebuild(controller);
     }
-    if (bars_.empty()) {
+    const double w = controller.x_axis()->UnitPixels();
+    const double h = controller.y_axis()->UnitPixels();
+    if (bars_.empty() || !(w > 0.0)) {
         return;
     }
     if (RefreshValidity()) {
-        picture_stale_ = true;
+        ++bars_version_;
     }
-    const auto first = std::lower_bound(bars_.begin(), bars_.end(), exposed.left() - widest_,
-                                        [](const Bar& bar, double x) { return bar.left < x; });
-    const auto end = std::upper_bound(first, bars_.end(), exposed.right(),
-                                      [](double x, const Bar& bar) { return x < bar.left; });
-    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
-    if (end - first >= kFewestBarsForPicture && CopiesWhole(*painter, colour)) {
-        if (picture_stale_ || picture_colour_ != colour || picture_antialiased_ != antialiased) {
-            DrawPicture(colour, antialiased);
+    // The bars that may touch the exposed columns, found in ticks with a tick
+    // to spare either side; the rectangles decide.
+    const double first_tick = std::floor(exposed.left() / w) - widest_ - 1.0;
+    const double last_tick = std::ceil(exposed.right() / w) + 1.0;
+    const auto first = std::lower_bound(bars_.begin(), bars_.end(), first_tick,
+                                        [](const Bar& bar, double tick) { return bar.left < tick; });
+    const auto end = std::upper_bound(first, bars_.end(), last_tick,
+                                      [](double tick, const Bar& bar) { return tick < bar.left; });
+    const PictureKey key{bars_version_, w, h, colour, painter->testRenderHint(QPainter::Antialiasing)};
+    if (end - first >= kFewestBarsForPicture && CopiesWhole(*painter, colour) && !FillsBeforePicture(key)) {
+        if (!(picture_key_ == key)) {
+            DrawPicture(key);
         }
         from_picture_ = !picture_.isNull();
     }
@@ -139,8 +170,11 @@ void SceneBarIndex::Paint(QPainter* painter, const QRectF& exposed, const PianoS
     const bool nothing_to_fill = from_picture_ && invalid_count_ == 0;
     for (auto bar = nothing_to_fill ? end : first; bar != end; ++bar) {
         // The picture holds the valid bars: only the faint ones are filled then.
-        if ((!from_picture_ || !bar->valid) && bar->rect.intersects(exposed)) {
-            (bar->valid ? valid_ : invalid_).append(bar->rect);
+        if (!from_picture_ || !bar->valid) {
+            const QRectF rect = bar->RectAt(w, h);
+            if (rect.intersects(exposed)) {
+                (bar->valid ? valid_ : invalid_).append(rect);
+            }
         }
     }
     painter->save();

@@ -186,9 +186,12 @@ void SingNoteItem::UpdatePosition() {
     placed_at_ = controller_->placement();
     const double w = TickPixels();
     const double h = RowHeight();
-    setPos((EditStart() + RealPos()) * w, (127 - EditPitch()) * h);
-    lyric_shown_ = EditLength() * w >= kLyricMinWidth || LyricEntry()->IsEditMode();
-    SyncPaintedByScene();
+    const SceneBar bar{EditStart() + RealPos(), EditLength(), EditPitch()};
+    const bool moved = !(bar == scene_bar_);
+    scene_bar_ = bar;
+    setPos(bar.start * w, (127 - bar.pitch) * h);
+    lyric_shown_ = bar.length * w >= kLyricMinWidth || LyricEntry()->IsEditMode();
+    SyncPaintedByScene(moved);
     if (lyric_label_ == nullptr) {
         return;
     }
@@ -359,7 +362,7 @@ QColor SingNoteItem::PlainBarColour() const {
     return fill;
 }
 
-void SingNoteItem::SyncPaintedByScene() {
+void SingNoteItem::SyncPaintedByScene(bool moved) {
     // A selected bar rises above the others (its z value), so it paints itself;
     // so do labels in lyric entry, which lie over the bar.
     const bool by_scene = IsPlainBar() && !isSelected() && !LyricEntry()->IsEditMode();
@@ -367,16 +370,23 @@ void SingNoteItem::SyncPaintedByScene() {
     if (changed) {
         painted_by_scene_ = by_scene;
         setFlag(QGraphicsItem::ItemHasNoContents, by_scene);
+        controller_->NotePaintsItself(this, !by_scene);
+    }
+    // The scene's bars are kept in ticks: a zoom leaves them as they are.
+    if (changed || (by_scene && moved)) {
+        controller_->scene_bars()->MarkStale();
     }
     // An item without contents asks for no repaint of its own place, moved or
     // not: the scene repaints (once per turn of the event loop however many ask).
-    if (changed || by_scene) {
-        controller_->scene_bars()->MarkStale();
-    }
     if ((changed || by_scene) && scene() != nullptr) {
         scene()->update();
     } else if (changed) {
         update();
+    }
+    // A bar the scene filled may still wait where an older zoom left it; now
+    // painting itself, it must stand where it shows.
+    if (changed && !by_scene && !IsPlaced()) {
+        RefreshGeometry();
     }
 }
 

@@ -64,7 +64,8 @@ public:
     // prepareGeometryChange, then UpdatePosition.
     void RefreshGeometry();
     // Whether the item stands where the controller's axes now put it: a zoom
-    // moves at once only the items near the view (PianoState::RefreshNoteItems).
+    // moves at once only the items in view (PianoState::FollowZoom), and
+    // zoomed out not even those of the bars the scene fills.
     bool IsPlaced() const;
     // Lyric entry shows the pinyin label and the tone picker of every note.
     void ShowEntryLabels(bool on);
@@ -91,6 +92,17 @@ public:
     // `exposed` (scene coordinates, the painter's), through the controller's
     // index of them.
     static void PaintSceneBars(QPainter* painter, const QRectF& exposed, const PianoState& controller);
+    // The bar in ticks and its row, as the item last took them: the scene
+    // scales it to the zoom it paints at, wherever the item waits.
+    struct SceneBar {
+        int start = 0;  // the pattern's place included
+        int length = 0;
+        int pitch = 0;
+        bool operator==(const SceneBar& other) const {
+            return start == other.start && length == other.length && pitch == other.pitch;
+        }
+    };
+    const SceneBar& scene_bar() const { return scene_bar_; }
 
     int drag_mode() const { return drag_mode_; }
     const QString& hover_text() const { return hover_text_; }
@@ -136,8 +148,9 @@ private:
     QColor PlainBarColour() const;
     bool IsPlainBar() const;
     // Hands the bar to the scene or takes it back after whatever decides it
-    // changed; either way the view shows the change.
-    void SyncPaintedByScene();
+    // changed, `moved` when the bar took another place; either way the view
+    // shows the change.
+    void SyncPaintedByScene(bool moved = false);
     // Outside lyric entry the labels draw and catch nothing: a note gets its
     // child items only once entry or an editor needs them, so a paste of
     // thousands of notes makes one item per note.
@@ -155,6 +168,7 @@ private:
     NoteResizeOp resizer_;
     bool lyric_shown_ = false;
     bool painted_by_scene_ = false;
+    SceneBar scene_bar_;
     // The controller's placement the item last took (PianoState::placement).
     int placed_at_ = -1;
     mutable TextEditItem* lyric_label_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -119,6 +120,13 @@ protected:
     void Reveal(int tick, double key) const {
         view()->ScrollTickToViewX(tick, viewport()->width() / 2);
         view()->AlignPitchToY(key, viewport()->height() * 0.5);
+    }
+    // A Ctrl+wheel notch over a viewport point, as the editor receives it.
+    void ZoomNotch(const QPoint& at, int angle) const {
+        QWheelEvent wheel(at, viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport(), &wheel);
+        QApplication::processEvents();
     }
     SingNoteItem* ItemAt(int index) const {
         return static_cast<SingNoteItem*>(controller()->SortedNoteItems().at(index));

@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include <cmath>
+#include <utility>
+
 #include "note_edit_fakes.h"
 #include "piano_roll_fixture.h"
 
@@ -691,12 +694,6 @@ TEST_F(PianoRollTest, BarsCopiedFromAPictureFollowTheirNotes) {
 // must be the note that lies there, and the roll must look as it would with
 // every item moved.
 TEST_F(PianoRollTest, AfterAZoomThePointerMeetsTheNoteThatLiesThere) {
-    const auto notch = [this](const QPoint& at, int angle) {
-        QWheelEvent wheel(at, viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
-                          Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport(), &wheel);
-        QApplication::processEvents();
-    };
     const auto middle = [](int index) { return index * 480 + 240; };
     for (const int angle : {120, -120}) {
         SCOPED_TRACE(angle > 0 ? "zoomed in" : "zoomed out");
@@ -716,7 +713,7 @@ TEST_F(PianoRollTest, AfterAZoomThePointerMeetsTheNoteThatLiesThere) {
         ASSERT_EQ(ItemAt(3)->hover_text(), QStringLiteral("存在交叠"));
 
         // The zoom keeps the note under the pointer, and the pointer on it.
-        notch(At(middle(3), 60), angle);
+        ZoomNotch(At(middle(3), 60), angle);
         EXPECT_EQ(view()->itemAt(At(middle(3), 60)), ItemAt(3));
         EXPECT_EQ(ItemAt(3)->hover_text(), QStringLiteral("存在交叠"));
         ASSERT_FALSE(ItemAt(30)->IsPlaced()) << "the far notes should wait";
@@ -729,14 +726,14 @@ TEST_F(PianoRollTest, AfterAZoomThePointerMeetsTheNoteThatLiesThere) {
         controller()->PlaceWaitingItems();
         QApplication::processEvents();
         EXPECT_TRUE(viewport()->grab().toImage() == shown) << "the roll differs from one with every item moved";
-        notch(At(middle(30), 60), angle);
+        ZoomNotch(At(middle(30), 60), angle);
         Reveal(middle(20), 60);
         QApplication::processEvents();
         QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, At(middle(20), 60));
         EXPECT_EQ(controller()->SelectedNoteItems(), QList<NoteEditTarget*>{ItemAt(20)});
 
         // A rubber band after another notch, from empty rows above the notes.
-        notch(At(middle(20), 60), angle);
+        ZoomNotch(At(middle(20), 60), angle);
         Reveal(middle(10), 60);
         QApplication::processEvents();
         QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, At(10 * 480 + 120, 63));
@@ -745,6 +742,56 @@ TEST_F(PianoRollTest, AfterAZoomThePointerMeetsTheNoteThatLiesThere) {
         QApplication::sendEvent(viewport(), &drag);
         QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, At(11 * 480 + 360, 59));
         EXPECT_EQ(controller()->SelectedNoteItems(), (QList<NoteEditTarget*>{ItemAt(10), ItemAt(11)}));
+    }
+}
+
+// Zoomed out, a notch leaves the items of the bars the scene fills where an
+// older zoom put them, even in view: the bars must show where their notes lie
+// now, and the pointer meet the note whose bar lies under it.
+TEST_F(PianoRollTest, AfterAZoomFullyOutTheBarsAndThePointerFollowTheNotes) {
+    // A pixel of the bar of the first note from `index` on that holds one
+    // wholly, touching no other bar.
+    const auto inside = [this](int index) {
+        for (;; ++index) {
+            const double left = MapSceneXToView(view(), index * 48 * TickPx());
+            const double x = std::ceil(left) == left ? left + 1 : std::ceil(left);
+            if (x + 1 < left + 48 * TickPx()) {
+                return std::make_pair(index, QPoint(static_cast<int>(x), At(0, 60).y()));
+            }
+        }
+    };
+    for (const int angle : {120, -120}) {
+        SCOPED_TRACE(angle > 0 ? "zoomed in" : "zoomed out");
+        MakeWindow();
+        ChooseTool(kSelectTool);
+        // 400 notes of 48 ticks, 2.2 px each, all in view.
+        ShowPattern(400, 48);
+        ScaledXAxis* axis = controller()->x_axis();
+        axis->set_scale_factor(2.2 / 48 / axis->base());
+        Reveal(9600, 60);
+        controller()->PlaceWaitingItems();
+        QApplication::processEvents();
+
+        ZoomNotch(At(100 * 48, 60), angle);
+        ASSERT_LT(ItemAt(0)->BodyRect().width(), SingNoteItem::kSlimWidth);
+        ASSERT_FALSE(ItemAt(300)->IsPlaced()) << "the bars' items should wait";
+        const QImage shown = viewport()->grab().toImage();
+        controller()->PlaceWaitingItems();
+        QApplication::processEvents();
+        EXPECT_TRUE(viewport()->grab().toImage() == shown) << "the roll differs from one with every item moved";
+
+        // A notch back: the pointer meets the bar that shows.
+        ZoomNotch(At(200 * 48, 60), -angle);
+        ASSERT_FALSE(ItemAt(300)->IsPlaced());
+        const auto [invalid, over_invalid] = inside(150);
+        pattern->notes().at(invalid)->set_validate_state(Note::kOverlap);
+        QMouseEvent move(QEvent::MouseMove, over_invalid, viewport()->mapToGlobal(over_invalid), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &move);
+        EXPECT_EQ(ItemAt(invalid)->hover_text(), QStringLiteral("存在交叠"));
+        const auto [clicked, over_clicked] = inside(250);
+        QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, over_clicked);
+        EXPECT_EQ(controller()->SelectedNoteItems(), QList<NoteEditTarget*>{ItemAt(clicked)});
     }
 }
 
