@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -60,7 +61,9 @@ void BaseGraphicsWidget::set_ver_scrollbar(BaseScrollbar* bar) {
 }
 
 void BaseGraphicsWidget::MirrorNativeBar(QScrollBar* native, BaseScrollbar* bar) {
-    connect(native, &QScrollBar::valueChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
+    // A scroll moves the cached background along with the viewport's pixels
+    // (see scrollContentsBy); dropping it would repaint the whole viewport.
+    connect(native, &QScrollBar::valueChanged, this, &BaseGraphicsWidget::CopyNativeBars);
     connect(native, &QScrollBar::rangeChanged, this, &BaseGraphicsWidget::SyncCustomScrollBars);
     connect(bar, &QAbstractSlider::valueChanged, native, &QScrollBar::setValue);
     SyncCustomScrollBars();
@@ -76,6 +79,10 @@ QAbstractSlider* BaseGraphicsWidget::VerticalBar() const {
 
 void BaseGraphicsWidget::SyncCustomScrollBars() {
     resetCachedContent();
+    CopyNativeBars();
+}
+
+void BaseGraphicsWidget::CopyNativeBars() {
     if (hor_scrollbar_ != nullptr) {
         CopySliderState(horizontalScrollBar(), hor_scrollbar_);
     }
@@ -255,17 +262,13 @@ void BaseGraphicsWidget::scrollContentsBy(int dx, int dy) {
     if (hover_only) {
         setInteractive(false);
     }
-    // A scroll shows the background drawn afresh at the new place (the cache
-    // is dropped here, and again by SyncCustomScrollBars): moving the cached
-    // pixels along first, as the view would, is wasted.
-    const CacheMode mode = cacheMode();
-    if (!mode.testFlag(CacheBackground)) {
-        QGraphicsView::scrollContentsBy(dx, dy);
-    } else {
-        setCacheMode(CacheNone);
-        QGraphicsView::scrollContentsBy(dx, dy);
-        setCacheMode(mode);
+    // The view scrolls the viewport's pixels and its cached background and
+    // paints only the strip uncovered; that strip of the cache still holds the
+    // pixels scrolled off, which the next background drawn clears first.
+    if (dx != 0 || dy != 0) {
+        background_moved_ = true;
     }
+    QGraphicsView::scrollContentsBy(dx, dy);
     if (hover_only) {
         setInteractive(true);
         if (!hover_replay_posted_) {
@@ -274,6 +277,22 @@ void BaseGraphicsWidget::scrollContentsBy(int dx, int dy) {
             QCoreApplication::postEvent(this, new QEvent(kReplayHover), Qt::LowEventPriority);
         }
     }
+}
+
+void BaseGraphicsWidget::drawBackground(QPainter* painter, const QRectF& rect) {
+    // The scenes' backgrounds draw over what is beneath them (rows at half
+    // opacity), as over the freshly filled cache; only a paint into the cache
+    // meets stale pixels, and only within its clip, the strip uncovered.
+    if (background_moved_ && painter->device() != viewport() && cacheMode().testFlag(CacheBackground)) {
+        background_moved_ = false;
+        painter->save();
+        painter->resetTransform();
+        painter->setOpacity(1.0);
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->fillRect(viewport()->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
+        painter->restore();
+    }
+    QGraphicsView::drawBackground(painter, rect);
 }
 
 bool BaseGraphicsWidget::event(QEvent* event) {

@@ -52,6 +52,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
     bool event(QEvent* event) override;
 
     // Release bookkeeping: the press forgotten, the automatic scroll stopped.
@@ -67,6 +68,8 @@ protected:
 private:
     // Wires a custom bar to its native one both ways.
     void MirrorNativeBar(QScrollBar* native, BaseScrollbar* bar);
+    // Copies range, value and steps of the native bars to the custom ones.
+    void CopyNativeBars();
     void EdgeScrollStep();
     // Updates the automatic scroll from a drag move (view coordinates).
     void TrackEdge(const QPointF& pos);
@@ -74,6 +77,8 @@ private:
     QAbstractSlider* HorizontalBar() const;
     QAbstractSlider* VerticalBar() const;
 
+    // Scrolled since the cached background was last drawn.
+    bool background_moved_ = false;
     int edge_direction_ = kNoEdge;
     QTimer* edge_timer_ = nullptr;
     double min_edge_speed_ = 0.02;

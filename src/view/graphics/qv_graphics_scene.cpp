@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "view/graphics/grid_lines.h"
 #include "view/graphics/scaled_x_axis.h"
@@ -78,10 +79,19 @@ void QvGraphicsScene::drawBackground(QPainter* painter, const QRectF& rect) {
     painter->setOpacity(1.0);
     const QPen solid = timeline_palette::GridPen(false);
     const QPen dashed = timeline_palette::GridPen(true);
+    // A line clipped at its start begins its dashes where the clip does: drawn
+    // from the top of the area with the dashes set to the scene's place, a strip
+    // uncovered by a scroll continues the dashes moved along with the cache.
+    const double from = std::max(top, rect.top());
+    QPen dashed_here = dashed;
+    const double period = std::accumulate(dashed.dashPattern().cbegin(), dashed.dashPattern().cend(), 0.0);
+    if (period > 0.0) {
+        dashed_here.setDashOffset(std::fmod(from - top, period * dashed.widthF()) / dashed.widthF());
+    }
     for (const GridLine& line : GridLinesBetween(*work, x_axis_->IsTrackView(), device_unit, left, right)) {
         const double x = line.tick * unit;
-        painter->setPen(line.kind == GridLine::kGrid ? dashed : solid);
-        painter->drawLine(QLineF(x, top, x, top + line_height));
+        painter->setPen(line.kind == GridLine::kGrid ? dashed_here : solid);
+        painter->drawLine(QLineF(x, from, x, top + line_height));
     }
     painter->restore();
 }

@@ -342,6 +342,42 @@ TEST_F(GraphicsViewTest, TheBackgroundDrawsGridCellsOnlyWhereTheyAreWideEnough) 
     EXPECT_GT(cells, 0);
 }
 
+// A background drawn over what lies beneath it, as the roll's half-opacity
+// rows are, in bands that show where it was drawn.
+class BandedScene : public test::TestScene {
+public:
+    using test::TestScene::TestScene;
+
+protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override {
+        test::TestScene::drawBackground(painter, rect);
+        for (double y = std::floor(rect.top() / 40) * 40; y < rect.bottom(); y += 40) {
+            painter->fillRect(QRectF(rect.left(), y, rect.width(), 20), QColor(0, 0, 255, 100));
+        }
+    }
+};
+
+// A scroll moves the cached background along; what it uncovers is drawn on
+// a clean strip, never over the pixels scrolled off.
+TEST_F(GraphicsViewTest, AScrolledViewShowsItsBackgroundAsDrawnAfresh) {
+    MakeView(false);
+    auto* banded = new BandedScene(view->x_axis(), view.get());
+    view->setScene(banded);
+    banded->SyncSceneRect();
+    axis()->set_scale_factor(2.0);
+    QCoreApplication::processEvents();
+    for (const QPoint notch : {QPoint(0, -120), QPoint(0, -120), QPoint(0, 120)}) {
+        SendWheel(notch, Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    hbar()->setValue(hbar()->value() + 333);
+    QCoreApplication::processEvents();
+    ASSERT_GT(vbar()->value(), 0);
+    const QImage scrolled = viewport()->grab().toImage();
+    view->resetCachedContent();
+    EXPECT_EQ(scrolled, viewport()->grab().toImage());
+}
+
 TEST_F(GraphicsViewTest, AShrunkRenderOfTheWholeSongSpacesItsLinesInPicturePixels) {
     MakeView(false);
     work->set_piano_cells(16);
