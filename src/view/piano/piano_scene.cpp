@@ -290,12 +290,13 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) {
     const double w = x_axis()->UnitPixels();
     const int range_start = static_cast<int>(rect.x() / w);
     const int range_end = static_cast<int>((rect.x() + rect.width()) / w);
-    // A scroll up or down paints the same bars again: the notes of thousands
-    // are visited only when what the bars come of changed.
-    std::vector<quint64> source = GuideBarSource(*work, range_start, range_end);
-    if (source != guide_source_) {
-        guide_source_ = std::move(source);
-        CollectGuideBars(*work, range_start, range_end);
+    // A scroll up or down paints the same bars again: they are collected only
+    // when the notes or where and how large they show changed.
+    const bool notes_changed = guide_notes_.Refresh(*work, controller_->CurrentPattern().get(), kSceneKeyCount);
+    const GuidePlace place{w, RowHeight(), range_start, range_end};
+    if (notes_changed || std::memcmp(&place, &guide_place_, sizeof(place)) != 0) {
+        guide_place_ = place;
+        CollectGuideBars(range_start, range_end);
     }
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setOpacity(0.38);
@@ -310,97 +311,51 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) {
     }
 }
 
-std::vector<quint64> PianoScene::GuideBarSource(const Work& work, int range_start, int range_end) const {
-    const auto bits = [](double value) {
-        quint64 word = 0;
-        std::memcpy(&word, &value, sizeof(word));
-        return word;
-    };
-    // Every edit of a pattern's notes marks it dirty, which counts a version.
-    std::vector<quint64> source{bits(x_axis()->UnitPixels()),
-                                bits(RowHeight()),
-                                static_cast<quint64>(range_start),
-                                static_cast<quint64>(range_end),
-                                reinterpret_cast<quintptr>(controller_->CurrentPattern().get()),
-                                Note::validity_changes()};
-    for (const std::shared_ptr<Track>& track : work.tracks()) {
-        auto sing_track = std::dynamic_pointer_cast<SingTrack>(track);
-        if (track->type() != Track::kSing || sing_track == nullptr) {
-            continue;
-        }
-        source.push_back(QColor::fromString(track->color()).rgba64());
-        for (const std::shared_ptr<Pattern>& pattern : sing_track->patterns()) {
-            auto sing = std::dynamic_pointer_cast<SingPattern>(pattern);
-            if (sing == nullptr) {
-                continue;
-            }
-            source.insert(source.end(), {static_cast<quint64>(sing->identity()), sing->is_dirty.version(),
-                                         static_cast<quint64>(sing->real_pos()), static_cast<quint64>(sing->real_dur()),
-                                         static_cast<quint64>(sing->notes().size())});
-        }
-    }
-    return source;
-}
-
-void PianoScene::CollectGuideBars(const Work& work, int range_start, int range_end) {
+void PianoScene::CollectGuideBars(int range_start, int range_end) {
     const double w = x_axis()->UnitPixels();
     const double h = RowHeight();
-    const std::shared_ptr<SingPattern> current = controller_->CurrentPattern();
     guide_bars_.clear();
     guide_keys_.clear();
     guide_runs_.clear();
-    for (const std::shared_ptr<Track>& track : work.tracks()) {
-        auto sing_track = std::dynamic_pointer_cast<SingTrack>(track);
-        if (track->type() != Track::kSing || sing_track == nullptr) {
+    for (const GuideNotes::Pattern& pattern : guide_notes_.patterns()) {
+        if (pattern.real_pos > range_end || pattern.real_pos + pattern.real_dur < range_start) {
+            // The whole pattern lies outside the exposed range.
             continue;
         }
-        const QColor colour = QColor::fromString(track->color());
-        for (const std::shared_ptr<Pattern>& pattern : sing_track->patterns()) {
-            auto sing = std::dynamic_pointer_cast<SingPattern>(pattern);
-            if (sing == nullptr || sing == current) {
+        // Zoomed out, thousands of bars fall on a few pixels of each row: bars
+        // of one row that touch are painted as one. The bars of a pattern go
+        // to one fill call, in the order they close: the same pixels as a
+        // fill each, without the cost of thousands of calls.
+        const int begin = guide_bars_.size();
+        std::array<QRectF, kSceneKeyCount> pending{};
+        const auto close = [this](const QRectF& open, int key) {
+            guide_bars_.append(open);
+            guide_keys_.push_back(key);
+        };
+        for (const GuideNotes::Span& note : pattern.notes) {
+            const int s = note.start;
+            const int e = s + note.width;
+            if (std::max(range_start, s) > std::min(range_end, e)) {
                 continue;
             }
-            const int real_pos = sing->real_pos();
-            if (real_pos > range_end || real_pos + sing->real_dur() < range_start) {
-                // The whole pattern lies outside the exposed range.
+            const QRectF bar(s * w, (128 - (note.key + 0.5)) * h - 1.5, note.width * w, 3);
+            QRectF& open = pending[note.key];
+            if (!open.isNull() && bar.left() <= open.right() + kMergeGap && bar.right() >= open.left() - kMergeGap) {
+                open.setLeft(std::min(open.left(), bar.left()));
+                open.setRight(std::max(open.right(), bar.right()));
                 continue;
             }
-            // Zoomed out, thousands of bars fall on a few pixels of each row: bars
-            // of one row that touch are painted as one. The bars of a pattern go
-            // to one fill call, in the order they close: the same pixels as a
-            // fill each, without the cost of thousands of calls.
-            const int begin = guide_bars_.size();
-            std::array<QRectF, kSceneKeyCount> pending{};
-            const auto close = [this](const QRectF& open, int key) {
-                guide_bars_.append(open);
-                guide_keys_.push_back(key);
-            };
-            for (const std::shared_ptr<Note>& note : sing->notes()) {
-                const int s = note->start() + real_pos;
-                const int e = s + note->width();
-                const int key = note->key_index();
-                if (!note->IsValid() || key < 0 || key >= kSceneKeyCount || std::max(range_start, s) > std::min(range_end, e)) {
-                    continue;
-                }
-                const QRectF bar(s * w, (128 - (key + 0.5)) * h - 1.5, note->width() * w, 3);
-                QRectF& open = pending[key];
-                if (!open.isNull() && bar.left() <= open.right() + kMergeGap && bar.right() >= open.left() - kMergeGap) {
-                    open.setLeft(std::min(open.left(), bar.left()));
-                    open.setRight(std::max(open.right(), bar.right()));
-                    continue;
-                }
-                if (!open.isNull()) {
-                    close(open, key);
-                }
-                open = bar;
+            if (!open.isNull()) {
+                close(open, note.key);
             }
-            for (int key = 0; key < kSceneKeyCount; ++key) {
-                if (!pending[key].isNull()) {
-                    close(pending[key], key);
-                }
-            }
-            guide_runs_.push_back({colour, begin, static_cast<int>(guide_bars_.size())});
+            open = bar;
         }
+        for (int key = 0; key < kSceneKeyCount; ++key) {
+            if (!pending[key].isNull()) {
+                close(pending[key], key);
+            }
+        }
+        guide_runs_.push_back({pattern.colour, begin, static_cast<int>(guide_bars_.size())});
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "view/graphics/qv_graphics_scene.h"
 #include "view/piano/guide_bar_layers.h"
+#include "view/piano/guide_notes.h"
 
 namespace quorvel {
 
@@ -61,20 +62,25 @@ private:
     void PaintOtherPatterns(QPainter* painter, const QRectF& rect);
     // Collects the other patterns' guide bars between the ticks, in their
     // tracks' colours.
-    void CollectGuideBars(const Work& work, int range_start, int range_end);
-    // What the guide bars between the ticks come of: the patterns, their
-    // places, contents' versions and colours, the notes' validity and the
-    // scale; the same whenever the bars would come out the same.
-    std::vector<quint64> GuideBarSource(const Work& work, int range_start, int range_end) const;
+    void CollectGuideBars(int range_start, int range_end);
 
     PianoState* controller_;
     PianoScaleYAxis* y_axis_;
     PitchLineEditor* pitch_line_editor_ = nullptr;
     SingNoteItem* drawing_item_ = nullptr;
     bool pass_through_ = false;
-    // The other patterns' guide bars of the last paint, kept with their room,
-    // and what they came of.
-    std::vector<quint64> guide_source_;
+    // Where and how large the guide bars were collected for: the scale and
+    // the exposed ticks.
+    struct GuidePlace {
+        double unit_pixels = 0.0;
+        double row_height = 0.0;
+        int range_start = 0;
+        int range_end = -1;
+    };
+    // The other patterns' notes, and their guide bars of the last paint, kept
+    // with their room, and where they were collected for.
+    GuideNotes guide_notes_;
+    GuidePlace guide_place_;
     QVector<QRectF> guide_bars_;
     std::vector<int> guide_keys_;
     std::vector<GuideBarLayers::Run> guide_runs_;

@@ -843,7 +843,8 @@ TEST_F(PianoRollTest, ItemIndexDoesNotDependOnTheWorkShownBefore) {
 
 // The guide bars of another pattern repaint alike scroll after scroll, and
 // follow what changes them: an edit of its notes (which marks it dirty), a
-// note made invalid, the pattern moved or taken away.
+// note made invalid, the pattern moved, its track's colour, the pattern taken
+// away.
 TEST_F(PianoRollTest, GuideBarsFollowTheOtherPatternsNotesAndPlace) {
     auto other_track = std::make_shared<SingTrack>();
     other_track->set_color(QStringLiteral("#FF8800"));
@@ -884,6 +885,11 @@ TEST_F(PianoRollTest, GuideBarsFollowTheOtherPatternsNotesAndPlace) {
     other->set_real_pos(1920 + 480);
     EXPECT_TRUE(barred(second, 62));
     EXPECT_FALSE(barred(second - 480, 62));
+
+    // The track's colour is the bars' colour.
+    const QColor before = pixel(second, 62);
+    other_track->set_color(QStringLiteral("#00FF88"));
+    EXPECT_NE(pixel(second, 62), before);
 
     other_track->RemovePattern(other);
     EXPECT_FALSE(barred(second, 62));
