@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
@@ -294,7 +293,7 @@ void PianoScene::PaintOtherPatterns(QPainter* painter, const QRectF& rect) {
     // when the notes or where and how large they show changed.
     const bool notes_changed = guide_notes_.Refresh(*work, controller_->CurrentPattern().get(), kSceneKeyCount);
     const GuidePlace place{w, RowHeight(), range_start, range_end};
-    if (notes_changed || std::memcmp(&place, &guide_place_, sizeof(place)) != 0) {
+    if (notes_changed || place != guide_place_) {
         guide_place_ = place;
         CollectGuideBars(range_start, range_end);
     }

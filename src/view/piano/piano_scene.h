@@ -17,7 +17,6 @@ class PianoScaleYAxis;
 class PianoState;
 class PitchLineEditor;
 class SingNoteItem;
-class Work;
 
 // The piano roll's scene: key rows, the other patterns' notes as guide bars,
 // the grid and the shading outside the editable range; a pen press on empty
@@ -76,6 +75,11 @@ private:
         double row_height = 0.0;
         int range_start = 0;
         int range_end = -1;
+        bool operator==(const GuidePlace& other) const {
+            return unit_pixels == other.unit_pixels && row_height == other.row_height &&
+                   range_start == other.range_start && range_end == other.range_end;
+        }
+        bool operator!=(const GuidePlace& other) const { return !(*this == other); }
     };
     // The other patterns' notes, and their guide bars of the last paint, kept
     // with their room, and where they were collected for.
