@@ -49,6 +49,17 @@ namespace {
 
 using test::WaitUntil;
 
+// Runs what the window and its layouts queued: the window system's geometry
+// changes, the dock fit queued on them and the layout requests the fit posts.
+// Counted in turns of the event loop, not in time, so that a loaded machine,
+// whose timed wait may end after one turn, settles the same.
+void SettleQueuedLayout() {
+    for (int turn = 0; turn < 10; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
 // A clipboard whose guards the test sets; it counts the deletes it was asked for.
 class FakeClipBoard : public ClipBoardOperations {
 public:
@@ -124,6 +135,7 @@ protected:
         OpenNewWork();
         QTest::qWait(1100);
         window_->showNormal();
+        SettleQueuedLayout();
         return window_;
     }
 
@@ -642,6 +654,7 @@ TEST_F(CreateMainWindowTest, FirstRunMaximisesAndGuidesOnceThenRestoresTheStored
 void ResizeAndSettle(QWidget* window, int width, int height) {
     window->resize(width, height);
     QTest::qWait(50);
+    SettleQueuedLayout();
 }
 
 // Drags the separator above the piano dock by dy through the window, as the
@@ -656,6 +669,7 @@ void DragPianoSeparator(QMainWindow* window, QDockWidget* piano, int dy) {
     }
     QTest::mouseRelease(handle, Qt::LeftButton, {}, separator + QPoint(0, dy));
     QTest::qWait(50);
+    SettleQueuedLayout();
 }
 
 TEST_F(CreateMainWindowTest, ASmallerWindowKeepsATrackRowAndThePianoDockTheShareThePersonGaveIt) {
@@ -728,20 +742,24 @@ TEST_F(CreateMainWindowTest, TheRollsMaximiseButtonMaximisesThenGivesBackTheShar
         SCOPED_TRACE(round);
         emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
         QTest::qWait(50);
+        SettleQueuedLayout();
         EXPECT_GT(piano->height(), chosen + 100);
         EXPECT_TRUE(piano->geometry().bottom() < window_->height());
         emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
         QTest::qWait(50);
+        SettleQueuedLayout();
         EXPECT_NEAR(piano->height(), chosen, 3);
     }
     // A separator dragged while maximised is a new share: the next press maximises.
     emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
     QTest::qWait(50);
+    SettleQueuedLayout();
     const int maximised = piano->height();
     DragPianoSeparator(window_, piano, 200);
     EXPECT_NEAR(piano->height(), maximised - 200, 3);
     emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
     QTest::qWait(50);
+    SettleQueuedLayout();
     EXPECT_NEAR(piano->height(), maximised, 3);
 }
 
