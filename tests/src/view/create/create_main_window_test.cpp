@@ -51,9 +51,10 @@ using test::WaitUntil;
 
 // Runs what the window and its layouts queued: the window system's geometry
 // changes, the dock fit queued on them and the layout requests the fit posts.
-// Counted in turns of the event loop, not in time, so that a loaded machine,
-// whose timed wait may end after one turn, settles the same.
+// A short wait, then turns of the event loop: on a loaded machine the timed
+// wait may end after one turn, and the turns settle it the same.
 void SettleQueuedLayout() {
+    QTest::qWait(50);
     for (int turn = 0; turn < 10; ++turn) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
@@ -653,7 +654,6 @@ TEST_F(CreateMainWindowTest, FirstRunMaximisesAndGuidesOnceThenRestoresTheStored
 // Resizes the window and lets the queued dock sizing run.
 void ResizeAndSettle(QWidget* window, int width, int height) {
     window->resize(width, height);
-    QTest::qWait(50);
     SettleQueuedLayout();
 }
 
@@ -668,7 +668,6 @@ void DragPianoSeparator(QMainWindow* window, QDockWidget* piano, int dy) {
         QTest::qWait(20);
     }
     QTest::mouseRelease(handle, Qt::LeftButton, {}, separator + QPoint(0, dy));
-    QTest::qWait(50);
     SettleQueuedLayout();
 }
 
@@ -738,28 +737,24 @@ TEST_F(CreateMainWindowTest, TheRollsMaximiseButtonMaximisesThenGivesBackTheShar
     DragPianoSeparator(window_, piano, 100);
     const int chosen = piano->height();
     ASSERT_NEAR(chosen, 500, 3);
+    const auto press_maximise = [] {
+        emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
+        SettleQueuedLayout();
+    };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
-        QTest::qWait(50);
-        SettleQueuedLayout();
+        press_maximise();
         EXPECT_GT(piano->height(), chosen + 100);
         EXPECT_TRUE(piano->geometry().bottom() < window_->height());
-        emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
-        QTest::qWait(50);
-        SettleQueuedLayout();
+        press_maximise();
         EXPECT_NEAR(piano->height(), chosen, 3);
     }
     // A separator dragged while maximised is a new share: the next press maximises.
-    emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
-    QTest::qWait(50);
-    SettleQueuedLayout();
+    press_maximise();
     const int maximised = piano->height();
     DragPianoSeparator(window_, piano, 200);
     EXPECT_NEAR(piano->height(), maximised - 200, 3);
-    emit Singleton<CreateModuleService>::Instance()->SnMaxPianoArea();
-    QTest::qWait(50);
-    SettleQueuedLayout();
+    press_maximise();
     EXPECT_NEAR(piano->height(), maximised, 3);
 }
 
