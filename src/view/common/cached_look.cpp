@@ -8,8 +8,29 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstring>
 
 namespace quorvel {
+
+LookName& LookName::operator<<(int part) {
+    text_ += QLatin1Char(':');
+    text_ += QString::number(part);
+    return *this;
+}
+
+LookName& LookName::operator<<(double part) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &part, sizeof bits);
+    text_ += QLatin1Char(':');
+    text_ += QString::number(bits, 16);
+    return *this;
+}
+
+LookName& LookName::operator<<(const QString& part) {
+    text_ += QLatin1Char(':');
+    text_ += part;
+    return *this;
+}
 
 void PaintCachedLook(QWidget* widget, const QColor& backdrop, const QString& look,
                      const std::function<void(QPainter&)>& draw) {
@@ -27,14 +48,10 @@ void PaintCachedLook(QWidget* widget, const QColor& backdrop, const QString& loo
         return;
     }
     const QSize size = widget->size();
-    // The look goes in whole: markers of arg() in its text must not be filled.
-    const QString key = QStringLiteral("look:") + look +
-                        QStringLiteral(":%1x%2@%3:%4:%5")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(ratio)
-                            .arg(backdrop.rgba(), 0, 16)
-                            .arg(static_cast<int>(format));
+    const QString key = (LookName(QLatin1String("look"))
+                         << look << size.width() << size.height() << ratio << static_cast<int>(backdrop.rgba())
+                         << static_cast<int>(format))
+                            .text();
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
         QImage image(size * static_cast<int>(ratio), format);

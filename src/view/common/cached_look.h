@@ -10,6 +10,21 @@ class QWidget;
 
 namespace quorvel {
 
+// Names a look from its parts, each after a colon. A column of heads names a
+// look for every widget it paints, so the name is appended to in place, with
+// no format string to scan and a number exact by its bits, not printed out.
+class LookName {
+public:
+    explicit LookName(QLatin1String kind) : text_(kind) {}
+    LookName& operator<<(int part);
+    LookName& operator<<(double part);
+    LookName& operator<<(const QString& part);
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
 // Paints a widget from a picture drawn once for each look and shared by every
 // widget that looks the same: a column of heads shows the same knobs and bars
 // dozens of times. The picture is drawn over `backdrop`, which must be the

@@ -77,22 +77,40 @@ void LazyRowWidgets::ReleaseRowsFarFromView() const {
 }
 
 void LazyRowWidgets::ProbeView() const {
-    // A probe every half of the lowest row finds each row in view whatever the
-    // spacing between rows, and skips hidden rows the way the list's own
-    // painting does. The middle of the viewport lies inside every row.
+    // The first row in view is found by a probe every half of the lowest row,
+    // which meets a row whatever the spacing above it; the middle of the
+    // viewport lies inside every row. The rows after it stand one under
+    // another in their order, so they are read by their places down to the
+    // view's bottom, passing over hidden rows the way the list's own painting
+    // does: one place a row, not two probes.
     // The rows are all found before any widget is made: a widget given to a
-    // row lays the list out again at the next probe, once per row.
+    // row lays the list out again at the next look-up, once per row.
     const int height = list_->viewport()->height();
     const int x = list_->viewport()->width() / 2;
-    std::vector<QListWidgetItem*> rows_without_widget;
-    for (int y = 0;; y += probe_step_) {
-        QListWidgetItem* item = list_->itemAt(QPoint(x, std::min(y, height - 1)));
-        if (item != nullptr && list_->itemWidget(item) == nullptr &&
-            (rows_without_widget.empty() || rows_without_widget.back() != item)) {
-            rows_without_widget.push_back(item);
-        }
+    QListWidgetItem* first = nullptr;
+    for (int y = 0; first == nullptr; y += probe_step_) {
+        first = list_->itemAt(QPoint(x, std::min(y, height - 1)));
         if (y >= height - 1) {
             break;
+        }
+    }
+    if (first == nullptr) {
+        return;
+    }
+    std::vector<QListWidgetItem*> rows_without_widget;
+    for (int row = list_->row(first); row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        const QRect place = list_->visualItemRect(item);
+        if (place.top() >= height) {
+            break;
+        }
+        // Hidden rows have no place; a row that misses the middle is one the
+        // probes would not have met either.
+        if (place.isEmpty() || place.bottom() < 0 || x < place.left() || x > place.right()) {
+            continue;
+        }
+        if (list_->itemWidget(item) == nullptr) {
+            rows_without_widget.push_back(item);
         }
     }
     // A made widget may change the rows in view (a row's height, the scroll):

@@ -103,7 +103,7 @@ void PanSetWidget::SetBackdrop(const QColor& backdrop) {
 }
 
 void PanSetWidget::paintEvent(QPaintEvent*) {
-    PaintCachedLook(this, backdrop_, QStringLiteral("pan:%1").arg(value_, 0, 'g', 17),
+    PaintCachedLook(this, backdrop_, (LookName(QLatin1String("pan")) << value_).text(),
                     [this](QPainter& painter) { Draw(painter); });
 }
 

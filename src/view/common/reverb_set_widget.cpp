@@ -14,6 +14,18 @@ namespace {
 constexpr int kReverbIndicatorOffset = 20;
 const QColor kReverbFill{0xFF, 0x3A, 0x3A};
 
+// A font's key spells out all its properties: a column of bars painting the
+// same font names it once.
+const QString& NameOfFont(const QFont& font) {
+    static QFont named;
+    static QString name = named.key();
+    if (!(font == named)) {
+        named = font;
+        name = font.key();
+    }
+    return name;
+}
+
 }  // namespace
 
 ReverbSetWidget::ReverbSetWidget(QWidget* parent) : QWidget(parent), name_(QStringLiteral("未设置")) {
@@ -110,8 +122,9 @@ void ReverbSetWidget::paintEvent(QPaintEvent*) {
     font.setPointSize(9);
     const int fill = PosFromDb(width(), value_);
     // The bar fills itself with its background first, so that is its backdrop.
-    const QString look =
-        QStringLiteral("reverb:%1:%2:%3:%4").arg(reverb_on_).arg(reverb_on_ ? fill : 0).arg(font.key(), name_);
+    const QString look = (LookName(QLatin1String("reverb"))
+                          << int{reverb_on_} << (reverb_on_ ? fill : 0) << NameOfFont(font) << name_)
+                             .text();
     PaintCachedLook(this, kMixerBackground, look, [this, &font, fill](QPainter& painter) {
         painter.fillRect(rect(), kMixerBackground);
         if (reverb_on_) {

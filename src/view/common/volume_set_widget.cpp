@@ -296,15 +296,13 @@ void VolumeSetWidget::SetBackdrop(const QColor& backdrop) {
 
 void VolumeSetWidget::paintEvent(QPaintEvent*) {
     const bool silent = IsSilent();
-    const QString look = QStringLiteral("volume:%1:%2:%3:%4:%5")
-                             .arg(silent)
-                             .arg(PosFromDb(LevelDb(left_level_)))
-                             .arg(PosFromDb(LevelDb(right_level_)))
-                             .arg(left_level_ > 1.0f || right_level_ > 1.0f)
-                             .arg(HandleCentre());
     // While the meter moves each frame shows a new look: a picture of it
     // would be drawn once and never shown again, so it is drawn in place.
+    // At rest the meter shows nothing that changes: the fader's place and
+    // whether the track is silent name the look.
     const bool metering = left_level_ > 0.0f || right_level_ > 0.0f;
+    const QString look =
+        metering ? QString() : (LookName(QLatin1String("volume")) << int{silent} << HandleCentre()).text();
     PaintCachedLook(this, metering ? QColor() : backdrop_, look,
                     [this, silent](QPainter& painter) { Draw(painter, silent); });
 }

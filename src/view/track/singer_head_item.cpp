@@ -34,12 +34,20 @@ const SingerHeadItem* active_drag_head = nullptr;
 
 // Keeps the widgets it watches from being styled. Styling a widget that no
 // style sheet rule reaches sets nothing, yet it cost a third of building a head.
+// A widget is sent its polish once, so the filter then leaves it: every later
+// event of the head's widgets would pass through it for nothing.
 class SkipStyling : public QObject {
 public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override { return event->type() == QEvent::Polish; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Polish) {
+            return false;
+        }
+        watched->removeEventFilter(this);
+        return true;
+    }
 };
 
 SingerHeadItem::DragRunner& Runner() {
