@@ -10,6 +10,7 @@
 #include "road_fixture.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace quorvel::road {
 namespace {
@@ -107,12 +108,42 @@ protected:
 
     // The toast on screen with `text`, over the editor by the stacking, and its
     // box in the screenshot: the dark frame around its text, not the editor.
-    void ExpectToastAboveTheEditor(const QString& text) {
+    // On a loaded machine the toast's few seconds may end before the screen
+    // is read; `show_again`, when given, brings the same toast back for
+    // another look.
+    void ExpectToastAboveTheEditor(const QString& text, const std::function<void()>& show_again = {}) {
+        constexpr int kLooks = 3;
+        for (int look = 1;; ++look) {
+            if (ToastSeenAboveTheEditor(text)) {
+                return;
+            }
+            if (!show_again || look == kLooks) {
+                throw RoadFailure(QStringLiteral("the toast \"%1\" went before its frame was seen on the screen")
+                                      .arg(text));
+            }
+            WaitForToastGone();
+            editor_->Mark();
+            show_again();
+        }
+    }
+
+    // One look at the toast showing `text`: false when it went before the
+    // look ended.
+    bool ToastSeenAboveTheEditor(const QString& text) {
         const EditorSession::Place toast = ToastShowing(text);
         QThread::msleep(kRestackMs);
         const EditorSession::Place editor = Where(QStringLiteral("window create_main_window"));
-        const int over_toast = WindowsAbove(toast.note.toULongLong());
-        const int over_editor = WindowsAbove(editor.note.toULongLong());
+        int over_toast = 0;
+        int over_editor = 0;
+        try {
+            over_toast = WindowsAbove(toast.note.toULongLong());
+            over_editor = WindowsAbove(editor.note.toULongLong());
+        } catch (const RoadFailure&) {
+            if (!Shows(QStringLiteral("window quorvel::QvToast"))) {
+                return false;
+            }
+            throw;
+        }
         ScreenshotNow();
         if (over_toast >= over_editor) {
             throw RoadFailure(QStringLiteral("the toast \"%1\" lies under the editor (%2 windows above it, %3 above the editor)")
@@ -125,7 +156,6 @@ protected:
         // after the editor says so: the screen is read again for a while.
         QElapsedTimer drawn;
         drawn.start();
-        QString colour;
         for (;;) {
             const ToolResult pixel = RunTool(
                 QStringLiteral("convert"),
@@ -133,15 +163,18 @@ protected:
                  QStringLiteral("1x1+%1+%2").arg(toast.rect.left() + 5).arg(toast.rect.center().y()),
                  QStringLiteral("-format"), QStringLiteral("%[hex:p{0,0}]"), QStringLiteral("info:")},
                 30000);
-            colour = QString::fromLatin1(pixel.out).trimmed().left(6).toUpper();
-            if (colour == QLatin1String("282C30") || drawn.elapsed() > kToastDrawnMs) {
-                break;
+            const QString colour = QString::fromLatin1(pixel.out).trimmed().left(6).toUpper();
+            if (colour == QLatin1String("282C30")) {
+                return true;
+            }
+            if (!Shows(QStringLiteral("window quorvel::QvToast"))) {
+                return false;
+            }
+            if (drawn.elapsed() > kToastDrawnMs) {
+                throw RoadFailure(QStringLiteral("the screenshot shows %1 where the toast's frame is").arg(colour));
             }
             QThread::msleep(150);
             ScreenshotNow();
-        }
-        if (colour != QLatin1String("282C30")) {
-            throw RoadFailure(QStringLiteral("the screenshot shows %1 where the toast's frame is").arg(colour));
         }
     }
 };
@@ -199,7 +232,11 @@ TEST_F(MessageRoad, ToastsStayAboveTheEditorAndLeaveItTheKeysAndASmallerWindowKe
     Step(6, "save", [&] {
         SaveNewWork(home_ + QStringLiteral("/road-toast.qvp3"), kSaveMs);
         editor_->WaitFor(Line(QStringLiteral("^toast 0 工程保存成功$")), kSaveMs, QStringLiteral("the save's toast"));
-        ExpectToastAboveTheEditor(QStringLiteral("工程保存成功"));
+        ExpectToastAboveTheEditor(QStringLiteral("工程保存成功"), [&] {
+            hands_->Key(QStringLiteral("ctrl+s"));
+            editor_->WaitFor(Line(QStringLiteral("^toast \\d+ 工程保存成功$")), kSaveMs,
+                             QStringLiteral("the save's toast again"));
+        });
     });
 
     Step(7, "undo-under-toast", [&] {
