@@ -168,6 +168,9 @@ void TopToolBar::ShowBeatMenu() {
     connect(menu, &MenuSetBeat::StartCustom, this, [this] {
         ui_->beat_edit->setEnabled(true);
         ui_->beat_edit->setFocus();
+        // The cursor would stay behind the shown signature, where the mask
+        // takes no typing: what the person types replaces it instead.
+        ui_->beat_edit->selectAll();
     });
     menu->move(QCursor::pos());
     menu->show();

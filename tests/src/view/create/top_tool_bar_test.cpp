@@ -152,16 +152,7 @@ TEST_F(TopToolBarTest, EscapeInAFieldKeepsItsValueWithoutAStepOrASeek) {
     // The custom time signature, opened from its menu.
     QLineEdit* beat = Edit("beat_edit");
     const QString beat_before = beat->text();
-    QTest::mouseClick(beat, Qt::LeftButton);
-    auto* menu = bar->findChild<MenuSetBeat*>();
-    ASSERT_NE(menu, nullptr);
-    for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("自定义")) {
-            action->trigger();
-        }
-    }
-    menu->close();
-    test::RunDeferredDeletes();
+    StartCustomBeat();
     ASSERT_TRUE(beat->hasFocus());
     Type(beat, QStringLiteral("3/8"));
     QTest::keyClick(beat, Qt::Key_Escape);
@@ -197,17 +188,7 @@ TEST_F(TopToolBarTest, CustomTimeSignatureFollowsTheInputRule) {
         bar->toasts.clear();
         QLineEdit* beat = Edit("beat_edit");
         ASSERT_FALSE(beat->isEnabled());
-        QTest::mouseClick(beat, Qt::LeftButton);
-        auto* menu = bar->findChild<MenuSetBeat*>();
-        ASSERT_NE(menu, nullptr);
-        QAction* custom = nullptr;
-        for (QAction* action : menu->actions()) {
-            custom = action->text() == QStringLiteral("自定义") ? action : custom;
-        }
-        ASSERT_NE(custom, nullptr);
-        custom->trigger();
-        menu->close();
-        test::RunDeferredDeletes();
+        StartCustomBeat();
         ASSERT_TRUE(beat->isEnabled());
         ASSERT_TRUE(beat->hasFocus());
         Type(beat, QString::fromUtf8(row.typed));
@@ -226,6 +207,16 @@ TEST_F(TopToolBarTest, CustomTimeSignatureFollowsTheInputRule) {
     // An unchanged signature is no edit.
     bar->SetBeat(QStringLiteral(" 1/4 "));
     EXPECT_EQ(pushed.size(), 3u);
+
+    // A person types the new signature straight after choosing 自定义, with no
+    // selecting first: what they type replaces the shown one.
+    QLineEdit* beat = Edit("beat_edit");
+    StartCustomBeat();
+    QTest::keyClicks(beat, QStringLiteral("3/8"));
+    QTest::keyClick(beat, Qt::Key_Return);
+    EXPECT_EQ(work->GetBeat(0)->numerator(), 3);
+    EXPECT_EQ(work->GetBeat(0)->denominator(), 8);
+    EXPECT_EQ(PushedOf<SongBeatEditCommand>(), 4);
 }
 
 TEST_F(TopToolBarTest, KeyMenuPushesOnlyAChangedKey) {
