@@ -167,10 +167,7 @@ void TopToolBar::ShowBeatMenu() {
     connect(menu, &MenuSetBeat::SelectBeat, this, &TopToolBar::SetBeat);
     connect(menu, &MenuSetBeat::StartCustom, this, [this] {
         ui_->beat_edit->setEnabled(true);
-        ui_->beat_edit->setFocus();
-        // The cursor would stay behind the shown signature, where the mask
-        // takes no typing: what the person types replaces it instead.
-        ui_->beat_edit->selectAll();
+        MenuSetBeat::StartTypingIn(ui_->beat_edit);
     });
     menu->move(QCursor::pos());
     menu->show();
