@@ -85,6 +85,40 @@ TEST_F(TopToolBarTest, TypedPositionsSeekWithinTheCurrentHour) {
     EXPECT_EQ(time->text(), QStringLiteral("00:05:000"));
 }
 
+// Digits typed into a section and ended by Enter or by leaving the field seek
+// to what the field then shows, though the field reads them only once left.
+TEST_F(TopToolBarTest, TypedDigitsSeekToWhatTheFieldShows) {
+    work->set_duration(5000000);
+    const struct {
+        const char* field;
+        QDateTimeEdit::Section section;
+        const char* digits;
+        bool by_enter;
+        double seconds;
+        const char* time;
+    } cases[] = {
+        {"time_control_", QDateTimeEdit::SecondSection, "7", true, 7.0, "00:07:000"},
+        {"time_control_", QDateTimeEdit::MinuteSection, "1", false, 60.0, "01:00:000"},
+        // Bar 3 at 120 bpm 4/4.
+        {"beat_control", QDateTimeEdit::MSecSection, "3", true, 4.0, "00:04:000"},
+    };
+    for (const auto& c : cases) {
+        control->SetPlayPosition(0.0, false);
+        QTimeEdit* field = TimeEdit(c.field);
+        field->setFocus();
+        field->setSelectedSection(c.section);
+        QTest::keyClicks(field, QString::fromLatin1(c.digits));
+        if (c.by_enter) {
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            Edit("bpm_edit")->setFocus();
+        }
+        EXPECT_FALSE(field->hasFocus()) << c.field << ' ' << c.digits;
+        EXPECT_DOUBLE_EQ(control->play_pos(), c.seconds) << c.field << ' ' << c.digits;
+        EXPECT_EQ(TimeEdit("time_control_")->text(), QString::fromLatin1(c.time)) << c.field << ' ' << c.digits;
+    }
+}
+
 TEST_F(TopToolBarTest, TempoFieldClampsAndPushesOneCommandPerChange) {
     struct Row {
         const char* typed;
