@@ -672,6 +672,9 @@ protected:
                    [&] { WaitForEdit(QStringLiteral("设置轨道混响")); }, nullptr, nullptr, false};
         reverb.popup = true;
         rows.push_back(reverb);
+        // The on-screen keyboard takes the computer keys while it shows; Escape puts it away.
+        rows.push_back({QStringLiteral("屏幕键盘 (KeyboardPiano, Ctrl+K)"), QStringLiteral("quorvel::KeyboardPiano"),
+                        [&] { hands_->Key(QStringLiteral("ctrl+k")); }, nullptr, nullptr, nullptr, nullptr});
         return rows;
     }
 
