@@ -39,6 +39,7 @@ void PushSongListEdit(Capture capture, Edit edit) {
     capture(command, false);
     emit Singleton<UndoModuleService>::Instance()->PushCommand(command);
 }
+
 // The time the position read-out's typing gives. This filter sees the focus
 // leave before the editor itself does, which is when it reads digits typed
 // into a section.
