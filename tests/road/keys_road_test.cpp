@@ -6,7 +6,8 @@
 // confirms it with the result applied. A menu holds the keys by its grab instead
 // of the window manager's activation. The inline editors are held to the same
 // keys, retyping what a field holds is no step, and a crash ends the road: the
-// start after it asks its two questions.
+// start after it asks its two questions, and its page deletes the record of
+// the work saved before.
 // Every point of every row is tried; the table of what held is written to
 // contract-table.txt beside the screenshots.
 
@@ -672,6 +673,9 @@ protected:
                    [&] { WaitForEdit(QStringLiteral("设置轨道混响")); }, nullptr, nullptr, false};
         reverb.popup = true;
         rows.push_back(reverb);
+        // The on-screen keyboard takes the computer keys while it shows; Escape puts it away.
+        rows.push_back({QStringLiteral("屏幕键盘 (KeyboardPiano, Ctrl+K)"), QStringLiteral("quorvel::KeyboardPiano"),
+                        [&] { hands_->Key(QStringLiteral("ctrl+k")); }, nullptr, nullptr, nullptr, nullptr});
         return rows;
     }
 
@@ -849,12 +853,35 @@ protected:
         return row;
     }
 
+    // The start page after the crash: the saved work's record, deleted from its
+    // row's menu. Escape keeps the record, Return deletes it (the file stays).
+    Row DeleteRecordRow() {
+        const QString shown = QStringLiteral("text ") + QFileInfo(recorded_project_).completeBaseName();
+        Row row{QStringLiteral("删除工程 (DeleteWorkDialog)"), QStringLiteral("quorvel::DeleteWorkDialog"),
+                [&, shown] {
+                    hands_->Click(WhereOnceShown(shown).Centre(), 3);
+                    ClickTextOnceShown(QStringLiteral("删除"));
+                },
+                nullptr, [&, shown] { WaitUntil(shown, false); },
+                [&, shown] {
+                    if (!Shows(shown)) {
+                        throw RoadFailure(QStringLiteral("the record went although the deletion was cancelled"));
+                    }
+                },
+                nullptr};
+        row.over = QStringLiteral("quorvel__HomeWidget");
+        row.keys_back = false;
+        return row;
+    }
+
     qsizetype mark_index_ = 0;
     QString midi_;
     bool take_imported_ = false;
     QString short_take_;
     QString long_take_;
     QString saved_project_;
+    // Where the work is saved (a save as keeps no record): the start page lists it.
+    QString recorded_project_;
     QMap<QString, QMap<int, QString>> table_;
     QStringList failures_;
 };
@@ -863,6 +890,7 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     short_take_ = home_ + QStringLiteral("/short-take.wav");
     long_take_ = home_ + QStringLiteral("/long-take.wav");
     saved_project_ = home_ + QStringLiteral("/road-keys.qvp3");
+    recorded_project_ = home_ + QStringLiteral("/road-record.qvp3");
     midi_ = home_ + QStringLiteral("/one-note.mid");
     {
         // Format 0, one quarter note C4 at 480 ticks a quarter.
@@ -953,6 +981,7 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
                    editor_->Start();
                }};
     Row restore{QStringLiteral("恢复工程文件 (OpSelDialog)"), QStringLiteral("quorvel::OpSelDialog")};
+    const Row delete_record = DeleteRecordRow();
     for (Row* row : {&report, &restore}) {
         table_[row->name][kKeysBack] = QStringLiteral("–");
     }
@@ -964,11 +993,13 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     all.insert(all.end(), inline_rows.begin(), inline_rows.end());
     all.push_back(report);
     all.push_back(restore);
+    all.push_back(delete_record);
     for (const Row& row : rows) {
         walk(step++, row);
         // After each row: a road cut short by its time-out still leaves the table.
         WriteTable(all);
     }
+    Step(step++, "save", [&] { SaveNewWork(recorded_project_, kReactMs); });
     Step(step++, "roll-note", [&] { DrawNoteInFirstPattern(); });
     for (const Row& row : roll_rows) {
         walk(step++, row);
@@ -979,6 +1010,8 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
         WriteTable(all);
     }
     Step(step++, "after-crash", [&] { WalkStartAfterCrash(report, restore); });
+    WriteTable(all);
+    walk(step++, delete_record);
     WriteTable(all);
     EXPECT_TRUE(failures_.isEmpty()) << failures_.join(QLatin1Char('\n')).toStdString();
 }

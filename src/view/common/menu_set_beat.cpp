@@ -1,6 +1,7 @@
 #include "view/common/menu_set_beat.h"
 
 #include <QAction>
+#include <QLineEdit>
 
 #include <memory>
 
@@ -40,6 +41,11 @@ MenuSetBeat::MenuSetBeat(QWidget* parent, const QString& current)
     const QString custom = QStringLiteral("自定义");
     QAction* action = AddChoice(custom, custom, !ticked && !current_.isEmpty());
     connect(action, &QAction::triggered, this, &MenuSetBeat::StartCustom);
+}
+
+void MenuSetBeat::StartTypingIn(QLineEdit* field) {
+    field->setFocus();
+    field->selectAll();
 }
 
 }  // namespace quorvel

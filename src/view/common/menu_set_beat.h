@@ -5,6 +5,8 @@
 
 #include "view/common/choice_menu.h"
 
+class QLineEdit;
+
 namespace quorvel {
 
 // Time-signature presets and "自定义"; an empty current value means the current
@@ -13,6 +15,11 @@ class MenuSetBeat : public ChoiceMenu {
     Q_OBJECT
 public:
     MenuSetBeat(QWidget* parent, const QString& current);
+
+    // Gives a "##/##" signature field the keys for a custom entry, its shown
+    // signature selected: the cursor would otherwise stay behind it, where the
+    // mask takes no typing.
+    static void StartTypingIn(QLineEdit* field);
 
 signals:
     void SelectBeat(QString string);

@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QTimeEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,21 @@ void PushSongListEdit(Capture capture, Edit edit) {
     edit();
     capture(command, false);
     emit Singleton<UndoModuleService>::Instance()->PushCommand(command);
+}
+
+// The time the position read-out's typing gives. This filter sees the focus
+// leave before the editor itself does, which is when it reads digits typed
+// into a section.
+QTime TypedTime(QTimeEdit* field) {
+    field->interpretText();
+    return field->time();
+}
+
+// The bar and beat the bar|beat read-out shows, read from its sections: the
+// bar lives in the milliseconds field, which reads a typed 3 as 300.
+QTime TypedBarAndBeat(const QTimeEdit* field) {
+    return QTime(0, 0, field->sectionText(QDateTimeEdit::SecondSection).toInt(),
+                 field->sectionText(QDateTimeEdit::MSecSection).toInt());
 }
 }  // namespace
 
@@ -117,7 +133,7 @@ void TopToolBar::CancelEditor(QWidget* editor) {
 }
 
 void TopToolBar::CommitTimeControl() {
-    const QTime time = ui_->time_control_->time();
+    const QTime time = TypedTime(ui_->time_control_);
     if (time == shown_time_) {
         return;
     }
@@ -129,7 +145,7 @@ void TopToolBar::CommitTimeControl() {
 }
 
 void TopToolBar::CommitBeatControl() {
-    const QTime time = ui_->beat_control->time();
+    const QTime time = TypedBarAndBeat(ui_->beat_control);
     const std::shared_ptr<Work> work = Current();
     if (time == shown_beat_time_ || work == nullptr) {
         return;
@@ -167,7 +183,7 @@ void TopToolBar::ShowBeatMenu() {
     connect(menu, &MenuSetBeat::SelectBeat, this, &TopToolBar::SetBeat);
     connect(menu, &MenuSetBeat::StartCustom, this, [this] {
         ui_->beat_edit->setEnabled(true);
-        ui_->beat_edit->setFocus();
+        MenuSetBeat::StartTypingIn(ui_->beat_edit);
     });
     menu->move(QCursor::pos());
     menu->show();

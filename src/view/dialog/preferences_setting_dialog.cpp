@@ -173,7 +173,7 @@ void PreferencesSettingDialog::ShowBeatMenu() {
     connect(menu, &MenuSetBeat::SelectBeat, this, &PreferencesSettingDialog::ParseBeat);
     connect(menu, &MenuSetBeat::StartCustom, this, [this] {
         SetBeatEditable(true);
-        ui_->beat_line_edit->setFocus();
+        MenuSetBeat::StartTypingIn(ui_->beat_line_edit);
     });
     menu->popup(QCursor::pos());
 }

@@ -26,12 +26,16 @@ bool OpenWithSystem(const QUrl& url, const QString& shown) {
         return true;
     }
     QV_WARNING(LOG_CAT_APP) << "the system cannot open " << shown;
-    Singleton<QvToast>::Instance()->Show(kToastError, CannotOpenText(shown));
+    Singleton<QvToast>::Instance()->Show(kToastError, url.isLocalFile() ? CannotOpenText(shown) : CannotOpenPageText());
     return false;
 }
 
 QString CannotOpenText(const QString& shown) {
     return QCoreApplication::translate("quorvel::WebLink", "系统无法打开：%1").arg(shown);
+}
+
+QString CannotOpenPageText() {
+    return QCoreApplication::translate("quorvel::WebLink", "系统无法打开网页，请检查默认浏览器");
 }
 
 }  // namespace quorvel

@@ -14,10 +14,14 @@ bool OpenWebLink(const QString& address);
 
 // Hands `url` to the desktop's opener. A desktop without one (no xdg-open) would
 // leave the user waiting for a window that never comes: false then, with an
-// error toast naming `shown`, the address or the file's path.
+// error toast. A local file is named by `shown`, its path, which the person can
+// go to; a web address goes to the log only, the toast says it in words.
 bool OpenWithSystem(const QUrl& url, const QString& shown);
 
-// The toast's text when the system cannot open `shown`.
+// The toast's text when the system cannot open the file at `shown`.
 QString CannotOpenText(const QString& shown);
+
+// The toast's text when the system cannot open a web page.
+QString CannotOpenPageText();
 
 }  // namespace quorvel

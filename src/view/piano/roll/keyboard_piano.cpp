@@ -165,6 +165,11 @@ void KeyboardPiano::ChangeOctave(int delta) {
 }
 
 void KeyboardPiano::keyPressEvent(QKeyEvent* event) {
+    // Every other key is a note or an octave: Escape is the one way out by keys.
+    if (event->key() == Qt::Key_Escape) {
+        CloseKeyboard();
+        return;
+    }
     if (!event->isAutoRepeat()) {
         keys_down_.insert(event->key());
     }

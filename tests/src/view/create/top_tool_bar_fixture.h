@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -12,10 +13,12 @@
 #include <vector>
 
 #include "../../audio_facade/facade_fixture.h"
+#include "../common/common_widgets_test_support.h"
 #include "models/service/undo_module_service.h"
 #include "view/create/top_bar_seams.h"
 #include "view/create/top_tool_bar.h"
 #include "view/common/dialog_seams.h"
+#include "view/common/menu_set_beat.h"
 
 namespace quorvel::test {
 
@@ -101,6 +104,21 @@ protected:
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, text);
+    }
+
+    // A click on the time signature, then 自定义 in its menu: the field takes typing.
+    void StartCustomBeat() {
+        QTest::mouseClick(Edit("beat_edit"), Qt::LeftButton);
+        auto* menu = bar->findChild<MenuSetBeat*>();
+        ASSERT_NE(menu, nullptr);
+        QAction* custom = nullptr;
+        for (QAction* action : menu->actions()) {
+            custom = action->text() == QStringLiteral("自定义") ? action : custom;
+        }
+        ASSERT_NE(custom, nullptr);
+        custom->trigger();
+        menu->close();
+        test::RunDeferredDeletes();
     }
 
     template <typename Command>

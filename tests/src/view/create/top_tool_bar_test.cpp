@@ -85,6 +85,40 @@ TEST_F(TopToolBarTest, TypedPositionsSeekWithinTheCurrentHour) {
     EXPECT_EQ(time->text(), QStringLiteral("00:05:000"));
 }
 
+// Digits typed into a section and ended by Enter or by leaving the field seek
+// to what the field then shows, though the field reads them only once left.
+TEST_F(TopToolBarTest, TypedDigitsSeekToWhatTheFieldShows) {
+    work->set_duration(5000000);
+    const struct {
+        const char* field;
+        QDateTimeEdit::Section section;
+        const char* digits;
+        bool by_enter;
+        double seconds;
+        const char* time;
+    } cases[] = {
+        {"time_control_", QDateTimeEdit::SecondSection, "7", true, 7.0, "00:07:000"},
+        {"time_control_", QDateTimeEdit::MinuteSection, "1", false, 60.0, "01:00:000"},
+        // Bar 3 at 120 bpm 4/4.
+        {"beat_control", QDateTimeEdit::MSecSection, "3", true, 4.0, "00:04:000"},
+    };
+    for (const auto& c : cases) {
+        control->SetPlayPosition(0.0, false);
+        QTimeEdit* field = TimeEdit(c.field);
+        field->setFocus();
+        field->setSelectedSection(c.section);
+        QTest::keyClicks(field, QString::fromLatin1(c.digits));
+        if (c.by_enter) {
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            Edit("bpm_edit")->setFocus();
+        }
+        EXPECT_FALSE(field->hasFocus()) << c.field << ' ' << c.digits;
+        EXPECT_DOUBLE_EQ(control->play_pos(), c.seconds) << c.field << ' ' << c.digits;
+        EXPECT_EQ(TimeEdit("time_control_")->text(), QString::fromLatin1(c.time)) << c.field << ' ' << c.digits;
+    }
+}
+
 TEST_F(TopToolBarTest, TempoFieldClampsAndPushesOneCommandPerChange) {
     struct Row {
         const char* typed;
@@ -152,16 +186,7 @@ TEST_F(TopToolBarTest, EscapeInAFieldKeepsItsValueWithoutAStepOrASeek) {
     // The custom time signature, opened from its menu.
     QLineEdit* beat = Edit("beat_edit");
     const QString beat_before = beat->text();
-    QTest::mouseClick(beat, Qt::LeftButton);
-    auto* menu = bar->findChild<MenuSetBeat*>();
-    ASSERT_NE(menu, nullptr);
-    for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("自定义")) {
-            action->trigger();
-        }
-    }
-    menu->close();
-    test::RunDeferredDeletes();
+    StartCustomBeat();
     ASSERT_TRUE(beat->hasFocus());
     Type(beat, QStringLiteral("3/8"));
     QTest::keyClick(beat, Qt::Key_Escape);
@@ -197,17 +222,7 @@ TEST_F(TopToolBarTest, CustomTimeSignatureFollowsTheInputRule) {
         bar->toasts.clear();
         QLineEdit* beat = Edit("beat_edit");
         ASSERT_FALSE(beat->isEnabled());
-        QTest::mouseClick(beat, Qt::LeftButton);
-        auto* menu = bar->findChild<MenuSetBeat*>();
-        ASSERT_NE(menu, nullptr);
-        QAction* custom = nullptr;
-        for (QAction* action : menu->actions()) {
-            custom = action->text() == QStringLiteral("自定义") ? action : custom;
-        }
-        ASSERT_NE(custom, nullptr);
-        custom->trigger();
-        menu->close();
-        test::RunDeferredDeletes();
+        StartCustomBeat();
         ASSERT_TRUE(beat->isEnabled());
         ASSERT_TRUE(beat->hasFocus());
         Type(beat, QString::fromUtf8(row.typed));
@@ -226,6 +241,16 @@ TEST_F(TopToolBarTest, CustomTimeSignatureFollowsTheInputRule) {
     // An unchanged signature is no edit.
     bar->SetBeat(QStringLiteral(" 1/4 "));
     EXPECT_EQ(pushed.size(), 3u);
+
+    // A person types the new signature straight after choosing 自定义, with no
+    // selecting first: what they type replaces the shown one.
+    QLineEdit* beat = Edit("beat_edit");
+    StartCustomBeat();
+    QTest::keyClicks(beat, QStringLiteral("3/8"));
+    QTest::keyClick(beat, Qt::Key_Return);
+    EXPECT_EQ(work->GetBeat(0)->numerator(), 3);
+    EXPECT_EQ(work->GetBeat(0)->denominator(), 8);
+    EXPECT_EQ(PushedOf<SongBeatEditCommand>(), 4);
 }
 
 TEST_F(TopToolBarTest, KeyMenuPushesOnlyAChangedKey) {

@@ -163,19 +163,19 @@ TEST_F(LoginNewDialogTest, NoFreePortMeansANoticeAndNoBrowser) {
 }
 
 // A desktop without an opener: no browser ever calls back, so the dialog says
-// which address could not be opened and stops waiting.
-TEST_F(LoginNewDialogTest, WithoutAnOpenerTheAddressIsToldAndTheWaitEnds) {
+// in words that the page could not be opened, keeps the address (with its
+// callback) out of the toast, and stops waiting.
+TEST_F(LoginNewDialogTest, WithoutAnOpenerTheFailureIsToldAndTheWaitEnds) {
     const test::ScopedPath no_opener(false);
     DialogSeams::Get().open_web_page = OpenWebLink;
     QSignalSpy toasts(Singleton<QvToast>::Instance(), &QvToast::SnToastRequested);
     Open();
     const quint16 port = server()->port();
-    const QString address = UnionLoginUrl() + QStringLiteral("?redirect=") + server()->RedirectAddress();
     ASSERT_TRUE(test::WaitUntil([&] { return !finished_->isEmpty(); }));
     EXPECT_EQ(finished_->at(0).at(0).toInt(), 0);
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0].at(0).toInt(), kToastError);
-    EXPECT_EQ(toasts[0].at(1).toString(), QStringLiteral("系统无法打开：") + address);
+    EXPECT_EQ(toasts[0].at(1).toString(), QStringLiteral("系统无法打开网页，请检查默认浏览器"));
     Peer late(port);
     EXPECT_FALSE(late.connected());
 }

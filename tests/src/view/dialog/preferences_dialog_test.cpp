@@ -106,7 +106,7 @@ protected:
         QLineEdit* edit = Edit("beat_line_edit");
         EXPECT_TRUE(edit->isEnabled());
         EXPECT_TRUE(edit->hasFocus());
-        edit->selectAll();
+        // Typed at once, as a person does after choosing 自定义.
         QTest::keyClicks(edit, digits);
         QTest::keyClick(edit, Qt::Key_Return);
     }

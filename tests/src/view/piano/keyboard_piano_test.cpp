@@ -134,5 +134,17 @@ TEST_F(KeyboardPianoTest, HidingEndsEveryHeldNote) {
     EXPECT_TRUE(keyboard.isHidden());
 }
 
+// The keyboard holds the keys while it shows: Escape closes it as its close
+// button does, the sounding note ended and the editor told.
+TEST_F(KeyboardPianoTest, EscapeClosesItAsTheCloseButtonDoes) {
+    QSignalSpy hidden(&keyboard, &KeyboardPiano::KeyboardHide);
+    Press(Qt::Key_A);
+    Press(Qt::Key_Escape);
+    EXPECT_TRUE(keyboard.isHidden());
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_EQ(Pitches(on), QList<int>{55});
+    EXPECT_EQ(Pitches(off), QList<int>{55});
+}
+
 }  // namespace
 }  // namespace quorvel::test
