@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "models/log/log_line.h"
+#include "models/log/mask_secret.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
 
@@ -15,7 +16,7 @@ bool OpenWebLink(const QString& address) {
     const QString scheme = url.scheme();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        QV_DEBUG(LOG_CAT_APP) << "web link refused: " << address;
+        QV_DEBUG(LOG_CAT_APP) << "web link refused: " << RedactUrl(address);
         return false;
     }
     return OpenWithSystem(url, address);
@@ -25,8 +26,15 @@ bool OpenWithSystem(const QUrl& url, const QString& shown) {
     if (QDesktopServices::openUrl(url)) {
         return true;
     }
-    QV_WARNING(LOG_CAT_APP) << "the system cannot open " << shown;
-    Singleton<QvToast>::Instance()->Show(kToastError, url.isLocalFile() ? CannotOpenText(shown) : CannotOpenPageText());
+    if (url.isLocalFile()) {
+        QV_WARNING(LOG_CAT_APP) << "the system cannot open " << shown;
+        Singleton<QvToast>::Instance()->Show(kToastError, CannotOpenText(shown));
+        return false;
+    }
+    // A page's address may carry what only its caller should read (the
+    // browser login's callback address): the log names it redacted.
+    QV_WARNING(LOG_CAT_APP) << "the system cannot open " << RedactUrl(url.toString());
+    Singleton<QvToast>::Instance()->Show(kToastError, CannotOpenPageText());
     return false;
 }
 

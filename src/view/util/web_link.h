@@ -15,7 +15,8 @@ bool OpenWebLink(const QString& address);
 // Hands `url` to the desktop's opener. A desktop without one (no xdg-open) would
 // leave the user waiting for a window that never comes: false then, with an
 // error toast. A local file is named by `shown`, its path, which the person can
-// go to; a web address goes to the log only, the toast says it in words.
+// go to; a web page goes to the log only, redacted, and the toast says it in
+// words.
 bool OpenWithSystem(const QUrl& url, const QString& shown);
 
 // The toast's text when the system cannot open the file at `shown`.

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "../../rendering_plugins/log_capture.h"
 #include "../../services/services_test_support.h"
 #include "models/account/user_account.h"
 #include "models/network/network_urls.h"
@@ -169,9 +170,16 @@ TEST_F(LoginNewDialogTest, WithoutAnOpenerTheFailureIsToldAndTheWaitEnds) {
     const test::ScopedPath no_opener(false);
     DialogSeams::Get().open_web_page = OpenWebLink;
     QSignalSpy toasts(Singleton<QvToast>::Instance(), &QvToast::SnToastRequested);
+    const testing::LogCapture log;
     Open();
     const quint16 port = server()->port();
+    const QString callback = server()->RedirectAddress();
     ASSERT_TRUE(test::WaitUntil([&] { return !finished_->isEmpty(); }));
+    EXPECT_EQ(log.Count(QStringLiteral("the system cannot open \"") + UnionLoginUrl()), 1);
+    for (const QString& line : log.lines()) {
+        EXPECT_FALSE(line.contains(QStringLiteral("the system cannot open")) && line.contains(callback))
+            << "the callback stays out of the editor's own line";
+    }
     EXPECT_EQ(finished_->at(0).at(0).toInt(), 0);
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0].at(0).toInt(), kToastError);
