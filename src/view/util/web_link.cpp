@@ -26,15 +26,12 @@ bool OpenWithSystem(const QUrl& url, const QString& shown) {
     if (QDesktopServices::openUrl(url)) {
         return true;
     }
-    if (url.isLocalFile()) {
-        QV_WARNING(LOG_CAT_APP) << "the system cannot open " << shown;
-        Singleton<QvToast>::Instance()->Show(kToastError, CannotOpenText(shown));
-        return false;
-    }
-    // A page's address may carry what only its caller should read (the
-    // browser login's callback address): the log names it redacted.
-    QV_WARNING(LOG_CAT_APP) << "the system cannot open " << RedactUrl(url.toString());
-    Singleton<QvToast>::Instance()->Show(kToastError, CannotOpenPageText());
+    // A file is named by its path, which the person can go to. A page's
+    // address may carry what only its caller should read (the browser login's
+    // callback address): the log names it redacted, the toast in words.
+    const bool file = url.isLocalFile();
+    QV_WARNING(LOG_CAT_APP) << "the system cannot open " << (file ? shown : RedactUrl(url.toString()));
+    Singleton<QvToast>::Instance()->Show(kToastError, file ? CannotOpenText(shown) : CannotOpenPageText());
     return false;
 }
 
