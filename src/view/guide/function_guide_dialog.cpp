@@ -28,7 +28,7 @@ void FunctionGuideDialog::paintEvent(QPaintEvent*) {
 
 void FunctionGuideDialog::mousePressEvent(QMouseEvent* event) {
     guide_card::DispatchPress(
-        event->position().toPoint(), [this] { emit SlCloseGuide(); }, [this] { emit SlNextGuide(); });
+        event->position().toPoint(), [this] { emit SlCloseGuide(); }, [this] { Confirm(); });
 }
 
 FunctionFigureGuideDialog::FunctionFigureGuideDialog(QWidget* parent) : QDialog(parent) {
@@ -56,7 +56,7 @@ void FunctionFigureGuideDialog::paintEvent(QPaintEvent*) {
 
 void FunctionFigureGuideDialog::mousePressEvent(QMouseEvent* event) {
     if (CloseArea().contains(event->position().toPoint())) {
-        emit SlCloseGuide();
+        Confirm();
     }
 }
 

@@ -2,13 +2,16 @@
 
 #include <QDialog>
 
+#include "view/guide/guide_card.h"
+
 namespace quorvel {
 
 // The new-UI card "全新UI升级" with "跳过介绍" and "下一个".
-class FunctionGuideDialog : public QDialog {
+class FunctionGuideDialog : public QDialog, public ReturnConfirmedCard {
     Q_OBJECT
 public:
     explicit FunctionGuideDialog(QWidget* parent);
+    void Confirm() override { emit SlNextGuide(); }
 
 signals:
     void SlNextGuide();
@@ -20,7 +23,7 @@ protected:
 };
 
 // The picture card of the new tools, closed with "知道了".
-class FunctionFigureGuideDialog : public QDialog {
+class FunctionFigureGuideDialog : public QDialog, public ReturnConfirmedCard {
     Q_OBJECT
 public:
     static constexpr int kWidth = 310;
@@ -28,6 +31,7 @@ public:
 
     explicit FunctionFigureGuideDialog(QWidget* parent);
     static QRect CloseArea();
+    void Confirm() override { emit SlCloseGuide(); }
 
 signals:
     void SlCloseGuide();

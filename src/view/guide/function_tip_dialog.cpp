@@ -39,7 +39,7 @@ void FunctionTipDialog::paintEvent(QPaintEvent*) {
 
 void FunctionTipDialog::mousePressEvent(QMouseEvent* event) {
     if (CloseArea().contains(event->position().toPoint())) {
-        emit CloseTip();
+        Confirm();
     }
 }
 

@@ -3,11 +3,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "view/guide/guide_card.h"
+
 namespace quorvel {
 
 // A yellow speech bubble of one numbered step ("n/4") with "我知道了"; a child
 // of the guide that places it.
-class FunctionTipDialog : public QWidget {
+class FunctionTipDialog : public QWidget, public ReturnConfirmedCard {
     Q_OBJECT
 public:
     static constexpr int kSteps = 4;
@@ -22,6 +24,7 @@ public:
     static QRect CloseArea();
     // "n/4".
     QString StepCounter() const;
+    void Confirm() override { emit CloseTip(); }
 
 signals:
     void CloseTip();

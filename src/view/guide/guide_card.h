@@ -9,6 +9,17 @@ class QPainter;
 
 namespace quorvel {
 
+// A guide card whose right-hand button ("下一个", "开始创作", "完成", "我知道了")
+// moves the guide on: Return and Enter press it, on the card or on the overlay
+// that holds the keys between cards.
+class ReturnConfirmedCard {
+public:
+    virtual void Confirm() = 0;
+
+protected:
+    ~ReturnConfirmedCard() = default;
+};
+
 // What the painted guide cards share: their window settings and the pieces of
 // the one card look (white body, pointer, title and body text, the button row).
 // Rectangles are given by their inclusive corners, as the cards are drawn.

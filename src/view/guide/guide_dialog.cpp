@@ -49,7 +49,7 @@ void GuideDialog::paintEvent(QPaintEvent*) {
 
 void GuideDialog::mousePressEvent(QMouseEvent* event) {
     guide_card::DispatchPress(
-        event->position().toPoint(), [this] { emit CloseGuide(step_); }, [this] { emit NextGuide(step_ + 1); });
+        event->position().toPoint(), [this] { emit CloseGuide(step_); }, [this] { Confirm(); });
 }
 
 }  // namespace quorvel

@@ -3,11 +3,13 @@
 #include <QDialog>
 #include <QString>
 
+#include "view/guide/guide_card.h"
+
 namespace quorvel {
 
 // A card of the beginner guide: title, body, a pointer on one edge and the
 // buttons of its step. It only reports which button area was pressed.
-class GuideDialog : public QDialog {
+class GuideDialog : public QDialog, public ReturnConfirmedCard {
     Q_OBJECT
 public:
     GuideDialog(const QString& title, const QString& body, int pointer_direction, QWidget* parent);
@@ -17,6 +19,7 @@ public:
 
     // The last card's line on seeing the guide again: it names the help menu's entry.
     static QString ReplayHint();
+    void Confirm() override { emit NextGuide(step_ + 1); }
 
 signals:
     void CloseGuide(int step);

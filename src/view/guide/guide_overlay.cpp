@@ -7,12 +7,22 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "view/guide/guide_card.h"
+
 namespace quorvel {
 
 namespace {
 
 bool IsEscape(const QEvent* event, QEvent::Type type) {
     return event->type() == type && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
+bool IsReturn(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 // Escape comes as a key press, not as the window's shortcut on that key
@@ -44,6 +54,9 @@ bool GuideOverlay::eventFilter(QObject* watched, QEvent* event) {
         return true;
     } else if (IsEscape(event, QEvent::KeyPress)) {
         EndGuide();
+        return true;
+    } else if (auto* card = dynamic_cast<ReturnConfirmedCard*>(watched); card != nullptr && IsReturn(event)) {
+        card->Confirm();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -108,6 +121,16 @@ void GuideOverlay::keyPressEvent(QKeyEvent* event) {
     if (IsEscape(event, QEvent::KeyPress)) {
         EndGuide();
         return;
+    }
+    if (IsReturn(event)) {
+        // The card shown last is the one the guide waits on.
+        const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if (auto* card = dynamic_cast<ReturnConfirmedCard*>(*child); card != nullptr && (*child)->isVisible()) {
+                card->Confirm();
+                return;
+            }
+        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -34,7 +34,8 @@ protected:
     // close) or takes Escape ends the guide: the overlay would otherwise stay and
     // take every press with nothing left to click.
     void EndWithCard(QDialog* card);
-    // Escape on `widget` (a card, a tip's window) ends the guide.
+    // Escape on `widget` (a card, a tip's window) ends the guide; Return on a
+    // card confirmed by it presses the card's right-hand button.
     void EndOnEscape(QWidget* widget);
     // Hides a card as the guide moves on; unlike closing it, this ends nothing.
     static void PutAway(QWidget* card);

@@ -30,7 +30,7 @@ void MarkGuideDialog::paintEvent(QPaintEvent*) {
 
 void MarkGuideDialog::mousePressEvent(QMouseEvent* event) {
     guide_card::DispatchPress(
-        event->position().toPoint(), [this] { emit SlCloseGuide(); }, [this] { emit SlNextGuide(); });
+        event->position().toPoint(), [this] { emit SlCloseGuide(); }, [this] { Confirm(); });
 }
 
 }  // namespace quorvel

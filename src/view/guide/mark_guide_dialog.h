@@ -3,11 +3,13 @@
 #include <QDialog>
 #include <QString>
 
+#include "view/guide/guide_card.h"
+
 namespace quorvel {
 
 // A card of the mark-track guide: the beginner card's look with a fixed top
 // pointer, with "跳过介绍" and "下一个" or only "完成".
-class MarkGuideDialog : public QDialog {
+class MarkGuideDialog : public QDialog, public ReturnConfirmedCard {
     Q_OBJECT
 public:
     MarkGuideDialog(QWidget* parent, bool is_one_button);
@@ -15,6 +17,7 @@ public:
     void set_title(const QString& title) { title_ = title; }
     void set_body(const QString& body) { body_ = body; }
     bool is_one_button() const { return is_one_button_; }
+    void Confirm() override { emit SlNextGuide(); }
 
 signals:
     void SlNextGuide();

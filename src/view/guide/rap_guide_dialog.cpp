@@ -37,7 +37,7 @@ void RapGuideDialog::paintEvent(QPaintEvent*) {
 
 void RapGuideDialog::mousePressEvent(QMouseEvent* event) {
     guide_card::DispatchPress(
-        event->position().toPoint(), [this] { emit CloseGuide(page_); }, [this] { emit NextGuide(page_ + 1); });
+        event->position().toPoint(), [this] { emit CloseGuide(page_); }, [this] { Confirm(); });
 }
 
 }  // namespace quorvel

@@ -3,11 +3,13 @@
 #include <QDialog>
 #include <QString>
 
+#include "view/guide/guide_card.h"
+
 namespace quorvel {
 
 // A card of the rap guide: the beginner card's look with a page counter
 // ("n / 5") and a top pointer that may stand anywhere along the edge.
-class RapGuideDialog : public QDialog {
+class RapGuideDialog : public QDialog, public ReturnConfirmedCard {
     Q_OBJECT
 public:
     static constexpr int kPages = 5;
@@ -20,6 +22,7 @@ public:
     const QString& title() const { return title_; }
     // "n / 5".
     QString PageCounter() const;
+    void Confirm() override { emit NextGuide(page_ + 1); }
 
 signals:
     void CloseGuide(int step);

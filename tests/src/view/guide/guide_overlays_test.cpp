@@ -357,6 +357,114 @@ TEST_F(GuideOverlayTest, MidiGuideWalksFromTheNoticeThroughFourTips) {
     EXPECT_TRUE(Deleted(guide));
 }
 
+// Return presses a card's right-hand button, on the card or on the overlay that
+// holds the keys between cards; the note card's "退出教学" is no confirmation.
+TEST_F(GuideOverlayTest, ReturnMovesEveryGuideOnAsItsRightHandButton) {
+    QSignalSpy marked(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnInsertExampleMark);
+    const auto beginner = [this] {
+        auto* guide = Cover(new BeginnerGuideWidget(&window_));
+        guide->set_guide_rects(BeginnerRects());
+        guide->StartGuide();
+        return guide;
+    };
+    const auto midi_second_tip = [this] {
+        auto* guide = Cover(new MidiRecordGuideWidget(QPoint(300, 500), QPoint(700, 30), &window_));
+        guide->StartGuide();
+        guide->findChild<FunctionUpdateDialog*>()->reject();
+        guide->keyboard()->CloseKeyboard();
+        return guide;
+    };
+    struct Case {
+        const char* name;
+        // Starts a guide; gives its overlay, where Return goes, and what the
+        // guide then shows.
+        std::function<GuideOverlay*(QWidget** target, std::function<bool()>* moved_on)> start;
+    };
+    const Case cases[] = {
+        {"beginner, on the card",
+         [&](QWidget** target, std::function<bool()>* moved_on) {
+             BeginnerGuideWidget* guide = beginner();
+             *target = StepCard(guide);
+             *moved_on = [guide] { return StepCard(guide)->step() == 2 && StepCard(guide)->isVisible(); };
+             return guide;
+         }},
+        {"beginner, on the overlay",
+         [&](QWidget** target, std::function<bool()>* moved_on) {
+             BeginnerGuideWidget* guide = beginner();
+             Press(StepCard(guide), kNext);
+             *target = guide;
+             *moved_on = [guide] { return StepCard(guide)->step() == 3; };
+             return guide;
+         }},
+        {"beginner, note card stays",
+         [&](QWidget** target, std::function<bool()>* moved_on) {
+             BeginnerGuideWidget* guide = beginner();
+             for (int step = 0; step < 5; ++step) {
+                 Press(StepCard(guide), kNext);
+             }
+             emit Singleton<CreateModuleService>::Instance()->SnGuideNoteRect(QRect(600, 500, 60, 30));
+             *target = guide->current_card();
+             *moved_on = [guide] { return guide->isVisible() && guide->current_card()->isVisible(); };
+             return guide;
+         }},
+        {"mark track, first card",
+         [&](QWidget** target, std::function<bool()>* moved_on) {
+             auto* guide = Cover(new MarkGuideWidget(&window_));
+             guide->ShowMarkGuide(QRect(30, 180, 24, 24));
+             marked.clear();
+             *target = guide->current_card();
+             *moved_on = [guide, &marked] { return marked.size() == 1 && guide->current_card()->is_one_button(); };
+             return guide;
+         }},
+        {"rap, first page",
+         [&](QWidget** target, std::function<bool()>* moved_on) {
+             auto* guide = Cover(new RapGuideWidget(&window_));
+             guide->set_guide_rects(RapRects());
+             guide->StartGuide();
+             *target = guide->current_card();
+             *moved_on = [guide] { return guide->current_card()->page() == 2; };
+             return guide;
+         }},
+        {"new UI, first card",
+         [&](QWidget** target, std::function<bool()>* moved_on) {
+             auto* guide = Cover(new FunctionGuideWidget(&window_));
+             guide->StartGuide();
+             *target = guide->findChild<FunctionGuideDialog*>();
+             *moved_on = [guide] {
+                 auto* figure = guide->findChild<FunctionFigureGuideDialog*>();
+                 return figure != nullptr && figure->isVisible();
+             };
+             return guide;
+         }},
+        {"new UI, picture card",
+         [&](QWidget** target, std::function<bool()>* moved_on) {
+             auto* guide = Cover(new FunctionGuideWidget(&window_));
+             guide->StartGuide();
+             Press(guide->findChild<FunctionGuideDialog*>(), kNext);
+             *target = guide->findChild<FunctionFigureGuideDialog*>();
+             *moved_on = [guide] { return !guide->isVisible(); };
+             return guide;
+         }},
+        {"MIDI recording, second tip",
+         [&](QWidget** target, std::function<bool()>* moved_on) {
+             MidiRecordGuideWidget* guide = midi_second_tip();
+             *target = guide;
+             *moved_on = [guide] { return guide->current_tip()->step() == 3; };
+             return guide;
+         }},
+    };
+    for (const Case& c : cases) {
+        QWidget* target = nullptr;
+        std::function<bool()> moved_on;
+        QPointer<GuideOverlay> guide = c.start(&target, &moved_on);
+        ASSERT_NE(target, nullptr) << c.name;
+        ASSERT_TRUE(target->isVisible()) << c.name;
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_TRUE(moved_on()) << c.name;
+        delete guide.data();
+    }
+}
+
 // Escape on a card, on the overlay between cards, or a card closed by the window
 // manager ends the guide as "跳过介绍" does: overlay and cards gone, helpers
 // taken away; no overlay stays behind taking every press.
