@@ -15,6 +15,10 @@ namespace {
 
 const QString kTapButtonStyle = QStringLiteral(
     "font-size:14px;\ncolor:#ccffffff;\nbackground-color:#35383D;\nborder-radius:4px;");
+// The keys that answer the pad as every dialog is answered; all others tap.
+bool IsConfirmKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool AnswersThePad(int key) { return IsConfirmKey(key) || key == Qt::Key_Escape; }
+
 const QString kTapButtonPressedStyle = QStringLiteral(
     "font-size:14px;\ncolor:#33ffffff;\nbackground-color:#35383D;\nborder-radius:4px;\nborder:1px solid #24282C;");
 }  // namespace
@@ -26,7 +30,8 @@ ManualSpeedIngDialog::ManualSpeedIngDialog() : QDialog(nullptr), ui_(std::make_u
     setStyleSheet(QStringLiteral("QDialog {    background-color: #24282C;}"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    // The pad itself takes the keys: no button may swallow Space or answer Return.
+    // The pad itself takes the keys: no button may swallow Space or answer Return
+    // (Return confirms and Escape cancels through the pad's own key handling).
     for (QPushButton* button : {ui_->speed_start_button, ui_->cancel_bt, ui_->post_bt}) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
@@ -80,6 +85,15 @@ void ManualSpeedIngDialog::ShowPressed(bool pressed) {
 }
 
 void ManualSpeedIngDialog::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    if (IsConfirmKey(event->key())) {
+        Confirm();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
     if (!event->isAutoRepeat()) {
         ShowPressed(true);
     }
@@ -87,7 +101,7 @@ void ManualSpeedIngDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void ManualSpeedIngDialog::keyReleaseEvent(QKeyEvent* event) {
-    if (!event->isAutoRepeat()) {
+    if (!event->isAutoRepeat() && !AnswersThePad(event->key())) {
         ShowPressed(false);
         Tap();
     }

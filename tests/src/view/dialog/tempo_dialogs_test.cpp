@@ -313,20 +313,34 @@ TEST_F(TapPadTest, EveryKeyMouseAndTheButtonTapButAHeldKeyOnlyOnRelease) {
     TapSpaceAt(800);
     EXPECT_EQ(Shown(), QStringLiteral("120.0"));
 
-    // Escape and Return tap and keep the pad open; so do the mouse and the button.
+    // The mouse and the button tap too.
     now_ms = 1300;
-    QTest::keyClick(pad, Qt::Key_Escape);
-    now_ms = 1800;
-    QTest::keyClick(pad, Qt::Key_Return);
-    EXPECT_TRUE(pad->isVisible());
-    now_ms = 2300;
     QTest::mouseClick(Child<QLabel>(pad, "label"), Qt::LeftButton);
-    now_ms = 2800;
+    now_ms = 1800;
     QTest::mouseClick(Child<QPushButton>(pad, "speed_start_button"), Qt::LeftButton);
-    EXPECT_EQ(Shown(), QStringLiteral("120.0"));  // 5 intervals in 2.5 s
+    EXPECT_EQ(Shown(), QStringLiteral("120.0"));  // 3 intervals in 1.5 s
     QSignalSpy reported(pad.data(), &ManualSpeedIngDialog::SpeedChange);
     QTest::mouseClick(Child<QPushButton>(pad, "cancel_bt"), Qt::LeftButton);
     EXPECT_EQ(reported.count(), 0);
+}
+
+// Return and Enter confirm the tapped tempo as "确认" does, Escape cancels as
+// "取消" does; none of them is a tap.
+TEST_F(TapPadTest, ReturnConfirmsAndEscapeCancelsWithoutATap) {
+    const struct {
+        Qt::Key key;
+        float reported;
+    } cases[] = {{Qt::Key_Return, 120.0f}, {Qt::Key_Enter, 120.0f}, {Qt::Key_Escape, -1.0f}};
+    for (const auto& c : cases) {
+        OpenPad();
+        TapSpaceAt(0);
+        TapSpaceAt(500);
+        QSignalSpy reported(pad.data(), &ManualSpeedIngDialog::SpeedChange);
+        now_ms = 700;
+        QTest::keyClick(pad, c.key);
+        EXPECT_FALSE(pad->isVisible()) << c.key;
+        EXPECT_FLOAT_EQ(reported.isEmpty() ? -1.0f : reported.first().first().toFloat(), c.reported) << c.key;
+    }
 }
 
 // --- Tap-tempo dialog (its writing into the song is tested on the engine) ---
