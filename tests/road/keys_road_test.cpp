@@ -580,7 +580,13 @@ protected:
         rows.push_back({QStringLiteral("网络诊断 (DiagnosisDialog)"), QStringLiteral("quorvel::DiagnosisDialog"),
                         [&] { Menu(QStringLiteral("帮助"), QStringLiteral("网络诊断")); }, nullptr, nullptr, nullptr, nullptr});
         rows.push_back({QStringLiteral("手动测速 (ManualSpeedTestDialog)"), QStringLiteral("quorvel::ManualSpeedTestDialog"),
-                        [&] { Menu(QStringLiteral("工具"), QStringLiteral("手动测速")); }, nullptr, nullptr, nullptr, nullptr});
+                        [&] { Menu(QStringLiteral("工具"), QStringLiteral("手动测速")); },
+                        [&] { Retype(QStringLiteral("speed_edit"), QStringLiteral("105")); },
+                        [&] {
+                            WaitForEdit(QStringLiteral("编辑速度"));
+                            WaitGone(QStringLiteral("quorvel::ManualSpeedTestDialog"));
+                        },
+                        nullptr, nullptr});
         rows.push_back({QStringLiteral("保存提示 (SaveTipsDialog, Ctrl+Q)"), QStringLiteral("quorvel::SaveTipsDialog"),
                         [&] { hands_->Key(QStringLiteral("ctrl+q")); },
                         nullptr, nullptr,

@@ -38,6 +38,16 @@ int TempoIndexAt(const Work& work, int tick) {
     }
     return -1;
 }
+
+// Whether writing `bpm` changes the song's tempos: the one tempo at the start
+// when `at_start`, else the one at `tick`.
+bool WritingChangesTempos(const Work& work, float bpm, bool at_start, int tick) {
+    if (at_start) {
+        return work.tempo_count() != 1 || work.GetTempo(0)->pos() != 0 || !qFuzzyCompare(work.GetTempo(0)->bpm(), bpm);
+    }
+    const int index = TempoIndexAt(work, tick);
+    return index < 0 || !qFuzzyCompare(work.GetTempo(index)->bpm(), bpm);
+}
 }  // namespace
 
 ManualSpeedTestDialog::ManualSpeedTestDialog(QWidget* parent)
@@ -53,6 +63,9 @@ ManualSpeedTestDialog::ManualSpeedTestDialog(QWidget* parent)
         "QPushButton {\n    font-size:16px;\n    color:white;\n    border:1px solid #979797;\n    border-radius:4px;\n}\n"
         "QPushButton:pressed {\n    border:1px solid #4D4D4D;\n}"));
 
+    // Return writes the tempo as "确认" does, wherever the focus is; the pad opens
+    // by its own button.
+    ui_->post_bt->setDefault(true);
     ui_->tempo_edit->setText(QStringLiteral("4"));
     ui_->speed_edit->setValidator(new QDoubleValidator(ui_->speed_edit));
     ui_->speed_edit->setText(QStringLiteral("60.0"));
@@ -100,7 +113,9 @@ void ManualSpeedTestDialog::StartMeasuring() {
 
 void ManualSpeedTestDialog::Apply() {
     const float bpm = std::clamp(tempo_, LoadLimits::kMinBpm, LoadLimits::kMaxBpm);
-    if (const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork()) {
+    const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
+    // The tempo the song has already is no edit, and no undo step.
+    if (work != nullptr && WritingChangesTempos(*work, bpm, at_project_start_, work->loop_start())) {
         auto* command = new SongTempoEditCommand();
         SongTempoEditCommand::CaptureTempos(command, true);
         if (at_project_start_) {

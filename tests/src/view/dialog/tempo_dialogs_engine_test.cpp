@@ -37,16 +37,23 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         test::UndoTest::TearDown();
     }
-    void ApplyTyped(const QString& text, bool at_selection_start) {
+    // How the typed tempo is confirmed.
+    enum class Confirm { kButton, kReturnInTheField };
+    void ApplyTyped(const QString& text, bool at_selection_start, Confirm confirm = Confirm::kButton) {
         dialog = new ManualSpeedTestDialog(&parent);
         parent.show();
         dialog->show();
         if (at_selection_start) {
             QTest::mouseClick(dialog->findChild<QRadioButton*>(QStringLiteral("select_start_pos")), Qt::LeftButton);
         }
-        dialog->findChild<QLineEdit*>(QStringLiteral("speed_edit"))->setText(text);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("speed_edit"));
+        field->setText(text);
         QSignalSpy closed(dialog.data(), &ManualSpeedTestDialog::CloseSpeedDialog);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton);
+        if (confirm == Confirm::kReturnInTheField) {
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton);
+        }
         EXPECT_EQ(closed.count(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(dialog.isNull());
@@ -65,8 +72,9 @@ TEST_F(SpeedTestApplyTest, AtTheProjectStartTheTempoBecomesTheSongsOnlyOne) {
         ApplyTyped(QString::fromLatin1(c.typed), false);
         EXPECT_EQ(Tempos(*work), (QList<QPair<int, float>>{{0, c.bpm}})) << c.typed;
     }
-    ASSERT_EQ(stack()->count(), 4);
-    for (int i = 0; i < 4; ++i) {
+    // "12" comes to the 30 the song has by then: no step of its own.
+    ASSERT_EQ(stack()->count(), 3);
+    for (int i = 0; i < 3; ++i) {
         Undo();
     }
     EXPECT_EQ(Tempos(*work), before);
@@ -86,6 +94,17 @@ TEST_F(SpeedTestApplyTest, AtTheSelectionStartOneTempoIsSetOrAdded) {
     EXPECT_EQ(Tempos(*work), (QList<QPair<int, float>>{{0, 120.0f}, {960, 150.0f}, {1920, 100.0f}, {3840, 90.0f}}));
     Undo();
     EXPECT_EQ(Tempos(*work), before);
+}
+
+TEST_F(SpeedTestApplyTest, ReturnInTheFieldWritesTheTempoAndTheTempoTheSongHasIsNoStep) {
+    ApplyTyped(QStringLiteral("130"), false, Confirm::kReturnInTheField);
+    EXPECT_EQ(Tempos(*work), (QList<QPair<int, float>>{{0, 130.0f}}));
+    EXPECT_EQ(stack()->count(), 1);
+    ApplyTyped(QStringLiteral("130"), false);  // the song's one tempo already
+    work->set_loop_start(0);
+    ApplyTyped(QStringLiteral("130"), true);  // the tempo at the selection's start already
+    EXPECT_EQ(stack()->count(), 1);
+    EXPECT_EQ(Tempos(*work), (QList<QPair<int, float>>{{0, 130.0f}}));
 }
 
 // The preferences' device page on the engine's real device list.
