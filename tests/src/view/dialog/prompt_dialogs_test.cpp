@@ -112,6 +112,9 @@ TEST_F(PromptDialogsTest, SavePromptAnswersAndOnlyDontSaveDropsTheEdits) {
         {"don't save", [](QDialog* d) { Click(d, "not_save_bt"); }, 0},
         {"cancel", [](QDialog* d) { Click(d, "cancel_bt"); }, -1},
         {"escape", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, -1},
+        // Return saves: the prompt shown, Qt would make the first auto-default
+        // button ("不保存") the default and drop the edits on Return.
+        {"return", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, 1},
         {"close", [](QDialog* d) { d->close(); }, -1},
     };
     for (const Case& c : cases) {
