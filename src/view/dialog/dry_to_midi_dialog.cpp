@@ -19,6 +19,8 @@ DryToMidiDialog::DryToMidiDialog(QWidget* parent) : QDialog(parent), ui_(std::ma
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->post_bt, &QPushButton::clicked, this, &DryToMidiDialog::OnStart);
+    // Return starts the job: left to Qt, the first auto-default button, "取消", would take it.
+    ui_->post_bt->setDefault(true);
 }
 
 DryToMidiDialog::~DryToMidiDialog() = default;

@@ -56,8 +56,11 @@ protected:
 };
 
 TEST_F(ServerJobDialogsTest, StartingAVoiceToMidiJobEmitsTheOptionBeforeAccepting) {
-    for (const bool start : {true, false}) {
-        SCOPED_TRACE(start);
+    // Return starts the job as "开始转换" does.
+    enum class Answer { kStart, kCancel, kReturn };
+    for (const Answer answer : {Answer::kStart, Answer::kCancel, Answer::kReturn}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        const bool start = answer != Answer::kCancel;
         auto* dialog = new DryToMidiDialog(nullptr);
         EXPECT_EQ(dialog->size(), QSize(340, 240));
         EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
@@ -74,7 +77,11 @@ TEST_F(ServerJobDialogsTest, StartingAVoiceToMidiJobEmitsTheOptionBeforeAcceptin
         const QRect indicator = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &look, option);
         QTest::mouseClick(option, Qt::LeftButton, {}, indicator.center());
         EXPECT_TRUE(option->isChecked());
-        dialog->findChild<QPushButton*>(start ? "post_bt" : "cancel_bt")->click();
+        if (answer == Answer::kReturn) {
+            QTest::keyClick(dialog, Qt::Key_Return);
+        } else {
+            dialog->findChild<QPushButton*>(start ? "post_bt" : "cancel_bt")->click();
+        }
         EXPECT_EQ(order, start ? QStringList({"start with pitch", "1"}) : QStringList({"0"}));
     }
     auto* notice = new DryLimitDialog(nullptr);
