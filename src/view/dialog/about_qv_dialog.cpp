@@ -23,6 +23,11 @@ AboutQvDialog::AboutQvDialog(QWidget* parent) : QDialog(parent), ui_(std::make_u
     connect(ui_->bt2, &QPushButton::clicked, this, &AboutQvDialog::onBt2Click);
     connect(ui_->bt3, &QPushButton::clicked, this, &AboutQvDialog::onBt3Click);
     ui_->bt3->hide();
+    // The page links are no answer to the notice: Return closes it (keyPressEvent)
+    // instead of opening the first link in the browser.
+    for (QPushButton* link : {ui_->bt1, ui_->bt2, ui_->bt3}) {
+        link->setAutoDefault(false);
+    }
     ui_->version_name_text_label->setText(tr("当前版本：") + QCoreApplication::applicationVersion() +
                                           QStringLiteral("    build：") + QString::number(kBuildNumber));
     const qreal ratio = devicePixelRatioF();
@@ -48,6 +53,10 @@ void AboutQvDialog::onBt2Click() {
 void AboutQvDialog::onBt3Click() {}
 
 void AboutQvDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
     if (event->key() != Qt::Key_1 || event->isAutoRepeat()) {
         return;

@@ -315,6 +315,26 @@ TEST_F(PromptDialogsTest, AboutShowsVersionAndTheTwoPagesAndEndsDeleted) {
     EXPECT_EQ(opened.pages.size(), 1);
 }
 
+// Return and Enter close the notice as a read one; neither is a press of the
+// first page link, which would open the user agreement in the browser.
+TEST_F(PromptDialogsTest, AboutReturnClosesItAndOpensNoPage) {
+    OpenedPages opened;
+    SetPage("user_agreement_url", QStringLiteral("https://pages.example/agreement"));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QPointer<AboutQvDialog> dialog(new AboutQvDialog());
+        const int result = Run(dialog, [key](QDialog* d) {
+            QTest::keyClick(d, key);
+            if (d->isVisible()) {
+                d->done(-2);  // Return left it open
+            }
+        });
+        EXPECT_EQ(result, QDialog::Accepted) << key;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull()) << key;
+    }
+    EXPECT_TRUE(opened.pages.isEmpty());
+}
+
 TEST_F(PromptDialogsTest, AboutKeyOneTurnsTheLimiterOnOncePerPress) {
     ModelProvider* settings_bus = Singleton<ModelProvider>::Instance();
     const auto limiter = [settings_bus] {
