@@ -53,11 +53,11 @@ protected:
     }
 };
 
-// The platform's drag hands the hover to the widget under the pointer at the
-// drop, then ends it with the release on whatever lies there once the rows have
-// moved: a title that rested under the pointer keeps its hover look on its new
-// row. Every widget of the column that believes it is under the pointer, and is
-// not, is told it was left.
+// The platform's drag enters the widget the pointer crosses, then ends with the
+// release on whatever lies under the pointer once the rows have moved, so a
+// title that moved away is never left and keeps its hover look on its new row.
+// Every widget of the column that believes it is under the pointer, and is not,
+// is told it was left.
 void DropStrandedHovers(QWidget* column) {
     const QPoint pointer = QCursor::pos();
     for (QWidget* part : column->findChildren<QWidget*>()) {
