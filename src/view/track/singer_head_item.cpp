@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "resources/img/image_resources.h"
 #include "ui_singer_head_item.h"
@@ -49,6 +52,25 @@ protected:
         return true;
     }
 };
+
+// The platform's drag enters the widget the pointer crosses, then ends with the
+// release on whatever lies under the pointer once the rows have moved, so a
+// title that moved away is never left and keeps its hover look on its new row.
+// Every widget of the column that believes it is under the pointer, and is not,
+// is told it was left.
+void DropStrandedHovers(QWidget* column) {
+    const QPoint pointer = QCursor::pos();
+    for (QWidget* part : column->findChildren<QWidget*>()) {
+        if (!part->testAttribute(Qt::WA_UnderMouse) ||
+            (part->isVisible() && part->rect().contains(part->mapFromGlobal(pointer)))) {
+            continue;
+        }
+        part->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent left(QEvent::Leave);
+        QApplication::sendEvent(part, &left);
+        part->update();
+    }
+}
 
 SingerHeadItem::DragRunner& Runner() {
     static SingerHeadItem::DragRunner runner;
@@ -342,6 +364,12 @@ void SingerHeadItem::StartReorderDrag(QPoint hot_spot) {
     }
     active_drag_head = nullptr;
     drag->deleteLater();
+    // Queued behind the drag's own release, which is posted before the drag returns.
+    QTimer::singleShot(0, parentWidget(), [column = QPointer<QWidget>(parentWidget())] {
+        if (column != nullptr) {
+            DropStrandedHovers(column);
+        }
+    });
 }
 
 void SingerHeadItem::SetDragRunner(DragRunner runner) { Runner() = std::move(runner); }

@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -5,6 +6,7 @@
 #include "models/provider/model_provider.h"
 #include "track_area_fixture.h"
 #include "view/clipboard/qv_clip_board.h"
+#include "view/common/focus_clear_line_edit.h"
 #include "view/graphics/base_scrollbar.h"
 #include "view/track/control_area.h"
 #include "view/track/control_area_height.h"
@@ -63,6 +65,33 @@ TEST_F(TrackListTest, DraggingAHeadMovesItsTrackByTheHalfItIsDroppedOn) {
         EXPECT_EQ(TrackNames(), start);
         EXPECT_EQ(HeadNames(), start);
     }
+}
+
+// The platform's drag enters the title the pointer crosses and ends with the
+// release on whatever lies under it once the rows have moved, so that title is
+// never told it was left: it kept its hover look on its new row.
+TEST_F(TrackListTest, AReorderDropLeavesNoHoverOnTheTitleItMovedAway) {
+    OpenSingTracks(2);
+    const QRect onto = RowRect(0);
+    const QPoint at(onto.x() + 40, onto.y() + 12);
+    FocusClearLineEdit* rested = Head(0)->title_edit();
+    SingerHeadItem::SetDragRunner([&](QDrag* drag) {
+        rested->setAttribute(Qt::WA_UnderMouse);
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), rested->mapToGlobal(QPointF(4, 4)));
+        QApplication::sendEvent(rested, &enter);
+        SendDrag(list()->viewport(), drag->mimeData(), at);
+        QCursor::setPos(list()->viewport()->mapToGlobal(at));
+        return Qt::MoveAction;
+    });
+    QTest::mousePress(Head(1), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QTest::mouseMove(Head(1), QPoint(40, 8));
+    QTest::mouseRelease(Head(1), Qt::LeftButton, Qt::NoModifier, QPoint(40, 8));
+    SingerHeadItem::SetDragRunner(nullptr);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(TrackNames(), (QStringList{QStringLiteral("t1"), QStringLiteral("t0")}));
+    ASSERT_EQ(Head(1)->title_edit(), rested);
+    EXPECT_FALSE(rested->underMouse());
 }
 
 TEST_F(TrackListTest, ReorderDropsFromElsewhereAreIgnored) {
