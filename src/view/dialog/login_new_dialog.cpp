@@ -10,9 +10,6 @@
 
 namespace quorvel {
 
-namespace {
-}
-
 LoginNewDialog::LoginNewDialog(QWidget* parent, LoginCallbackServer::PortSource ports)
     : QDialog(parent), ui_(std::make_unique<Ui_LoginNewDialog>()) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -21,6 +18,11 @@ LoginNewDialog::LoginNewDialog(QWidget* parent, LoginCallbackServer::PortSource 
     setAttribute(Qt::WA_TranslucentBackground);
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &LoginNewDialog::cancel);
     connect(ui_->settings_bt, &QPushButton::clicked, this, &LoginNewDialog::openSettings);
+    // The wait has nothing Return could confirm: neither button answers it, where
+    // the first would open the settings over the wait.
+    for (QPushButton* button : {ui_->settings_bt, ui_->cancel_bt}) {
+        button->setAutoDefault(false);
+    }
     StartCallbackServer(std::move(ports));
 }
 

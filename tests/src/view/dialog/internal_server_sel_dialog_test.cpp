@@ -71,7 +71,14 @@ protected:
         QWidget* widget = List()->itemWidget(List()->item(row));
         return widget != nullptr ? widget->findChild<QCheckBox*>(QStringLiteral("item_cb_")) : nullptr;
     }
-    void Confirm() { QTest::mouseClick(dialog_->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton); }
+    // "确认", or Return, which answers as it does.
+    void Confirm(bool by_return = false) {
+        if (by_return) {
+            QTest::keyClick(dialog_, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(dialog_->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton);
+        }
+    }
     static int Registered(const QString& id) {
         int count = 0;
         for (const auto& singer : Singleton<SingerRegistry>::Instance()->Singers()) {
@@ -127,8 +134,8 @@ TEST_F(InternalServerSelDialogTest, ConfirmingTheSameServerTwiceRegistersItsSing
     for (int round = 0; round < 2; ++round) {
         Open({WaveOnly(QStringLiteral("T"))});
         QTest::mouseClick(Tick(0), Qt::LeftButton);
-        Confirm();
-        ASSERT_EQ(finished_->size(), 1);
+        Confirm(round == 1);
+        ASSERT_EQ(finished_->size(), 1) << round;
     }
     EXPECT_EQ(Registered(QStringLiteral("T_0")), 1);
     EXPECT_EQ(Registered(QStringLiteral("T_1")), 1);

@@ -188,6 +188,17 @@ TEST_F(LoginNewDialogTest, WithoutAnOpenerTheFailureIsToldAndTheWaitEnds) {
     EXPECT_FALSE(late.connected());
 }
 
+// The wait has nothing to confirm: Return neither opens the settings (the first
+// button) nor ends the wait.
+TEST_F(LoginNewDialogTest, ReturnNeitherOpensTheSettingsNorEndsTheWait) {
+    Open();
+    dialog_->activateWindow();
+    QTest::keyClick(dialog_, Qt::Key_Return);
+    EXPECT_TRUE(finished_->isEmpty());
+    EXPECT_EQ(dialog_->findChild<QDialog*>(), nullptr);
+    EXPECT_TRUE(server()->port() != 0);
+}
+
 TEST_F(LoginNewDialogTest, CancelStopsListeningAndRejects) {
     Open();
     const quint16 port = server()->port();
