@@ -975,7 +975,9 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     const std::vector<Row> inline_rows = InlineRows();
     Row report{QStringLiteral("崩溃日志 (UploadCrashDialog, 重启后)"), QStringLiteral("quorvel::UploadCrashDialog"),
                [&] {
-                   WaitForBackupNewerThan(saved_project_);
+                   // The work open now is the one saved last: only a backup newer
+                   // than its file is offered for restoring after the crash.
+                   WaitForBackupNewerThan(recorded_project_);
                    ::kill(static_cast<pid_t>(editor_->editor_pid()), SIGSEGV);
                    int exit_code = 0;
                    if (!editor_->WaitForExit(kExitMs, &exit_code)) {
