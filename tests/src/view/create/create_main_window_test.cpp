@@ -404,6 +404,33 @@ TEST_F(CreateMainWindowTest, RecentMenuListsFifteenWorksWithoutTheOpenOneByBaseN
     EXPECT_EQ(window_->recent_menu()->actions().size(), 16);
 }
 
+// The recent menu follows the open work: a work saved while it was open is
+// listed once another one is open, and the one opened from it leaves it.
+TEST_F(CreateMainWindowTest, RecentMenuListsTheWorkLeftAndLeavesOutTheWorkOpened) {
+    OpenNewWork();
+    auto recent_paths = [this] {
+        QStringList paths;
+        for (QAction* entry : window_->recent_menu()->actions()) {
+            paths << entry->data().toString();
+        }
+        return paths;
+    };
+    const QString demo = settings_.root().Path() + QStringLiteral("/demo.qvp3");
+    platform_->save_answer = demo;
+    QSignalSpy saved(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnSaveWork2FileSuccessByWorkCenter);
+    Entry("文件", "保存")->trigger();
+    ASSERT_TRUE(WaitForSave(saved));
+    EXPECT_FALSE(recent_paths().contains(demo));
+
+    Entry("文件", "新建")->trigger();
+    ASSERT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QStringLiteral("未命名工程")); }));
+    ASSERT_EQ(recent_paths().count(demo), 1);
+
+    window_->recent_menu()->actions().at(recent_paths().indexOf(demo))->trigger();
+    ASSERT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QLatin1String("demo.qvp3")); }));
+    EXPECT_FALSE(recent_paths().contains(demo));
+}
+
 TEST_F(CreateMainWindowTest, ClosingAsksFirstThenReleasesInOrderAndLeavesTheLoop) {
     OpenNewWork();
     MarkModified();
