@@ -47,6 +47,11 @@ TEST_F(PitchPenTest, StrokesThatStayOrLeaveThePattern) {
     controller()->y_axis()->set_scale_factor(kRowPx / PianoScaleYAxis::kBase);
     PitchMode(kPenTool);
     Reveal(1100, 60);
+    // A press and release with no move between writes nothing and is no step.
+    Press(AtValue(1100, 60.5));
+    Release(AtValue(1100, 60.5));
+    EXPECT_EQ(pattern->GetCurve(0)->at(100), -1.0f);
+    EXPECT_EQ(stack.count(), 0);
     // A press and release in one column: a one-value command.
     Stroke(AtValue(1100, 60.5), AtValue(1100, 60.5));
     ASSERT_EQ(stack.count(), 1);
