@@ -101,7 +101,8 @@ signals:
     // `expected_size`: the file's size where the caller was told it (the download
     // may not be larger); 0 leaves the bound to the type's default.
     // `vouched_md5`: the file's MD5 where the caller knows it; a file at `path`
-    // with it is taken as the download. Empty: the whole body is fetched.
+    // with it is taken as the download, and a body without it fails. Empty: the
+    // whole body is fetched.
     void SnReqDownloadFileByNet(QString url, QString path, quorvel::NetworkProvider::DOWNLOAD_TYPE type,
                                 QString hash_id, qint64 expected_size = 0, QString vouched_md5 = QString());
     void SnReqCheckUpdateVersionByNet();

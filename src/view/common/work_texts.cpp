@@ -32,4 +32,6 @@ QString SingersText(const QStringList& singers) {
     return singers.size() > 3 ? shown + QStringLiteral("等") : shown;
 }
 
+QString MissingWorkFileText() { return QStringLiteral("指定工程文件不存在!"); }
+
 }  // namespace quorvel

@@ -14,5 +14,7 @@ QString FormatDuration(int seconds);
 QString FormatRelativeTime(const QDateTime& time, const QDateTime& now);
 // The first three names joined with "、", followed by "等" when there are more.
 QString SingersText(const QStringList& singers);
+// What a person is told who opens a listed work whose file was moved or deleted.
+QString MissingWorkFileText();
 
 }  // namespace quorvel

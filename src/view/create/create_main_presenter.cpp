@@ -41,12 +41,16 @@ void CreateMainPresenter::InitSn() {
                 works->OpenWork(type, work_id, path);
             });
     connect(center, &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, this,
-            [view](int, const std::shared_ptr<Work>&, bool is_opened) {
+            [this, view](int, const std::shared_ptr<Work>&, bool is_opened) {
                 if (is_opened) {
                     view->OpenWorkFail(QStringLiteral("当前工程已打开"));
-                } else {
-                    view->OpenWorkSuccess(Singleton<UserWorkCenter>::Instance()->CurrentWork());
+                    return;
                 }
+                UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
+                view->OpenWorkSuccess(works->CurrentWork());
+                // The menu leaves out the open work: the one it replaced, saved
+                // while it was open, belongs in it now.
+                SlLoadUserWorkInfosSuccess(works->WorkInfos());
             });
     connect(center, &UserWorkCenter::SnOpenWorkFailByWorkCenter, this,
             [view](const QString& work_path, const QString& tips) {

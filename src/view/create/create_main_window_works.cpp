@@ -16,6 +16,7 @@
 #include "platform/platform_integration.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
+#include "view/common/work_texts.h"
 #include "view/create/create_main_presenter.h"
 #include "view/create/create_main_window.h"
 #include "view/common/dialog_seams.h"
@@ -93,6 +94,12 @@ void CreateMainWindow::RequestNewWork() { RequestAction(kNewWork); }
 void CreateMainWindow::RequestOpenFile() { RequestAction(kOpenFile); }
 
 void CreateMainWindow::RequestRecentWork(int work_id, const QString& path) {
+    // As on the start page: a work moved or deleted since is named as such,
+    // before any question about the open work's edits.
+    if (!QFileInfo::exists(path)) {
+        ShowToast(MissingWorkFileText(), kToastError);
+        return;
+    }
     pending_path_ = path;
     pending_work_id_ = work_id;
     RequestAction(kOpenRecent);

@@ -30,6 +30,7 @@
 #include "util/singleton.h"
 #include "view/common/login_button.h"
 #include "view/common/qv_toast.h"
+#include "view/common/work_texts.h"
 #include "view/create/create_main_window.h"
 #include "view/dialog/black_user_dialog.h"
 #include "view/dialog/create_agreement1_dialog.h"
@@ -200,7 +201,7 @@ void HomeWidget::OnAppBannerClicked(const AppEventInfo& info) {
         StartCreating(WorkOpenType::Template, -1, path);
         return;
     }
-    ShowToast(QStringLiteral("指定工程文件不存在!"), kToastError);
+    ShowToast(MissingWorkFileText(), kToastError);
     // The banner downloads a missing package again; a name that is no plain
     // file name never had one.
     const QString zip = BannerProjectFiles::ZipPath(info.qvp_name);

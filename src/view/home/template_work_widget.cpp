@@ -8,6 +8,7 @@
 
 #include "resources/img/image_resources.h"
 #include "view/common/qv_toast.h"
+#include "view/common/work_texts.h"
 #include "view/home/item_template_work_list_widget.h"
 #include "view/home/template_work_widget_presenter.h"
 
@@ -75,7 +76,7 @@ void TemplateWorkWidget::OnItemClicked(QListWidgetItem* item) {
     if (QFileInfo::exists(row->project_path())) {
         emit SlJumpCreation(row->project_path());
     } else {
-        ShowToast(QStringLiteral("指定工程文件不存在!"), kToastError);
+        ShowToast(MissingWorkFileText(), kToastError);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "view/common/qv_menu.h"
 #include "view/common/qv_toast.h"
+#include "view/common/work_texts.h"
 #include "view/dialog/delete_work_dialog.h"
 #include "view/home/item_user_work_list_widget.h"
 #include "view/home/user_work_widget_presenter.h"
@@ -184,7 +185,7 @@ void UserWorkWidget::OnItemClicked(QListWidgetItem* item) {
         return;
     }
     if (!QFileInfo::exists(row->project_path())) {
-        ShowToast(QStringLiteral("指定工程文件不存在!"), kToastError);
+        ShowToast(MissingWorkFileText(), kToastError);
         return;
     }
     if (IsMultiSelecting()) {

@@ -8,6 +8,7 @@
 #include "util/file_util.h"
 #include "util/singleton.h"
 #include "view/common/qv_toast.h"
+#include "view/common/work_texts.h"
 
 namespace quorvel {
 
@@ -64,7 +65,7 @@ void UserWorkWidgetPresenter::RenameWork(int id, const QString& new_name) {
     }
     const QString path = info->path;
     if (!QFileInfo::exists(path)) {
-        Fail(QStringLiteral("指定工程文件不存在!"));
+        Fail(MissingWorkFileText());
         return;
     }
     if (new_name == FileUtil::FileBaseName(path)) {

@@ -9,7 +9,7 @@ namespace quorvel {
 
 // The edit bracket of a control lane: Begin snapshots the lane's list into a new
 // command (dropping one that was never committed), Commit snapshots it again and
-// hands the command to the undo stack.
+// hands the command to the undo stack, unless the list is as it was.
 template <typename Command, void (*Capture)(Command*, bool)>
 class LaneEdit {
 public:
@@ -22,6 +22,10 @@ public:
             return;
         }
         Capture(pending_.get(), false);
+        if (pending_->Unchanged()) {
+            pending_.reset();
+            return;
+        }
         emit Singleton<UndoModuleService>::Instance()->PushCommand(pending_.release());
     }
 

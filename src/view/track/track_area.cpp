@@ -17,6 +17,7 @@
 #include "view/track/track_import.h"
 #include "view/track/track_imports.h"
 #include "view/track/track_presenter.h"
+#include "view/track/track_scene.h"
 #include "view/track/track_singer_widget.h"
 #include "view/track/track_state.h"
 #include "view/track/track_widget.h"
@@ -102,6 +103,8 @@ void TrackArea::AddNewAudioTrack() { state_->AddNewAudioTrack(); }
 void TrackArea::SelectPattern(std::shared_ptr<Pattern> pattern) { state_->SelectOnlyPatternItem(pattern); }
 
 void TrackArea::NotifySoloChanged(std::shared_ptr<Track> track) { emit state_->SoloChanged(track); }
+
+void TrackArea::ShowSelectedPatternInPiano() { state_->scene()->SelectPatternToPiano(); }
 
 // --- Guide rectangles ---
 

@@ -49,6 +49,7 @@ public:
     void AddNewAudioTrack() override;
     void SelectPattern(std::shared_ptr<Pattern> pattern) override;
     void NotifySoloChanged(std::shared_ptr<Track> track) override;
+    void ShowSelectedPatternInPiano() override;
 
     // The header column's buttons in the editor window's coordinates, for the
     // guides that point at them: the new-track button and the lanes' toggle.

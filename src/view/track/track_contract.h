@@ -25,6 +25,8 @@ public:
     virtual void SelectPattern(std::shared_ptr<Pattern> pattern) = 0;
     // The piano roll toggled the track's solo: the head does what a click does.
     virtual void NotifySoloChanged(std::shared_ptr<Track> track) = 0;
+    // The piano roll shows the selected pattern again, as a selection does.
+    virtual void ShowSelectedPatternInPiano() = 0;
 };
 
 class PresenterInterface : public BasePresenterInterface {

@@ -19,6 +19,10 @@ void TrackPresenter::InitSn() {
                 view_->SyncAllTrackToScene();
                 emit Singleton<AudioControl>::Instance()->StateChanged();
             });
+    // An open empties the piano roll before it reads the file; when it fails,
+    // the work that stays open is shown there again.
+    connect(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnOpenWorkFailByWorkCenter, this,
+            [this](const QString&, const QString&) { view_->ShowSelectedPatternInPiano(); });
     TrackModuleService* hub = Singleton<TrackModuleService>::Instance();
     connect(hub, &TrackModuleService::SnCreateNewSingerTrackByMenu, this, [this](bool is_rap, const QString& singer) {
         QV_DEBUG(LOG_CAT_CREATE) << "create new singer track by click menu";

@@ -92,8 +92,6 @@ TEST_F(DownloadsTest, AFileAtTheTargetIsReplacedByTheWholeBodyUnlessVouchedFor) 
         {"another body, shorter, no ranges", "/files-plain/f.bin?size=5000&seed=2", other(1234), {}, {""}},
         {"this body, its digest vouched for", "/files/f.bin?size=5000&seed=2", body, md5, {}},
         {"another body under this body's digest", "/files/f.bin?size=5000&seed=2", other(5000), md5, {""}},
-        {"this body, another digest vouched for", "/files/f.bin?size=5000&seed=2", body,
-         QStringLiteral("0123456789abcdef0123456789abcdef"), {""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +107,39 @@ TEST_F(DownloadsTest, AFileAtTheTargetIsReplacedByTheWholeBodyUnlessVouchedFor) 
         EXPECT_LT(order.lastIndexOf("DownloadStart"), order.lastIndexOf("DownloadProgress"));
         EXPECT_EQ(order.last(), "DownloadSuccess");
         EXPECT_EQ(replies_.Of("DownloadProgress").last().mid(1, 2), QVariantList({5000, 5000}));
+    }
+}
+
+// A body the server sends whole by its own length is still not the file when
+// its digest is not the one vouched for: cut short, or another file, it fails
+// and neither the target nor a part to resume keeps it.
+TEST_F(DownloadsTest, ABodyWithoutTheVouchedDigestFailsAndIsNotKept) {
+    const QByteArray body = standin::DownloadBody(5000, 2);
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
+    const struct {
+        const char* name;
+        QJsonObject scenario;
+        QByteArray existing;  // empty: no file at the target
+        QString vouched_md5;
+    } cases[] = {
+        {"cut short", Script("/files/", {QJsonObject{{"malformed", true}}}), {}, md5},
+        {"this body under another digest", {}, body, QStringLiteral("0123456789abcdef0123456789abcdef")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinScope scope(c.scenario);
+        ASSERT_TRUE(scope.Started());
+        const QString url = scope.standin().BaseUrl() + QStringLiteral("/files/f.bin?size=5000&seed=2");
+        const QString target = Target(QString::fromLatin1(c.name));
+        if (!c.existing.isEmpty()) {
+            ASSERT_TRUE(Write(target, c.existing));
+        }
+        ASSERT_EQ(Download(url, target, c.name, c.vouched_md5), "DownloadFail");
+        EXPECT_EQ(QFile::exists(target), !c.existing.isEmpty());
+        if (!c.existing.isEmpty()) {
+            EXPECT_EQ(test::ReadAll(target), c.existing);
+        }
+        EXPECT_FALSE(QFile::exists(DownloadPart::PathFor(QUrl(url), target)));
     }
 }
 

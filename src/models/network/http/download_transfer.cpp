@@ -469,6 +469,14 @@ void DownloadTransfer::FinishPart() {
         Fail(QStringLiteral("cannot finish ") + part_.path());
         return;
     }
+    // A body of the announced length may still be cut short or another file:
+    // where the caller knows the digest, only that digest is the file.
+    if (!limits_.vouched_md5.isEmpty() && !FileUtil::FileMd5Equals(part_.path(), limits_.vouched_md5)) {
+        // Not held any more: removed by its name, which only this download uses.
+        QFile::remove(part_.path());
+        Fail(QStringLiteral("the body is not the file of MD5 ") + limits_.vouched_md5, true);
+        return;
+    }
     if (existing_ == ExistingFile::kReplace) {
         if (!ReplaceFile(part_.path(), path_)) {
             Fail(QStringLiteral("cannot finish ") + path_);

@@ -34,8 +34,9 @@ struct DownloadLimits {
     // samples, packages) has content: an empty body is a failure.
     bool allow_empty = false;
     // The MD5 the caller knows the file by: a file at the path with this digest
-    // is the file, and nothing is fetched (ExistingFile::kReplace only). Empty:
-    // whatever lies at the path is replaced by the whole body.
+    // is the file, and nothing is fetched (ExistingFile::kReplace only); a
+    // fetched body of another digest fails. Empty: whatever lies at the path is
+    // replaced by the whole body.
     QString vouched_md5;
 };
 

@@ -158,7 +158,8 @@ void AnchorLayer::OnMouseRelease(QGraphicsSceneMouseEvent* event) {
         }
         dragged_point_.reset();
     }
-    if (!is_committing_) {
+    // A press on a point that did not move it is no step.
+    if (!is_committing_ && before_ != AnchorPoints()) {
         emit Singleton<UndoModuleService>::Instance()->PushCommand(new AnchorCommand(this, before_, AnchorPoints()));
     }
 }

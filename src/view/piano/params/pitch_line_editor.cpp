@@ -152,9 +152,13 @@ void PitchLineEditor::FinishStroke() {
     // what each holds.
     const int count = std::min({std::abs(end_index_ - start_index_) + 1,
                                 static_cast<int>(curve_before_.size()) - start, static_cast<int>(curve->size()) - start});
-    pattern->is_dirty = true;
     old_values_ = curve_before_.mid(start, std::max(0, count));
     new_values_ = curve->mid(start, std::max(0, count));
+    // A click that wrote nothing, or a stroke over what was there, is no step.
+    if (new_values_ == old_values_) {
+        return;
+    }
+    pattern->is_dirty = true;
     emit Singleton<UndoModuleService>::Instance()->PushCommand(
         new CurveEditCommand(controller_, pattern, start, curve_types::kPitch, old_values_, new_values_));
     AudioControl* transport = Singleton<AudioControl>::Instance();

@@ -92,6 +92,8 @@ private:
     PianoState* controller_;
     ScaledXAxis* x_axis_;
     bool pressed_ = false;
+    // The pointer moved while pressed: a press alone changes nothing.
+    bool moved_ = false;
     QPoint last_pos_;
     QList<float> preview_buffer_;
     QList<float> edit_buffer_;

@@ -46,6 +46,7 @@ void RightWidget::mousePressEvent(QMouseEvent* event) {
     if (edit_type_ == curve_types::kPitch || !WorkGateOpen()) {
         return;
     }
+    moved_ = false;
     if (rap_edit_ && IsRapRhythmOrFree(*pattern) && tool_type_ >= kPen && tool_type_ <= kFader) {
         LOG(INFO) << "quorvel::RightWidget::mousePressEvent";
         PressRap(event, *pattern);
@@ -137,6 +138,7 @@ void RightWidget::mouseMoveEvent(QMouseEvent* event) {
     if (edit_type_ == curve_types::kPitch || pattern == nullptr || x < 0 || x > width()) {
         return;
     }
+    moved_ = moved_ || pressed_;
     if (rap_edit_) {
         MoveRap(event, pattern);
         update();
@@ -304,7 +306,7 @@ void RightWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void RightWidget::ReleaseRap(QMouseEvent* event, const SingPattern& pattern) {
     if (tool_type_ == kPen || tool_type_ == kFader) {
-        if (rap_note_ != nullptr) {
+        if (rap_note_ != nullptr && moved_) {
             PushUndoCommand(new RapCtrlCommand(controller_, rap_note_, rap_left_at_press_, rap_right_at_press_,
                                                rap_note_->left_pitch, rap_note_->right_pitch));
         }
@@ -319,9 +321,14 @@ void RightWidget::ReleaseRap(QMouseEvent* event, const SingPattern& pattern) {
     for (const std::shared_ptr<Note>& note : pattern.notes()) {
         const int c = X(note->start() + pattern.real_pos());
         const int d = X(note->start() + note->width() + pattern.real_pos());
-        if (c <= b && d >= a) {
+        // A control already cleared stays as it is.
+        if (c <= b && d >= a && (note->left_pitch != -1 || note->right_pitch != -1)) {
             new RapCtrlCommand(controller_, note, note->left_pitch, note->right_pitch, -1, -1, group);
         }
+    }
+    if (group->childCount() == 0) {
+        delete group;
+        return;
     }
     PushUndoCommand(group);
 }
@@ -338,13 +345,21 @@ void RightWidget::ReleaseCurve(const std::shared_ptr<SingPattern>& pattern) {
         const int count = std::abs(stroke_end_ - stroke_start_) + 1;
         old_values_ = snapshot_.mid(s, count);
         new_values_ = curve->mid(s, count);
-        PushUndoCommand(new CurveEditCommand(controller_, pattern, s, e, old_values_, new_values_));
+        if (new_values_ != old_values_) {
+            PushUndoCommand(new CurveEditCommand(controller_, pattern, s, e, old_values_, new_values_));
+        }
     } else if (tool_type_ == kFader) {
         const int count = fader_end_ - fader_start_ + 1;
-        if (!snapshot_.isEmpty()) {
+        if (!moved_) {
+            // The press filled the unset values with those the canvas showed; a
+            // fader that never moved puts them back.
+            *pattern->GetCurve(e) = snapshot_;
+        } else if (!snapshot_.isEmpty()) {
             old_values_ = snapshot_.mid(fader_start_, count);
             new_values_ = curve->mid(fader_start_, count);
-            PushUndoCommand(new CurveEditCommand(controller_, pattern, fader_start_, e, old_values_, new_values_));
+            if (new_values_ != old_values_) {
+                PushUndoCommand(new CurveEditCommand(controller_, pattern, fader_start_, e, old_values_, new_values_));
+            }
         }
         fader_start_ = fader_end_ = 0;
     }

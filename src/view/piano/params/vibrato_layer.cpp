@@ -44,6 +44,13 @@ const QColor kKnobHover("#80DDD633");
 
 std::shared_ptr<Vibrato> CopyOf(const std::shared_ptr<Vibrato>& vibrato) { return std::make_shared<Vibrato>(vibrato); }
 
+bool SameShape(const Vibrato& a, const Vibrato& b) {
+    return a.start_percent() == b.start_percent() && a.end_percent() == b.end_percent() && a.freq() == b.freq() &&
+           a.amp() == b.amp() && a.phase() == b.phase() && a.attack_len() == b.attack_len() &&
+           a.attack_vol() == b.attack_vol() && a.release_len() == b.release_len() &&
+           a.release_vol() == b.release_vol();
+}
+
 QRectF Around(const QPointF& centre, double size) {
     return QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size);
 }
@@ -271,7 +278,8 @@ void VibratoLayer::Hover(const QPointF& p) {
 }
 
 void VibratoLayer::OnMouseRelease(QGraphicsSceneMouseEvent* /*event*/) {
-    if (is_dragging_ && note_ != nullptr) {
+    // A drag that leaves the shape as it was is no step.
+    if (is_dragging_ && note_ != nullptr && !SameShape(*press_vibrato_, Vibrato(note_->vibrato()))) {
         is_dragging_ = false;
         emit Singleton<UndoModuleService>::Instance()->PushCommand(
             new VibratoEditCommand(scene_, note_, CopyOf(press_vibrato_), CopyOf(note_->vibrato())));

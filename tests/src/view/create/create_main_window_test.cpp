@@ -15,6 +15,7 @@
 
 #include "../../core/support/text_fit_check.h"
 #include "../../works/work_center_fixture.h"
+#include "models/database/user_work_info.h"
 #include "models/rendering/work_rendering_request_event.h"
 #include "models/rendering/work_rendering_response_event.h"
 #include "models/service/create_module_service.h"
@@ -38,8 +39,11 @@
 #include "view/edit/audio/audio_control.h"
 #include "view/guide/beginner_guide_widget.h"
 #include "view/guide/guide_dialog.h"
+#include "view/piano/piano_area.h"
+#include "view/piano/piano_state.h"
 #include "view/track/singer_head_item.h"
 #include "view/track/track_area.h"
+#include "works/bean/sing_pattern.h"
 #include "works/singer/singer_registry.h"
 #include "view/track/track_singer_list.h"
 #include "view/track/track_singer_widget.h"
@@ -402,6 +406,68 @@ TEST_F(CreateMainWindowTest, RecentMenuListsFifteenWorksWithoutTheOpenOneByBaseN
     window_->presenter()->SlAddNewWorkInfo(0, works.at(0));
     window_->presenter()->SlAddNewWorkInfo(21, works.at(5));
     EXPECT_EQ(window_->recent_menu()->actions().size(), 16);
+}
+
+// The recent menu follows the open work: a work saved while it was open is
+// listed once another one is open, and the one opened from it leaves it.
+TEST_F(CreateMainWindowTest, RecentMenuListsTheWorkLeftAndLeavesOutTheWorkOpened) {
+    OpenNewWork();
+    auto recent_paths = [this] {
+        QStringList paths;
+        for (QAction* entry : window_->recent_menu()->actions()) {
+            paths << entry->data().toString();
+        }
+        return paths;
+    };
+    const QString demo = settings_.root().Path() + QStringLiteral("/demo.qvp3");
+    platform_->save_answer = demo;
+    QSignalSpy saved(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnSaveWork2FileSuccessByWorkCenter);
+    Entry("文件", "保存")->trigger();
+    ASSERT_TRUE(WaitForSave(saved));
+    EXPECT_FALSE(recent_paths().contains(demo));
+
+    Entry("文件", "新建")->trigger();
+    ASSERT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QStringLiteral("未命名工程")); }));
+    ASSERT_EQ(recent_paths().count(demo), 1);
+
+    window_->recent_menu()->actions().at(recent_paths().indexOf(demo))->trigger();
+    ASSERT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QLatin1String("demo.qvp3")); }));
+    EXPECT_FALSE(recent_paths().contains(demo));
+}
+
+// A work that cannot open leaves the open one as it was, its pattern still in
+// the piano roll; a listed work whose file is gone is named so, before any
+// question about the open work's edits.
+TEST_F(CreateMainWindowTest, AWorkThatCannotOpenLeavesTheOpenOneInTheRoll) {
+    OpenNewWork();
+    auto* piano = window_->findChild<PianoArea*>();
+    ASSERT_NE(piano, nullptr);
+    const std::shared_ptr<SingPattern> shown = piano->controller()->CurrentPattern();
+    ASSERT_NE(shown, nullptr);
+    const QString title = window_->windowTitle();
+
+    const QString broken = settings_.root().Path() + QStringLiteral("/broken.qvp3");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a project");
+    file.close();
+    window_->toasts.clear();
+    emit Singleton<CreateModuleService>::Instance()->SnOpenDropWorks(broken);
+    ASSERT_TRUE(WaitUntil([this] { return !window_->toasts.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(piano->controller()->CurrentPattern(), shown);
+    EXPECT_EQ(window_->windowTitle(), title);
+
+    auto gone = std::make_shared<UserWorkInfo>();
+    gone->id = 7;
+    gone->path = settings_.root().Path() + QStringLiteral("/gone.qvp3");
+    window_->presenter()->SlAddNewWorkInfo(7, gone);
+    MarkModified();
+    window_->toasts.clear();
+    window_->recent_menu()->actions().last()->trigger();
+    EXPECT_EQ(LastToast(), qMakePair(int(kToastError), QStringLiteral("指定工程文件不存在!")));
+    EXPECT_EQ(prompts_, 0);
+    EXPECT_EQ(piano->controller()->CurrentPattern(), shown);
 }
 
 TEST_F(CreateMainWindowTest, ClosingAsksFirstThenReleasesInOrderAndLeavesTheLoop) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 #include "view/edit/audio/audio_control.h"
@@ -32,6 +33,14 @@ public:
 
     const Entries& before() const { return before_; }
     const Entries& after() const { return after_; }
+    // The after capture holds the entries of the before capture: such an edit
+    // is no step.
+    bool Unchanged() const {
+        return std::equal(before_.cbegin(), before_.cend(), after_.cbegin(), after_.cend(),
+                          [this](const std::shared_ptr<Entry>& a, const std::shared_ptr<Entry>& b) {
+                              return SameEntry(*a, *b);
+                          });
+    }
 
 protected:
     SongListEditCommand(QUndoCommand* parent, bool need_reset_ai, bool need_reset_play, QString capture_prefix)
@@ -65,6 +74,10 @@ protected:
 
     virtual Entries CopyList(const Work& work) const = 0;
     virtual QString ItemText(const Entry& entry) const = 0;
+    // Alike in place and in what the history names them by.
+    virtual bool SameEntry(const Entry& a, const Entry& b) const {
+        return a.pos() == b.pos() && ItemText(a) == ItemText(b);
+    }
     // Clears the work's list and adds the entries in order; each add keeps the list
     // sorted and skips a position already taken.
     virtual void Restore(Work& work, const Entries& entries) const = 0;

@@ -16,6 +16,10 @@ public:
 protected:
     Entries CopyList(const Work& work) const override;
     QString ItemText(const Tempo& entry) const override;
+    // The exact tempo: the history's six digits may name two apart.
+    bool SameEntry(const Tempo& a, const Tempo& b) const override {
+        return a.pos() == b.pos() && a.bpm() == b.bpm();
+    }
     void Restore(Work& work, const Entries& entries) const override;
     void FollowUp(Work& work) const override;
 };

@@ -199,23 +199,38 @@ TEST_F(CanvasTest, FaderMovesTheSelectedNotesButNotTheGapBetweenThem) {
     EXPECT_EQ(stack.count(), 1);
 }
 
-TEST_F(CanvasTest, FaderOnNothingRecordsOneTickAndEditTypeNoneNothing) {
+// What leaves the curves as they were is no step: a press alone with each tool
+// (the fader's press fills the unset values it shows, and puts them back), the
+// fader moved over no note, and any stroke with no edit type.
+TEST_F(CanvasTest, WhatLeavesTheCurvesAsTheyWereIsNoStep) {
     ChooseEditType(1);
-    Bar(0)->OnFaderButtonClicked();
-    CanvasStroke({OnCanvas(1500, 0.5), OnCanvas(1500, 0.8)});
-    ASSERT_EQ(stack.count(), 1);
-    const QList<float> before = Curve(1);
-    stack.undo();
-    EXPECT_EQ(Curve(1), before);
+    CacheEnergy(400, 0.5f);
+    struct Case {
+        const char* name;
+        void (ParamsToolBar::*tool)();
+        QList<QPoint> points;
+    };
+    const Case cases[] = {
+        {"pen press", &ParamsToolBar::OnPenButtonClicked, {OnCanvas(100, 0.8)}},
+        {"eraser press", &ParamsToolBar::OnEraseButtonClicked, {OnCanvas(100, 0.8)}},
+        {"fader press on a note", &ParamsToolBar::OnFaderButtonClicked, {OnCanvas(100, 0.5)}},
+        {"fader over no note", &ParamsToolBar::OnFaderButtonClicked, {OnCanvas(1500, 0.5), OnCanvas(1500, 0.8)}},
+    };
+    const QList<float> power = Curve(1);
+    for (const Case& c : cases) {
+        (Bar(0)->*c.tool)();
+        CanvasStroke(c.points);
+        EXPECT_EQ(Curve(1), power) << c.name;
+        EXPECT_EQ(stack.count(), 0) << c.name;
+    }
 
     ChooseEditType(0);
-    const QList<float> power = Curve(1);
     const QList<float> volume = Curve(2);
     Bar(0)->OnPenButtonClicked();
     CanvasStroke({OnCanvas(100, 0.2), OnCanvas(200, 0.8)});
     EXPECT_EQ(Curve(1), power);
     EXPECT_EQ(Curve(2), volume);
-    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.count(), 0);
 }
 
 class RapCanvasTest : public PanelsTest {
@@ -253,12 +268,27 @@ TEST_F(RapCanvasTest, DragStartsFromTheDefaultPairAndNeverReachesTheBounds) {
     EXPECT_EQ(note->right_pitch, 62.0f);
 }
 
-TEST_F(RapCanvasTest, EraserOverNoNotePushesAnEmptyGroup) {
+// A press alone on a segment, and the eraser over no control to clear, change
+// nothing and are no step; the eraser over a control clears it in one.
+TEST_F(RapCanvasTest, WhatLeavesTheControlsAsTheyWereIsNoStep) {
+    const std::shared_ptr<Note> note = pattern->notes().first();
+    const int middle = controller()->x_axis()->TickToViewX(200);
+    const int h = Canvas(0)->height();
+    CanvasStroke({QPoint(middle, h / 2)});
+    EXPECT_EQ(note->left_pitch, -1.0f);
+    EXPECT_EQ(stack.count(), 0);
+
     Bar(0)->OnEraseButtonClicked();
     const int from = controller()->x_axis()->TickToViewX(1000);
     CanvasStroke({QPoint(from, 20), QPoint(from + 50, 20)});
+    CanvasStroke({QPoint(middle, 20), QPoint(middle + 50, 20)});
+    EXPECT_EQ(stack.count(), 0);
+    note->left_pitch = 59.0f;
+    note->right_pitch = 61.0f;
+    CanvasStroke({QPoint(middle, 20), QPoint(middle + 50, 20)});
+    EXPECT_EQ(note->left_pitch, -1.0f);
     ASSERT_EQ(stack.count(), 1);
-    EXPECT_EQ(stack.command(0)->childCount(), 0);
+    EXPECT_EQ(stack.command(0)->childCount(), 1);
 }
 
 }  // namespace

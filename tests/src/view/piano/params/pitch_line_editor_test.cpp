@@ -47,6 +47,11 @@ TEST_F(PitchPenTest, StrokesThatStayOrLeaveThePattern) {
     controller()->y_axis()->set_scale_factor(kRowPx / PianoScaleYAxis::kBase);
     PitchMode(kPenTool);
     Reveal(1100, 60);
+    // A press and release with no move between writes nothing and is no step.
+    Press(AtValue(1100, 60.5));
+    Release(AtValue(1100, 60.5));
+    EXPECT_EQ(pattern->GetCurve(0)->at(100), -1.0f);
+    EXPECT_EQ(stack.count(), 0);
     // A press and release in one column: a one-value command.
     Stroke(AtValue(1100, 60.5), AtValue(1100, 60.5));
     ASSERT_EQ(stack.count(), 1);
@@ -213,6 +218,10 @@ TEST_F(AnchorTest, RightReleaseWhileDraggingDeletesThePointAndDragsStayInside) {
     MoveTo(AtValue(0, 60.5));
     Release(AtValue(0, 60.5));
     EXPECT_EQ(layer()->curve().points().first()->x(), 300);
+    // Neither that drag nor a press on the point alone is a step.
+    Press(AtValue(300, 60.5));
+    Release(AtValue(300, 60.5));
+    EXPECT_EQ(stack.count(), 1);
     Press(AtValue(300, 60.5));
     MoveTo(AtValue(320, 61.5));
     Release(AtValue(320, 61.5), Qt::RightButton);
@@ -307,6 +316,12 @@ TEST_F(VibratoTest, HandlesDragFrequencyAndPhaseWithinTheirRanges) {
     EXPECT_EQ(stack.count(), 2);
     DragHandle(VibratoLayer::kFrequency, 300, 0);
     EXPECT_FLOAT_EQ(NoteAt(0)->vibrato()->freq(), 20.0f);
+    // A handle pressed and let go, or pushed on past its bound, is no step.
+    const int steps = stack.count();
+    DragHandle(VibratoLayer::kFrequency, 0, 0);
+    DragHandle(VibratoLayer::kFrequency, 100, 0);
+    EXPECT_FLOAT_EQ(NoteAt(0)->vibrato()->freq(), 20.0f);
+    EXPECT_EQ(stack.count(), steps);
     DragHandle(VibratoLayer::kPhase, -40, 0);
     EXPECT_FLOAT_EQ(NoteAt(0)->vibrato()->phase(), -1.0f);
     // Without a band the attack level has no scale: it stays.

@@ -286,5 +286,52 @@ TEST_F(TempoLanesTest, KeyChosenFromTheMenuReplacesTheText) {
     menu->close();
 }
 
+// Each value editor confirmed on the value its entry holds leaves the entry and
+// adds no step; another value is one step.
+TEST_F(TempoLanesTest, AValueEditorConfirmedOnTheHeldValueIsNoStep) {
+    work->AddTone(2, QStringLiteral("D大调"));
+    work->AddBeat(2, 3, 4);
+    AddTempoAt960();
+    QString typed_bpm;
+    DialogSeams::Get().create_bpm_dialog = [&typed_bpm] {
+        auto* dialog = new QDialog();
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto* edit = new QLineEdit(typed_bpm, dialog);
+        QTimer::singleShot(0, dialog, &QDialog::accept);
+        return DialogSeams::BpmDialog{dialog, edit, [] {}};
+    };
+    // Opens the entry's value editor by its label; a menu is answered with `value`.
+    auto edit = [this](QPoint label, const QString& value) {
+        Paint();
+        MoveTo(label);
+        ClickApart(Qt::LeftButton, Qt::NoModifier, label);
+        if (auto* menu = widget->findChild<QMenu*>()) {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == value) {
+                    action->trigger();
+                }
+            }
+            delete menu;
+        }
+    };
+    const QPoint key = At(work->BarToTick(2) * 0.1 + 20, kToneY);
+    const QPoint signature = At(work->BarToTick(2) * 0.1 + 20, kBeatY);
+    const QPoint tempo = At(116, kTempoY);
+    typed_bpm = QStringLiteral("100");
+    edit(key, QStringLiteral("D大调"));
+    edit(signature, QStringLiteral("3/4"));
+    edit(tempo, QString());
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(work->GetTone(1)->text(), QStringLiteral("D大调"));
+    EXPECT_EQ(work->GetBeat(1)->numerator(), 3);
+    EXPECT_EQ(work->GetTempo(1)->bpm(), 100.0f);
+
+    typed_bpm = QStringLiteral("101");
+    edit(key, QStringLiteral("E大调"));
+    edit(signature, QStringLiteral("4/4"));
+    edit(tempo, QString());
+    EXPECT_EQ(stack()->count(), 3);
+}
+
 }  // namespace
 }  // namespace quorvel::test
