@@ -3,6 +3,7 @@
 #include <QDoubleValidator>
 
 #include <algorithm>
+#include <memory>
 
 #include "models/service/undo_module_service.h"
 #include "models/works/user_work_center.h"
@@ -37,16 +38,6 @@ int TempoIndexAt(const Work& work, int tick) {
         }
     }
     return -1;
-}
-
-// Whether writing `bpm` changes the song's tempos: the one tempo at the start
-// when `at_start`, else the one at `tick`.
-bool WritingChangesTempos(const Work& work, float bpm, bool at_start, int tick) {
-    if (at_start) {
-        return work.tempo_count() != 1 || work.GetTempo(0)->pos() != 0 || !qFuzzyCompare(work.GetTempo(0)->bpm(), bpm);
-    }
-    const int index = TempoIndexAt(work, tick);
-    return index < 0 || !qFuzzyCompare(work.GetTempo(index)->bpm(), bpm);
 }
 }  // namespace
 
@@ -113,11 +104,9 @@ void ManualSpeedTestDialog::StartMeasuring() {
 
 void ManualSpeedTestDialog::Apply() {
     const float bpm = std::clamp(tempo_, LoadLimits::kMinBpm, LoadLimits::kMaxBpm);
-    const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
-    // The tempo the song has already is no edit, and no undo step.
-    if (work != nullptr && WritingChangesTempos(*work, bpm, at_project_start_, work->loop_start())) {
-        auto* command = new SongTempoEditCommand();
-        SongTempoEditCommand::CaptureTempos(command, true);
+    if (const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork()) {
+        auto command = std::make_unique<SongTempoEditCommand>();
+        SongTempoEditCommand::CaptureTempos(command.get(), true);
         if (at_project_start_) {
             work->ClearTempos();
             work->AddTempo(0, bpm);
@@ -130,8 +119,11 @@ void ManualSpeedTestDialog::Apply() {
                 work->AddTempo(tick, bpm);
             }
         }
-        SongTempoEditCommand::CaptureTempos(command, false);
-        emit Singleton<UndoModuleService>::Instance()->PushCommand(command);
+        SongTempoEditCommand::CaptureTempos(command.get(), false);
+        // The tempo the song has already is no edit, and no undo step.
+        if (!command->Unchanged()) {
+            emit Singleton<UndoModuleService>::Instance()->PushCommand(command.release());
+        }
     }
     emit CloseSpeedDialog();
     reject();
