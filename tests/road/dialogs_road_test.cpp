@@ -19,8 +19,9 @@ namespace quorvel::road {
 namespace {
 
 constexpr int kSaveMs = 30000;
-// 100 bpm: not the song's 120, which the dialog would write as no edit.
-constexpr int kTapIntervalMs = 600;
+// 85.7 bpm: neither the song's 120 nor the 100 the tempo lane types later, either
+// of which the dialog would write as no edit.
+constexpr int kTapIntervalMs = 700;
 constexpr int kTaps = 5;
 
 struct SongLists {
@@ -256,11 +257,11 @@ TEST_F(DialogsRoad, TapTempoPreferencesAndTheLanesDialogsReachTheSavedSong) {
     const double tapped_bpm = tapped.tempos.first().second / 100.0;
     QTextStream(&times_) << "tapped tempo: " << QString::number(tapped_bpm, 'f', 2) << " bpm (" << tap_edit << ")\n";
     times_.flush();
-    // Taps every 600 ms: 100 bpm. A loaded machine delays a key by up to a couple
-    // of hundred milliseconds; a tap lost between the others would read 75, one
-    // counted twice 125.
-    EXPECT_GE(tapped_bpm, 85.0);
-    EXPECT_LE(tapped_bpm, 115.0);
+    // Taps every 700 ms: 85.7 bpm. A loaded machine delays a key by up to a couple
+    // of hundred milliseconds; a tap lost between the others would read 64, one
+    // counted twice 107.
+    EXPECT_GE(tapped_bpm, 75.0);
+    EXPECT_LE(tapped_bpm, 97.0);
 
     QSettings settings(home_ + QStringLiteral("/.local/share/Brisel/Quorvel3/Config/setting.ini"), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("preferences/preferences_bpm")).toDouble(), 96.0);
