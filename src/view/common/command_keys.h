@@ -29,6 +29,9 @@ inline QList<QKeySequence> RedoKeys() {
     return StandardKeysWith(QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
 }
 
+// Return or the keypad's Enter: the key that confirms.
+inline bool IsReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
 // Escape pressed, or the shortcut lookup before the press: an inline editor
 // claims both, so the window's own Escape ("取消选择") stays out of its edit.
 inline bool IsEscapeKey(const QEvent* event) {

@@ -8,6 +8,7 @@
 #include "resources/img/image_resources.h"
 #include "ui_about_qv_dialog.h"
 #include "util/singleton.h"
+#include "view/common/command_keys.h"
 #include "view/common/qv_toast.h"
 #include "view/common/dialog_seams.h"
 #include "view/util/server_page.h"
@@ -53,7 +54,7 @@ void AboutQvDialog::onBt2Click() {
 void AboutQvDialog::onBt3Click() {}
 
 void AboutQvDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (IsReturnKey(event->key())) {
         accept();
         return;
     }

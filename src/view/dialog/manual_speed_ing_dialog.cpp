@@ -7,6 +7,7 @@
 
 #include "resources/img/image_resources.h"
 #include "ui_manual_speed_ing_dialog.h"
+#include "view/common/command_keys.h"
 #include "works/project/load_limits.h"
 
 namespace quorvel {
@@ -16,8 +17,7 @@ namespace {
 const QString kTapButtonStyle = QStringLiteral(
     "font-size:14px;\ncolor:#ccffffff;\nbackground-color:#35383D;\nborder-radius:4px;");
 // The keys that answer the pad as every dialog is answered; all others tap.
-bool IsConfirmKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-bool AnswersThePad(int key) { return IsConfirmKey(key) || key == Qt::Key_Escape; }
+bool AnswersThePad(int key) { return IsReturnKey(key) || key == Qt::Key_Escape; }
 
 const QString kTapButtonPressedStyle = QStringLiteral(
     "font-size:14px;\ncolor:#33ffffff;\nbackground-color:#35383D;\nborder-radius:4px;\nborder:1px solid #24282C;");
@@ -86,7 +86,7 @@ void ManualSpeedIngDialog::ShowPressed(bool pressed) {
 
 void ManualSpeedIngDialog::keyPressEvent(QKeyEvent* event) {
     event->accept();
-    if (IsConfirmKey(event->key())) {
+    if (IsReturnKey(event->key())) {
         Confirm();
         return;
     }

@@ -1,6 +1,7 @@
 #include "view/dialog/op_edit_dialog.h"
 
 #include "ui_op_edit_dialog.h"
+#include "view/common/command_keys.h"
 
 #include <QKeyEvent>
 
@@ -36,8 +37,7 @@ void OpEditDialog::SetRefusal(std::function<QString(const QString&)> refusal) { 
 
 bool OpEditDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->content_line_edit && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (IsReturnKey(static_cast<QKeyEvent*>(event)->key())) {
             ui_->confirm_bt->click();
             return true;
         }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "view/common/command_keys.h"
 #include "view/guide/guide_card.h"
 
 namespace quorvel {
@@ -18,11 +19,7 @@ bool IsEscape(const QEvent* event, QEvent::Type type) {
 }
 
 bool IsReturn(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress) {
-        return false;
-    }
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+    return event->type() == QEvent::KeyPress && IsReturnKey(static_cast<const QKeyEvent*>(event)->key());
 }
 
 // Escape comes as a key press, not as the window's shortcut on that key
