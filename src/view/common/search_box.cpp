@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "resources/img/image_resources.h"
+#include "view/common/command_keys.h"
 
 namespace quorvel {
 
@@ -15,7 +16,21 @@ void SearchBox::AttachForm(QLabel* icon, QLineEdit* line_edit) {
     line_edit_ = line_edit;
     RefreshIcon();
     connect(line_edit_, &QLineEdit::textChanged, this, &SearchBox::OnTextChanged);
+    line_edit_->installEventFilter(this);
     OnTextChanged(line_edit_->text());
+}
+
+bool SearchBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != line_edit_ || !IsEscapeKey(event) || line_edit_->text().isEmpty()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // Claimed before the shortcut lookup too, so the window's own Escape does
+    // not act while a search is being cancelled.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        line_edit_->clear();
+    }
+    return true;
 }
 
 QString SearchBox::Text() const { return line_edit_->text(); }

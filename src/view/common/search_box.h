@@ -9,8 +9,9 @@ class QLineEdit;
 namespace quorvel {
 
 // What every search field of the program shares, whatever its form looks like:
-// the magnifier icon, the line edit's text and placeholder, and ChangeText after
-// every change of the text (listeners read Text).
+// the magnifier icon, the line edit's text and placeholder, ChangeText after
+// every change of the text (listeners read Text), and Escape, which cancels a
+// search by clearing it; on an empty field it goes on to the window.
 class SearchBox : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ protected:
     void AttachForm(QLabel* icon, QLineEdit* line_edit);
     // Restyles the field for a text before ChangeText goes out.
     virtual void ShowText(const QString& text);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* icon_ = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
+#include <QDialog>
 #include <QDir>
 #include <QEnterEvent>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -199,6 +201,31 @@ TEST(QuorvelSearchTest, AnnouncesEveryChangeAndTurnsWhiteWhileFilled) {
     EXPECT_EQ(changes.size(), 4);
     EXPECT_TRUE(line->styleSheet().endsWith("color: #9C9EA0;"));
     EXPECT_EQ(search.Text(), QString());
+}
+
+// Escape cancels a search: it clears the text, and no shortcut of the window
+// acts; on an empty field it goes on, and the dialog holding it closes.
+TEST(QuorvelSearchTest, EscapeClearsTheSearchThenGoesOnToTheWindow) {
+    QDialog dialog;
+    auto* search = new QuorvelSearch(&dialog);
+    int window_escapes = 0;
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), &dialog), &QShortcut::activated,
+                     [&window_escapes] { ++window_escapes; });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit* line = search->LineEdit();
+    line->setFocus();
+    QTest::keyClicks(line, "ab");
+    QSignalSpy changes(search, &QuorvelSearch::ChangeText);
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_EQ(search->Text(), QString());
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_TRUE(line->styleSheet().endsWith("color: #9C9EA0;"));
+    EXPECT_EQ(window_escapes, 0);
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_EQ(window_escapes, 1);
 }
 
 class LoginButtonTest : public ::testing::Test {
