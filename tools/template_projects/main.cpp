@@ -41,6 +41,9 @@ const Template kTemplates[] = {
     {"长音练习", 8, "练习", "C4:16:啊 E4:16:啊 G4:16:啊 C5:16:啊"},
 };
 
+// Four bars of 4/4, the loop of a new work.
+constexpr int kLoopEnd = 7680;
+
 QByteArray ScoreJson(const char* melody) {
     QJsonArray notes;
     int position = 0;
@@ -101,6 +104,12 @@ int main(int argc, char** argv) {
             quorvel::ProjectFileManager::ImportJsonScore(ScoreJson(entry.melody), &error);
         const QString name = QString::fromUtf8(entry.name);
         const QString path = work_dir.filePath(name + QStringLiteral(".qvp3"));
+        if (work != nullptr) {
+            // A score brings no loop: 0..0 leaves the ruler no handle a person can
+            // drag, so the loop button would play on. The range a new work has.
+            work->set_loop_start(0);
+            work->set_loop_end(kLoopEnd);
+        }
         if (work == nullptr || !quorvel::ProjectFileManager::Save(work, path)) {
             std::fprintf(stderr, "cannot build template %s (error %d)\n", entry.name, error.error_code);
             return 1;

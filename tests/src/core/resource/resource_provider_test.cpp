@@ -163,6 +163,10 @@ TEST(BuiltInResourcesTest, TemplateArchiveUnpacksIntoLoadableWorks) {
         ASSERT_EQ(work->beat_count(), 1);
         EXPECT_EQ(work->GetBeat(0)->numerator(), 4) << templates[i]->path.toStdString();
         EXPECT_EQ(work->GetBeat(0)->denominator(), 4);
+        // A loop the ruler's handles can move (they keep it at least 960 ticks
+        // long): an empty one left the loop button with nothing to loop.
+        EXPECT_EQ(work->loop_start(), 0) << templates[i]->path.toStdString();
+        EXPECT_GE(work->loop_end() - work->loop_start(), 960) << templates[i]->path.toStdString();
     }
     EXPECT_TRUE(test::WaitUntil([&] { return QFile::exists(root.DataRoot() + QStringLiteral("/ai_tag/ai_tag_audio.mp3")); }));
     emit bus->SnRelease();
