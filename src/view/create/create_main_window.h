@@ -186,6 +186,8 @@ private:
     QString pending_path_;
     int pending_work_id_ = -1;
     bool closing_ = false;
+    // A work has opened in this window: until then the views show none.
+    bool shown_work_ = false;
     PianoDockSizer* piano_sizer_ = nullptr;
 };
 

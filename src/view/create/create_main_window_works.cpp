@@ -228,6 +228,7 @@ void CreateMainWindow::SaveWorksToLocal(bool is_save_as) {
 
 void CreateMainWindow::OpenWorkSuccess(const std::shared_ptr<Work>&) {
     HideLoading();
+    shown_work_ = true;
     RefreshTitle();
     Singleton<AudioBridge>::Instance()->InitWorks();
     SetModified(false);
@@ -236,6 +237,11 @@ void CreateMainWindow::OpenWorkSuccess(const std::shared_ptr<Work>&) {
 void CreateMainWindow::OpenWorkFail(const QString& tips) {
     HideLoading();
     ShowToast(tips, kToastError);
+    // The start page's work did not open: the window has no work in its views
+    // to fall back on, and edits made there would reach none it shows.
+    if (!shown_work_) {
+        WorkCenter()->OpenWork(WorkOpenType::New, -1, QString());
+    }
 }
 
 void CreateMainWindow::SaveWorkSuccess(bool is_save_as) {

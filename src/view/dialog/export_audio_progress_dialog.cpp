@@ -1,6 +1,7 @@
 #include "view/dialog/export_audio_progress_dialog.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -128,6 +129,18 @@ bool ExportAudioProgressDialog::eventFilter(QObject* object, QEvent* event) {
         return false;
     }
     return QDialog::eventFilter(object, event);
+}
+
+void ExportAudioProgressDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // While the files are written there is no 取消 to give.
+    if (ui_->shut_down_label->isVisible()) {
+        CancelExport();
+    }
+    event->accept();
 }
 
 }  // namespace quorvel

@@ -35,6 +35,8 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    // Escape is the strip's 取消: a rejected strip would be gone for the exports after.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowExportingText();

@@ -58,7 +58,9 @@ QString ChooseImportFile(QWidget* parent, const QByteArray& key, const QString& 
     if (!QFileInfo(folder).isDir()) {
         folder = QDir::homePath();
     }
-    const QString path = PlatformIntegration::Instance().GetOpenFileName(parent, caption, folder, filter);
+    // Over the view's window: the view's own sheet would style the chooser too.
+    QWidget* over = parent != nullptr ? parent->window() : nullptr;
+    const QString path = PlatformIntegration::Instance().GetOpenFileName(over, caption, folder, filter);
     if (!path.isEmpty()) {
         settings->SetSetting("preferences", key, QFileInfo(path).absolutePath());
     }

@@ -1,6 +1,7 @@
 #include "view/track/item/audio_pattern_item.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QGraphicsView>
 #include <QObject>
 #include <QPainter>
@@ -84,8 +85,15 @@ void AudioPatternItem::PaintNotReady(const QRectF& body, QPainter* painter) cons
     font.setPixelSize(20);
     painter->setFont(font);
     painter->setRenderHint(QPainter::TextAntialiasing);
-    const QString text = pattern.is_loaded() ? QObject::tr("音频数据加载中...")
-                                             : QObject::tr("音频读取失败：") + pattern.audio_file_path();
+    QString text = QObject::tr("音频数据加载中...");
+    if (!pattern.is_loaded()) {
+        // A stored path is often wider than the pattern: its middle gives way, so
+        // the words and the file's name stay in view.
+        const QString failed = QObject::tr("音频读取失败：");
+        const QFontMetrics metrics = painter->fontMetrics();
+        const int room = static_cast<int>(body.width()) - metrics.horizontalAdvance(failed);
+        text = failed + metrics.elidedText(pattern.audio_file_path(), Qt::ElideMiddle, room);
+    }
     painter->drawText(body, Qt::AlignCenter, text);
 }
 

@@ -470,6 +470,42 @@ TEST_F(CreateMainWindowTest, AWorkThatCannotOpenLeavesTheOpenOneInTheRoll) {
     EXPECT_EQ(piano->controller()->CurrentPattern(), shown);
 }
 
+// The start page hands over a work that does not open (a damaged recent entry, a
+// backup that does not parse): the window says so and shows a new work, whose
+// tracks have their heads, instead of a work it never showed.
+TEST_F(CreateMainWindowTest, AFirstOpenThatFailsLeavesANewWorkShown) {
+    const QString broken = settings_.root().Path() + QStringLiteral("/broken.qvp3");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a project");
+    file.close();
+    MakeWindow();
+    emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::File, -1, broken);
+    ASSERT_TRUE(WaitUntil([this] { return !window_->toasts.isEmpty(); }));
+    EXPECT_EQ(LastToast(), qMakePair(int(kToastError), QStringLiteral("打开工程失败，请重试：") + broken));
+    ASSERT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QStringLiteral(" - 未命名工程")); }));
+
+    auto* area = qobject_cast<TrackArea*>(window_->centralWidget());
+    ASSERT_NE(area, nullptr);
+    TrackSingerList* list = area->singer_widget()->list();
+    // A track added, then a new work without saving: the column follows both.
+    emit Singleton<TrackModuleService>::Instance()->SnCreateNewAudioTrackByMenu();
+    const std::shared_ptr<Work> edited = Singleton<UserWorkCenter>::Instance()->CurrentWork();
+    ASSERT_NE(edited, nullptr);
+    ASSERT_NE(list->HeadAt(edited->track_count() - 1), nullptr);
+    EXPECT_EQ(list->HeadAt(edited->track_count() - 1)->track(), edited->GetTrack(edited->track_count() - 1));
+    MarkModified();
+    prompt_answer_ = DialogSeams::kDontSave;
+    Entry("文件", "新建")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return Singleton<UserWorkCenter>::Instance()->CurrentWork() != edited; }));
+    QCoreApplication::processEvents();
+    const std::shared_ptr<Work> fresh = Singleton<UserWorkCenter>::Instance()->CurrentWork();
+    for (int i = 0; i < fresh->track_count(); ++i) {
+        ASSERT_NE(list->HeadAt(i), nullptr) << i;
+        EXPECT_EQ(list->HeadAt(i)->track(), fresh->GetTrack(i));
+    }
+}
+
 TEST_F(CreateMainWindowTest, ClosingAsksFirstThenReleasesInOrderAndLeavesTheLoop) {
     OpenNewWork();
     MarkModified();

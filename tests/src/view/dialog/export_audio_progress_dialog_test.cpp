@@ -71,6 +71,12 @@ TEST_F(ExportAudioProgressDialogTest, CancelInterruptsRenderingAndKeepsTheStripH
     strip->SetState(0);
     EXPECT_FALSE(strip->IsCanceled());
     EXPECT_TRUE(strip->isVisible());
+
+    // Writing the files offers no 取消: Escape leaves the strip as it is.
+    strip->SetState(3);
+    QTest::keyClick(strip, Qt::Key_Escape);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_FALSE(strip->IsCanceled());
 }
 
 }  // namespace

@@ -370,6 +370,29 @@ TEST_F(ExportFlowTest, FailuresOfRenderingAndSubmissionAreShownAndTheDialogStays
     EXPECT_TRUE(dialog->exported_files().empty());
 }
 
+// Escape on the strip is its 取消: the export stops and 确认 starts it again,
+// where Escape closed the strip for good and left 确认 doing nothing.
+TEST_F(ExportFlowTest, EscapeOnTheStripCancelsAndConfirmStartsAgain) {
+    Click("post_bt");
+    ASSERT_NE(dialog->progress_dialog(), nullptr);
+    ASSERT_TRUE(dialog->progress_dialog()->isVisible());
+    const int before = bus.requests.size();
+    QTest::keyClick(dialog->progress_dialog(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(dialog->progress_dialog(), nullptr);
+    EXPECT_TRUE(dialog->progress_dialog()->IsCanceled());
+    EXPECT_TRUE(dialog->progress_dialog()->isHidden());
+    ASSERT_EQ(bus.requests.size(), before + 1);
+    EXPECT_EQ(bus.requests.last().type, 4);
+    test::ExportBus::AnswerRendering(6);
+    EXPECT_TRUE(bus.submissions.isEmpty());
+
+    Click("post_bt");
+    EXPECT_EQ(StripText(), QStringLiteral("正在准备导出......"));
+    test::ExportBus::AnswerRendering(6);
+    EXPECT_EQ(bus.submissions.size(), 1);
+}
+
 TEST_F(ExportFlowTest, AfterACancelNothingIsSubmittedOrExported) {
     Click("post_bt");
     dialog->progress_dialog()->CancelExport();

@@ -1,3 +1,5 @@
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -733,13 +735,23 @@ TEST_F(PatternPaintTest, DragOntoTheWrongKindOfTrackShowsTheRefusal) {
 }
 
 TEST_F(PatternPaintTest, AudioItemTextsTellTheWaveformStateAndShift) {
-    const auto clip = AddAudioPattern(NewAudioTrack(), 0, 2.0);
+    const auto clip = AddAudioPattern(NewAudioTrack(), 0, 8.0);
     clip->set_name(QStringLiteral("伴奏"));
     clip->set_audio_file_path(QStringLiteral("/tmp/gone.wav"));
     clip->set_is_loaded(false);
     clip->set_waveform_ready(false);
     auto* item = state->FindPatternItem(clip);
     EXPECT_EQ(Texts(item), QStringLiteral("音频读取失败：/tmp/gone.wav伴奏"));
+    // A path wider than the pattern gives way in its middle: the words and the
+    // file's name stay inside the body.
+    const QString folder = QStringLiteral("/tmp/") + QString(80, QLatin1Char('d'));
+    clip->set_audio_file_path(folder + QStringLiteral("/gone-for-good.wav"));
+    const QString failed = Texts(item).chopped(2);
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("音频读取失败：/tmp/"))) << failed.toStdString();
+    EXPECT_TRUE(failed.endsWith(QStringLiteral("gone-for-good.wav"))) << failed.toStdString();
+    QFont font;
+    font.setPixelSize(20);
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(failed), item->boundingRect().width());
     clip->set_is_loaded(true);
     EXPECT_EQ(Texts(item), QStringLiteral("音频数据加载中...伴奏"));
     clip->set_rising_falling_tone(-2.0f);

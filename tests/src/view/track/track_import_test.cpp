@@ -1,15 +1,19 @@
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "smf_bytes.h"
 #include "track_seams_fixture.h"
 #include "models/provider/model_provider.h"
+#include "platform/linux_platform_integration.h"
 #include "platform/recording_platform_integration.h"
 #include "util/constants.h"
 #include "view/dialog/import_bgm_dialog.h"
@@ -322,6 +326,33 @@ TEST_F(TrackImportTest, RealDialogsCarryTheUsersChoice) {
     EXPECT_EQ(widget->findChild<ImportBgmDialog*>(), nullptr);
     EXPECT_EQ(work->track_count(), 2);
     EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 90.0f}}));
+}
+
+// The chooser opens over the editor's window with the window's look: opened on
+// the track view it took the view's sheet, which drew its name field as bare
+// dark background without a frame.
+TEST_F(TrackImportTest, TheImportChooserHasTheWindowsLookNotTheTrackViews) {
+    PlatformIntegration::SetInstance(std::make_unique<LinuxPlatformIntegration>());
+    QWidget window;
+    window.resize(1200, 600);
+    widget->setParent(&window);
+    window.show();
+    QRgb field = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* chooser = qobject_cast<QFileDialog*>(top); chooser != nullptr && chooser->isVisible()) {
+                if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                    const QImage look = name->grab().toImage();
+                    field = look.pixel(look.width() / 2, look.height() / 2);
+                }
+                chooser->reject();
+            }
+        }
+    });
+    state->ImportAudioForFileSelectDialog(nullptr, 0);
+    widget->setParent(nullptr);
+    EXPECT_NE(field, 0u);
+    EXPECT_NE(field, qRgb(0x25, 0x28, 0x2B));
 }
 
 TEST_F(TrackImportTest, FileChoosersStartInTheLastFolderAndRespectTheTrackLimit) {
