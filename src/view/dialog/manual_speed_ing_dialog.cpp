@@ -16,11 +16,11 @@ namespace {
 
 const QString kTapButtonStyle = QStringLiteral(
     "font-size:14px;\ncolor:#ccffffff;\nbackground-color:#35383D;\nborder-radius:4px;");
-// The keys that answer the pad as every dialog is answered; all others tap.
-bool AnswersThePad(int key) { return IsReturnKey(key) || key == Qt::Key_Escape; }
-
 const QString kTapButtonPressedStyle = QStringLiteral(
     "font-size:14px;\ncolor:#33ffffff;\nbackground-color:#35383D;\nborder-radius:4px;\nborder:1px solid #24282C;");
+
+// The keys that answer the pad as every dialog is answered; all others tap.
+bool AnswersThePad(int key) { return IsReturnKey(key) || key == Qt::Key_Escape; }
 }  // namespace
 
 ManualSpeedIngDialog::ManualSpeedIngDialog() : QDialog(nullptr), ui_(std::make_unique<Ui_ManualSpeedIngDialog>()) {

@@ -52,9 +52,12 @@ bool GuideOverlay::eventFilter(QObject* watched, QEvent* event) {
     } else if (IsEscape(event, QEvent::KeyPress)) {
         EndGuide();
         return true;
-    } else if (auto* card = dynamic_cast<ReturnConfirmedCard*>(watched); card != nullptr && IsReturn(event)) {
-        card->Confirm();
-        return true;
+    } else if (IsReturn(event)) {
+        // Asked only of Return, not of every event the cards receive.
+        if (auto* card = dynamic_cast<ReturnConfirmedCard*>(watched)) {
+            card->Confirm();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
