@@ -1,6 +1,7 @@
 #include "view/dialog/diagnosis_dialog.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +10,7 @@
 #include "models/monitor/diagnosis_center.h"
 #include "resources/img/image_resources.h"
 #include "util/singleton.h"
+#include "view/common/command_keys.h"
 
 namespace quorvel {
 
@@ -56,12 +58,28 @@ void DiagnosisDialog::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void DiagnosisDialog::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (state_ == kIdle && start_button_.contains(at)) {
+    if ((state_ == kIdle && start_button_.contains(at)) || (state_ == kDone && done_button_.contains(at))) {
+        PressShownButton();
+    }
+}
+
+// The painted buttons are no push buttons QDialog could make its default, so
+// Return is pressed here; Escape stays QDialog's rejection.
+void DiagnosisDialog::keyPressEvent(QKeyEvent* event) {
+    if (IsReturnKey(event->key())) {
+        PressShownButton();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void DiagnosisDialog::PressShownButton() {
+    if (state_ == kIdle) {
         start_diagnosis_();
         state_ = kDiagnosing;
         timer_->start(kFrameMs);
         update();
-    } else if (state_ == kDone && done_button_.contains(at)) {
+    } else if (state_ == kDone) {
         CloseDiagnosis();
     }
 }

@@ -35,9 +35,12 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What a click on the button the state shows does; none while diagnosing.
+    void PressShownButton();
     void PaintIdle(QPainter& painter);
     void PaintDiagnosing(QPainter& painter);
     void PaintDone(QPainter& painter);

@@ -63,6 +63,33 @@ TEST_F(DiagnosisDialogTest, StartButtonRunsOnceThenTheRingGivesWayToTheResult) {
     EXPECT_EQ(runs, 1);
 }
 
+// The painted buttons answer Return as their clicks do: it starts the run when
+// idle, does nothing while the ring spins, and closes the result as read.
+TEST_F(DiagnosisDialogTest, ReturnPressesTheButtonTheStateShows) {
+    QSignalSpy finished(dialog.data(), &QDialog::finished);
+    QTest::keyClick(dialog, Qt::Key_Return);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(dialog->state(), DiagnosisDialog::kDiagnosing);
+    QTest::keyClick(dialog, Qt::Key_Enter);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(finished.isEmpty());
+
+    Paint(DiagnosisDialog::kFrames + 2);
+    ASSERT_EQ(dialog->state(), DiagnosisDialog::kDone);
+    QTest::keyClick(dialog, Qt::Key_Enter);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.first().first().toInt(), QDialog::Accepted);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(DiagnosisDialogTest, EscapeRejectsWithoutStartingTheRun) {
+    QSignalSpy finished(dialog.data(), &QDialog::finished);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.first().first().toInt(), QDialog::Rejected);
+    EXPECT_EQ(runs, 0);
+}
+
 TEST_F(DiagnosisDialogTest, TheRingRunsOnTheTimerToTheResult) {
     ClickAt(QPoint(300, 145));
     // 100 frames of 50 ms.
