@@ -2,6 +2,7 @@
 
 #include <QGraphicsView>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QUndoCommand>
 
 #include <algorithm>
@@ -271,6 +272,9 @@ void TrackState::SyncAllTrackToScene(bool is_new_works) {
         x_axis_->set_scale_factor(1.0);
         if (view_ != nullptr) {
             view_->ScrollTickToViewX(0, 0);
+            // From its first track too: the rows the last work was scrolled to
+            // would hide the new work's first tracks.
+            view_->verticalScrollBar()->setValue(0);
         }
         emit SnSyncTracksToSingerList();
         // The item first in stacking order opens in the piano roll when it sings.

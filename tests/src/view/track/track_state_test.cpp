@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "track_view_fixture.h"
@@ -152,6 +153,20 @@ TEST_F(TrackStateTest, OpeningWorkWhoseFirstItemIsAudioSelectsNothing) {
     for (const QList<QVariant>& call : switched) {
         EXPECT_EQ(call.at(1).value<std::shared_ptr<SingPattern>>(), nullptr);
     }
+}
+
+// A work opens from its first track: the rows the last work was scrolled to
+// would hide its first tracks and the lanes above them.
+TEST_F(TrackStateTest, OpeningAWorkShowsItFromItsFirstTrack) {
+    for (int i = 0; i < 12; ++i) {
+        AddSingPattern(NewSingTrack(), 0, 1920);
+    }
+    state->SyncAllTrackToScene(true);
+    QScrollBar* rows = widget->verticalScrollBar();
+    ASSERT_GT(rows->maximum(), 0);
+    rows->setValue(rows->maximum());
+    state->SyncAllTrackToScene(true);
+    EXPECT_EQ(rows->value(), 0);
 }
 
 TEST_F(TrackStateTest, CommitWithoutEditsLeavesNoEntry) {
