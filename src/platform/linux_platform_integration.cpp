@@ -7,12 +7,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSplitter>
 #include <QStandardPaths>
+#include <QTreeView>
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -130,6 +135,44 @@ void RunIfPresent(const QString& program, const QStringList& arguments) {
     process.waitForFinished(10000);
 }
 
+// Qt's own chooser (where the desktop offers none) opens so small that its side
+// list cuts the folders' names and its last column the dates: it opens as large
+// as they read, within the window it opens over.
+constexpr QSize kChooserSize(960, 600);
+// The side list's least width, and its room beside a place's icon and name
+// (margins, the frame, a scroll bar).
+constexpr int kChooserSideListWidth = 220;
+constexpr int kChooserSideListRoom = 48;
+
+QString RunChooser(QFileDialog& dialog) {
+    QSize size = kChooserSize;
+    if (const QWidget* over = dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr) {
+        size = size.boundedTo(over->size());
+    }
+    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    auto* sides = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    const auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    if (sides != nullptr && sides->count() == 2 && places != nullptr) {
+        // As wide as its places' names, within a third of the chooser.
+        int widest = 0;
+        for (int row = 0; row < places->model()->rowCount(); ++row) {
+            widest = std::max(widest, places->fontMetrics().horizontalAdvance(
+                                          places->model()->index(row, 0).data().toString()));
+        }
+        const int width = std::clamp(widest + places->iconSize().width() + kChooserSideListRoom,
+                                     kChooserSideListWidth, dialog.width() / 3);
+        sides->setSizes({width, dialog.width() - width});
+    }
+    // The dates, last, take the room the wider chooser gives.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView")); details != nullptr) {
+        details->header()->setStretchLastSection(true);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 }  // namespace
 
 LinuxPlatformIntegration::~LinuxPlatformIntegration() {
@@ -241,7 +284,9 @@ QString LinuxPlatformIntegration::DesktopFolder() {
 
 QString LinuxPlatformIntegration::GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                                   const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return RunChooser(dialog);
 }
 
 QString LinuxPlatformIntegration::GetSaveFileName(QWidget* parent, const QString& caption,
@@ -254,10 +299,7 @@ QString LinuxPlatformIntegration::GetSaveFileName(QWidget* parent, const QString
     // Qt wants the suffix without its dot.
     dialog.setDefaultSuffix(default_suffix.startsWith(QLatin1Char('.')) ? default_suffix.mid(1) : default_suffix);
     dialog.setNameFilter(filter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return QString();
-    }
-    return dialog.selectedFiles().constFirst();
+    return RunChooser(dialog);
 }
 
 void LinuxPlatformIntegration::ShowInFileManager(const QString& path) {

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 #include <csignal>
 
@@ -71,6 +80,65 @@ TEST(LinuxPlatformTest, CrashWithoutWorkRecordsMinusOne) {
     ASSERT_TRUE(crash.has_value());
     EXPECT_EQ(crash->work_id, -1);
     EXPECT_FALSE(crash->dump_id.isEmpty());
+}
+
+// Qt's own chooser opened so small that its side list cut the folder it opened
+// in and its last column the files' dates.
+TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/a-folder-whose-name-reads-long-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    // The side list shows the home folder.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(folder.path()));
+    const auto restore_home = qScopeGuard([&] { qputenv("HOME", home); });
+    QFile take(folder.filePath(QStringLiteral("take.qvp3")));
+    ASSERT_TRUE(take.open(QIODevice::WriteOnly));
+    take.close();
+    QWidget window;
+    window.resize(1400, 900);
+    window.show();
+    LinuxPlatformIntegration platform;
+    for (const bool saving : {false, true}) {
+        int cut = -1;
+        QTimer::singleShot(0, [&] {
+            auto* chooser = window.findChild<QFileDialog*>();
+            ASSERT_NE(chooser, nullptr);
+            auto* sides = chooser->findChild<QListView*>(QStringLiteral("sidebar"));
+            auto* details = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(sides, nullptr);
+            ASSERT_NE(details, nullptr);
+            // The files arrive from the model's own thread.
+            QTRY_VERIFY(details->model()->rowCount(details->rootIndex()) > 0);
+            cut = 0;
+            const QModelIndex first = details->model()->index(0, 3, details->rootIndex());
+            const QString date = first.data().toString();
+            if (details->header()->sectionSize(3) < details->fontMetrics().horizontalAdvance(date)) {
+                ++cut;
+            }
+            const QString name = QFileInfo(folder.path()).fileName();
+            bool listed = false;
+            for (int row = 0; row < sides->model()->rowCount(); ++row) {
+                const QModelIndex place = sides->model()->index(row, 0);
+                if (place.data().toString() == name) {
+                    listed = true;
+                    if (sides->visualRect(place).right() > sides->viewport()->width() ||
+                        sides->fontMetrics().horizontalAdvance(name) + sides->iconSize().width() >
+                            sides->viewport()->width()) {
+                        ++cut;
+                    }
+                }
+            }
+            EXPECT_TRUE(listed);
+            chooser->reject();
+        });
+        if (saving) {
+            platform.GetSaveFileName(&window, QStringLiteral("工程保存"), folder.filePath(QStringLiteral("new.qvp3")),
+                                     QStringLiteral("(*.qvp3)"), QStringLiteral(".qvp3"));
+        } else {
+            platform.GetOpenFileName(&window, QStringLiteral("打开工程"), folder.path(), QStringLiteral("(*.qvp3)"));
+        }
+        EXPECT_EQ(cut, 0) << (saving ? "saving" : "opening");
+    }
 }
 
 }  // namespace
