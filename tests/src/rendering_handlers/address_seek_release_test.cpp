@@ -2,8 +2,6 @@
 
 #include <grpcpp/create_channel.h>
 
-#include "ai/engine/fastspeech_stub.h"
-
 #include "handler_fixture.h"
 #include "log_capture.h"
 #include "models/rendering/handlers/wr_change_url_handler.h"
@@ -26,13 +24,14 @@ constexpr char kWave[] = "wr_request_wave_data_plugin";
 class AddressSeekReleaseTest : public ::testing::Test, public HandlerFixture {
 protected:
     void SetUp() override {
-        StubPtr stub = NewFastspeechStub(grpc::CreateChannel("127.0.0.1:1", grpc::InsecureChannelCredentials()));
+        auto endpoint = std::make_shared<SynthesisEndpoint>(
+            grpc::CreateChannel("127.0.0.1:1", grpc::InsecureChannelCredentials()));
         for (const char* entry : {kBase, kAddition, kWave}) {
-            state.stubs[entry] = stub;
+            state.stubs[entry] = endpoint;
         }
-        old_stub = stub.get();
+        old_stub = endpoint.get();
     }
-    QV::Singing::FastspeechSinging::Stub* old_stub = nullptr;
+    SynthesisEndpoint* old_stub = nullptr;
 };
 
 TEST_F(AddressSeekReleaseTest, SeekReordersAroundTheNewOrTheLastPosition) {

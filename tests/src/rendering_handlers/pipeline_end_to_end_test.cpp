@@ -107,6 +107,14 @@ TEST_F(PipelineEndToEndTest, RetryRightAfterTheServiceReturnsRenders) {
     EXPECT_EQ(pipeline->Count(8), 0);
     EXPECT_EQ(pipeline->Count(6), 1);
     EXPECT_EQ(Calls("FetchWave"), 1);
+
+    // Connected again, the calls fail fast once more: a later drop is reported
+    // at once, not at the end of a call's deadline.
+    standin.Stop();
+    RaiseStrength(*pattern, 1, 2);
+    pipeline->responses.clear();
+    SendRenderingRequest(0);
+    ASSERT_TRUE(pipeline->WaitForResponse(8));
 }
 
 struct StatusCase {
