@@ -32,7 +32,8 @@ bool SynthesisStandin::StartOnPort(int port, const QStringList& extra_arguments)
         return false;
     }
     process_ = std::make_unique<QProcess>();
-    QStringList arguments = {"--port", QString::number(port), "--record", RecordPath(), "--idle-timeout", kIdleTimeoutSeconds};
+    QStringList arguments = {"--port",         QString::number(port), "--record", RecordPath(),
+                             "--idle-timeout", kIdleTimeoutSeconds};
     port_ = StartAndReadPort(*process_, ProgramPath(), arguments + extra_arguments, "SynthesisStandin");
     if (port_ == 0) {
         process_.reset();

@@ -5,7 +5,8 @@
 namespace quorvel {
 
 void WRRequestWaveDataPlugin::RequestWaveData(const QString& request_id, StubPtr stub, const FragmentPtr& fragment,
-                                              int& error_code, int& grpc_code, QString& error_text, CallReadiness readiness) {
+                                              int& error_code, int& grpc_code, QString& error_text,
+                                              CallReadiness readiness) {
     static const SynthesisStep<QV::Singing::SingingRequest, QV::Singing::WaveReply> kStep{
         kName,
         {"FetchWave", kName, false},
