@@ -22,7 +22,9 @@ SynthesisStandin::~SynthesisStandin() { Stop(); }
 
 QString SynthesisStandin::ProgramPath() { return QStringLiteral(QUORVEL_SYNTHESIS_STANDIN_PATH); }
 
-bool SynthesisStandin::Start(const QStringList& extra_arguments) {
+bool SynthesisStandin::Start(const QStringList& extra_arguments) { return StartOnPort(0, extra_arguments); }
+
+bool SynthesisStandin::StartOnPort(int port, const QStringList& extra_arguments) {
     Stop();
     folder_ = std::make_unique<QTemporaryDir>();
     if (!folder_->isValid()) {
@@ -30,7 +32,8 @@ bool SynthesisStandin::Start(const QStringList& extra_arguments) {
         return false;
     }
     process_ = std::make_unique<QProcess>();
-    QStringList arguments = {"--port", "0", "--record", RecordPath(), "--idle-timeout", kIdleTimeoutSeconds};
+    QStringList arguments = {"--port",         QString::number(port), "--record", RecordPath(),
+                             "--idle-timeout", kIdleTimeoutSeconds};
     port_ = StartAndReadPort(*process_, ProgramPath(), arguments + extra_arguments, "SynthesisStandin");
     if (port_ == 0) {
         process_.reset();

@@ -38,6 +38,11 @@ public:
     // see standins/synthesis/README.md). False, with the reason on stderr, when it
     // did not print its port within 10 s. A running stand-in is stopped first.
     bool Start(const QStringList& extra_arguments = {});
+    // Starts it on `port` instead of a free one: the same address again after a
+    // Stop, as a service that comes back does. The port was free a moment ago and
+    // the server binds with SO_REUSEADDR, so only another program taking it in
+    // between makes this fail.
+    bool StartOnPort(int port, const QStringList& extra_arguments = {});
     // SIGTERM, then waits for the exit. Recorded calls stay readable.
     void Stop();
     // Waits up to `timeout_ms` for the stand-in to end by itself (an idle

@@ -1,12 +1,9 @@
 #include "models/rendering/work_rendering_provider.h"
 
 #include <grpc/grpc.h>
-#include <grpcpp/create_channel.h>
 
-#include "ai/engine/fastspeech_stub.h"
 #include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
-#include "models/rendering/grpc_channel_credentials.h"
 #include "models/rendering/plugins/audio_engine_link.h"
 #include "models/rendering/plugins/song_model_link.h"
 #include "models/rendering/plugins/wr_cached_plugin.h"
@@ -111,15 +108,13 @@ void WorkRenderingProvider::SlThreadInit() {
 
 void WorkRenderingProvider::InitGrpcRequest() {
     const QByteArray target = Singleton<ServerEnvProvider>::Instance()->DefaultGrpcHostPort().toUtf8();
-    auto credentials = GrpcChannelCredentials(target);
     QV_DEBUG(LOG_CAT_RENDERING) << "1.1 GRPC初始化，默认Url：" << QString::fromUtf8(target);
-    auto channel = grpc::CreateCustomChannel(target.toStdString(), credentials, grpc::ChannelArguments());
-    StubPtr stub = NewFastspeechStub(channel);
+    const std::shared_ptr<SynthesisEndpoint> endpoint = SynthesisEndpoint::ToAddress(target);
     for (const char* entry : {WRRequestBaseMetaDataPlugin::kName, WRRequestAdditionMetaDataPlugin::kName,
                               WRRequestWaveDataPlugin::kName}) {
         {
             std::lock_guard<std::mutex> guard(state_.lock);
-            state_.stubs[QByteArray(entry)] = stub;
+            state_.stubs[QByteArray(entry)] = endpoint;
         }
         RenderingUrlTable::Instance().Set(QByteArray(entry), QString::fromUtf8(target));
     }

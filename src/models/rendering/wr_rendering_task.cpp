@@ -26,10 +26,19 @@ bool WRRenderingTask::IsInterrupted() const {
     return state_.shutdown.load() || IsReleased();
 }
 
-StubPtr WRRenderingTask::CopyStub(const char* entry) const {
-    std::lock_guard<std::mutex> guard(state_.lock);
-    const auto it = state_.stubs.find(QByteArray(entry));
-    return it == state_.stubs.end() ? nullptr : it->second;
+WRRenderingTask::CallRoute WRRenderingTask::CopyRoute(const char* entry) const {
+    std::shared_ptr<SynthesisEndpoint> endpoint;
+    {
+        std::lock_guard<std::mutex> guard(state_.lock);
+        const auto it = state_.stubs.find(QByteArray(entry));
+        if (it != state_.stubs.end()) {
+            endpoint = it->second;
+        }
+    }
+    if (endpoint == nullptr) {
+        return {};
+    }
+    return {endpoint->Stub(), endpoint->NextCallReadiness()};
 }
 
 WRRenderingTask::ReplySlots WRRenderingTask::ReplySlots::Of(const FragmentFeature& fragment) {
@@ -70,8 +79,9 @@ bool WRRenderingTask::RequestMetaData(RunValues& values) {
             return false;
         }
         RunCallStep([&](const FragmentPtr& working) {
-            step->RequestRapMetaData(CopyRequestId(), CopyStub(base_entry), working, values.error_code,
-                                     values.grpc_code, values.error_text);
+            const CallRoute route = CopyRoute(base_entry);
+            step->RequestRapMetaData(CopyRequestId(), route.stub, working, values.error_code, values.grpc_code,
+                                     values.error_text, route.readiness);
         });
     } else {
         auto* step = FindPlugin<WRRequestBaseMetaDataPlugin>(state_.plugins, base_entry);
@@ -79,8 +89,9 @@ bool WRRenderingTask::RequestMetaData(RunValues& values) {
             return false;
         }
         RunCallStep([&](const FragmentPtr& working) {
-            step->RequestBaseMetaData(CopyRequestId(), CopyStub(base_entry), working, values.error_code,
-                                      values.grpc_code, values.error_text);
+            const CallRoute route = CopyRoute(base_entry);
+            step->RequestBaseMetaData(CopyRequestId(), route.stub, working, values.error_code, values.grpc_code,
+                                      values.error_text, route.readiness);
         });
     }
     if (!ReportError(values)) {
@@ -92,8 +103,9 @@ bool WRRenderingTask::RequestMetaData(RunValues& values) {
         return false;
     }
     RunCallStep([&](const FragmentPtr& working) {
-        addition->RequestAdditionMetaData(CopyRequestId(), CopyStub(WRRequestAdditionMetaDataPlugin::kName),
-                                          working, values.error_code, values.grpc_code, values.error_text);
+        const CallRoute route = CopyRoute(WRRequestAdditionMetaDataPlugin::kName);
+        addition->RequestAdditionMetaData(CopyRequestId(), route.stub, working, values.error_code, values.grpc_code,
+                                          values.error_text, route.readiness);
     });
     return ReportError(values);
 }

@@ -55,7 +55,13 @@ protected:
     }
     FragmentPtr CopyFragment() const;
     void StoreFetchedReplies(const ReplySlots& before, const FragmentFeature& after);
-    StubPtr CopyStub(const char* entry) const;
+    // The stub of a stub-table entry, and how its next call meets a channel that
+    // is not connected (see SynthesisEndpoint).
+    struct CallRoute {
+        StubPtr stub;
+        CallReadiness readiness = CallReadiness::kFailFast;
+    };
+    CallRoute CopyRoute(const char* entry) const;
     QString CopyRequestId() const;
     // Delivers the fragment under the provider lock; `all_done` tells whether
     // nothing of this type waits or runs any more. Returns whether it delivered.

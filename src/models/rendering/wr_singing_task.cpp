@@ -25,8 +25,9 @@ void WRSingingTask::run() {
         return;
     }
     RunCallStep([&](const FragmentPtr& working) {
-        wave->RequestWaveData(CopyRequestId(), CopyStub(WRRequestWaveDataPlugin::kName), working, values.error_code,
-                              values.grpc_code, values.error_text);
+        const CallRoute route = CopyRoute(WRRequestWaveDataPlugin::kName);
+        wave->RequestWaveData(CopyRequestId(), route.stub, working, values.error_code, values.grpc_code,
+                              values.error_text, route.readiness);
     });
     if (!ReportError(values)) {
         return;

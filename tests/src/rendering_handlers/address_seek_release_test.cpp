@@ -2,8 +2,6 @@
 
 #include <grpcpp/create_channel.h>
 
-#include "ai/engine/fastspeech_stub.h"
-
 #include "handler_fixture.h"
 #include "log_capture.h"
 #include "models/rendering/handlers/wr_change_url_handler.h"
@@ -26,13 +24,14 @@ constexpr char kWave[] = "wr_request_wave_data_plugin";
 class AddressSeekReleaseTest : public ::testing::Test, public HandlerFixture {
 protected:
     void SetUp() override {
-        StubPtr stub = NewFastspeechStub(grpc::CreateChannel("127.0.0.1:1", grpc::InsecureChannelCredentials()));
+        auto endpoint = std::make_shared<SynthesisEndpoint>(
+            grpc::CreateChannel("127.0.0.1:1", grpc::InsecureChannelCredentials()));
         for (const char* entry : {kBase, kAddition, kWave}) {
-            state.stubs[entry] = stub;
+            state.stubs[entry] = endpoint;
         }
-        old_stub = stub.get();
+        old_endpoint = endpoint.get();
     }
-    QV::Singing::FastspeechSinging::Stub* old_stub = nullptr;
+    SynthesisEndpoint* old_endpoint = nullptr;
 };
 
 TEST_F(AddressSeekReleaseTest, SeekReordersAroundTheNewOrTheLastPosition) {
@@ -55,9 +54,9 @@ TEST_F(AddressSeekReleaseTest, ChangingOneAddressLeavesTheOthersAndTheWork) {
     Waiting(0) = {MakeSpanFragment(0.0, 2.0)};
     WRChangeUrlHandler change;
     change.handle({{"wave_url", "127.0.0.1:50051"}}, state);
-    EXPECT_EQ(state.stubs[kBase].get(), old_stub);
-    EXPECT_EQ(state.stubs[kAddition].get(), old_stub);
-    EXPECT_NE(state.stubs[kWave].get(), old_stub);
+    EXPECT_EQ(state.stubs[kBase].get(), old_endpoint);
+    EXPECT_EQ(state.stubs[kAddition].get(), old_endpoint);
+    EXPECT_NE(state.stubs[kWave].get(), old_endpoint);
     EXPECT_EQ(RenderingUrlTable::Instance().Address(kWave), "127.0.0.1:50051");
     EXPECT_FALSE(RenderingUrlTable::Instance().Contains("wr_request_rap_meta_data_plugin"));
     EXPECT_EQ(Waiting(0).size(), 1);
@@ -76,7 +75,7 @@ TEST_F(AddressSeekReleaseTest, ChangingAddressesWithClearCacheEmptiesThePipeline
                    {"clear_cache", true}},
                   state);
     for (const char* entry : {kBase, kAddition, kWave}) {
-        EXPECT_NE(state.stubs[entry].get(), old_stub) << entry;
+        EXPECT_NE(state.stubs[entry].get(), old_endpoint) << entry;
     }
     EXPECT_NE(state.stubs[kBase], state.stubs[kWave]);
     EXPECT_TRUE(state.fragments.empty());

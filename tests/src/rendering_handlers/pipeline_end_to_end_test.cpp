@@ -25,6 +25,14 @@ protected:
         pipeline = std::make_unique<RunningPipeline>(standin);
     }
     int Calls(const char* method) const { return standin.CallsTo(method).size(); }
+    // An edit that only the wave call has to redo.
+    static void RaiseStrength(SingPattern& pattern, int from_second, int to_second) {
+        QList<float>* energy = pattern.GetCurve(1);
+        for (int tick = from_second * kTicksPerSecond; tick < to_second * kTicksPerSecond; ++tick) {
+            (*energy)[tick] = 0.8f;
+        }
+        pattern.is_dirty = true;
+    }
 
     standin::SynthesisStandin standin;
     std::unique_ptr<RunningPipeline> pipeline;
@@ -65,12 +73,8 @@ TEST_F(PipelineEndToEndTest, OnePatternRendersInTwoFragmentsAndAnEnergyEditRedoe
     EXPECT_EQ(Calls("FetchWave"), 2);
     EXPECT_EQ(pipeline->engine()->Added(), 2);
 
-    // Strength raised from 9 s to 10 s, inside the second fragment only.
-    QList<float>* energy = pattern->GetCurve(1);
-    for (int tick = 9 * kTicksPerSecond; tick < 10 * kTicksPerSecond; ++tick) {
-        (*energy)[tick] = 0.8f;
-    }
-    pattern->is_dirty = true;
+    // Inside the second fragment only.
+    RaiseStrength(*pattern, 9, 10);
     pipeline->responses.clear();
     SendRenderingRequest(0);
     ASSERT_TRUE(pipeline->WaitForResponse(6));
@@ -78,6 +82,39 @@ TEST_F(PipelineEndToEndTest, OnePatternRendersInTwoFragmentsAndAnEnergyEditRedoe
     EXPECT_EQ(Calls("FetchAdditionMetadata"), 2);
     EXPECT_EQ(Calls("FetchWave"), 3);
     EXPECT_EQ(pipeline->engine()->Added(), 3);
+}
+
+// The service drops and comes back on the same address. Until its reconnect
+// backoff has passed, gRPC fails every call on the channel at once; the retry
+// right after the return must render all the same.
+TEST_F(PipelineEndToEndTest, RetryRightAfterTheServiceReturnsRenders) {
+    auto pattern = AddPattern(2);
+    Start();
+    SendRenderingRequest(0);
+    ASSERT_TRUE(pipeline->WaitForResponse(6));
+    const int port = standin.Port();
+
+    standin.Stop();
+    RaiseStrength(*pattern, 0, 1);
+    pipeline->responses.clear();
+    SendRenderingRequest(0);
+    ASSERT_TRUE(pipeline->WaitForResponse(8));
+
+    ASSERT_TRUE(standin.StartOnPort(port));
+    pipeline->responses.clear();
+    SendRenderingRequest(0);
+    ASSERT_TRUE(pipeline->WaitUntil([&] { return pipeline->Count(6) + pipeline->Count(8) > 0; }));
+    EXPECT_EQ(pipeline->Count(8), 0);
+    EXPECT_EQ(pipeline->Count(6), 1);
+    EXPECT_EQ(Calls("FetchWave"), 1);
+
+    // Connected again, the calls fail fast once more: a later drop is reported
+    // at once, not at the end of a call's deadline.
+    standin.Stop();
+    RaiseStrength(*pattern, 1, 2);
+    pipeline->responses.clear();
+    SendRenderingRequest(0);
+    ASSERT_TRUE(pipeline->WaitForResponse(8));
 }
 
 struct StatusCase {

@@ -47,7 +47,7 @@ TEST(WorkRenderingProviderTest, StartsOnItsThreadAnnouncesReadyOnceAndEndsOnRele
             EXPECT_EQ(state.plugins.count(QByteArray(step)), 1u) << step;
         }
         ASSERT_EQ(state.stubs.size(), 3u);
-        const StubPtr base = state.stubs.at(WRRequestBaseMetaDataPlugin::kName);
+        const std::shared_ptr<SynthesisEndpoint> base = state.stubs.at(WRRequestBaseMetaDataPlugin::kName);
         EXPECT_EQ(state.stubs.at(WRRequestAdditionMetaDataPlugin::kName), base);
         EXPECT_EQ(state.stubs.at(WRRequestWaveDataPlugin::kName), base);
     }

@@ -1,10 +1,6 @@
 #include "models/rendering/handlers/wr_change_url_handler.h"
 
-#include <grpcpp/create_channel.h>
-
-#include "ai/engine/fastspeech_stub.h"
 #include "models/log/log_line.h"
-#include "models/rendering/grpc_channel_credentials.h"
 #include "models/rendering/handlers/pipeline_emptier.h"
 #include "models/rendering/rendering_url_table.h"
 
@@ -35,13 +31,10 @@ void WRChangeUrlHandler::handle(const QVariantMap& params, RenderingState& state
             continue;
         }
         const QString address = params.value(endpoint.key).toString();
-        const QByteArray target = address.toUtf8();
-        const std::shared_ptr<grpc::Channel> channel =
-            grpc::CreateChannel(target.toStdString(), GrpcChannelCredentials(target));
-        StubPtr stub = NewFastspeechStub(channel);
+        std::shared_ptr<SynthesisEndpoint> connection = SynthesisEndpoint::ToAddress(address.toUtf8());
         {
             std::lock_guard<std::mutex> guard(state.lock);
-            state.stubs[QByteArray(endpoint.entry)] = std::move(stub);
+            state.stubs[QByteArray(endpoint.entry)] = std::move(connection);
         }
         RenderingUrlTable::Instance().Set(QByteArray(endpoint.entry), address);
     }

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 #include <thread>
+#include <vector>
 
 #include "models/account/user_account.h"
 #include "models/export/app_config_center.h"
@@ -41,6 +42,21 @@ bool IsEmptyTask(int type, const WaitingQueues& waiting, const RunningSets& runn
     const auto queue = waiting.find(type);
     const auto set = running.find(type);
     return (queue == waiting.end() || queue->second.isEmpty()) && (set == running.end() || set->second.empty());
+}
+
+// A render after a failed call tries the service at once instead of failing
+// until the channel's reconnect backoff has passed.
+void ReconnectFailedEndpoints(RenderingState& state) {
+    std::vector<std::shared_ptr<SynthesisEndpoint>> endpoints;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        for (const auto& [entry, endpoint] : state.stubs) {
+            endpoints.push_back(endpoint);
+        }
+    }
+    for (const std::shared_ptr<SynthesisEndpoint>& endpoint : endpoints) {
+        endpoint->ReconnectIfFailed();
+    }
 }
 
 }  // namespace
@@ -231,6 +247,7 @@ void WRPatternRequestHandler::handle(const QVariantMap& params, RenderingState& 
     if (new_request && variant_.is_singing && statistics != nullptr) {
         statistics->Start();
     }
+    ReconnectFailedEndpoints(state);
     state.shutdown.store(false);
     state.wake.notify_all();
 

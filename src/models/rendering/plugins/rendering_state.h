@@ -12,9 +12,9 @@
 #include <mutex>
 
 #include "ai/engine/fragment_feature.h"
-#include "fastspeech_singing_v3.grpc.pb.h"
 #include "models/rendering/plugins/in_flight_calls.h"
 #include "models/rendering/plugins/reply_cache.h"
+#include "models/rendering/plugins/synthesis_endpoint.h"
 #include "works/bean/pattern_id.h"
 #include "works/snapshot/work_snapshot.h"
 
@@ -52,9 +52,9 @@ protected:
     InFlightCalls* calls_;
 };
 
-using StubPtr = std::shared_ptr<QV::Singing::FastspeechSinging::Stub>;
-// Entry name ("wr_request_base_meta_data_plugin", …) to the stub its calls use.
-using StubTable = std::map<QByteArray, StubPtr>;
+// Entry name ("wr_request_base_meta_data_plugin", …) to the stub its calls use,
+// with the channel under it.
+using StubTable = std::map<QByteArray, std::shared_ptr<SynthesisEndpoint>>;
 // Step name to the step; filled once before the scheduler starts.
 using PluginTable = std::map<QByteArray, std::unique_ptr<WRPluginInterface>>;
 

@@ -87,13 +87,15 @@ void LogFailedRequest(const google::protobuf::Message& request);
 // While the call runs it is registered with `calls` (if any), which may cancel it.
 template <typename Request, typename Reply>
 bool RunSynthesisStep(const SynthesisStep<Request, Reply>& step, InFlightCalls* calls, const QString& request_id,
-                      const StubPtr& stub, const FragmentPtr& fragment, SynthesisCallError error) {
+                      const StubPtr& stub, CallReadiness readiness, const FragmentPtr& fragment,
+                      SynthesisCallError error) {
     if ((*fragment).*step.slot != nullptr) {
         return false;
     }
     Request request;
     auto reply = std::make_shared<Reply>();
     auto context = BuildGrpcClientContext(request_id, step.name, *fragment);
+    context->set_wait_for_ready(readiness == CallReadiness::kWaitForReady);
     if (step.build(request, fragment) != kSynthOk) {
         error.error_code = step.build_failure;
         if (step.build_failure_line != nullptr) {

@@ -6,7 +6,8 @@ namespace quorvel {
 
 void WRRequestAdditionMetaDataPlugin::RequestAdditionMetaData(const QString& request_id, StubPtr stub,
                                                               const FragmentPtr& fragment, int& error_code,
-                                                              int& grpc_code, QString& error_text) {
+                                                              int& grpc_code, QString& error_text,
+                                                              CallReadiness readiness) {
     static const SynthesisStep<QV::Singing::SingingAdditionMetadataRequest, QV::Singing::MetadataReply> kStep{
         kName,
         {"FetchAdditionMetadata", kName, false},
@@ -17,7 +18,7 @@ void WRRequestAdditionMetaDataPlugin::RequestAdditionMetaData(const QString& req
         kCallFailure,
         "CreateAdditionMetadataRequest failed",
         true};
-    RunSynthesisStep(kStep, calls_, request_id, stub, fragment, {error_code, grpc_code, error_text});
+    RunSynthesisStep(kStep, calls_, request_id, stub, readiness, fragment, {error_code, grpc_code, error_text});
 }
 
 }  // namespace quorvel

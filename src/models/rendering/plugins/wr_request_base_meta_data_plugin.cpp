@@ -6,7 +6,7 @@ namespace quorvel {
 
 void WRRequestBaseMetaDataPlugin::RequestBaseMetaData(const QString& request_id, StubPtr stub,
                                                       const FragmentPtr& fragment, int& error_code, int& grpc_code,
-                                                      QString& error_text) {
+                                                      QString& error_text, CallReadiness readiness) {
     static const SynthesisStep<QV::Singing::SingingBaseMetadataRequest, QV::Singing::MetadataReply> kStep{
         kName,
         {"FetchBaseMetadataInput", kName, true},
@@ -17,7 +17,7 @@ void WRRequestBaseMetaDataPlugin::RequestBaseMetaData(const QString& request_id,
         kCallFailure,
         nullptr,
         false};
-    RunSynthesisStep(kStep, calls_, request_id, stub, fragment, {error_code, grpc_code, error_text});
+    RunSynthesisStep(kStep, calls_, request_id, stub, readiness, fragment, {error_code, grpc_code, error_text});
 }
 
 }  // namespace quorvel

@@ -13,9 +13,10 @@ public:
     explicit WRRequestBaseMetaDataPlugin(InFlightCalls* calls = nullptr) : WRSynthesisCallPlugin(kName, calls) {}
 
     // Does nothing when the fragment already holds the reply. The out-values are
-    // written only on failure.
+    // written only on failure. `readiness`: see SynthesisEndpoint.
     void RequestBaseMetaData(const QString& request_id, StubPtr stub, const FragmentPtr& fragment, int& error_code,
-             int& grpc_code, QString& error_text);
+             int& grpc_code, QString& error_text,
+             CallReadiness readiness = CallReadiness::kFailFast);
 };
 
 }  // namespace quorvel

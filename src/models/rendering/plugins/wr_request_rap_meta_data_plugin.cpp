@@ -12,7 +12,7 @@ constexpr char kOperation[] = "quorvel::WRRequestRapMetaDataPlugin::RequestRapMe
 
 void WRRequestRapMetaDataPlugin::RequestRapMetaData(const QString& request_id, StubPtr stub,
                                                     const FragmentPtr& fragment, int& error_code, int& grpc_code,
-                                                    QString& error_text) {
+                                                    QString& error_text, CallReadiness readiness) {
     // No address is recorded under this step's own name: the rap call travels
     // over the base entry's stub, and its lines show an empty url.
     static const SynthesisStep<QV::Singing::RapMetadataRequest, QV::Singing::RapMetadataReply> kStep{
@@ -30,7 +30,7 @@ void WRRequestRapMetaDataPlugin::RequestRapMetaData(const QString& request_id, S
         return;
     }
     LOG(INFO) << kOperation;
-    if (RunSynthesisStep(kStep, calls_, request_id, stub, fragment, {error_code, grpc_code, error_text})) {
+    if (RunSynthesisStep(kStep, calls_, request_id, stub, readiness, fragment, {error_code, grpc_code, error_text})) {
         LOG(INFO) << kOperation << " Success!!!";
     }
 }

@@ -5,7 +5,8 @@
 namespace quorvel {
 
 void WRRequestWaveDataPlugin::RequestWaveData(const QString& request_id, StubPtr stub, const FragmentPtr& fragment,
-                                              int& error_code, int& grpc_code, QString& error_text) {
+                                              int& error_code, int& grpc_code, QString& error_text,
+                                              CallReadiness readiness) {
     static const SynthesisStep<QV::Singing::SingingRequest, QV::Singing::WaveReply> kStep{
         kName,
         {"FetchWave", kName, false},
@@ -16,7 +17,7 @@ void WRRequestWaveDataPlugin::RequestWaveData(const QString& request_id, StubPtr
         kCallFailure,
         nullptr,
         false};
-    RunSynthesisStep(kStep, calls_, request_id, stub, fragment, {error_code, grpc_code, error_text});
+    RunSynthesisStep(kStep, calls_, request_id, stub, readiness, fragment, {error_code, grpc_code, error_text});
 }
 
 }  // namespace quorvel
