@@ -448,10 +448,10 @@ protected:
         }
     }
     // The export settings over the editor, their name field filled.
-    void OpenExportSettings() {
+    void OpenExportSettings(const QString& name = QStringLiteral("road-keys")) {
         FileMenu(QStringLiteral("导出"), QStringLiteral("导出音频"));
         WaitForActiveWindow(QStringLiteral("quorvel::ExportAudioSettingDialog"));
-        Retype(QStringLiteral("file_name_edit"), QStringLiteral("road-keys"));
+        Retype(QStringLiteral("file_name_edit"), name);
     }
     void OpenLabelNotice() {
         OpenExportSettings();
@@ -532,6 +532,37 @@ protected:
                             ExpectNotShown(statement, QStringLiteral("Escape led to the unlabelled export's statement"));
                         },
                         [&] { LeaveExportSettings(); }});
+        // A labelled export whose label the web stand-in holds (the road's
+        // scenario), so its strip stays up for the keys. Cancelled, the strip
+        // gives them back to the settings; a window manager that then falls back
+        // to the editor window under them (played here by focusing it) leaves
+        // them there, where the settings still block every key.
+        Row strip{QStringLiteral("导出进度 (ExportAudioProgressDialog)"), QStringLiteral("quorvel::ExportAudioProgressDialog"),
+                  [&, hint] {
+                      OpenExportSettings(QStringLiteral("road-keys-held"));
+                      ClickText(QStringLiteral("确认"));
+                      WaitForActiveWindow(hint);
+                      hands_->Key(QStringLiteral("Return"));
+                      // The export's start is the open's doing, not the Escape's.
+                      editor_->WaitFor(Line(QStringLiteral("^rendering request 0$")), kPointMs,
+                                       QStringLiteral("the export's start"));
+                      mark_index_ = editor_->lines().size();
+                  },
+                  nullptr, nullptr, nullptr,
+                  [&, settings] {
+                      ExpectActive(settings);
+                      editor_->Mark();
+                      const QString editor = QStringLiteral("create_main_window");
+                      X(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QString::number(WindowId(editor))});
+                      WaitForActiveWindow(editor, kPointMs);
+                      ExpectActive(settings);
+                      editor_->Mark();
+                      hands_->Key(QStringLiteral("Escape"));
+                      WaitGone(settings);
+                  },
+                  false};
+        strip.over = settings;
+        rows.push_back(strip);
         // The labelled export above left its file: the same name asks first.
         rows.push_back({QStringLiteral("覆盖确认 (CommonConfirmDialog)"), QStringLiteral("quorvel::CommonConfirmDialog"),
                         [&] { OpenLabelNotice(); }, nullptr, [&, hint] { WaitForWindow(hint, kPointMs); },
@@ -915,6 +946,15 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
                                          QString::fromLatin1(seconds)},
                                         30000, QProcessEnvironment::systemEnvironment());
         ASSERT_EQ(made.exit_code, 0) << made.err.constData();
+    }
+    {
+        // The labelled export's label is answered; the next one's is held until
+        // the editor gives up on it, long after the export strip's row.
+        const QString scenario = run_ + QStringLiteral("/web-scenario.json");
+        QFile file(scenario);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"POST /tag/submit": [{}, {"stall_after": 0}]})");
+        extra_environment_.insert(QStringLiteral("QUORVEL_WEB_SCENARIO"), scenario);
     }
     if (!OpenDisplayAndEditor()) {
         return;

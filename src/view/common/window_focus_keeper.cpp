@@ -18,6 +18,27 @@ bool WindowFocusKeeper::TakesKeyboard(const QWidget* widget) {
            !widget->testAttribute(Qt::WA_ShowWithoutActivating);
 }
 
+QWidget* WindowFocusKeeper::ModalOver(const QWidget* window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == window || !modal->isVisible()) {
+        return nullptr;
+    }
+    for (const QWidget* up = window->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (up == modal) {
+            return nullptr;  // the modal's own window takes input
+        }
+    }
+    if (modal->windowModality() == Qt::ApplicationModal) {
+        return modal;
+    }
+    for (const QWidget* up = modal->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (up->window() == window) {
+            return modal;
+        }
+    }
+    return nullptr;
+}
+
 QWidget* WindowFocusKeeper::LiveOpener(QWidget* candidate) const {
     for (int depth = 0; candidate != nullptr && depth < 16; ++depth) {
         if (candidate->isVisible()) {
@@ -38,6 +59,13 @@ bool WindowFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
     }
     switch (event->type()) {
     case QEvent::WindowActivate:
+        // A window manager may fall back to the window under a modal dialog once
+        // a tool window over the dialog hides (the export's progress strip): the
+        // keys then reach a window that takes none, so they go to the dialog.
+        if (QWidget* modal = ModalOver(widget)) {
+            GiveBack(modal);
+            break;
+        }
         if (TakesKeyboard(widget)) {
             last_active_ = widget;
         }

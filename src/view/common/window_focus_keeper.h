@@ -11,7 +11,8 @@ namespace quorvel {
 // the busy ring once it closes. Left to itself, the window manager may leave
 // the focus nowhere when a parentless modal (the busy ring) shows and hides
 // right after a file dialog: keys still arrive, but the window's shortcuts stay
-// dead until the user clicks into it. Installed once on the application.
+// dead until the user clicks into it. A window a modal dialog blocks that gets
+// activated hands the keyboard on to the dialog. Installed once on the application.
 class WindowFocusKeeper : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ private:
     static bool IsModal(const QWidget* widget);
     // Popups, tool tips and tool windows (the toast) are no one's opener.
     static bool TakesKeyboard(const QWidget* widget);
+    // The shown modal dialog that keeps `window` from input, or null.
+    static QWidget* ModalOver(const QWidget* window);
     // A closed modal stands for the window that opened it.
     QWidget* LiveOpener(QWidget* candidate) const;
     void GiveBack(QWidget* opener);

@@ -71,5 +71,25 @@ TEST_F(WindowFocusKeeperTest, PopupsAreNoOnesOpener) {
     popup.hide();
 }
 
+// A window manager that falls back to the window under a window-modal dialog
+// leaves the keys where the dialog blocks them all: they go on to the dialog. A
+// window the dialog does not block keeps them.
+TEST_F(WindowFocusKeeperTest, BlockedWindowHandsTheKeysToItsModal) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QDialog dialog(&window);
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    window.activateWindow();
+    EXPECT_TRUE(ComesBack(&dialog));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+    dialog.reject();
+}
+
 }  // namespace
 }  // namespace quorvel
