@@ -14,6 +14,7 @@
 #include "view/create/create_main_window.h"
 #include "view/create/hosted_areas.h"
 #include "view/common/dialog_seams.h"
+#include "view/common/late_filled_menu.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/edit/audio/preferences_dialog_seam.h"
 #include "view/util/web_link.h"
@@ -94,7 +95,7 @@ void CreateMainWindow::InitFileMenu() {
     QAction* open = menu->addAction(tr("打开工程"));
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, this, &CreateMainWindow::RequestOpenFile);
-    recent_menu_ = menu->addMenu(QStringLiteral("最近打开"));
+    recent_menu_ = AddLateFilledMenu(menu, QStringLiteral("最近打开"));
     QAction* save = menu->addAction(tr("保存"));
     save->setShortcut(QKeySequence::Save);
     connect(save, &QAction::triggered, this, [this] {
@@ -262,7 +263,7 @@ void CreateMainWindow::InitHelpMenu() {
     AddWebEntry(menu, tr("使用教程"), "product_site_url", QStringLiteral("#jiaocheng"));
     AddWebEntry(menu, tr("常见问题"), "faq_url");
     AddSeamEntry(menu, tr("网络诊断"), this, seams.show_network_diagnosis);
-    example_menu_ = menu->addMenu(tr("示例工程"));
+    example_menu_ = AddLateFilledMenu(menu, tr("示例工程"));
 }
 
 }  // namespace quorvel
