@@ -103,12 +103,14 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
         QTimer::singleShot(0, [&] {
             auto* chooser = window.findChild<QFileDialog*>();
             ASSERT_NE(chooser, nullptr);
+            // Closed whatever the checks find, so a failing one ends the test.
+            const auto close = qScopeGuard([chooser] { chooser->reject(); });
             auto* sides = chooser->findChild<QListView*>(QStringLiteral("sidebar"));
             auto* details = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
             ASSERT_NE(sides, nullptr);
             ASSERT_NE(details, nullptr);
             // The files arrive from the model's own thread.
-            QTRY_VERIFY(details->model()->rowCount(details->rootIndex()) > 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }));
             cut = 0;
             const QModelIndex first = details->model()->index(0, 3, details->rootIndex());
             const QString date = first.data().toString();
@@ -129,7 +131,6 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
                 }
             }
             EXPECT_TRUE(listed);
-            chooser->reject();
         });
         if (saving) {
             platform.GetSaveFileName(&window, QStringLiteral("工程保存"), folder.filePath(QStringLiteral("new.qvp3")),
