@@ -4,6 +4,7 @@
 #include "works/bean/audio_pattern.h"
 #include "works/bean/audio_track.h"
 #include "works/bean/beat.h"
+#include "works/bean/model_clone.h"
 #include "works/bean/note.h"
 #include "works/bean/sing_pattern.h"
 #include "works/bean/sing_track.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <google/protobuf/unknown_field_set.h>
 
 namespace {
 
@@ -754,6 +756,65 @@ TEST_F(ProjectFileTest, MovedWorkAudioIsFoundByItsDigest) {
 TEST_F(ProjectFileTest, SaveIntoMissingFolderFailsAndKeepsNothing) {
     EXPECT_FALSE(ProjectFileManager::Save(BasicWork(), Path("no/such/folder/a.qvp3")));
     EXPECT_FALSE(QFile::exists(Path("no/such/folder/a.qvp3")));
+}
+
+// A later version's file of the same format version: what it stores beyond this
+// schema, at every level, goes back into the file when the work is edited and
+// saved through the copy the editor saves from.
+TEST_F(ProjectFileTest, FieldsOfALaterVersionSurviveEditAndSave) {
+    const auto later = [](google::protobuf::Message* message, const std::string& text) {
+        message->GetReflection()->MutableUnknownFields(message)->AddLengthDelimited(40, text);
+    };
+    const auto kept = [](const google::protobuf::Message& message) {
+        const google::protobuf::UnknownFieldSet& fields = message.GetReflection()->GetUnknownFields(message);
+        return fields.field_count() == 1 && fields.field(0).number() == 40 ? fields.field(0).length_delimited()
+                                                                           : std::string("(none)");
+    };
+    proto::AppModel model = MinimalModel();
+    later(&model, "work");
+    proto::SingingTrack sing;
+    later(&sing, "sing track");
+    proto::SingingPattern* pattern = AddStoredPattern(&model, &sing, 960);
+    later(pattern, "sing pattern");
+    proto::Note* note = pattern->add_note_list();
+    note->set_width_pos(480);
+    note->set_key_index(60);
+    later(note, "note");
+    Pack(&model, sing);
+    WriteBytes(Path("clip.wav"), "RIFF");
+    proto::AudioTrack audio;
+    later(&audio, "audio track");
+    proto::AudioPattern* clip = audio.add_pattern_list();
+    clip->set_audio_file_path(Path("clip.wav").toStdString());
+    clip->set_real_dur(10);
+    clip->set_play_dur(10);
+    later(clip, "audio pattern");
+    Pack(&model, audio);
+
+    std::shared_ptr<Work> work = LoadModel(model);
+    ASSERT_NE(work, nullptr);
+    auto loaded =
+        std::static_pointer_cast<SingPattern>(std::static_pointer_cast<SingTrack>(work->GetTrack(0))->GetPattern(0));
+    loaded->notes().constFirst()->set_lyric(QStringLiteral("啦"));
+    ASSERT_TRUE(ProjectFileManager::Save(quorvel::CloneWork(work), Path("saved.qvp3")));
+
+    proto::AppModel saved;
+    ASSERT_TRUE(saved.ParseFromString(ReadBytes(Path("saved.qvp3")).toStdString()));
+    EXPECT_EQ(kept(saved), "work");
+    ASSERT_EQ(saved.track_list_size(), 2);
+    proto::SingingTrack saved_sing;
+    proto::AudioTrack saved_audio;
+    ASSERT_TRUE(saved.track_list(0).UnpackTo(&saved_sing));
+    ASSERT_TRUE(saved.track_list(1).UnpackTo(&saved_audio));
+    EXPECT_EQ(kept(saved_sing), "sing track");
+    ASSERT_EQ(saved_sing.pattern_list_size(), 1);
+    EXPECT_EQ(kept(saved_sing.pattern_list(0)), "sing pattern");
+    ASSERT_EQ(saved_sing.pattern_list(0).note_list_size(), 1);
+    EXPECT_EQ(kept(saved_sing.pattern_list(0).note_list(0)), "note");
+    EXPECT_EQ(saved_sing.pattern_list(0).note_list(0).lyric(), "啦");
+    EXPECT_EQ(kept(saved_audio), "audio track");
+    ASSERT_EQ(saved_audio.pattern_list_size(), 1);
+    EXPECT_EQ(kept(saved_audio.pattern_list(0)), "audio pattern");
 }
 
 // --- routing by suffix -----------------------------------------------------------

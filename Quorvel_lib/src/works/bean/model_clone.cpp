@@ -19,6 +19,7 @@ void CopyMixerSettings(const Track& source, Track& copy) {
     copy.set_pan(source.pan());
     copy.set_volume(source.volume());
     copy.set_name(source.name());
+    copy.set_later_fields(source.later_fields());
 }
 
 // The clipboard leaves the sing method behind; a whole-work copy keeps it.
@@ -102,6 +103,7 @@ std::shared_ptr<Note> CloneNote(const std::shared_ptr<Note>& note) {
     copy->left_pitch = note->left_pitch;
     copy->right_pitch = note->right_pitch;
     copy->set_tone(note->tone());
+    copy->set_later_fields(note->later_fields());
     return copy;
 }
 
@@ -115,6 +117,7 @@ std::shared_ptr<SingPattern> CloneSingPattern(const std::shared_ptr<SingPattern>
     copy->set_is_mute(pattern->is_mute());
     copy->CopyCurvesFrom(pattern);
     copy->set_rap_type(pattern->rap_type());
+    copy->set_later_fields(pattern->later_fields());
     for (const std::shared_ptr<Note>& note : pattern->notes()) {
         copy->AddNote(CloneNote(note));
     }
@@ -135,6 +138,7 @@ std::shared_ptr<AudioPattern> CloneAudioPattern(const std::shared_ptr<AudioPatte
     copy->SetWaveform(WaveformSource::FirstChannelOf(pattern->waveform()));
     copy->set_rising_falling_tone(pattern->rising_falling_tone());
     copy->set_is_mute(pattern->is_mute());
+    copy->set_later_fields(pattern->later_fields());
     copy->is_dirty = pattern->is_dirty.load();
     copy->set_waveform_sample_rate(pattern->waveform_sample_rate());
     return copy;
@@ -201,6 +205,7 @@ std::shared_ptr<Work> CloneWork(const std::shared_ptr<Work>& work) {
     copy->master().set_volume(work->master().volume());
     copy->set_project_file_path(work->project_file_path());
     copy->set_version(work->version());
+    copy->set_later_fields(work->later_fields());
     copy->set_work_id(work->work_id());
     for (const std::shared_ptr<Track>& track : work->tracks()) {
         if (std::shared_ptr<Track> cloned = CloneTrackOf(track, true)) {

@@ -21,6 +21,7 @@ std::shared_ptr<Note> Note::Clone() const {
     auto copy = std::make_shared<Note>(start_, width_, key_index_);
     copy->lyric_ = lyric_;
     copy->pronouncing_ = pronouncing_;
+    copy->later_fields_ = later_fields_;
     copy->user_consonant_len_ = user_consonant_len_;
     copy->consonant_len_ = consonant_len_;
     copy->user_sp_len_ = user_sp_len_;

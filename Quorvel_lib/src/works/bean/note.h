@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -85,6 +86,10 @@ public:
     static std::uint64_t validity_changes() { return validity_changes_.load(std::memory_order_acquire); }
     int tone() const { return tone_; }
     void set_tone(int tone) { tone_ = tone; }
+    // The wire bytes of fields a later version of the program wrote and this one
+    // does not read, written back unchanged on save.
+    const QByteArray& later_fields() const { return later_fields_; }
+    void set_later_fields(const QByteArray& bytes) { later_fields_ = bytes; }
     int rap_base_pitch() const { return rap_base_pitch_; }
     void set_rap_base_pitch(int pitch) { rap_base_pitch_ = pitch; }
 
@@ -106,6 +111,7 @@ private:
     int key_index_;
     QString lyric_;
     QString pronouncing_;
+    QByteArray later_fields_;
     int user_consonant_len_ = 0;
     int consonant_len_ = 0;
     int user_sp_len_ = 0;

@@ -22,6 +22,7 @@ const QString& Pattern::name() const {
 void Pattern::CopyPatternFieldsTo(Pattern& clone) const {
     clone.name_ = name_;
     clone.is_mute_ = is_mute_;
+    clone.later_fields_ = later_fields_;
     clone.track_index_ = track_index_;
 }
 

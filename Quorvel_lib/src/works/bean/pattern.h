@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -39,6 +40,10 @@ public:
     void set_name(const QString& name) { name_ = name; }
     bool is_mute() const { return is_mute_; }
     void set_is_mute(bool is_mute) { is_mute_ = is_mute; }
+    // The wire bytes of fields a later version of the program wrote and this one
+    // does not read, written back unchanged on save.
+    const QByteArray& later_fields() const { return later_fields_; }
+    void set_later_fields(const QByteArray& bytes) { later_fields_ = bytes; }
 
     int real_pos() const { return real_pos_; }
     void set_real_pos(int real_pos);
@@ -77,6 +82,7 @@ private:
     std::atomic<bool> geometry_changed_{true};
     QString name_;
     bool is_mute_ = false;
+    QByteArray later_fields_;
     int track_index_ = 0;  // source track of a copied pattern, used while pasting
 };
 

@@ -14,6 +14,7 @@ void Track::CopyTrackFieldsTo(Track& clone) const {
     clone.solo_ = solo_;
     clone.color_ = color_;
     clone.track_type_ = track_type_;
+    clone.later_fields_ = later_fields_;
 }
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,10 @@ public:
     void set_color(const QString& color) { color_ = color; }
     // The kind code the project file stored; the program itself goes by type().
     void set_track_type(int track_type) { track_type_ = track_type; }
+    // The wire bytes of fields a later version of the program wrote and this one
+    // does not read, written back unchanged on save.
+    const QByteArray& later_fields() const { return later_fields_; }
+    void set_later_fields(const QByteArray& bytes) { later_fields_ = bytes; }
 
 protected:
     // track_type is the kind code, as for type().
@@ -60,6 +65,7 @@ private:
     QString name_;
     bool solo_ = false;
     QString color_;
+    QByteArray later_fields_;
     int track_type_;
 };
 

@@ -137,6 +137,7 @@ std::shared_ptr<Work> Work::Clone() const {
     }
     clone->project_file_path_ = project_file_path_;
     clone->version_ = version_;
+    clone->later_fields_ = later_fields_;
     clone->work_id_ = work_id_;
     clone->master_ = master_;
     clone->duration_ = duration_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVersionNumber>
@@ -68,6 +69,10 @@ public:
     void set_work_id(int id) { work_id_ = id; }
     const QVersionNumber& version() const { return version_; }
     void set_version(const QVersionNumber& version) { version_ = version; }
+    // The wire bytes of fields a later version of the program wrote and this one
+    // does not read, written back unchanged on save.
+    const QByteArray& later_fields() const { return later_fields_; }
+    void set_later_fields(const QByteArray& bytes) { later_fields_ = bytes; }
     const QString& project_file_path() const { return project_file_path_; }
     // Stored with the platform's native separators.
     void set_project_file_path(const QString& path);
@@ -217,6 +222,7 @@ private:
     QList<std::shared_ptr<SongMark>> marks_;
     QString project_file_path_;
     QVersionNumber version_;
+    QByteArray later_fields_;
     int work_id_ = -1;
     Master master_;
     int duration_ = 0;

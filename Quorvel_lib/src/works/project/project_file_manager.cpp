@@ -25,6 +25,7 @@
 
 #include <glog/logging.h>
 #include <google/protobuf/arena.h>
+#include <google/protobuf/unknown_field_set.h>
 
 namespace quorvel {
 
@@ -43,6 +44,13 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 std::string ToUtf8(const QString& text) { return text.toStdString(); }
 
+// What a later version stored beyond this schema, kept to be written back.
+QByteArray LaterFields(const google::protobuf::Message& message) {
+    std::string bytes;
+    message.GetReflection()->GetUnknownFields(message).SerializeToString(&bytes);
+    return QByteArray::fromStdString(bytes);
+}
+
 void CheckTick(qint64 tick) {
     if (!LoadLimits::IsTick(tick)) {
         Fail(WorksParseError::kProtoParseFailed);
@@ -60,6 +68,7 @@ void ReadNote(const proto::Note& message, const std::shared_ptr<SingPattern>& pa
     note->set_tone(message.tone());
     note->left_pitch = message.left_pitch();
     note->right_pitch = message.right_pitch();
+    note->set_later_fields(LaterFields(message));
     if (message.has_vibrato() && message.vibrato().end() > message.vibrato().start()) {
         const proto::Vibrato& v = message.vibrato();
         note->vibrato()->Set(v.start(), v.end(), v.frequency(), v.amplitude(), v.phase(), v.attack_x(),
@@ -82,6 +91,7 @@ std::shared_ptr<Track> ReadSingingTrack(const proto::SingingTrack& message, Work
     track->set_reverb_type(message.reverb_type());
     track->set_reverb_db(message.reverb_db());
     track->set_is_rap_track(message.is_rap_track());
+    track->set_later_fields(LaterFields(message));
     for (const proto::SingingPattern& stored : message.pattern_list()) {
         if (stored.play_pos() < 0 || !limits->TakePattern(stored.real_dur())) {
             Fail(WorksParseError::kProtoParseFailed);
@@ -94,6 +104,7 @@ std::shared_ptr<Track> ReadSingingTrack(const proto::SingingTrack& message, Work
         pattern->set_is_mute(stored.is_mute());
         pattern->set_rap_type(track->is_rap_track() ? (stored.rap_type() == 0 ? 1 : stored.rap_type()) : -1);
         pattern->set_sing_method_id(FromUtf8(stored.sing_method_id()));
+        pattern->set_later_fields(LaterFields(stored));
         for (const proto::Note& note : stored.note_list()) {
             ReadNote(note, pattern);
         }
@@ -117,6 +128,7 @@ std::shared_ptr<Track> ReadAudioTrack(const proto::AudioTrack& message, const QS
     track->set_solo(message.solo());
     track->set_color(FromUtf8(message.color()));
     track->set_track_type(0);
+    track->set_later_fields(LaterFields(message));
     for (const proto::AudioPattern& stored : message.pattern_list()) {
         CheckTick(stored.real_pos());
         CheckTick(stored.real_dur());
@@ -130,6 +142,7 @@ std::shared_ptr<Track> ReadAudioTrack(const proto::AudioTrack& message, const QS
                                                       stored.real_dur(), stored.play_pos(), stored.play_dur());
         pattern->set_rising_falling_tone(stored.rising_falling_tone());
         pattern->set_is_mute(stored.is_mute());
+        pattern->set_later_fields(LaterFields(stored));
         track->AddPattern(pattern);
     }
     return track;
@@ -201,6 +214,7 @@ std::shared_ptr<Work> ConvertModel(const proto::AppModel& model, const QString& 
     work->set_is_triplets(model.is_triplets());
     work->set_is_last_play(model.is_last_play());
     work->set_is_loop(model.is_loop());
+    work->set_later_fields(LaterFields(model));
     ReadSongLists(model, work.get());
 
     LoadLimits limits;
@@ -298,7 +312,7 @@ bool WriteProject(const Work& work, const std::string& path, QIODevice* out) {
             return false;
         }
     }
-    return write(tail.SerializeAsString());
+    return write(tail.SerializeAsString()) && write(work.later_fields().toStdString());
 }
 
 }  // namespace

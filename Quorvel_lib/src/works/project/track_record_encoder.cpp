@@ -9,6 +9,8 @@
 #include "works/project/curve_lines.h"
 #include "works/project/wire_bytes.h"
 
+#include <google/protobuf/unknown_field_set.h>
+
 namespace quorvel {
 
 namespace {
@@ -19,6 +21,17 @@ constexpr int kVolumeLine = 10;
 constexpr int kEnergyLine = 16;
 
 std::string ToUtf8(const QString& text) { return text.toStdString(); }
+
+// Fields a later version stored go back after this version's own; a reader
+// takes the fields of a message in any order.
+void AppendLaterFields(const QByteArray& later, std::string* bytes) { bytes->append(later.constData(), later.size()); }
+
+void KeepLaterFields(const QByteArray& later, google::protobuf::Message* message) {
+    if (!later.isEmpty()) {
+        message->GetReflection()->MutableUnknownFields(message)->ParseFromArray(later.constData(),
+                                                                                static_cast<int>(later.size()));
+    }
+}
 
 template <typename Message>
 void WriteTrackHead(const Track& track, Message* message) {
@@ -59,6 +72,7 @@ std::string EncodeSingingPattern(const SingPattern& pattern) {
         out->set_tone(note.tone());
         out->set_left_pitch(note.left_pitch);
         out->set_right_pitch(note.right_pitch);
+        KeepLaterFields(note.later_fields(), out);
     }
     std::string bytes = head.SerializeAsString();
     const int real_pos = pattern.real_pos();
@@ -71,6 +85,7 @@ std::string EncodeSingingPattern(const SingPattern& pattern) {
     tail.set_rap_type(pattern.rap_type());
     tail.set_sing_method_id(ToUtf8(pattern.sing_method_id()));
     bytes += tail.SerializeAsString();
+    AppendLaterFields(pattern.later_fields(), &bytes);
     return bytes;
 }
 
@@ -90,6 +105,7 @@ std::string EncodeSingingTrack(const SingTrack& track) {
     tail.set_reverb_db(track.reverb_db());
     tail.set_is_rap_track(track.is_rap_track());
     bytes += tail.SerializeAsString();
+    AppendLaterFields(track.later_fields(), &bytes);
     return bytes;
 }
 
@@ -104,7 +120,9 @@ std::string EncodeAudioTrack(const AudioTrack& track) {
         stored->set_type(proto::Audio_Pattern);
         stored->set_rising_falling_tone(pattern.rising_falling_tone());
         stored->set_audio_file_path(ToUtf8(pattern.audio_file_path()));
+        KeepLaterFields(pattern.later_fields(), stored);
     }
+    KeepLaterFields(track.later_fields(), &message);
     return message.SerializeAsString();
 }
 
