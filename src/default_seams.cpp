@@ -3,9 +3,9 @@
 // application's quit. Every program that links this object has them from its
 // start; tests replace single entries.
 
-#include <QFileDialog>
 #include <QProcess>
 
+#include "platform/platform_integration.h"
 #include "quorvel_application.h"
 #include "util/singleton.h"
 #include "view/common/dialog_seams.h"
@@ -32,8 +32,9 @@ namespace {
 // Without parent, as the dialog is made: it centres on the screen.
 int AskConfirmOverwrite(QWidget*) { return (new CommonConfirmDialog())->exec() == QDialog::Accepted ? 1 : 0; }
 
-QString ChooseExportFolder(const QString& caption, const QString& start_folder) {
-    return QFileDialog::getExistingDirectory(nullptr, caption, start_folder, QFileDialog::ShowDirsOnly);
+// Over the dialog that asks, at a size that reads, like the file choosers.
+QString ChooseExportFolder(QWidget* parent, const QString& caption, const QString& start_folder) {
+    return PlatformIntegration::Instance().GetExistingDirectory(parent, caption, start_folder);
 }
 
 void ShowToast(int level, const QString& text) { Singleton<QvToast>::Instance()->Show(level, text); }

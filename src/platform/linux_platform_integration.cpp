@@ -302,6 +302,14 @@ QString LinuxPlatformIntegration::GetSaveFileName(QWidget* parent, const QString
     return RunChooser(dialog);
 }
 
+QString LinuxPlatformIntegration::GetExistingDirectory(QWidget* parent, const QString& caption,
+                                                       const QString& folder) {
+    QFileDialog dialog(parent, caption, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return RunChooser(dialog);
+}
+
 void LinuxPlatformIntegration::ShowInFileManager(const QString& path) {
     const QFileInfo info(path);
     const bool is_folder = info.isDir();

@@ -24,6 +24,7 @@ public:
                             const QString& filter) override;
     QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& proposed_path, const QString& filter,
                             const QString& default_suffix) override;
+    QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& folder) override;
 
     void ShowInFileManager(const QString& path) override;
 

@@ -40,6 +40,8 @@ public:
     // in the name field.
     virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& proposed_path,
                                     const QString& filter, const QString& default_suffix) = 0;
+    // The folder chooser of the exports and jobs, opening in `folder`.
+    virtual QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& folder) = 0;
 
     // Shows a file selected in the desktop's file manager (a folder: the folder
     // itself); when no file manager answers, the folder opens with the desktop's

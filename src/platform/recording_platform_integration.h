@@ -33,6 +33,11 @@ public:
         return save_answer;
     }
 
+    QString GetExistingDirectory(QWidget*, const QString& caption, const QString& folder) override {
+        calls.append(QStringLiteral("folder %1 %2").arg(caption, folder));
+        return folder_answer;
+    }
+
     void ShowInFileManager(const QString& path) override { calls.append(QStringLiteral("show ") + path); }
 
     QStringList calls;
@@ -40,6 +45,7 @@ public:
     // What the choosers answer; empty stands for a cancelled chooser.
     QString open_answer;
     QString save_answer;
+    QString folder_answer;
     std::optional<CrashRecord> previous_crash;
     int current_work_id = -1;
 };

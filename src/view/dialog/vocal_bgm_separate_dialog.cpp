@@ -45,7 +45,7 @@ QString VocalBgmSeparateDialog::folder() const { return ui_->file_path_label->te
 
 void VocalBgmSeparateDialog::ChooseFolder() {
     const auto& choose = DialogSeams::Get().choose_export_folder;
-    const QString chosen = choose ? choose(QStringLiteral("选择导出目录"), folder()) : QString();
+    const QString chosen = choose ? choose(this, QStringLiteral("选择导出目录"), folder()) : QString();
     if (!chosen.isEmpty()) {
         ui_->file_path_label->setText(chosen);
     }

@@ -83,7 +83,8 @@ TEST(LinuxPlatformTest, CrashWithoutWorkRecordsMinusOne) {
 }
 
 // Qt's own chooser opened so small that its side list cut the folder it opened
-// in and its last column the files' dates.
+// in and its last column the files' dates; the folder chooser of the exports
+// opened so, without a parent, too.
 TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/a-folder-whose-name-reads-long-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
@@ -94,11 +95,14 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
     QFile take(folder.filePath(QStringLiteral("take.qvp3")));
     ASSERT_TRUE(take.open(QIODevice::WriteOnly));
     take.close();
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("songs")));
     QWidget window;
     window.resize(1400, 900);
     window.show();
     LinuxPlatformIntegration platform;
-    for (const bool saving : {false, true}) {
+    enum Chooser { kOpening, kSaving, kFolder };
+    const char* const kNames[] = {"opening", "saving", "choosing a folder"};
+    for (const Chooser kind : {kOpening, kSaving, kFolder}) {
         int cut = -1;
         QTimer::singleShot(0, [&] {
             auto* chooser = window.findChild<QFileDialog*>();
@@ -132,13 +136,15 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
             }
             EXPECT_TRUE(listed);
         });
-        if (saving) {
+        if (kind == kSaving) {
             platform.GetSaveFileName(&window, QStringLiteral("工程保存"), folder.filePath(QStringLiteral("new.qvp3")),
                                      QStringLiteral("(*.qvp3)"), QStringLiteral(".qvp3"));
-        } else {
+        } else if (kind == kOpening) {
             platform.GetOpenFileName(&window, QStringLiteral("打开工程"), folder.path(), QStringLiteral("(*.qvp3)"));
+        } else {
+            platform.GetExistingDirectory(&window, QStringLiteral("选择导出目录"), folder.path());
         }
-        EXPECT_EQ(cut, 0) << (saving ? "saving" : "opening");
+        EXPECT_EQ(cut, 0) << kNames[kind];
     }
 }
 

@@ -134,7 +134,7 @@ TEST_F(ExportTest, MidiThroughTheNameDialogReadsBackItsNotesAndLabel) {
     AddSingTrack()->AddPattern(second);
     const QString out = folder.Path() + QStringLiteral("/out");
     DialogSeams::Get().run_export_midi_dialog = saved_dialog_seams.run_export_midi_dialog;
-    DialogSeams::Get().choose_export_folder = [&](const QString&, const QString&) { return out; };
+    DialogSeams::Get().choose_export_folder = [&](QWidget*, const QString&, const QString&) { return out; };
     bool filled_in = false;
     QTimer::singleShot(0, [&] {
         for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -35,7 +35,7 @@ struct ScriptedSeams {
         seams.confirm_overwrite = [this](QWidget*) { ++overwrite_asked; return overwrite_answer; };
         seams.export_hint = [this](QWidget*) { ++hint_asked; return hint_answer; };
         seams.export_no_tag = [this](QWidget*) { ++no_tag_asked; return no_tag_answer; };
-        seams.choose_export_folder = [this](const QString&, const QString&) { return folder_answer; };
+        seams.choose_export_folder = [this](QWidget*, const QString&, const QString&) { return folder_answer; };
         seams.toast = [this](int level, const QString& text) { toasts.append({level, text}); };
     }
     ~ScriptedSeams() { DialogSeams::Reset(); }

@@ -109,7 +109,7 @@ TEST_F(ExportFolderTest, WithoutADesktopEveryDialogProposesTheHome) {
         EXPECT_EQ(FolderShown(), home_.path());
         // The chooser opens where a folder is.
         QString start;
-        DialogSeams::Get().choose_export_folder = [&start](const QString&, const QString& start_folder) {
+        DialogSeams::Get().choose_export_folder = [&start](QWidget*, const QString&, const QString& start_folder) {
             start = start_folder;
             return QString();
         };

@@ -125,7 +125,7 @@ TEST_F(ExportMidiDialogTest, FolderIsTheRememberedOneWhileItExistsAndTheChoosers
     EXPECT_EQ(FolderShown(), Folder());
     QString caption;
     QString start;
-    DialogSeams::Get().choose_export_folder = [&](const QString& asked, const QString& start_folder) {
+    DialogSeams::Get().choose_export_folder = [&](QWidget*, const QString& asked, const QString& start_folder) {
         caption = asked;
         start = start_folder;
         return QString();
@@ -134,7 +134,7 @@ TEST_F(ExportMidiDialogTest, FolderIsTheRememberedOneWhileItExistsAndTheChoosers
     EXPECT_EQ(caption, QStringLiteral("选择导出目录"));
     EXPECT_EQ(start, Folder());
     EXPECT_EQ(FolderShown(), Folder());  // cancelled chooser
-    DialogSeams::Get().choose_export_folder = [&](const QString&, const QString&) { return Desktop(); };
+    DialogSeams::Get().choose_export_folder = [&](QWidget*, const QString&, const QString&) { return Desktop(); };
     Click("file_save_bt");
     EXPECT_EQ(FolderShown(), Desktop());
     delete dialog.data();
@@ -198,7 +198,7 @@ TEST_F(ExportMidiDialogTest, ReturnConfirmsAndCancelStoresNothing) {
     settings()->SetSetting("preferences", "preferences_export_midi_path", Folder());
     results.clear();
     Open();
-    DialogSeams::Get().choose_export_folder = [&](const QString&, const QString&) { return Desktop(); };
+    DialogSeams::Get().choose_export_folder = [&](QWidget*, const QString&, const QString&) { return Desktop(); };
     Click("file_save_bt");
     Click("cancel_bt");
     EXPECT_TRUE(results.isEmpty());

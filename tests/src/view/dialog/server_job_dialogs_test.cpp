@@ -32,7 +32,7 @@ protected:
         platform->desktop_folder = desktop_.path();
         PlatformIntegration::SetInstance(std::move(platform));
         DialogSeams::Get().toast = [this](int level, const QString& text) { toasts_.append({level, text}); };
-        DialogSeams::Get().choose_export_folder = [this](const QString& caption, const QString& start_folder) {
+        DialogSeams::Get().choose_export_folder = [this](QWidget*, const QString& caption, const QString& start_folder) {
             captions_.append(caption + QLatin1Char(' ') + start_folder);
             return chooser_answer_;
         };
