@@ -42,7 +42,8 @@ struct DialogSeams {
     std::function<int(QWidget* parent)> export_no_tag;
     // The folder the user picks for exports, the chooser opening at
     // `start_folder` (the one the dialog shows); empty when none was picked.
-    std::function<QString(QWidget* parent, const QString& caption, const QString& start_folder)> choose_export_folder;
+    std::function<QString(QWidget* parent, const QString& caption, const QString& start_folder)>
+        choose_export_folder;
     // A toast of `level` (QvToast's levels) with `text`.
     std::function<void(int level, const QString& text)> toast;
     // The confirmation of a singing-method switch, built without parent and

@@ -180,7 +180,8 @@ void ExportAudioSettingDialog::onCb3Check() {
 }
 
 void ExportAudioSettingDialog::ChooseFolder() {
-    const QString folder = DialogSeams::Get().choose_export_folder(this, tr("选择导出目录"), ui_->file_path_label->text());
+    const QString folder =
+        DialogSeams::Get().choose_export_folder(this, tr("选择导出目录"), ui_->file_path_label->text());
     if (folder.isEmpty()) {
         return;
     }

@@ -57,7 +57,8 @@ ExportMidiDialog::ExportMidiDialog() : QDialog(nullptr), ui_(std::make_unique<Ui
 ExportMidiDialog::~ExportMidiDialog() = default;
 
 void ExportMidiDialog::ChooseFolder() {
-    const QString folder = DialogSeams::Get().choose_export_folder(this, tr("选择导出目录"), ui_->file_path_label->text());
+    const QString folder =
+        DialogSeams::Get().choose_export_folder(this, tr("选择导出目录"), ui_->file_path_label->text());
     if (!folder.isEmpty()) {
         ui_->file_path_label->setText(folder);
     }
