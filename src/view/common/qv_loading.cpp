@@ -48,7 +48,24 @@ void QvLoading::Start() {
 bool QvLoading::Finish() {
     timeout_timer_->stop();
     animation_timer_->stop();
-    return isVisible() ? close() : false;
+    if (!isVisible()) {
+        return false;
+    }
+    // A dialog's close goes through reject(): this one is no cancel.
+    finishing_ = true;
+    const bool closed = close();
+    finishing_ = false;
+    return closed;
+}
+
+void QvLoading::reject() {
+    const bool cancelled = !finishing_ && isVisible();
+    timeout_timer_->stop();
+    animation_timer_->stop();
+    QDialog::reject();
+    if (cancelled) {
+        emit SnCancelled();
+    }
 }
 
 void QvLoading::Rotate() {

@@ -15,6 +15,8 @@ namespace quorvel {
 // The program's busy dialog (Singleton<QvLoading>): a modal 150 x 150 ring of
 // eight dots whose largest dot runs clockwise, centred on the main window. It
 // closes itself after 15 s so a view that never hides it cannot lock the editor.
+// Escape closes it as well: the person gives up the wait, which SnCancelled tells
+// the view that waits, so nothing it waited for opens or complains afterwards.
 class QvLoading : public QDialog {
     Q_OBJECT
 public:
@@ -29,8 +31,14 @@ public:
     // The close's result when it was shown, else false; both timers stop.
     bool Finish();
 
+    void reject() override;
+
     QPoint DotCenter(int index) const { return dot_centers_[index]; }
     int DotRadius(int index) const { return dot_radii_[index]; }
+
+signals:
+    // The person closed the ring; a Finish() or the time-out is no cancel.
+    void SnCancelled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +53,7 @@ private:
     std::array<int, kDotCount> dot_radii_{{1, 2, 3, 4, 5, 6, 7, 8}};
     QTimer* animation_timer_ = nullptr;
     QTimer* timeout_timer_ = nullptr;
+    bool finishing_ = false;
     AppExitRelease exit_release_{[this] { Finish(); }};
 };
 

@@ -97,6 +97,9 @@ private:
     int master_node_id_ = -1;
     QString ai_tag_path_;
     bool is_export_audio_ = false;
+    // An export waits for its label under the busy ring; Escape on the ring ends
+    // the wait, and a label that comes later opens nothing.
+    bool awaiting_label_ = false;
     QString ai_tag_result_;
     // What the read-outs last showed; leaving an editor unchanged seeks nowhere.
     QTime shown_time_;

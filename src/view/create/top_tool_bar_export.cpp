@@ -2,10 +2,13 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 #include "models/aitag/ai_tag_control.h"
 #include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
 #include "util/singleton.h"
+#include "view/common/qv_loading.h"
 #include "view/common/qv_toast.h"
 #include "view/create/top_bar_seams.h"
 #include "view/create/top_tool_bar.h"
@@ -33,10 +36,12 @@ void TopToolBar::ConnectExports() {
     connect(provider, &ModelProvider::SnRepGetAiTagInfoFailByNet, this, &TopToolBar::GetAiTagInfoFail);
     connect(provider, &ModelProvider::SnRepSubmitAiTagInfoSuccessByNet, this, &TopToolBar::SlSubmitTagInfoSuccess);
     connect(provider, &ModelProvider::SnRepSubmitAiTagInfoFailByNet, this, &TopToolBar::SlSubmitTagInfoFailByNet);
+    connect(Singleton<QvLoading>::Instance(), &QvLoading::SnCancelled, this, [this] { awaiting_label_ = false; });
 }
 
 void TopToolBar::ExportAudio() {
     is_export_audio_ = true;
+    awaiting_label_ = true;
     ForcePause();
     Control()->RequestRenderingShutdown();
     Singleton<AITagControl>::Instance()->RequestTagAudio();
@@ -55,17 +60,24 @@ void TopToolBar::ExportMidi() {
     if (!DialogSeams::Get().run_export_midi_dialog) {
         return;
     }
+    awaiting_label_ = true;
     Singleton<AITagControl>::Instance()->RequestTagAudio();
     ShowLoading();
 }
 
 void TopToolBar::GetAiTagPath(QString tag) {
+    if (!awaiting_label_) {
+        return;
+    }
     ai_tag_path_ = tag;
     QV_DEBUG(LOG_CAT_CREATE) << "ai tag final result: " << tag;
     emit Singleton<ModelProvider>::Instance()->SnReqGetAiTagInfo();
 }
 
 void TopToolBar::GetAiTagInfoSuccess(QString id, QString result) {
+    if (!std::exchange(awaiting_label_, false)) {
+        return;
+    }
     ai_tag_result_ = result;
     HideLoading();
     if (is_export_audio_) {
@@ -78,6 +90,9 @@ void TopToolBar::GetAiTagInfoSuccess(QString id, QString result) {
 }
 
 void TopToolBar::GetAiTagInfoFail(QString error) {
+    if (!std::exchange(awaiting_label_, false)) {
+        return;
+    }
     HideLoading();
     QV_DEBUG(LOG_CAT_CREATE) << "export get ai tag info fail: " << error;
     ShowToast(tr("获取导出ID失败，导出功能需要请求网络，请检查网络连接"), kToastError);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -59,6 +60,25 @@ TEST_F(QvLoadingTest, StartCentresOnceAndFinishCloses) {
     EXPECT_FALSE(loading.isVisible());
     EXPECT_FALSE(animation->isActive());
     EXPECT_FALSE(timeout->isActive());
+}
+
+// Only the person's Escape is a cancel; a view's Finish and the time-out are not.
+TEST_F(QvLoadingTest, EscapeCancelsAndStopsTheRingWhereFinishDoesNotCancel) {
+    test::ScopedMainWindow main(QRect(100, 50, 1280, 720));
+    QSignalSpy cancels(&loading, &QvLoading::SnCancelled);
+    loading.Start();
+    EXPECT_TRUE(loading.Finish());
+    loading.Start();
+    timeout->start(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !loading.isVisible(); }, 1000));
+    EXPECT_EQ(cancels.count(), 0);
+
+    loading.Start();
+    QTest::keyClick(&loading, Qt::Key_Escape);
+    EXPECT_FALSE(loading.isVisible());
+    EXPECT_FALSE(animation->isActive());
+    EXPECT_FALSE(timeout->isActive());
+    EXPECT_EQ(cancels.count(), 1);
 }
 
 TEST_F(QvLoadingTest, LargestDotTravelsClockwiseAndResumesWhereItStopped) {

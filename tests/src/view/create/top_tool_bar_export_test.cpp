@@ -7,6 +7,7 @@
 #include "models/aitag/ai_tag_control.h"
 #include "models/provider/model_provider.h"
 #include "util/midi/smf_sequence.h"
+#include "view/common/qv_loading.h"
 #include "view/common/qv_toast.h"
 #include "view/dialog/export_midi_dialog.h"
 #include "view/midi/midi_export.h"
@@ -34,6 +35,9 @@ protected:
         ModelProvider* provider = Singleton<ModelProvider>::Instance();
         QObject::connect(provider, &ModelProvider::SnReqGetAiTagInfo, &network, [this, provider] {
             ++id_requests;
+            if (hold_id) {
+                return;
+            }
             if (id_fails) {
                 emit provider->SnRepGetAiTagInfoFailByNet(QStringLiteral("offline"));
             } else {
@@ -77,6 +81,7 @@ protected:
     QObject network;
     QString label = QStringLiteral("{\"Label\":\"1\"}");
     bool id_fails = false;
+    bool hold_id = false;  // the id request stays unanswered
     int id_requests = 0;
     int midi_dialogs = 0;
     std::vector<Submission> submissions;
@@ -212,6 +217,36 @@ TEST_F(ExportTest, WithoutTheMidiDialogNoLabelIsAskedFor) {
     emit control->ExportMidi();
     EXPECT_EQ(id_requests, 0);
     EXPECT_EQ(bar->loading_shown, 0);
+}
+
+// The person gives up a slow label with Escape on the busy ring: whatever answer
+// comes later neither opens an export nor complains.
+TEST_F(ExportTest, EscapeOnTheBusyRingEndsTheExportsWait) {
+    AddNotes();
+    hold_id = true;
+    ModelProvider* provider = Singleton<ModelProvider>::Instance();
+    QvLoading* ring = Singleton<QvLoading>::Instance();
+    for (const bool audio : {true, false}) {
+        if (audio) {
+            emit control->ExportAudio();
+        } else {
+            emit control->ExportMidi();
+        }
+        ring->Start();  // what the recorder's ShowLoading stands for
+        QTest::keyClick(ring, Qt::Key_Escape);
+        ASSERT_FALSE(ring->isVisible());
+        emit provider->SnRepGetAiTagInfoSuccessByNet(QStringLiteral("late"), label);
+        emit provider->SnRepGetAiTagInfoFailByNet(QStringLiteral("timed out"));
+    }
+    EXPECT_EQ(id_requests, 2);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(submissions.empty());
+    EXPECT_TRUE(bar->toasts.empty());
+
+    // The next export waits again.
+    hold_id = false;
+    emit control->ExportAudio();
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(ExportTest, AudioOpensTheExportDialogWithClipIdAndLabel) {
