@@ -194,6 +194,20 @@ QJsonObject TaskMessage(const QString& reply) {
     return Root(reply).value(QLatin1String("message")).toObject();
 }
 
+// The installer's address with its extension replaced by the package type: the
+// text up to its last "." and the type. A query or a fragment (a signed download
+// link's) is not part of the extension and stays as it was.
+QString WithPackageType(const QString& url, const QString& package) {
+    qsizetype end = url.indexOf(QLatin1Char('?'));
+    const qsizetype fragment = url.indexOf(QLatin1Char('#'));
+    if (end < 0 || (fragment >= 0 && fragment < end)) {
+        end = fragment;
+    }
+    const QString address = end < 0 ? url : url.left(end);
+    const QString rest = end < 0 ? QString() : url.mid(end);
+    return address.left(address.lastIndexOf(QLatin1Char('.')) + 1) + package + rest;
+}
+
 }  // namespace
 
 bool JStr2DebugServerList(QList<std::shared_ptr<DebugServerInfo>>& list, const QString& reply) {
@@ -253,7 +267,7 @@ std::shared_ptr<AppUpdateInfo> JStr2AppUpdateInfo(const QString& reply) {
     version.title = Text(release, "title");
     version.content = Text(release, "content");
     if (!version.package.isEmpty()) {
-        version.url = version.url.left(version.url.lastIndexOf(QLatin1Char('.')) + 1) + version.package;
+        version.url = WithPackageType(version.url, version.package);
     }
     return info;
 }

@@ -56,7 +56,7 @@ TEST_F(ContentCallsTest, UpdateCheck) {
     const auto usual = replies_.Of("UpdateSuccess").value(1).value(0).value<std::shared_ptr<AppUpdateInfo>>();
     ASSERT_NE(usual, nullptr);
     EXPECT_LE(usual->latest.build_id, 43);
-    EXPECT_TRUE(usual->latest.url.endsWith(".zip"));
+    EXPECT_TRUE(usual->latest.url.endsWith("/Quorvel-1.2.5.zip?size=4096")) << qPrintable(usual->latest.url);
     EXPECT_EQ(standin::RecordedHeader(scope.standin().RequestsTo("/version/update").value(0), "PartnerId"), "123");
 
     // The news: three pictures, the second event with a package of the MD5 it announces.

@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+#include <vector>
+
 #include "models/network/bean_convert_utils.h"
 
 namespace quorvel {
@@ -36,6 +39,16 @@ TEST(ReplyParsersTest, UpdateInfo) {
     EXPECT_EQ(info->latest.build_id, 0);
     EXPECT_EQ(info->latest.url, "exe");
     EXPECT_FALSE(info->latest.date.isValid());
+
+    // The package type replaces the extension only: a signed link keeps its query and fragment.
+    for (const auto& [url, rewritten] : std::vector<std::pair<QString, QString>>{
+             {"https://h/d/Quorvel-1.3.0.zip?size=4096&sig=a.b", "https://h/d/Quorvel-1.3.0.exe?size=4096&sig=a.b"},
+             {"https://h/d/setup.zip#v1.2", "https://h/d/setup.exe#v1.2"},
+             {"https://h/d/setup.zip?t=1#v.2", "https://h/d/setup.exe?t=1#v.2"},
+         }) {
+        info = Bean::JStr2AppUpdateInfo(Text(Latest({{"package", "exe"}}, {{"url", url}})));
+        EXPECT_EQ(info->latest.url, rewritten) << url.toStdString();
+    }
 
     info = Bean::JStr2AppUpdateInfo(
         Text({{"latest", QJsonObject{{"build_id", 50}, {"name", "x"}}}, {"forced", true}, {"ai_tag_md5", "m"}}));
