@@ -76,7 +76,7 @@ struct DialogSeams {
         std::optional<QString> content;
         // The words that refuse a typed text, shown under the edit while the
         // dialog stays open; empty words, or no check, accept it.
-        std::function<QString(const QString&)> refusal;
+        std::function<QString(const QString&)> refusal = {};
     };
     std::function<void(QWidget* parent, const TextEntry& entry, std::function<void(const QString&)> confirmed)>
         edit_text;

@@ -538,7 +538,7 @@ TEST_F(StartPageTest, ALoggedOutStartOpensTheLoginAndCreatesOnceLoggedIn) {
     ShowPage();
     Bus()->SetSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true);
     Bus()->SetSetting("account_1", "account_is_have_show_create_agreement1", true);
-    const auto log_in = [this] {
+    const auto log_in = [] {
         LoginDialog* login = test::OpenDialog<LoginDialog>();
         ASSERT_NE(login, nullptr);
         SetLoggedIn(true);  // the phone confirmed the code
