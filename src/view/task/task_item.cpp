@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
@@ -22,6 +23,7 @@
 #include "view/common/qv_toast.h"
 #include "view/common/dialog_seams.h"
 #include "view/dialog/export_folder.h"
+#include "view/edit/audio/audio_bridge.h"
 
 namespace quorvel {
 
@@ -227,14 +229,23 @@ void TaskItem::DownloadSuccess(QString, QString file, NetworkProvider::DOWNLOAD_
         }
         return;
     }
+    if (type != NetworkProvider::kDownloadSplitAccompaniment && type != NetworkProvider::kDownloadSplitVocals) {
+        return;
+    }
+    // A body of its announced length may still be no audio (an error page sent
+    // as the file): kept, it would be imported as the result. It is the
+    // download's own file, at a free name, so it goes.
+    if (Singleton<AudioBridge>::Instance()->GetAudioFileDuration(file) <= 0.0) {
+        QFile::remove(file);
+        Fail(QStringLiteral("文件下载失败"));
+        return;
+    }
     if (type == NetworkProvider::kDownloadSplitAccompaniment) {
         accompaniment_received_ = true;
         accompaniment_path_ = file;
-    } else if (type == NetworkProvider::kDownloadSplitVocals) {
+    } else {
         vocals_received_ = true;
         vocals_path_ = file;
-    } else {
-        return;
     }
     if (accompaniment_received_ && vocals_received_) {
         emit TaskSuccess(file);

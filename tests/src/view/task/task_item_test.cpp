@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,12 @@ QByteArray ResultJson(const QJsonValue& file_midi) {
                                      {"pitch", QJsonArray{110, 220}},
                                      {"consonant_dur", QJsonArray{0.05}}})
         .toJson();
+}
+
+// A second of silence, WAVE whatever the name says, made with sox.
+QString WriteWav(const QString& path) {
+    EXPECT_EQ(QProcess::execute("sox", {"-n", "-r", "8000", "-c", "1", "-b", "16", "-t", "wav", path, "trim", "0", "1"}), 0);
+    return path;
 }
 
 class TaskItemTest : public ::testing::Test {
@@ -246,9 +253,10 @@ TEST_F(TaskItemTest, SeparationDownloadsBothFilesBesideTheUsersOwn) {
     const QString vocals = QDir::toNativeSeparators(dir_.filePath("伴奏_1_vocals (2).mp3"));
     ASSERT_EQ(requests_.Of("download"),
               (QList<QVariantList>{{"http://h/a", bgm, 10, hash}, {"http://h/v", wished, 11, hash}}));
-    emit Bus()->SnRepDownloadSuccessByNet("http://h/a", bgm, NetworkProvider::kDownloadSplitAccompaniment, hash);
+    emit Bus()->SnRepDownloadSuccessByNet("http://h/a", WriteWav(bgm), NetworkProvider::kDownloadSplitAccompaniment,
+                                          hash);
     EXPECT_EQ(success.count(), 0);
-    emit Bus()->SnRepDownloadSuccessByNet("http://h/v", vocals, NetworkProvider::kDownloadSplitVocals, hash);
+    emit Bus()->SnRepDownloadSuccessByNet("http://h/v", WriteWav(vocals), NetworkProvider::kDownloadSplitVocals, hash);
     ASSERT_EQ(success.count(), 1);
     EXPECT_EQ(split.count(), 2);
     EXPECT_EQ(split[0][0].toString(), vocals);
@@ -261,6 +269,25 @@ TEST_F(TaskItemTest, SeparationDownloadsBothFilesBesideTheUsersOwn) {
     emit Bus()->SnRepDownloadFailByNet("a", "e", NetworkProvider::kDownloadSplitAccompaniment, Hash());
     emit Bus()->SnRepDownloadFailByNet("v", "e", NetworkProvider::kDownloadSplitVocals, Hash());
     EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务失败：文件下载失败"});
+}
+
+TEST_F(TaskItemTest, ASeparationResultThatIsNoAudioFailsTheJobAndGoes) {
+    TaskItem* row = NewRow("wavsplit", 60);
+    QSignalSpy success(row, &TaskItem::TaskSuccess);
+    QSignalSpy split(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnWaveSplit);
+    Begin(row);
+    const QString hash = Hash();
+    // The server's page came whole, as long as it said, but it is no audio.
+    const QString page = test::WriteFile(dir_, "take_bgm.mp3", "<html>busy, try later</html>");
+    const QString vocals = WriteWav(dir_.filePath("take_vocals.mp3"));
+    emit Bus()->SnRepDownloadSuccessByNet("http://h/a", page, NetworkProvider::kDownloadSplitAccompaniment, hash);
+    emit Bus()->SnRepDownloadSuccessByNet("http://h/v", vocals, NetworkProvider::kDownloadSplitVocals, hash);
+    EXPECT_EQ(success.count(), 0);
+    EXPECT_EQ(split.count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(page));
+    EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务失败：文件下载失败"});
+    EXPECT_EQ(row->findChild<QLabel*>("state_label")->text(), "已失败");
+    EXPECT_FALSE(row->running());
 }
 
 TEST_F(TaskItemTest, ACancelledJobEndsItsResultDownloads) {
