@@ -50,7 +50,8 @@ QByteArray ResultJson(const QJsonValue& file_midi) {
 
 // A second of silence, WAVE whatever the name says, made with sox.
 QString WriteWav(const QString& path) {
-    EXPECT_EQ(QProcess::execute("sox", {"-n", "-r", "8000", "-c", "1", "-b", "16", "-t", "wav", path, "trim", "0", "1"}), 0);
+    const QStringList args{"-n", "-r", "8000", "-c", "1", "-b", "16", "-t", "wav", path, "trim", "0", "1"};
+    EXPECT_EQ(QProcess::execute("sox", args), 0);
     return path;
 }
 
