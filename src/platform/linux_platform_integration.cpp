@@ -139,6 +139,16 @@ void RunIfPresent(const QString& program, const QStringList& arguments) {
 // list cuts the folders' names and its last column the dates: it opens as large
 // as they read, within the window it opens over.
 constexpr QSize kChooserSize(960, 600);
+
+// The window a chooser is bounded by: the outermost one under it, since a small
+// dialog that asks (the export settings) would squeeze the chooser to its own size.
+const QWidget* OutermostWindow(const QWidget* parent) {
+    const QWidget* over = parent != nullptr ? parent->window() : nullptr;
+    while (over != nullptr && over->parentWidget() != nullptr) {
+        over = over->parentWidget()->window();
+    }
+    return over;
+}
 // The side list's least width, and its room beside a place's icon and name
 // (margins, the frame, a scroll bar).
 constexpr int kChooserSideListWidth = 220;
@@ -146,7 +156,7 @@ constexpr int kChooserSideListRoom = 48;
 
 QString RunChooser(QFileDialog& dialog) {
     QSize size = kChooserSize;
-    if (const QWidget* over = dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr) {
+    if (const QWidget* over = OutermostWindow(dialog.parentWidget())) {
         size = size.boundedTo(over->size());
     }
     dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
@@ -159,8 +169,9 @@ QString RunChooser(QFileDialog& dialog) {
             widest = std::max(widest, places->fontMetrics().horizontalAdvance(
                                           places->model()->index(row, 0).data().toString()));
         }
+        const int third = dialog.width() / 3;
         const int width = std::clamp(widest + places->iconSize().width() + kChooserSideListRoom,
-                                     kChooserSideListWidth, dialog.width() / 3);
+                                     std::min(kChooserSideListWidth, third), third);
         sides->setSizes({width, dialog.width() - width});
     }
     // The dates, last, take the room the wider chooser gives.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -99,10 +100,15 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
     QWidget window;
     window.resize(1400, 900);
     window.show();
+    // The export settings ask for their folder over themselves, a dialog far
+    // smaller than the chooser.
+    QDialog settings(&window);
+    settings.resize(410, 444);
+    settings.show();
     LinuxPlatformIntegration platform;
-    enum Chooser { kOpening, kSaving, kFolder };
-    const char* const kNames[] = {"opening", "saving", "choosing a folder"};
-    for (const Chooser kind : {kOpening, kSaving, kFolder}) {
+    enum Chooser { kOpening, kSaving, kFolder, kFolderOverSettings };
+    const char* const kNames[] = {"opening", "saving", "choosing a folder", "choosing a folder over the settings"};
+    for (const Chooser kind : {kOpening, kSaving, kFolder, kFolderOverSettings}) {
         int cut = -1;
         QTimer::singleShot(0, [&] {
             auto* chooser = window.findChild<QFileDialog*>();
@@ -142,7 +148,8 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
         } else if (kind == kOpening) {
             platform.GetOpenFileName(&window, QStringLiteral("打开工程"), folder.path(), QStringLiteral("(*.qvp3)"));
         } else {
-            platform.GetExistingDirectory(&window, QStringLiteral("选择导出目录"), folder.path());
+            platform.GetExistingDirectory(kind == kFolder ? &window : static_cast<QWidget*>(&settings),
+                                          QStringLiteral("选择导出目录"), folder.path());
         }
         EXPECT_EQ(cut, 0) << kNames[kind];
     }
