@@ -510,6 +510,25 @@ protected:
                             WaitForWindow(hint, kPointMs);
                         },
                         nullptr, nullptr});
+        // The settings' folder button: its chooser opens over them, and once it
+        // closes the keys are theirs again, so the next Escape closes them.
+        Row folder{QStringLiteral("导出目录 (QFileDialog, 导出音频的文件夹按钮)"), chooser,
+                   [&] {
+                       OpenExportSettings();
+                       ClickWidget(QStringLiteral("file_save_bt"));
+                   },
+                   [&] {
+                       hands_->Key(QStringLiteral("ctrl+a"));
+                       hands_->Type(export_folder_);
+                   },
+                   [&, settings] {
+                       WaitForActiveWindow(settings, kPointMs);
+                       WaitUntil(QStringLiteral("text ") + export_folder_, true);
+                       LeaveExportSettings();
+                   },
+                   nullptr, [&] { LeaveExportSettings(); }};
+        folder.over = settings;
+        rows.push_back(folder);
         rows.push_back({QStringLiteral("责任声明 (ExportNoTagDialog)"), statement,
                         [&] {
                             OpenLabelNotice();
@@ -917,6 +936,7 @@ protected:
     QString short_take_;
     QString long_take_;
     QString saved_project_;
+    QString export_folder_;
     // Where the work is saved (a save as keeps no record): the start page lists it.
     QString recorded_project_;
     QMap<QString, QMap<int, QString>> table_;
@@ -927,6 +947,8 @@ TEST_F(KeysRoad, EveryDialogTheWindowOpensKeepsTheKeyboardContract) {
     short_take_ = home_ + QStringLiteral("/short-take.wav");
     long_take_ = home_ + QStringLiteral("/long-take.wav");
     saved_project_ = home_ + QStringLiteral("/road-keys.qvp3");
+    export_folder_ = home_ + QStringLiteral("/road exports");
+    ASSERT_TRUE(QDir().mkpath(export_folder_));
     recorded_project_ = home_ + QStringLiteral("/road-record.qvp3");
     midi_ = home_ + QStringLiteral("/one-note.mid");
     {
