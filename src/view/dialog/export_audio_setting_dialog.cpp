@@ -362,6 +362,12 @@ void ExportAudioSettingDialog::SlSubmitTagInfoFailByNet(QString error, bool is_e
 void ExportAudioSettingDialog::StartAudioExport() {
     exported_files_.clear();
     QDir().mkpath(settings_.savePath);
+    // Rendering and labelling take a while: the folder checked on 确认 may have
+    // gone or turned read-only since, and the engine's refusal would not say so.
+    if (const QString problem = ExportFolder::Problem(settings_.savePath); !problem.isEmpty()) {
+        Fail(problem);
+        return;
+    }
     const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
     if (work == nullptr) {
         Fail(tr("导出失败：AudioSDK导出返回失败"));

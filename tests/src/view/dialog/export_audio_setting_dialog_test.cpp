@@ -370,6 +370,26 @@ TEST_F(ExportFlowTest, FailuresOfRenderingAndSubmissionAreShownAndTheDialogStays
     EXPECT_TRUE(dialog->exported_files().empty());
 }
 
+// The folder is checked on 确认, but the files are only opened once the singing
+// is rendered and the label submitted: a folder gone or turned read-only
+// meanwhile is named, where the engine's refusal said nothing a person can act on.
+TEST_F(ExportFlowTest, AFolderGoneDuringTheRenderingIsNamedWhenTheFilesWouldBeOpened) {
+    Click("post_bt");
+    // Moved away, and a file of its name in its place: it cannot be made again.
+    ASSERT_TRUE(QDir(out.path()).removeRecursively());
+    QFile in_the_way(out.path());
+    ASSERT_TRUE(in_the_way.open(QIODevice::WriteOnly));
+    in_the_way.close();
+    test::ExportBus::AnswerRendering(6);
+    test::ExportBus::AnswerSubmission(true);
+    EXPECT_EQ(seams.toasts.last(),
+              qMakePair(3, QStringLiteral("导出目录不存在：") + QDir::toNativeSeparators(out.path())));
+    EXPECT_EQ(StripText(), QStringLiteral("导出失败，请重新尝试"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->exported_files().empty());
+    QFile::remove(out.path());
+}
+
 // Escape on the strip is its 取消: the export stops and 确认 starts it again,
 // where Escape closed the strip for good and left 确认 doing nothing.
 TEST_F(ExportFlowTest, EscapeOnTheStripCancelsAndConfirmStartsAgain) {
