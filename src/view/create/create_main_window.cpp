@@ -36,6 +36,7 @@ CreateMainWindow::CreateMainWindow() : QMainWindow(nullptr) {
     setAcceptDrops(true);
     setObjectName(QStringLiteral("create_main_window"));
     Singleton<ScreenUtil>::Instance()->SetReferenceWindow(this);
+    after_dialogs_ = new AfterModalDialogs(this);
     presenter_ = new CreateMainPresenter(this);
     presenter_->InitSn();
     setContextMenuPolicy(Qt::NoContextMenu);

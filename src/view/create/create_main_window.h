@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "view/create/after_modal_dialogs.h"
 #include "view/create/create_main_contract.h"
 
 class QAction;
@@ -185,6 +186,7 @@ private:
     int pending_action_ = kNone;
     QString pending_path_;
     int pending_work_id_ = -1;
+    AfterModalDialogs* after_dialogs_ = nullptr;
     bool closing_ = false;
     // A work has opened in this window: until then the views show none.
     bool shown_work_ = false;

@@ -111,8 +111,12 @@ void CreateMainWindow::RequestExampleWork(const QString& path) {
 }
 
 void CreateMainWindow::SlOpenProgramWorkPath(const QString& path) {
-    pending_path_ = path;
-    RequestAction(kOpenPath);
+    // A second start hands its path over whatever the window shows: under the
+    // export settings it switched the work they would export.
+    after_dialogs_->Run([this, path] {
+        pending_path_ = path;
+        RequestAction(kOpenPath);
+    });
 }
 
 void CreateMainWindow::OpenWithLoading(int type, int work_id, const QString& path) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QLabel>
@@ -652,6 +653,28 @@ TEST_F(CreateMainWindowTest, OpeningGoesThroughThePromptAndRefusesTheOpenWork) {
     prompt_answer_ = DialogSeams::kDontSave;
     Entry("文件", "新建")->trigger();
     EXPECT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QStringLiteral("未命名工程")); }));
+}
+
+// A second start hands its path over while the export settings are open: the
+// work switched under them, and their 确认 would have exported the new work under
+// the old one's name. The path now waits for the dialog, and the last one handed
+// over meanwhile is the one opened.
+TEST_F(CreateMainWindowTest, APathHandedOverUnderADialogOpensOnceTheDialogHasClosed) {
+    OpenNewWork();
+    const QString first = settings_.root().Path() + QStringLiteral("/first.qvp3");
+    const QString second = settings_.root().Path() + QStringLiteral("/second.qvp3");
+    for (const QString& path : {first, second}) {
+        ASSERT_TRUE(ProjectFileManager::Save(Singleton<UserWorkCenter>::Instance()->CreateDefaultWork(), path));
+    }
+    QDialog settings(window_);
+    settings.open();
+    emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(first);
+    emit Singleton<HomeModuleService>::Instance()->SnOpenProgramWorkPath(second);
+    QTest::qWait(500);
+    EXPECT_TRUE(window_->windowTitle().endsWith(QStringLiteral("未命名工程"))) << window_->windowTitle().toStdString();
+    settings.reject();
+    EXPECT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QLatin1String("second.qvp3")); }))
+        << window_->windowTitle().toStdString();
 }
 
 TEST_F(CreateMainWindowTest, TheCentralTrackViewShowsTheWorksTracksInItsHeaderColumn) {
