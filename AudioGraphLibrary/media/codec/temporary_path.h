@@ -1,8 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace media {
+
+// How many names beside the file's own are tried, and so the most a temporary
+// name adds to the file's name ("tmp_999_"): a file name must leave this much
+// room under the file system's limit to be written at all.
+inline constexpr int kTemporaryNameAttempts = 1000;
+inline constexpr std::size_t kTemporaryNameRoom = 8;
 
 // "tmp_" + the file's name (or "tmp_<n>_" + it, when that name is taken by
 // another file), in the file's folder (split at the last "/" or

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "media/codec/export_formats.h"
+#include "media/codec/temporary_path.h"
 #include "models/export/app_config_center.h"
 #include "util/singleton.h"
 #include "works/bean/track.h"
@@ -14,7 +15,7 @@ namespace quorvel {
 namespace {
 
 QString PathIn(const ExportSettings& settings, const QString& file_name) {
-    return settings.savePath + QDir::separator() + ExportFileNamePart(file_name) + ExportExtension(settings.formatIndex);
+    return settings.savePath + QDir::separator() + ExportFileName(file_name, ExportExtension(settings.formatIndex));
 }
 
 int OptionValue(const AppConfigCenter::OptionList& options, int index) {
@@ -31,6 +32,20 @@ QString ExportFileNamePart(const QString& text) {
         }
     }
     return part;
+}
+
+QString ExportFileName(const QString& name, const QString& extension) {
+    // The longest file name the usual file systems take, in bytes of UTF-8; the
+    // engine writes under a longer temporary name first.
+    constexpr qsizetype kLongestName = 255;
+    const qsizetype room =
+        kLongestName - static_cast<qsizetype>(media::kTemporaryNameRoom) - extension.toUtf8().size();
+    QString part = ExportFileNamePart(name);
+    while (!part.isEmpty() && part.toUtf8().size() > room) {
+        // A character outside the basic plane is two UTF-16 units: both go.
+        part.chop(part.size() >= 2 && part.back().isLowSurrogate() ? 2 : 1);
+    }
+    return part + extension;
 }
 
 QString ExportExtension(int format_index) {

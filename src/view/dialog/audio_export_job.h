@@ -26,6 +26,11 @@ struct AudioExportJob {
 // A name as one file-name part: separators and control characters become "_", so
 // a track name from someone else's project cannot lead outside the chosen folder.
 QString ExportFileNamePart(const QString& text);
+// `name` as a file name part with `extension` (its dot included) after it, the
+// part cut at a character so that the whole, and the engine's temporary name
+// for it, fit the file system's 255 bytes: a track named after a long audio
+// file got no file at all.
+QString ExportFileName(const QString& name, const QString& extension);
 // The extension with its dot of the export format at `format_index` (".mp3",
 // ".m4a", ".wav"); the first format's for an index outside the list.
 QString ExportExtension(int format_index);

@@ -32,7 +32,7 @@ QString MidiExportStartName(const QString& work_path) {
 }
 
 QString MidiExportPath(const QString& folder, const QString& file_name) {
-    return folder + QDir::separator() + ExportFileNamePart(file_name) + QStringLiteral(".mid");
+    return folder + QDir::separator() + ExportFileName(file_name, QStringLiteral(".mid"));
 }
 
 ExportMidiDialog::ExportMidiDialog() : QDialog(nullptr), ui_(std::make_unique<Ui_ExportMidiDialog>()) {

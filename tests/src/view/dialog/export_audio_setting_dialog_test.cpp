@@ -305,6 +305,47 @@ TEST(AudioExportJobTest, RangesPathsAndFormatComeFromTheChoicesAndTheWork) {
               (std::vector<std::string>{"/out/#1_x_a_b.mp3", "/out/#2_x_.._.._up_.mp3", "/out/#3_x_.mp3"}));
 }
 
+// An audio track is named after its file, and a long file name made the track's
+// export file name longer than the file system takes: that track got no file.
+TEST(AudioExportJobTest, ALongTrackNameIsCutAtACharacterToAFileTheFolderTakes) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    ExportSettings settings;
+    settings.savePath = out.path();
+    settings.fileName = QStringLiteral("twice");
+    settings.isSubTrack = 1;
+    const QString fits(60, QLatin1Char('a'));
+    const struct {
+        const char* what;
+        QString track;
+    } cases[] = {
+        {"Chinese, three bytes each", QString(83, QChar(0x5BBD))},
+        {"outside the basic plane, two UTF-16 units each", QString::fromUtf8("\xF0\x9F\x8E\xB5").repeated(70)},
+        {"short enough", fits},
+    };
+    for (const auto& c : cases) {
+        auto work = MakeWork();
+        AddAudioTrack(*work, c.track, 0, 4);
+        const std::vector<std::string> paths = BuildAudioExportJob(*work, settings, 42).paths;
+        ASSERT_EQ(paths.size(), 1u) << c.what;
+        const QString path = QString::fromStdString(paths[0]);
+        const QString name = QFileInfo(path).fileName();
+        EXPECT_LE(name.toUtf8().size(), 255) << c.what;
+        EXPECT_TRUE(name.startsWith(QStringLiteral("#1_twice_") + c.track.left(20))) << c.what;
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".mp3"))) << c.what;
+        EXPECT_FALSE(name.contains(QChar::ReplacementCharacter)) << c.what;
+        // The engine writes under its longest temporary name first.
+        QFile file(QFileInfo(path).path() + QStringLiteral("/tmp_999_") + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << c.what << ": " << file.errorString().toStdString();
+        file.remove();
+    }
+    auto work = MakeWork();
+    AddAudioTrack(*work, fits, 0, 4);
+    EXPECT_EQ(BuildAudioExportJob(*work, settings, 42).paths,
+              std::vector<std::string>{(out.path() + QStringLiteral("/#1_twice_") + fits + QStringLiteral(".mp3"))
+                                           .toStdString()});
+}
+
 // The steps after "确认", with the engine closed, so it refuses every job.
 class ExportFlowTest : public ExportDialogTest {
 protected:
