@@ -16,7 +16,8 @@ std::string TemporaryPathFor(const std::string& path) {
   // A file of the user's may already carry the plain name; never write over it.
   std::string candidate = folder + "tmp_" + name;
   std::error_code error;
-  for (int attempt = 1; std::filesystem::exists(std::filesystem::u8path(candidate), error) && attempt < kTemporaryNameAttempts;
+  for (int attempt = 1;
+       std::filesystem::exists(std::filesystem::u8path(candidate), error) && attempt < kTemporaryNameAttempts;
        ++attempt) {
     candidate = folder + "tmp_" + std::to_string(attempt) + "_" + name;
   }
