@@ -154,12 +154,22 @@ const QWidget* OutermostWindow(const QWidget* parent) {
 constexpr int kChooserSideListWidth = 220;
 constexpr int kChooserSideListRoom = 48;
 
-QString RunChooser(QFileDialog& dialog) {
+// `asking` is the widget the chooser opens over (by default its parent); a
+// chooser made without a parent is placed centred over it.
+QString RunChooser(QFileDialog& dialog, const QWidget* asking = nullptr) {
+    if (asking == nullptr) {
+        asking = dialog.parentWidget();
+    }
     QSize size = kChooserSize;
-    if (const QWidget* over = OutermostWindow(dialog.parentWidget())) {
+    if (const QWidget* over = OutermostWindow(asking)) {
         size = size.boundedTo(over->size());
     }
     dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    if (dialog.parentWidget() == nullptr && asking != nullptr) {
+        QRect place(QPoint(), dialog.size());
+        place.moveCenter(asking->window()->frameGeometry().center());
+        dialog.move(place.topLeft());
+    }
     auto* sides = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
     const auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
     if (sides != nullptr && sides->count() == 2 && places != nullptr) {
@@ -315,10 +325,12 @@ QString LinuxPlatformIntegration::GetSaveFileName(QWidget* parent, const QString
 
 QString LinuxPlatformIntegration::GetExistingDirectory(QWidget* parent, const QString& caption,
                                                        const QString& folder) {
-    QFileDialog dialog(parent, caption, folder);
+    // Made without a parent: the dialogs that ask paint with a style sheet for
+    // every widget under them, which would paint the chooser's labels dark on dark.
+    QFileDialog dialog(nullptr, caption, folder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    return RunChooser(dialog);
+    return RunChooser(dialog, parent);
 }
 
 void LinuxPlatformIntegration::ShowInFileManager(const QString& path) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,8 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
     // The export settings ask for their folder over themselves, a dialog far
     // smaller than the chooser.
     QDialog settings(&window);
+    // As theirs, a sheet that reaches every widget under them.
+    settings.setStyleSheet(QStringLiteral("background-color: #24282C;"));
     settings.resize(410, 444);
     settings.show();
     LinuxPlatformIntegration platform;
@@ -111,8 +114,10 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
     for (const Chooser kind : {kOpening, kSaving, kFolder, kFolderOverSettings}) {
         int cut = -1;
         QTimer::singleShot(0, [&] {
-            auto* chooser = window.findChild<QFileDialog*>();
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(chooser, nullptr);
+            // The settings' sheet does not reach it: its labels stay readable.
+            EXPECT_NE(chooser->grab().toImage().pixelColor(1, 1), QColor(0x24, 0x28, 0x2C)) << kNames[kind];
             // Closed whatever the checks find, so a failing one ends the test.
             const auto close = qScopeGuard([chooser] { chooser->reject(); });
             auto* sides = chooser->findChild<QListView*>(QStringLiteral("sidebar"));
