@@ -233,13 +233,11 @@ void CreateMainWindow::InitToolsMenu() {
     connect(address, &QAction::triggered, this, [this] {
         if (const auto& edit = DialogSeams::Get().edit_text) {
             const QString refusal = tr("人声转换地址须为 https 地址");
-            const DialogSeams::TextEntry entry{tr("修改人声转换地址"), QString(), JobServiceUrl(),
-                                               [refusal](const QString& content) {
-                                                   const QString address = content.trimmed();
-                                                   return address.isEmpty() || IsJobServiceAddress(address)
-                                                              ? QString()
-                                                              : refusal;
-                                               }};
+            DialogSeams::TextEntry entry{tr("修改人声转换地址"), QString(), JobServiceUrl()};
+            entry.refusal = [refusal](const QString& content) {
+                const QString address = content.trimmed();
+                return address.isEmpty() || IsJobServiceAddress(address) ? QString() : refusal;
+            };
             // An empty text, or the built-in address, clears the override.
             edit(this, entry, [](const QString& content) {
                 const QString address = content.trimmed();
