@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTreeView>
@@ -140,14 +141,22 @@ void RunIfPresent(const QString& program, const QStringList& arguments) {
 // as they read, within the window it opens over.
 constexpr QSize kChooserSize(960, 600);
 
-// The window a chooser is bounded by: the outermost one under it, since a small
-// dialog that asks (the export settings) would squeeze the chooser to its own size.
-const QWidget* OutermostWindow(const QWidget* parent) {
-    const QWidget* over = parent != nullptr ? parent->window() : nullptr;
+// The room a chooser opened over `asking` has: the outermost window under it,
+// since a small dialog that asks (the export settings) would squeeze the chooser
+// to its own size; over a dialog with no window under it (the MIDI export), its
+// screen. Nothing bounds a chooser that opens over nothing.
+QSize ChooserRoom(const QWidget* asking) {
+    const QWidget* over = asking != nullptr ? asking->window() : nullptr;
     while (over != nullptr && over->parentWidget() != nullptr) {
         over = over->parentWidget()->window();
     }
-    return over;
+    if (over == nullptr) {
+        return kChooserSize;
+    }
+    if (over->windowType() == Qt::Dialog && over->screen() != nullptr) {
+        return over->screen()->availableGeometry().size();
+    }
+    return over->size();
 }
 // The side list's least width, and its room beside a place's icon and name
 // (margins, the frame, a scroll bar).
@@ -160,11 +169,7 @@ QString RunChooser(QFileDialog& dialog, const QWidget* asking = nullptr) {
     if (asking == nullptr) {
         asking = dialog.parentWidget();
     }
-    QSize size = kChooserSize;
-    if (const QWidget* over = OutermostWindow(asking)) {
-        size = size.boundedTo(over->size());
-    }
-    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    dialog.resize(kChooserSize.boundedTo(ChooserRoom(asking)).expandedTo(dialog.minimumSizeHint()));
     if (dialog.parentWidget() == nullptr && asking != nullptr) {
         QRect place(QPoint(), dialog.size());
         place.moveCenter(asking->window()->frameGeometry().center());

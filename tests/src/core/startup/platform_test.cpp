@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -108,10 +109,15 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
     settings.setStyleSheet(QStringLiteral("background-color: #24282C;"));
     settings.resize(410, 444);
     settings.show();
+    // The MIDI export asks from a small dialog with no window under it.
+    QDialog midi;
+    midi.resize(360, 191);
+    midi.show();
     LinuxPlatformIntegration platform;
-    enum Chooser { kOpening, kSaving, kFolder, kFolderOverSettings };
-    const char* const kNames[] = {"opening", "saving", "choosing a folder", "choosing a folder over the settings"};
-    for (const Chooser kind : {kOpening, kSaving, kFolder, kFolderOverSettings}) {
+    enum Chooser { kOpening, kSaving, kFolder, kFolderOverSettings, kFolderOverLoneDialog };
+    const char* const kNames[] = {"opening", "saving", "choosing a folder", "choosing a folder over the settings",
+                                  "choosing a folder over a dialog of its own"};
+    for (const Chooser kind : {kOpening, kSaving, kFolder, kFolderOverSettings, kFolderOverLoneDialog}) {
         int cut = -1;
         QTimer::singleShot(0, [&] {
             auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -120,6 +126,13 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
             EXPECT_NE(chooser->grab().toImage().pixelColor(1, 1), QColor(0x24, 0x28, 0x2C)) << kNames[kind];
             // Closed whatever the checks find, so a failing one ends the test.
             const auto close = qScopeGuard([chooser] { chooser->reject(); });
+            if (kind == kFolderOverLoneDialog) {
+                // Its screen is its room, not the small dialog; this platform's
+                // screen is smaller than any editor window, so only the size is told.
+                const QSize room = chooser->screen()->availableGeometry().size();
+                cut = chooser->size() == QSize(960, 600).boundedTo(room) ? 0 : 1;
+                return;
+            }
             auto* sides = chooser->findChild<QListView*>(QStringLiteral("sidebar"));
             auto* details = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
             ASSERT_NE(sides, nullptr);
@@ -153,8 +166,8 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
         } else if (kind == kOpening) {
             platform.GetOpenFileName(&window, QStringLiteral("打开工程"), folder.path(), QStringLiteral("(*.qvp3)"));
         } else {
-            platform.GetExistingDirectory(kind == kFolder ? &window : static_cast<QWidget*>(&settings),
-                                          QStringLiteral("选择导出目录"), folder.path());
+            QWidget* const asking[] = {&window, &settings, &midi};
+            platform.GetExistingDirectory(asking[kind - kFolder], QStringLiteral("选择导出目录"), folder.path());
         }
         EXPECT_EQ(cut, 0) << kNames[kind];
     }
