@@ -46,8 +46,13 @@ std::string ToUtf8(const QString& text) { return text.toStdString(); }
 
 // What a later version stored beyond this schema, kept to be written back.
 QByteArray LaterFields(const google::protobuf::Message& message) {
+    const google::protobuf::UnknownFieldSet& fields = message.GetReflection()->GetUnknownFields(message);
+    // Almost every message has none: a long work reads tens of thousands of notes.
+    if (fields.empty()) {
+        return QByteArray();
+    }
     std::string bytes;
-    message.GetReflection()->GetUnknownFields(message).SerializeToString(&bytes);
+    fields.SerializeToString(&bytes);
     return QByteArray::fromStdString(bytes);
 }
 
