@@ -83,6 +83,9 @@ SingerHeadItem::SingerHeadItem(std::shared_ptr<Track> track, TrackState* owner, 
     : QWidget(parent), track_(std::move(track)), owner_(owner), ui_(std::make_unique<Ui_SingerHeadItem>()) {
     InitImageResources();
     ui_->setupUi(this);
+    // The form cannot align a row that is a layout of its own: the mixer row
+    // keeps its width, centred under the title.
+    ui_->column_layout->setAlignment(ui_->mixer_row, Qt::AlignCenter);
     ui_->item_color_->setAttribute(Qt::WA_StyledBackground);
     ui_->widget->setAttribute(Qt::WA_StyledBackground);
     ui_->reverb_switch->SetPictures(QStringLiteral(":/img/track/reverb_open"),
