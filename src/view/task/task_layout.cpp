@@ -1,5 +1,6 @@
 #include "view/task/task_layout.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QListWidgetItem>
 
@@ -19,6 +20,16 @@ TaskLayout::TaskLayout(QWidget* parent) : QWidget(parent, Qt::Popup), ui_(std::m
 }
 
 TaskLayout::~TaskLayout() = default;
+
+bool TaskLayout::event(QEvent* event) {
+    // The open list holds the keys: Space presses its focused button instead of
+    // starting playback behind it, and 0 does not start a recording.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
 
 TaskItem* TaskLayout::RowAt(int index) const {
     return qobject_cast<TaskItem*>(ui_->task_list_->itemWidget(ui_->task_list_->item(index)));

@@ -38,6 +38,9 @@ public:
 signals:
     void TaskUiChanged(bool is_show, bool is_anim);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void AddNext();
     void AddChecked(const std::shared_ptr<TaskModel>& task, const QString& hash);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +110,36 @@ TEST_F(TaskLayoutTest, TheButtonShowsSpinsStopsAndHidesWithTheRows) {
 
     Add(Job("wav2midi", a));  // the same file once its row is gone
     EXPECT_EQ(list()->rows().size(), 1);
+}
+
+// The window's transport keys are application-wide: while the list is open its
+// rows have them, so Space presses the focused retry button and neither Space
+// nor 0 starts playback or a recording behind the list.
+TEST_F(TaskLayoutTest, TheOpenListHoldsTheKeysTheWindowWouldTake) {
+    QShortcut play(QKeySequence(Qt::Key_Space), &window_);
+    QShortcut record(QKeySequence(Qt::Key_0), &window_);
+    for (QShortcut* key : {&play, &record}) {
+        key->setContext(Qt::ApplicationShortcut);
+    }
+    QSignalSpy played(&play, &QShortcut::activated);
+    QSignalSpy recorded(&record, &QShortcut::activated);
+    const QString path = test::WriteFile(dir_, "a.wav", "one");
+    Add(Job("wav2midi", path));
+    emit Bus()->SnRepUploadFileFailByNet("e", FileUtil::FileMd5(path));
+    QTest::mouseClick(&loading_, Qt::LeftButton, Qt::NoModifier, loading_.rect().center());
+    ASSERT_TRUE(list()->isVisible());
+
+    auto* retry = list()->RowAt(0)->findChild<QCheckBox*>("retry_btn_");
+    ASSERT_TRUE(retry->isVisible());
+    retry->setFocus();
+    QTest::keyClick(retry, Qt::Key_0);
+    QTest::keyClick(retry, Qt::Key_Space);
+    EXPECT_EQ(played.count(), 0);
+    EXPECT_EQ(recorded.count(), 0);
+    EXPECT_TRUE(WaitUntil([this] { return requests_.Count("check") == 2; }));  // the retry's first query
+
+    QTest::keyClick(retry, Qt::Key_Escape);
+    EXPECT_TRUE(list()->isHidden());
 }
 
 }  // namespace
