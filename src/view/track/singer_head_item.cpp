@@ -165,7 +165,10 @@ void SingerHeadItem::Initialise() {
     connect(ui_->solo_btn, &QCheckBox::clicked, this, &SingerHeadItem::ToggleSolo);
     connect(ui_->mute_btn, &QCheckBox::clicked, this, &SingerHeadItem::ToggleMute);
 
-    volume_ = new VolumeSetWidget(owner_, track_, ui_->volume_edit);
+    // The fader takes the place and the name of the form's volume_edit.
+    volume_ = new VolumeSetWidget(owner_, track_, this);
+    volume_->setObjectName(QStringLiteral("volume_edit"));
+    volume_->setFixedSize(102, 18);
     ui_->volume_row->addWidget(volume_);
     // Beneath the fader and the knob lies the column's colour, which widget_3 paints.
     const QColor column_colour{QLatin1String(SingerHeadBg::kColumnColour)};
