@@ -481,7 +481,7 @@ void NetworkProvider::SlReqCheckTaskStatus(QString hash, bool is_first, QString 
     url.setQuery(query);
     HttpRequest request(HttpRequest::Method::kGet, url.toString(QUrl::FullyEncoded));
     request.SetHeaders(CommonHeaders())
-        .OnSuccess([hash, is_first](const HttpResult& result) {
+        .OnSuccess([hash, is_first, task](const HttpResult& result) {
             const QString body = Body(result);
             const int status = BeanConvertUtils::JStr2TaskStatus(body);
             NetLog(QStringLiteral("CHECK_TASK_STATUS success: code=") + QString::number(status));
@@ -502,6 +502,15 @@ void NetworkProvider::SlReqCheckTaskStatus(QString hash, bool is_first, QString 
                         {BeanConvertUtils::JStr2TaskAccompanyUrl(body), true},
                         {BeanConvertUtils::JStr2TaskVocalsUrl(body), false},
                     };
+                    // A job said done without the results its kind gives would
+                    // leave the job waiting for them with nothing more to ask.
+                    const bool whole = task == QLatin1String("wav2midi")
+                                           ? !results[0].first.isEmpty()
+                                           : !results[1].first.isEmpty() && !results[2].first.isEmpty();
+                    if (!whole) {
+                        emit Bus()->SnRepCheckTaskStatusFailByNet(hash, QStringLiteral("status 200 without results"));
+                        break;
+                    }
                     for (const auto& [file_url, is_bgm] : results) {
                         if (!file_url.isEmpty()) {
                             emit Bus()->SnRepTaskServerSuccess(hash, file_url, is_bgm);

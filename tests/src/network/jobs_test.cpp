@@ -46,11 +46,15 @@ TEST_F(JobsTest, StatusRepliesAnswerByStatusAndFirstCheck) {
     const QJsonObject done{{"status", 200},
                            {"message", QJsonObject{{"vocals_url", "https://h/v"}, {"file_url", "https://h/f"},
                                                    {"accompany_url", "https://h/a"}}}};
+    const auto done_with = [](const QJsonObject& message) {
+        return QJsonObject{{"status", 200}, {"message", message}};
+    };
     const struct {
         const char* name;
         QJsonValue body;
         bool is_first;
         QList<QVariantList> expected;  // (signal, arguments after the hash)
+        const char* task = "wavsplit";
     } cases[] = {
         {"absent, first", QJsonObject{}, true, {{"TaskStartUpload"}}},
         {"absent, later", QJsonObject{}, false, {{"TaskNeedCheckStatus"}}},
@@ -60,6 +64,14 @@ TEST_F(JobsTest, StatusRepliesAnswerByStatusAndFirstCheck) {
          {{"TaskServerSuccess", "https://h/f", false}, {"TaskServerSuccess", "https://h/a", true},
           {"TaskServerSuccess", "https://h/v", false}}},
         {"server error in json", QJsonObject{{"status", 500}}, true, {{"TaskStatusFail", "status 500"}}},
+        // Done without what the job makes: nothing would ever come for the job.
+        {"done, no results", done_with({}), false, {{"TaskStatusFail", "status 200 without results"}}},
+        {"done, vocals only", done_with({{"vocals_url", "https://h/v"}}), false,
+         {{"TaskStatusFail", "status 200 without results"}}},
+        {"done, midi result", done_with({{"file_url", "https://h/f"}}), false,
+         {{"TaskServerSuccess", "https://h/f", false}}, "wav2midi"},
+        {"done, midi without its result", done_with({{"vocals_url", "https://h/v"}}), false,
+         {{"TaskStatusFail", "status 200 without results"}}, "wav2midi"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,7 +79,7 @@ TEST_F(JobsTest, StatusRepliesAnswerByStatusAndFirstCheck) {
         ASSERT_TRUE(scope.Started());
         test::ReplyRecorder replies;
         test::LogWatch log;
-        emit Bus()->SnReqCheckTaskStatus("h", c.is_first, "wavsplit", "mp3");
+        emit Bus()->SnReqCheckTaskStatus("h", c.is_first, c.task, "mp3");
         ASSERT_TRUE(test::WaitUntil([&log] { return log.Text().contains("CHECK_TASK_STATUS success: code="); }));
         test::WaitUntil([] { return false; }, 100);
         QList<QVariantList> seen;
