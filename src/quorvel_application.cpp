@@ -29,6 +29,7 @@
 #include "util/app_identity.h"
 #include "util/data_paths.h"
 #include "util/singleton.h"
+#include "view/common/popup_key_holder.h"
 #include "view/common/program_font.h"
 #include "view/common/qt_translations.h"
 #include "view/common/qv_loading.h"
@@ -75,6 +76,7 @@ QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(ar
     installEventFilter(new WindowFocusKeeper(this));
     installEventFilter(new DialogPlacement(this));
     installEventFilter(new StrayClickGuard(this));
+    installEventFilter(new PopupKeyHolder(this));
     ProgramFont::Apply();
     QtTranslations::Install(this);
 }

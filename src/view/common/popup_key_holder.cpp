@@ -1,0 +1,22 @@
+#include "view/common/popup_key_holder.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace quorvel {
+
+PopupKeyHolder::PopupKeyHolder(QObject* parent) : QObject(parent) {}
+
+bool PopupKeyHolder::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget() != nullptr) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+            // Accepted, the override makes the key a plain press for the pop-up.
+            event->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+namespace quorvel {
+
+// While a pop-up (a menu, a drop-down list, the job list) is open it holds the
+// plain keys: Space picks its highlighted entry instead of starting playback
+// behind it, and 0 does not start a recording. The window's transport keys are
+// application-wide, so without this they fire whatever is open over the window.
+// Chords (Ctrl+S with the file menu open) act as usual. Installed once on the
+// application.
+class PopupKeyHolder : public QObject {
+    Q_OBJECT
+public:
+    explicit PopupKeyHolder(QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace quorvel
