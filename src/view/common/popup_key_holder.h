@@ -2,7 +2,14 @@
 
 #include <QObject>
 
+class QEvent;
+
 namespace quorvel {
+
+// Accepts a shortcut override, so the key reaches the widget it was meant for
+// as a plain press instead of firing a shortcut behind it. True when the event
+// was one. An open editor or list that holds the keys calls it from event().
+bool HoldKeyFromShortcuts(QEvent* event);
 
 // While a pop-up (a menu, a drop-down list, the job list) is open it holds the
 // plain keys: Space picks its highlighted entry instead of starting playback

@@ -9,6 +9,7 @@
 #include "ui_task_layout.h"
 #include "util/file_util.h"
 #include "view/common/dialog_seams.h"
+#include "view/common/popup_key_holder.h"
 #include "view/common/qv_toast.h"
 #include "view/task/task_item.h"
 #include "view/task/task_results.h"
@@ -24,11 +25,7 @@ TaskLayout::~TaskLayout() = default;
 bool TaskLayout::event(QEvent* event) {
     // The open list holds the keys: Space presses its focused button instead of
     // starting playback behind it, and 0 does not start a recording.
-    if (event->type() == QEvent::ShortcutOverride) {
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
+    return HoldKeyFromShortcuts(event) || QWidget::event(event);
 }
 
 TaskItem* TaskLayout::RowAt(int index) const {

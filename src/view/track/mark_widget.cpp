@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "view/common/dialog_seams.h"
+#include "view/common/popup_key_holder.h"
 #include "view/common/qv_toast.h"
 
 namespace quorvel {
@@ -81,6 +82,12 @@ void MarkWidget::ShowWithKeys() {
     raise();
     activateWindow();
     mark_text_->setFocus();
+}
+
+bool MarkWidget::event(QEvent* event) {
+    // Not modal, so the window's application-wide keys would fire behind it:
+    // Space presses the focused button, and 0 does not start a recording.
+    return HoldKeyFromShortcuts(event) || QWidget::event(event);
 }
 
 void MarkWidget::keyPressEvent(QKeyEvent* event) {

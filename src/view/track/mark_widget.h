@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QEvent;
 class QHideEvent;
 class QKeyEvent;
 class QLineEdit;
@@ -25,6 +26,7 @@ public:
     void ShowWithKeys();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

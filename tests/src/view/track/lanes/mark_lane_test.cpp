@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "lanes_fixture.h"
 #include "view/edit/audio/audio_control.h"
@@ -109,6 +110,31 @@ TEST_F(MarkLaneTest, DoubleClickOnATagOpensItsEditorWithTheKeysAndAddsNothing) {
     EXPECT_FALSE(editor()->isVisible());
     EXPECT_EQ(Marks(), QStringList({"960:Chor"}));
     EXPECT_EQ(stack()->count(), 1);
+}
+
+// The window's transport keys are application-wide: while the editor is open
+// Space presses its focused button instead of starting playback behind it, and
+// 0 does not start a recording.
+TEST_F(MarkLaneTest, TheOpenEditorHoldsTheKeysTheWindowWouldTake) {
+    QShortcut play(QKeySequence(Qt::Key_Space), viewport());
+    QShortcut record(QKeySequence(Qt::Key_0), viewport());
+    for (QShortcut* key : {&play, &record}) {
+        key->setContext(Qt::ApplicationShortcut);
+    }
+    QSignalSpy played(&play, &QShortcut::activated);
+    QSignalSpy recorded(&record, &QShortcut::activated);
+    work->AddMark(960, QStringLiteral("A"));
+    ClickTag(960);
+    ASSERT_TRUE(editor()->isVisible());
+
+    auto* cancel = editor()->findChild<QPushButton*>(QStringLiteral("cancel_button"));
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_0);
+    QTest::keyClick(cancel, Qt::Key_Space);
+    EXPECT_EQ(played.count(), 0);
+    EXPECT_EQ(recorded.count(), 0);
+    EXPECT_EQ(Marks(), QStringList());
+    EXPECT_FALSE(editor()->isVisible());
 }
 
 TEST_F(MarkLaneTest, EditorKeepsTheMarkItWasOpenedFor) {
