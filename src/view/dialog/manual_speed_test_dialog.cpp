@@ -10,6 +10,7 @@
 #include "resources/img/image_resources.h"
 #include "ui_manual_speed_test_dialog.h"
 #include "util/singleton.h"
+#include "view/common/popup_key_holder.h"
 #include "view/dialog/manual_speed_ing_dialog.h"
 #include "view/undo/command/song/song_tempo_edit_command.h"
 #include "works/bean/tempo.h"
@@ -77,6 +78,12 @@ ManualSpeedTestDialog::ManualSpeedTestDialog(QWidget* parent)
 }
 
 ManualSpeedTestDialog::~ManualSpeedTestDialog() = default;
+
+bool ManualSpeedTestDialog::event(QEvent* event) {
+    // Modeless, so the window's application-wide keys would fire behind it:
+    // Space presses the focused button or choice, and 0 does not start a recording.
+    return HoldKeyFromShortcuts(event) || QDialog::event(event);
+}
 
 void ManualSpeedTestDialog::SpeedChanged(float speed) {
     tempo_ = speed;

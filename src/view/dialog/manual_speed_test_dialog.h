@@ -29,6 +29,9 @@ signals:
 public slots:
     void SpeedChanged(float speed);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void StartMeasuring();
     void Apply();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -397,6 +398,34 @@ TEST_F(SpeedTestDialogTest, ShowsTheReportedTempoAndOpensAFreshPad) {
     EXPECT_EQ(speed->text(), QStringLiteral("85.7"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(dialog->speed_pad(), nullptr);
+}
+
+// The window's transport keys are application-wide and the dialog is not
+// modal: Space presses the focused button or choice of the dialog instead of
+// starting playback behind it, and 0 does not start a recording.
+TEST_F(SpeedTestDialogTest, TheDialogHoldsTheKeysTheWindowWouldTake) {
+    QShortcut play(QKeySequence(Qt::Key_Space), &parent);
+    QShortcut record(QKeySequence(Qt::Key_0), &parent);
+    for (QShortcut* key : {&play, &record}) {
+        key->setContext(Qt::ApplicationShortcut);
+    }
+    QSignalSpy played(&play, &QShortcut::activated);
+    QSignalSpy recorded(&record, &QShortcut::activated);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+
+    auto* selected = Child<QRadioButton>(dialog, "select_start_pos");
+    selected->setFocus();
+    QTest::keyClick(selected, Qt::Key_0);
+    QTest::keyClick(selected, Qt::Key_Space);
+    EXPECT_TRUE(selected->isChecked());
+    auto* start = Child<QPushButton>(dialog, "speed_start_button");
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Space);
+    EXPECT_NE(dialog->speed_pad(), nullptr);
+    EXPECT_EQ(played.count(), 0);
+    EXPECT_EQ(recorded.count(), 0);
+    delete dialog->speed_pad();
 }
 
 TEST_F(SpeedTestDialogTest, SelectedAreaIsOfferedOnlyWhileTheWorkLoops) {
