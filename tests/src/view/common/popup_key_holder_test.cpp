@@ -10,24 +10,22 @@
 #include <memory>
 
 #include "view/common/menu_common.h"
+#include "window_transport_keys.h"
 #include "view/common/popup_key_holder.h"
 #include "view/common/qv_menu.h"
 
 namespace quorvel {
 namespace {
 
-// The editor window's transport keys are application-wide; a chord stands for
-// the menu bar's commands.
+// The editor window with its transport keys; an application-wide chord stands
+// for the menu bar's commands.
 struct WindowKeys {
     QWidget window;
-    QShortcut play{QKeySequence(Qt::Key_Space), &window};
-    QShortcut record{QKeySequence(Qt::Key_0), &window};
+    test::WindowTransportKeys transport{&window};
     QShortcut save{QKeySequence(QStringLiteral("Ctrl+S")), &window};
 
     WindowKeys() {
-        for (QShortcut* key : {&play, &record, &save}) {
-            key->setContext(Qt::ApplicationShortcut);
-        }
+        save.setContext(Qt::ApplicationShortcut);
         window.show();
     }
 };
@@ -48,8 +46,8 @@ TEST(PopupKeyHolderTest, AnOpenMenuHoldsThePlainKeys) {
     };
     for (const Case& c : cases) {
         WindowKeys keys;
-        QSignalSpy played(&keys.play, &QShortcut::activated);
-        QSignalSpy recorded(&keys.record, &QShortcut::activated);
+        QSignalSpy& played = keys.transport.played;
+        QSignalSpy& recorded = keys.transport.recorded;
         QSignalSpy saved(&keys.save, &QShortcut::activated);
         QMenu* menu = c.make(&keys.window);
         QAction* entry = menu->addAction(QStringLiteral("entry"));

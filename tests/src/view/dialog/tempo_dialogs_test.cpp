@@ -7,10 +7,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../common/window_transport_keys.h"
 #include "dialog_test_support.h"
 #include "models/provider/model_provider.h"
 #include "models/works/user_work_center.h"
@@ -404,13 +404,7 @@ TEST_F(SpeedTestDialogTest, ShowsTheReportedTempoAndOpensAFreshPad) {
 // modal: Space presses the focused button or choice of the dialog instead of
 // starting playback behind it, and 0 does not start a recording.
 TEST_F(SpeedTestDialogTest, TheDialogHoldsTheKeysTheWindowWouldTake) {
-    QShortcut play(QKeySequence(Qt::Key_Space), &parent);
-    QShortcut record(QKeySequence(Qt::Key_0), &parent);
-    for (QShortcut* key : {&play, &record}) {
-        key->setContext(Qt::ApplicationShortcut);
-    }
-    QSignalSpy played(&play, &QShortcut::activated);
-    QSignalSpy recorded(&record, &QShortcut::activated);
+    test::WindowTransportKeys keys(&parent);
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
 
@@ -423,8 +417,8 @@ TEST_F(SpeedTestDialogTest, TheDialogHoldsTheKeysTheWindowWouldTake) {
     start->setFocus();
     QTest::keyClick(start, Qt::Key_Space);
     EXPECT_NE(dialog->speed_pad(), nullptr);
-    EXPECT_EQ(played.count(), 0);
-    EXPECT_EQ(recorded.count(), 0);
+    EXPECT_EQ(keys.played.count(), 0);
+    EXPECT_EQ(keys.recorded.count(), 0);
     delete dialog->speed_pad();
 }
 

@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "../../core/support/core_test_support.h"
+#include "../common/window_transport_keys.h"
 #include "task_test_support.h"
 #include "util/file_util.h"
 #include "view/common/qv_toast.h"
@@ -116,13 +116,7 @@ TEST_F(TaskLayoutTest, TheButtonShowsSpinsStopsAndHidesWithTheRows) {
 // rows have them, so Space presses the focused retry button and neither Space
 // nor 0 starts playback or a recording behind the list.
 TEST_F(TaskLayoutTest, TheOpenListHoldsTheKeysTheWindowWouldTake) {
-    QShortcut play(QKeySequence(Qt::Key_Space), &window_);
-    QShortcut record(QKeySequence(Qt::Key_0), &window_);
-    for (QShortcut* key : {&play, &record}) {
-        key->setContext(Qt::ApplicationShortcut);
-    }
-    QSignalSpy played(&play, &QShortcut::activated);
-    QSignalSpy recorded(&record, &QShortcut::activated);
+    test::WindowTransportKeys keys(&window_);
     const QString path = test::WriteFile(dir_, "a.wav", "one");
     Add(Job("wav2midi", path));
     emit Bus()->SnRepUploadFileFailByNet("e", FileUtil::FileMd5(path));
@@ -134,8 +128,8 @@ TEST_F(TaskLayoutTest, TheOpenListHoldsTheKeysTheWindowWouldTake) {
     retry->setFocus();
     QTest::keyClick(retry, Qt::Key_0);
     QTest::keyClick(retry, Qt::Key_Space);
-    EXPECT_EQ(played.count(), 0);
-    EXPECT_EQ(recorded.count(), 0);
+    EXPECT_EQ(keys.played.count(), 0);
+    EXPECT_EQ(keys.recorded.count(), 0);
     EXPECT_TRUE(WaitUntil([this] { return requests_.Count("check") == 2; }));  // the retry's first query
 
     QTest::keyClick(retry, Qt::Key_Escape);

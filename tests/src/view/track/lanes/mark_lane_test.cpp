@@ -1,8 +1,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 
+#include "../../common/window_transport_keys.h"
 #include "lanes_fixture.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/track/mark_area_op.h"
@@ -116,13 +116,7 @@ TEST_F(MarkLaneTest, DoubleClickOnATagOpensItsEditorWithTheKeysAndAddsNothing) {
 // Space presses its focused button instead of starting playback behind it, and
 // 0 does not start a recording.
 TEST_F(MarkLaneTest, TheOpenEditorHoldsTheKeysTheWindowWouldTake) {
-    QShortcut play(QKeySequence(Qt::Key_Space), viewport());
-    QShortcut record(QKeySequence(Qt::Key_0), viewport());
-    for (QShortcut* key : {&play, &record}) {
-        key->setContext(Qt::ApplicationShortcut);
-    }
-    QSignalSpy played(&play, &QShortcut::activated);
-    QSignalSpy recorded(&record, &QShortcut::activated);
+    WindowTransportKeys keys(viewport());
     work->AddMark(960, QStringLiteral("A"));
     ClickTag(960);
     ASSERT_TRUE(editor()->isVisible());
@@ -131,8 +125,8 @@ TEST_F(MarkLaneTest, TheOpenEditorHoldsTheKeysTheWindowWouldTake) {
     cancel->setFocus();
     QTest::keyClick(cancel, Qt::Key_0);
     QTest::keyClick(cancel, Qt::Key_Space);
-    EXPECT_EQ(played.count(), 0);
-    EXPECT_EQ(recorded.count(), 0);
+    EXPECT_EQ(keys.played.count(), 0);
+    EXPECT_EQ(keys.recorded.count(), 0);
     EXPECT_EQ(Marks(), QStringList());
     EXPECT_FALSE(editor()->isVisible());
 }
