@@ -12,9 +12,9 @@ namespace quorvel {
 bool HoldKeyFromShortcuts(QEvent* event);
 
 // While a pop-up (a menu, a drop-down list, the job list) is open it holds the
-// plain keys: Space picks its highlighted entry instead of starting playback
-// behind it, and 0 does not start a recording. The window's transport keys are
-// application-wide, so without this they fire whatever is open over the window.
+// plain keys: Space and 0 go to it instead of starting playback or a recording
+// behind it. The window's transport keys are application-wide, so without this
+// they fire whatever is open over the window.
 // Chords (Ctrl+S with the file menu open) act as usual. Installed once on the
 // application.
 class PopupKeyHolder : public QObject {
