@@ -335,17 +335,20 @@ void VibratoLayer::Commit() {
     const double release_start = static_cast<int>((1 - v.release_len()) * span);
     const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
     QList<float> target = pristine;
-    // Only the part of the span inside the curve is written.
+    // Only the part of the span inside the curve is written. A span without
+    // length (an undone vibrato, edges dragged together) has no wave: it only
+    // takes back what this note's last commit wrote.
+    const bool has_wave = span > 0 && note_->HasVibrato();
     const int first = std::max(0, k0);
     const int end = std::min(last, shape.span_end);
-    for (int i = first; span >= 0 && i <= end; ++i) {
+    for (int i = first; has_wave && i <= end; ++i) {
         const double w = i - k0;
         const double bpm = BpmAt(work.get(), pattern->real_pos() + i);
         const double wave = vibrato_wave::Wave(v, bpm, w / note_->width());
         const double g = vibrato_wave::Envelope(v, w, attack, release_start, span);
         target[i] = static_cast<float>(g * wave + BaseAt(pristine, i, note_->key_index()));
     }
-    if (span >= 0 && first <= end) {
+    if (has_wave && first <= end) {
         low = std::min(low, first);
         high = std::max(high, end);
     }

@@ -308,6 +308,30 @@ TEST_F(VibratoTest, FirstPressCreatesTheDefaultVibratoAndUndoHidesIt) {
     EXPECT_TRUE(NoteAt(0)->HasVibrato());
 }
 
+TEST_F(VibratoTest, AVibratoWithoutSpanCommitsNoPointAndNoStep) {
+    controller()->SetVibratoOverlay(false);
+    const QList<float> unset = *pattern->GetCurve(0);
+    // Undone before the tool changes: the redo stays and the curve is untouched.
+    Click(AtValue(480, 60.5));
+    stack.undo();
+    controller()->ClearState(true);
+    EXPECT_EQ(*pattern->GetCurve(0), unset);
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_TRUE(stack.canRedo());
+    // Committed, picked again and its edges brought together: the commit takes
+    // its wave back and leaves no point where the edges met.
+    stack.redo();
+    Click(AtValue(700, 60.5));
+    controller()->ClearState(true);
+    ASSERT_NE(*pattern->GetCurve(0), unset);
+    Click(AtValue(700, 60.5));
+    NoteAt(0)->vibrato()->set_end_percent(NoteAt(0)->vibrato()->start_percent());
+    controller()->ClearState(true);
+    EXPECT_EQ(*pattern->GetCurve(0), unset);
+    stack.undo();
+    EXPECT_NE(*pattern->GetCurve(0), unset);
+}
+
 TEST_F(VibratoTest, HandlesDragFrequencyAndPhaseWithinTheirRanges) {
     Click(AtValue(480, 60.5));
     DragHandle(VibratoLayer::kFrequency, 100, 0);
