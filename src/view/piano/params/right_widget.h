@@ -116,8 +116,12 @@ private:
     std::shared_ptr<Note> rap_note_;
     bool drag_left_end_ = false;
     bool drag_right_end_ = false;
+    // The pair the drag starts from (the note's own, else its default pair) and
+    // the note's own pair, -1 where unset, which an undo gives back.
     float rap_left_at_press_ = -1.0f;
     float rap_right_at_press_ = -1.0f;
+    float rap_own_left_at_press_ = -1.0f;
+    float rap_own_right_at_press_ = -1.0f;
 };
 
 }  // namespace quorvel

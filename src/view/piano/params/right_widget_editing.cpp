@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
@@ -25,6 +26,8 @@ namespace {
 
 // How far inside a rap segment's end a press grabs that end.
 constexpr int kRapEndGrab = 10;
+// Rap pitches closer than this are the same to the ear and on the canvas.
+constexpr float kRapSamePitch = 1e-3f;
 
 bool IsRapRhythmOrFree(const SingPattern& pattern) {
     return pattern.rap_type() == SingPattern::kRapRhythm || pattern.rap_type() == SingPattern::kRapFree;
@@ -83,6 +86,8 @@ void RightWidget::PressRap(QMouseEvent* event, const SingPattern& pattern) {
         const bool user_pair = note->left_pitch >= 0 && note->right_pitch >= 0;
         rap_left_at_press_ = user_pair ? note->left_pitch : note->predicted_left_pitch;
         rap_right_at_press_ = user_pair ? note->right_pitch : note->predicted_right_pitch;
+        rap_own_left_at_press_ = note->left_pitch;
+        rap_own_right_at_press_ = note->right_pitch;
         break;
     }
 }
@@ -306,10 +311,20 @@ void RightWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void RightWidget::ReleaseRap(QMouseEvent* event, const SingPattern& pattern) {
     if (tool_type_ == kPen || tool_type_ == kFader) {
-        if (rap_note_ != nullptr && moved_) {
-            PushUndoCommand(new RapCtrlCommand(controller_, rap_note_, rap_left_at_press_, rap_right_at_press_,
-                                               rap_note_->left_pitch, rap_note_->right_pitch));
+        if (rap_note_ == nullptr || !moved_) {
+            return;
         }
+        Note& note = *rap_note_;
+        const auto same = [](float a, float b) { return std::abs(a - b) < kRapSamePitch; };
+        if (same(note.left_pitch, rap_left_at_press_) && same(note.right_pitch, rap_right_at_press_)) {
+            // A drag that ends where it began (up and down again adds a rounding
+            // error) leaves the note's own pair, unset or not, and is no step.
+            note.left_pitch = rap_own_left_at_press_;
+            note.right_pitch = rap_own_right_at_press_;
+            return;
+        }
+        PushUndoCommand(new RapCtrlCommand(controller_, rap_note_, rap_own_left_at_press_, rap_own_right_at_press_,
+                                           note.left_pitch, note.right_pitch));
         return;
     }
     if (tool_type_ != kEraser) {

@@ -258,14 +258,21 @@ TEST_F(RapCanvasTest, DragStartsFromTheDefaultPairAndNeverReachesTheBounds) {
     EXPECT_NEAR(note->left_pitch, 58.0f + 20.0f * (h / 10) / h, 1e-3);
     EXPECT_NEAR(note->right_pitch, 62.0f + 20.0f * (h / 10) / h, 1e-3);
     ASSERT_EQ(stack.count(), 1);
+    // Undo gives the note back its unset pair, so it follows the next prediction
+    // again; redo sets the dragged pair.
     stack.undo();
-    EXPECT_EQ(note->left_pitch, 58.0f);
-    // A drag far beyond the top leaves both where they were.
-    note->left_pitch = -1;
-    note->right_pitch = -1;
+    EXPECT_EQ(note->left_pitch, -1.0f);
+    EXPECT_EQ(note->right_pitch, -1.0f);
+    stack.redo();
+    EXPECT_NEAR(note->left_pitch, 58.0f + 20.0f * (h / 10) / h, 1e-3);
+    stack.undo();
+    // A drag far beyond the top, or one that comes back to where it began,
+    // leaves the pair unset and is no step.
     CanvasStroke({QPoint(middle, h / 2), QPoint(middle, -3 * h)});
-    EXPECT_EQ(note->left_pitch, 58.0f);
-    EXPECT_EQ(note->right_pitch, 62.0f);
+    CanvasStroke({QPoint(middle, h / 2), QPoint(middle, h / 2 - h / 10), QPoint(middle, h / 2)});
+    EXPECT_EQ(note->left_pitch, -1.0f);
+    EXPECT_EQ(note->right_pitch, -1.0f);
+    EXPECT_EQ(stack.index(), 0);
 }
 
 // A press alone on a segment, and the eraser over no control to clear, change
