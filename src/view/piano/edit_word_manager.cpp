@@ -193,6 +193,11 @@ void EditWordManager::CancelEditText() {
     if (!edit_mode_) {
         return;
     }
+    // Pronunciations confirmed with Tab in earlier boxes wait for the commit
+    // that ends the entry; Escape drops only this box, so they go out now.
+    if (NoteEditTarget* owner = NoteEditTarget::OwnerOf(current_item_); owner != nullptr && owner->host() != nullptr) {
+        owner->host()->CommitNoteEdits(false, true, nullptr, true);
+    }
     // Nothing typed is left to commit; the box goes after the key, with the
     // proxy that delivers the key to it.
     editor_->clear();

@@ -105,6 +105,27 @@ TEST_F(LyricEntryTest, EscapeLeavesTheLyricAndEndsTheEntryWithoutAStep) {
     EXPECT_EQ(stack.count(), 0);
 }
 
+// A pronunciation confirmed with Tab is kept when Escape drops the next box: the
+// note sings what its label shows, in one step.
+TEST_F(LyricEntryTest, EscapeKeepsThePronunciationsTabConfirmed) {
+    MakePattern(3);
+    ShowRoll();
+    const QStringList before = Pronunciations();
+    StartOn(0, false);
+    QTest::keyClicks(Manager()->editor(), QStringLiteral("hao"));
+    QTest::keyClick(Manager()->editor(), Qt::Key_Tab);
+    QTest::keyClicks(Manager()->editor(), QStringLiteral("ma"));
+    QTest::keyClick(Manager()->editor(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Manager()->IsEditMode());
+    EXPECT_EQ(pattern->notes().at(0)->pronouncing(), "hao");
+    EXPECT_EQ(Pronunciations().at(1), before.at(1));
+    EXPECT_FALSE(host->ItemAt(0)->IsEditing());
+    EXPECT_EQ(stack.count(), 1);
+    stack.undo();
+    EXPECT_EQ(Pronunciations(), before);
+}
+
 // The box keeps its width as its least and grows with what is typed, up to the
 // roll's visible right edge, so a phrase can be read before Return.
 TEST_F(LyricEntryTest, LyricBoxGrowsWithTheTextUpToTheVisibleRoll) {
