@@ -56,14 +56,16 @@ int AddNoteEditCommands(PianoStateInterface* controller, const std::shared_ptr<N
     }
     if (copy.consonant_len != note->ConsonantLen()) {
         auto* command = new NoteConsonantCmd(controller, note, parent);
-        command->SetOldValues(note->ConsonantLen());
+        // The user's own length, 0 while the automatic one holds: an undo gives
+        // the note back to the automatic length, which follows later changes.
+        command->SetOldValues(note->user_consonant_len());
         command->SetNewValues(copy.consonant_len);
         Name(command, parent, QStringLiteral("修改辅音长度"), set_text);
         ++added;
     }
     if (copy.breath_len != note->SpLen()) {
         auto* command = new NoteSpCmd(controller, note, parent);
-        command->SetOldValues(note->SpLen());
+        command->SetOldValues(note->user_sp_len());
         command->SetNewValues(copy.breath_len);
         Name(command, parent, QStringLiteral("修改呼吸"), set_text);
         ++added;

@@ -124,6 +124,30 @@ TEST_F(NoteOpsTest, HandlesAreCappedBySecondsAndNeverBelowOneTick) {
     EXPECT_EQ(pattern->notes().at(0)->user_sp_len(), 768);
 }
 
+// Dragging an automatic consonant or breath and undoing gives the note back to
+// the automatic lengths, as a save before the drag holds them.
+TEST_F(NoteOpsTest, UndoingAHandleDragRestoresTheAutomaticLengths) {
+    MakeNotes({4800, 9600});
+    const std::shared_ptr<Note> note = pattern->notes().at(0);
+    note->set_consonant_len(30);
+    note->set_sp_len(480);
+    NoteResizeOp resize(host.get());
+    resize.DragBreath(MouseAt(QPointF(X(4800 - 200), 0)).get(), host->ItemAt(0));
+    resize.DragConsonant(MouseAt(QPointF(X(4800 - 60), 0)).get(), host->ItemAt(0));
+    Commit(false);
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(note->user_sp_len(), 200);
+    EXPECT_EQ(note->user_consonant_len(), 60);
+    stack.undo();
+    EXPECT_EQ(note->user_sp_len(), 0);
+    EXPECT_EQ(note->user_consonant_len(), 0);
+    EXPECT_EQ(note->SpLen(), 480);
+    EXPECT_EQ(note->ConsonantLen(), 30);
+    stack.redo();
+    EXPECT_EQ(note->SpLen(), 200);
+    EXPECT_EQ(note->ConsonantLen(), 60);
+}
+
 // The person's road through lyric entry and a drag, on a shown view.
 TEST_F(NoteOpsTest, LyricsPronunciationAndADragUndoAsThreeSteps) {
     work->set_is_open_adsorb(true);

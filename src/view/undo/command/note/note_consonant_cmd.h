@@ -5,8 +5,9 @@
 
 namespace quorvel {
 
-// Writes the user's consonant length; builders store the effective length as the
-// old value, so undoing an edit of an automatic consonant keeps it as the user's.
+// Writes the user's consonant length; builders store the user's own length (0
+// while the automatic one holds) as the old value, so undoing an edit of an
+// automatic consonant gives it back to the automatic one.
 class NoteConsonantCmd : public NoteIntPropertyCmd {
 public:
     NoteConsonantCmd(PianoStateInterface* controller, std::shared_ptr<Note> note, QUndoCommand* parent = nullptr)

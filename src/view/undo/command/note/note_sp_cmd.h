@@ -5,8 +5,8 @@
 
 namespace quorvel {
 
-// Writes the user's breath length; builders store the effective length as the
-// old value.
+// Writes the user's breath length; builders store the user's own length (0
+// while the automatic one holds) as the old value.
 class NoteSpCmd : public NoteIntPropertyCmd {
 public:
     NoteSpCmd(PianoStateInterface* controller, std::shared_ptr<Note> note, QUndoCommand* parent = nullptr)
