@@ -111,6 +111,7 @@ void PitchLineEditor::StartStroke(const QPointF& pos) {
     last_pos_ = pos;
     curve_before_ = pattern->CopyCurve(curve_types::kPitch);
     start_index_ = std::min(pattern->real_dur(), std::max(0, TickAt(pos.x()) - pattern->real_pos()));
+    written_.Start(start_index_);
 }
 
 void PitchLineEditor::ExtendStroke(const QPointF& pos) {
@@ -128,6 +129,7 @@ void PitchLineEditor::ExtendStroke(const QPointF& pos) {
     const double d = ValueAt(pos.y());
     const bool erase = tool_ == kEraserTool;
     const float unset = curve_types::Unset(curve_types::kPitch);
+    written_.Include(i, j);
     if (i == j) {
         (*curve)[i] = erase ? unset : static_cast<float>(g);
     } else {
@@ -147,11 +149,12 @@ void PitchLineEditor::FinishStroke() {
     const std::shared_ptr<SingPattern> pattern = controller_->CurrentPattern();
     const QList<float>* curve = pattern->GetCurve(curve_types::kPitch);
     end_index_ = std::min(pattern->real_dur(), std::max(0, TickAt(last_pos_.x()) - pattern->real_pos()));
-    const int start = std::min(start_index_, end_index_);
+    written_.Include(start_index_, end_index_);
+    const int start = written_.low;
     // The curve may have changed length under the stroke; both copies are cut to
     // what each holds.
-    const int count = std::min({std::abs(end_index_ - start_index_) + 1,
-                                static_cast<int>(curve_before_.size()) - start, static_cast<int>(curve->size()) - start});
+    const int count = std::min({written_.count(), static_cast<int>(curve_before_.size()) - start,
+                                static_cast<int>(curve->size()) - start});
     old_values_ = curve_before_.mid(start, std::max(0, count));
     new_values_ = curve->mid(start, std::max(0, count));
     // A click that wrote nothing, or a stroke over what was there, is no step.

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointF>
 
+#include "view/piano/params/stroke_span.h"
+
 class QGraphicsScene;
 class QGraphicsSceneMouseEvent;
 class QPainter;
@@ -58,6 +60,7 @@ private:
     QList<float> curve_before_;
     int start_index_ = 0;
     int end_index_ = 0;
+    StrokeSpan written_;
     QList<float> new_values_;
     QList<float> old_values_;
     int tool_ = 1;

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "view/piano/params/stroke_span.h"
+
 namespace quorvel {
 
 class Note;
@@ -111,6 +113,7 @@ private:
     QList<float> snapshot_;
     int stroke_start_ = 0;
     int stroke_end_ = 0;
+    StrokeSpan written_;
     QList<float> new_values_;
     QList<float> old_values_;
     std::shared_ptr<Note> rap_note_;

@@ -104,6 +104,7 @@ void RightWidget::PressCurve(QMouseEvent* event, const std::shared_ptr<SingPatte
     const int tick = T(last_pos_.x()) - real;
     if (tool_type_ == kPen || tool_type_ == kEraser) {
         stroke_start_ = std::min(pattern->real_dur(), std::max(0, tick));
+        written_.Start(stroke_start_);
         return;
     }
     if (tool_type_ != kFader) {
@@ -224,6 +225,7 @@ void RightWidget::MovePenOrEraser(QMouseEvent* event, SingPattern& pattern) {
             (*curve)[i] = static_cast<float>(v);
         }
     };
+    written_.Include(k, m);
     if (k == m) {
         write(k, g);
     } else {
@@ -356,10 +358,10 @@ void RightWidget::ReleaseCurve(const std::shared_ptr<SingPattern>& pattern) {
     }
     if (tool_type_ == kPen || tool_type_ == kEraser) {
         stroke_end_ = std::min(pattern->real_dur(), std::max(0, T(last_pos_.x()) - pattern->real_pos()));
-        const int s = std::min(stroke_start_, stroke_end_);
-        const int count = std::abs(stroke_end_ - stroke_start_) + 1;
-        old_values_ = snapshot_.mid(s, count);
-        new_values_ = curve->mid(s, count);
+        written_.Include(stroke_start_, stroke_end_);
+        const int s = written_.low;
+        old_values_ = snapshot_.mid(s, written_.count());
+        new_values_ = curve->mid(s, written_.count());
         if (new_values_ != old_values_) {
             PushUndoCommand(new CurveEditCommand(controller_, pattern, s, e, old_values_, new_values_));
         }

@@ -181,6 +181,22 @@ TEST_F(CanvasTest, VolumePenSpansTheHeightAndStopsAtTheRange) {
     EXPECT_EQ(Curve(2)[tick + 300], before[tick + 300]);
 }
 
+// A hand that goes back over itself writes beyond the line from press to release;
+// undo takes all of it back, redo brings all of it.
+TEST_F(CanvasTest, AStrokeThatTurnsBackUndoesWhole) {
+    ChooseEditType(1);
+    const QList<float> before = Curve(1);
+    CanvasStroke({OnCanvas(300, 0.5), OnCanvas(500, 0.7), OnCanvas(100, 0.3), OnCanvas(350, 0.6)});
+    const QList<float> drawn = Curve(1);
+    EXPECT_NE(drawn[480], -1.0f);
+    EXPECT_NE(drawn[120], -1.0f);
+    ASSERT_EQ(stack.count(), 1);
+    stack.undo();
+    EXPECT_EQ(Curve(1), before);
+    stack.redo();
+    EXPECT_EQ(Curve(1), drawn);
+}
+
 TEST_F(CanvasTest, FaderMovesTheSelectedNotesButNotTheGapBetweenThem) {
     ChooseEditType(1);
     CacheEnergy(400, 0.5f);

@@ -75,6 +75,27 @@ TEST_F(PitchPenTest, StrokesThatStayOrLeaveThePattern) {
     EXPECT_EQ(pattern->GetCurve(0)->at(9), -1.0f);
 }
 
+// A hand that goes back over itself: the undo step holds every tick it wrote.
+TEST_F(PitchPenTest, AStrokeThatTurnsBackUndoesWhole) {
+    ShowExact(2);
+    PitchMode(kPenTool);
+    Reveal(105, 61);
+    const QList<float> before = *pattern->GetCurve(0);
+    Press(AtValue(100, 60.5));
+    MoveTo(AtValue(150, 61.5));
+    MoveTo(AtValue(60, 62.5));
+    MoveTo(AtValue(110, 61));
+    Release(AtValue(110, 61));
+    const QList<float> drawn = *pattern->GetCurve(0);
+    EXPECT_NE(drawn[145], -1.0f);
+    EXPECT_NE(drawn[65], -1.0f);
+    ASSERT_EQ(stack.count(), 1);
+    stack.undo();
+    EXPECT_EQ(*pattern->GetCurve(0), before);
+    stack.redo();
+    EXPECT_EQ(*pattern->GetCurve(0), drawn);
+}
+
 TEST_F(PitchPenTest, EraserUnsetsTheStroke) {
     ShowExact(1);
     for (int i = 0; i < 200; ++i) {
