@@ -36,6 +36,7 @@
 #include <sys/resource.h>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "audio/context/audio_context.h"
@@ -270,10 +271,18 @@ bool WaitUntil(const std::function<bool()>& done, qint64 timeout_ms) {
     return done();
 }
 
-standin::SynthesisStandin* Standin() {
-    // Stopped by main, before the application goes.
-    static auto* standin = new standin::SynthesisStandin();
+// Made at first use; main ends it before the application goes, which also
+// removes its folder of recorded calls.
+std::unique_ptr<standin::SynthesisStandin>& StandinHolder() {
+    static std::unique_ptr<standin::SynthesisStandin> standin;
     return standin;
+}
+
+standin::SynthesisStandin* Standin() {
+    if (!StandinHolder()) {
+        StandinHolder() = std::make_unique<standin::SynthesisStandin>();
+    }
+    return StandinHolder().get();
 }
 
 // The stand-in answers the rendering provider; a singer under the singing tracks' id.
@@ -458,5 +467,6 @@ int main(int argc, char** argv) {
         [] {
             quorvel::Singleton<quorvel::ModelProvider>::Instance()->SlRelease();
             Standin()->Stop();
+            StandinHolder().reset();
         });
 }
