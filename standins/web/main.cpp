@@ -5,10 +5,15 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSocketNotifier>
 #include <QSslKey>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "open_api_verifier.h"
 #include "request_recorder.h"
@@ -25,6 +30,31 @@ QByteArray ReadFile(const QString& path) {
 int Fail(const QString& message) {
     std::fprintf(stderr, "web-standin: %s\n", qPrintable(message));
     return 2;
+}
+
+// Its launcher stops the stand-in with TERM. The signal only writes a byte here,
+// and the event loop ends on reading it, so the server and its jobs' folder of
+// files go as on an idle exit instead of staying in the temporary folder.
+int stop_pair[2] = {-1, -1};
+
+void OnStopSignal(int) {
+    const char byte = 1;
+    const ssize_t written = ::write(stop_pair[1], &byte, 1);
+    static_cast<void>(written);
+}
+
+void QuitOnStopSignals(QCoreApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stop_pair) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(stop_pair[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace
@@ -92,5 +122,6 @@ int main(int argc, char** argv) {
                          [&idle_timer, idle_seconds] { idle_timer.start(idle_seconds * 1000); });
         idle_timer.start(idle_seconds * 1000);
     }
+    QuitOnStopSignals(app);
     return app.exec();
 }

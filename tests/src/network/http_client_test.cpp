@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QSslCertificate>
+#include <QTemporaryDir>
 
 #include "../core/support/core_test_support.h"
 #include "models/log/mask_secret.h"
@@ -187,6 +189,26 @@ TEST(HttpClientTest, ACertificateOfAnotherAuthorityFails) {
     EXPECT_EQ(outcome.failures.size(), 1);
     EXPECT_EQ(outcome.successes.size(), 0);
     EXPECT_EQ(outcome.failures[0].status, 0);
+}
+
+// Stopped as its launcher stops it, with TERM, the stand-in takes the folder of
+// its jobs' files with it: every test's stand-in had left one behind.
+TEST(WebStandinTest, AStoppedStandinLeavesNoFolderBehind) {
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const bool had_tmpdir = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toUtf8());
+    standin::WebStandin standin(test::SharedPki());
+    const bool started = standin.Start();
+    had_tmpdir ? qputenv("TMPDIR", tmpdir) : qunsetenv("TMPDIR");
+    ASSERT_TRUE(started);
+    const auto standin_folders = [&] {
+        return QDir(temporary.path()).entryList({QStringLiteral("web-standin-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(standin_folders().size(), 1);
+    standin.Stop();
+    EXPECT_TRUE(standin_folders().isEmpty()) << qPrintable(standin_folders().join(QLatin1Char(' ')));
 }
 
 TEST(HttpClientTest, NoHandlerRunsOnceTheClientIsGone) {
