@@ -35,6 +35,10 @@ namespace {
 
 const SingerHeadItem* active_drag_head = nullptr;
 
+// The fader's place in the mixer row, between the reverb and the mute and solo
+// pair.
+constexpr QSize kFaderSize(102, 18);
+
 // Keeps the widgets it watches from being styled. Styling a widget that no
 // style sheet rule reaches sets nothing, yet it cost a third of building a head.
 // A widget is sent its polish once, so the filter then leaves it: every later
@@ -168,7 +172,7 @@ void SingerHeadItem::Initialise() {
     // The fader takes the place and the name of the form's volume_edit.
     volume_ = new VolumeSetWidget(owner_, track_, this);
     volume_->setObjectName(QStringLiteral("volume_edit"));
-    volume_->setFixedSize(102, 18);
+    volume_->setFixedSize(kFaderSize);
     ui_->volume_row->addWidget(volume_);
     // Beneath the fader and the knob lies the column's colour, which widget_3 paints.
     const QColor column_colour{QLatin1String(SingerHeadBg::kColumnColour)};
