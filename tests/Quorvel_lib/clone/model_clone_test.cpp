@@ -101,7 +101,7 @@ TEST(ModelCloneTest, SingPatternHasTheSameContentUnderANewIdentityAndNoOwner) {
     EXPECT_FLOAT_EQ((*source->GetCurve(0))[5], 61.5f);
 }
 
-TEST(ModelCloneTest, AudioPatternKeepsTheFirstChannelAndIsNotLoaded) {
+TEST(ModelCloneTest, AudioPatternKeepsEveryChannelAndIsNotLoaded) {
     auto source = std::make_shared<AudioPattern>(QStringLiteral("/music/a.wav"), QStringLiteral("bgm"), 0, 1920,
                                                  10, 1800);
     source->SetWaveform(
@@ -116,10 +116,10 @@ TEST(ModelCloneTest, AudioPatternKeepsTheFirstChannelAndIsNotLoaded) {
 
     const std::shared_ptr<AudioPattern> copy = CloneAudioPattern(source);
     EXPECT_EQ(copy->audio_file_path(), QStringLiteral("/music/a.wav"));
-    ASSERT_EQ(copy->waveform_count(), 1);
-    float first[2] = {};
-    copy->waveform()->ReadSamples(0, 0, 2, first);
-    EXPECT_EQ(first[1], 0.2f);
+    ASSERT_EQ(copy->waveform_count(), 2);
+    float second[2] = {};
+    copy->waveform()->ReadSamples(1, 0, 2, second);
+    EXPECT_EQ(second[1], 0.5f);
     EXPECT_TRUE(copy->waveform_ready());
     EXPECT_EQ(copy->waveform_sample_rate(), 44100);
     EXPECT_FLOAT_EQ(copy->rising_falling_tone(), -2.0f);

@@ -135,7 +135,8 @@ std::shared_ptr<AudioPattern> CloneAudioPattern(const std::shared_ptr<AudioPatte
     copy->set_real_duration_time(pattern->real_duration_time());
     copy->set_play_offset_time(pattern->play_offset_time());
     copy->set_play_duration_time(pattern->play_duration_time());
-    copy->SetWaveform(WaveformSource::FirstChannelOf(pattern->waveform()));
+    // Every channel: a split or a pasted stereo clip draws both, as the clip does.
+    copy->SetWaveform(pattern->waveform());
     copy->set_rising_falling_tone(pattern->rising_falling_tone());
     copy->set_is_mute(pattern->is_mute());
     copy->set_later_fields(pattern->later_fields());

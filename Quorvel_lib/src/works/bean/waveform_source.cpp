@@ -5,36 +5,6 @@
 
 namespace quorvel {
 
-namespace {
-
-class FirstChannelWaveform : public WaveformSource {
-public:
-    explicit FirstChannelWaveform(std::shared_ptr<const WaveformSource> source) : source_(std::move(source)) {}
-
-    int channel_count() const override { return std::min(source_->channel_count(), 1); }
-    std::int64_t sample_count() const override { return source_->sample_count(); }
-    void ReadSamples(int channel, std::int64_t from, int count, float* out) const override {
-        if (channel == 0) {
-            source_->ReadSamples(0, from, count, out);
-        }
-    }
-    Extremes ExtremesOf(int channel, std::int64_t from, std::int64_t to) const override {
-        return channel == 0 ? source_->ExtremesOf(0, from, to) : Extremes{};
-    }
-
-private:
-    std::shared_ptr<const WaveformSource> source_;
-};
-
-}  // namespace
-
-std::shared_ptr<const WaveformSource> WaveformSource::FirstChannelOf(std::shared_ptr<const WaveformSource> source) {
-    if (source == nullptr || source->channel_count() <= 1) {
-        return source;
-    }
-    return std::make_shared<FirstChannelWaveform>(std::move(source));
-}
-
 SampleVectorsWaveform::SampleVectorsWaveform(std::vector<std::vector<float>> channels)
     : channels_(std::move(channels)) {}
 

@@ -29,9 +29,6 @@ public:
     // Extremes of samples [from, to) of a channel, clipped to the source; the
     // initial values (lo 1, hi -1) for an empty stretch.
     virtual Extremes ExtremesOf(int channel, std::int64_t from, std::int64_t to) const = 0;
-
-    // The first channel of `source` alone; null for null.
-    static std::shared_ptr<const WaveformSource> FirstChannelOf(std::shared_ptr<const WaveformSource> source);
 };
 
 // A waveform held as sample vectors, one per channel, all of the first's length.

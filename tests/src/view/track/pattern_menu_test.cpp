@@ -1,5 +1,7 @@
 #include <QGraphicsSceneDragDropEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QMenu>
@@ -385,6 +387,58 @@ TEST_F(PatternMenuTest, DroppedWavLoadsDrawsShiftsAndUndoes) {
     Undo();
     EXPECT_EQ(clip->rising_falling_tone(), 0.0f);
     EXPECT_EQ(node->getPatternPitch(clip->id.audio_pattern_id), 0.0f);
+}
+
+// The halves of a split stereo clip, and a clone of it, draw both channels as
+// the clip itself does: a copy's picture does not depend on how it was made.
+TEST_F(PatternMenuTest, SplitsAndClonesOfAStereoClipDrawBothChannels) {
+    const QString wav = folder.Path() + QStringLiteral("/two-sides.wav");
+    QProcess sox;
+    // Channels of unequal loudness: one lane drawn for both would show.
+    sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                      QStringLiteral("-c"), QStringLiteral("2"), wav, QStringLiteral("synth"),
+                                      QStringLiteral("4"), QStringLiteral("sine"), QStringLiteral("330"),
+                                      QStringLiteral("sine"), QStringLiteral("550"), QStringLiteral("remix"),
+                                      QStringLiteral("1v0.5"), QStringLiteral("2v0.25")});
+    ASSERT_TRUE(sox.waitForFinished(10000));
+    ASSERT_EQ(sox.exitCode(), 0) << sox.readAllStandardError().constData();
+    const auto track = NewAudioTrack();
+    state->HandleAudioImport(wav, track, 0, false, 120.0f);
+    ASSERT_EQ(track->pattern_count(), 1);
+    const auto clip = std::static_pointer_cast<AudioPattern>(track->GetPattern(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clip->waveform_ready(); }, 10000));
+    // One column of an item's waveform, as painted.
+    const auto column_of = [](const std::shared_ptr<Pattern>& pattern, BasePatternItem* item) {
+        QImage picture(static_cast<int>(item->boundingRect().width()), 76, QImage::Format_ARGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        QStyleOptionGraphicsItem option;
+        item->paint(&painter, &option, nullptr);
+        const auto& image = static_cast<AudioPatternItem*>(item)->waveform_image();
+        QList<int> rows;
+        for (int y = 0; image != nullptr && y < image->height(); ++y) {
+            if (qAlpha(image->pixel(image->width() / 2, y)) == 255) {
+                rows.append(y);
+            }
+        }
+        EXPECT_EQ(std::static_pointer_cast<AudioPattern>(pattern)->waveform_count(), 2);
+        return rows;
+    };
+    const QList<int> whole = column_of(clip, state->FindPatternItem(clip));
+    ASSERT_FALSE(whole.isEmpty());
+
+    Select({clip});
+    clipboard()->set_focus_type(kClipPatterns);
+    control->SetPlayPosition(work->TickToTime(1920), true);
+    clipboard()->Split();
+    ASSERT_EQ(track->pattern_count(), 2);
+    Select({track->GetPattern(1)});
+    clipboard()->Clone();
+    ASSERT_EQ(track->pattern_count(), 3);
+    for (int i = 0; i < track->pattern_count(); ++i) {
+        const std::shared_ptr<Pattern> piece = track->GetPattern(i);
+        EXPECT_EQ(column_of(piece, state->FindPatternItem(piece)), whole) << "piece " << i;
+    }
 }
 
 }  // namespace
