@@ -225,14 +225,28 @@ TEST_F(ImportMidiDialogTest, CancelEmitsNothingAndKeepsTheTicks) {
     EXPECT_TRUE(tracks[1]->selected);
 }
 
-// Return imports wherever the focus stands, 取消 and a row's box included; Escape cancels.
+// Return imports wherever the focus stands, 取消, a row's box and a rap-mode
+// drop-down (which a click on it leaves focused) included; Escape cancels.
 TEST_F(ImportMidiDialogTest, ReturnConfirmsTheImportEscapeCancelsIt) {
     const QList<std::shared_ptr<SimpleMidiTrack>> tracks{Row("Lead", "12")};
-    for (const char* focus : {"cancel_bt", "import_bpm_cb", ""}) {
-        SCOPED_TRACE(focus);
+    const struct {
+        int mode;
+        const char* focus;
+    } cases[] = {
+        {ImportMidiDialog::kSingingOnly, "cancel_bt"},
+        {ImportMidiDialog::kSingingOnly, "import_bpm_cb"},
+        {ImportMidiDialog::kSingingOnly, ""},
+        {ImportMidiDialog::kRapOnly, "tone_click_bt_3"},
+        {ImportMidiDialog::kChooseKind, "tone_click_bt_5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
         confirmed.clear();
-        Open(ImportMidiDialog::kSingingOnly, tracks);
-        QWidget* target = *focus != '\0' ? Child(dialog, focus) : static_cast<QWidget*>(dialog);
+        Open(c.mode, tracks);
+        if (c.mode == ImportMidiDialog::kChooseKind) {
+            Click("cb2_2_bt");  // shows the rap-mode row of the track-type block
+        }
+        QWidget* target = *c.focus != '\0' ? Child(dialog, c.focus) : static_cast<QWidget*>(dialog);
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
         EXPECT_EQ(confirmed.size(), 1);

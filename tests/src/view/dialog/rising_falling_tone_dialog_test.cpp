@@ -146,5 +146,24 @@ TEST_F(RisingFallingToneDialogTest, MenuListsEveryShiftMarksTheShownOneAndWrites
     EXPECT_TRUE(changes.isEmpty());
 }
 
+// The click that opened the menu leaves its button focused: Return then confirms
+// the pick instead of opening the menu again.
+TEST_F(RisingFallingToneDialogTest, ReturnAfterAPickFromTheMenuConfirmsThePick) {
+    Open(0);
+    auto* button = dialog->findChild<QPushButton*>(QStringLiteral("tone_sel_click"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QList<MenuCommon*> menus = dialog->findChildren<MenuCommon*>();
+    ASSERT_EQ(menus.size(), 1);
+    MenuCommon* menu = menus.first();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(2)).center());
+    ASSERT_EQ(dialog->focusWidget(), button);
+    QTest::keyClick(button, Qt::Key_Return);
+    for (const MenuCommon* shown : dialog->findChildren<MenuCommon*>()) {
+        EXPECT_FALSE(shown->isVisible());  // the menu did not open again
+    }
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(changes, QList<int>{4});
+}
+
 }  // namespace
 }  // namespace quorvel
