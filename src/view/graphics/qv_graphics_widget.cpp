@@ -164,6 +164,10 @@ void QvGraphicsWidget::resizeEvent(QResizeEvent* event) {
     BaseGraphicsWidget::resizeEvent(event);
     RefreshTimeLine();
     x_axis_->set_scale_factor(x_axis_->scale_factor());
+    // The re-clamp above sets the scene rectangle anew (rows added or removed);
+    // the bars were laid out against the old one, and when the native range stays
+    // the same nothing else lays them out again.
+    LayoutScrollBars();
     const int left = viewportMargins().left();
     const int width = viewport()->width();
     time_scale_->setGeometry(left, 0, width, time_scale_->height());

@@ -229,6 +229,34 @@ TEST_F(TrackListTest, TracksAddedBeyondTheViewAreReachedByTheWheel) {
     EXPECT_FALSE(view->ver_scrollbar()->isVisible());
 }
 
+// The vertical bar shows while the rows are taller than the bar. A track added or
+// undone can change that without changing the native bar's range (the rows still
+// fit the viewport, which the bars lie over): the bar must follow all the same.
+// The window's heights step through one row so that some add lands there.
+TEST_F(TrackListTest, TheVerticalBarFollowsEachAddedAndUndoneTrack) {
+    OpenSingTracks(1);
+    TrackWidget* view = area->track_widget();
+    const BaseScrollbar* bar = view->ver_scrollbar();
+    const auto expect_bar_follows = [&](int height, int tracks) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(!bar->isHidden(), view->sceneRect().height() > bar->height())
+            << "window height " << height << ", " << tracks << " tracks";
+    };
+    const int row = static_cast<int>(TrackWidget::kRowBase);
+    for (int height = 360; height < 360 + row; height += 8) {
+        window->resize(1400, height);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 3; ++i) {
+            emit Singleton<TrackModuleService>::Instance()->SnCreateNewSingerTrackByMenu(false, QString());
+            expect_bar_follows(height, work->track_count());
+        }
+        for (int i = 0; i < 3; ++i) {
+            Undo();
+            expect_bar_follows(height, work->track_count());
+        }
+    }
+}
+
 // Each track the menu adds is scrolled to, its whole row above the horizontal
 // bar that lies over the view's bottom.
 TEST_F(TrackListTest, ANewTrackIsScrolledIntoViewAboveTheHorizontalBar) {
