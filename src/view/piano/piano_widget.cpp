@@ -146,7 +146,6 @@ void PianoWidget::leaveEvent(QEvent* event) {
 
 void PianoWidget::resizeEvent(QResizeEvent* event) {
     QvGraphicsWidget::resizeEvent(event);
-    LayoutScrollBars();
     LayoutKeyStrip();
 }
 
