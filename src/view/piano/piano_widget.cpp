@@ -140,6 +140,8 @@ void PianoWidget::focusOutEvent(QFocusEvent* event) {
 
 void PianoWidget::leaveEvent(QEvent* event) {
     QvGraphicsWidget::leaveEvent(event);
+    // Forgotten too: every later layout recomputes the hover key from it.
+    controller_->SetHoverY(-1.0);
     roll_->SetHoverKey(-1);
     roll_->update();
 }
@@ -163,7 +165,7 @@ void PianoWidget::UpdateKeyHover() {
         return;
     }
     const double hover_y = controller_->HoverY();
-    // Until the pointer first comes over the roll no key is hovered.
+    // No key is hovered until the pointer comes over the roll, nor after it leaves.
     roll_->SetHoverKey(hover_y < 0 ? -1
                                    : static_cast<int>(128 - MapViewYToScene(this, hover_y) / y_axis_->UnitPixels()));
     roll_->update();

@@ -560,6 +560,21 @@ TEST_F(PianoRollTest, MidiKeysLightOnceAndRecordStatusClearsThem) {
     EXPECT_EQ(strip->hover_key(), -1);
 }
 
+// The key under the pointer lights while the pointer is over the roll; once it
+// has left, a later layout of the roll (another pattern shown, a panel opened
+// beside it) lights no key for where the pointer used to be.
+TEST_F(PianoRollTest, AKeyLightsOnlyWhileThePointerIsOverTheRoll) {
+    PianoRollWidget* strip = view()->key_strip();
+    QTest::mouseMove(viewport(), viewport()->rect().center());
+    ASSERT_NE(strip->hover_key(), -1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view(), &leave);
+    EXPECT_EQ(strip->hover_key(), -1);
+    view()->resize(view()->width(), view()->height() - 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strip->hover_key(), -1);
+}
+
 // The host's wiring: the on-screen keyboard's notes arrive as MIDI input.
 TEST_F(PianoRollTest, OnScreenKeyboardLightsTheStripThroughTheHost) {
     AudioControl* transport = Singleton<AudioControl>::Instance();
