@@ -73,6 +73,21 @@ QList<std::shared_ptr<Note>> SortedByStart(QList<std::shared_ptr<Note>> notes) {
     return notes;
 }
 
+// The curves a paste of `count` values at `index` covers, as undo must put them
+// back. Past the content end, which the pasted notes lengthen, they are the unset
+// values the lengthening brings, so the undo leaves no pasted line behind there.
+std::shared_ptr<CurveContainer> CurvesUnder(const SingPattern& pattern, int index, int count) {
+    std::shared_ptr<CurveContainer> inside = pattern.curves()->Slice(index, count);
+    if (inside != nullptr && inside->size() == count) {
+        return inside;
+    }
+    auto whole = std::make_shared<CurveContainer>(count);
+    if (inside != nullptr && inside->size() > 0) {
+        whole->Paste(inside, 0);
+    }
+    return whole;
+}
+
 }  // namespace
 
 QvClipBoard::QvClipBoard() : content_(QList<std::shared_ptr<Track>>()) {}
@@ -383,7 +398,7 @@ bool QvClipBoard::PasteNotes(NoteClipTarget* target, bool is_clone) {
     }
     if (clip->curves != nullptr) {
         const int index = shift + first;
-        new SegmentCommand(pattern, pattern->curves()->Slice(index, clip->curves->size()), clip->curves, index,
+        new SegmentCommand(pattern, CurvesUnder(*pattern, index, clip->curves->size()), clip->curves, index,
                            parent);
     }
     parent->setText(is_clone ? QStringLiteral("克隆音符") : QStringLiteral("粘贴音符"));

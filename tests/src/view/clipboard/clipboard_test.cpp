@@ -241,5 +241,41 @@ TEST_F(ClipBoardTest, NotesCloneAfterThemselvesAndPasteOnlyInsideTheContent) {
     EXPECT_FALSE(clipboard->PasteNotes(&target, false));
 }
 
+// A paste that runs past the content end lengthens the content for good; undone,
+// the curves there are unset again, as the lengthening left them, so no pitch,
+// power or volume line stays drawn where no note is any more.
+TEST_F(ClipBoardTest, UndoingAPastePastTheEndLeavesNoCurveBehindIt) {
+    const auto track = NewSingTrack();
+    const auto pattern = AddSingPattern(track, 0, 960);
+    const auto note = std::make_shared<Note>(0, 480, 60);
+    pattern->AddNote(note);
+    for (int type : {CurveContainer::kPitchCurve, CurveContainer::kStrengthCurve, CurveContainer::kVolumeCurve}) {
+        (*pattern->GetCurve(type))[250] = 0.5f + type;
+    }
+    FakePianoState piano;
+    piano.track = track;
+    piano.pattern = pattern;
+    FakeNoteTarget target(&piano);
+    clipboard->CopyNotes({note}, target);
+    SeekTick(720);
+    ASSERT_TRUE(clipboard->PasteNotes(&target, false));
+    ASSERT_EQ(pattern->real_dur(), 1200);
+    EXPECT_FLOAT_EQ(pattern->GetCurve(CurveContainer::kPitchCurve)->at(720 + 250), 0.5f);
+
+    stack()->undo();
+    EXPECT_EQ(pattern->note_count(), 1);
+    for (int type : {CurveContainer::kPitchCurve, CurveContainer::kStrengthCurve, CurveContainer::kVolumeCurve}) {
+        SCOPED_TRACE(type);
+        const QList<float>& curve = *pattern->GetCurve(type);
+        ASSERT_EQ(curve.size(), 1201);
+        EXPECT_FLOAT_EQ(curve.at(250), 0.5f + type);
+        for (int tick = 961; tick <= 1200; ++tick) {
+            ASSERT_FLOAT_EQ(curve.at(tick), CurveContainer::kUnset) << tick;
+        }
+    }
+    stack()->redo();
+    EXPECT_FLOAT_EQ(pattern->GetCurve(CurveContainer::kVolumeCurve)->at(720 + 250), 2.5f);
+}
+
 }  // namespace
 }  // namespace quorvel::test
