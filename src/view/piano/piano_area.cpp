@@ -54,6 +54,7 @@ void PianoArea::resizeEvent(QResizeEvent* event) {
 }
 
 void PianoArea::InitConnections() {
+    connect(controller_, &PianoState::SnShownPatternChanged, this, &PianoArea::SyncToShownPattern);
     connect(controller_, &PianoState::SnAddNewParamsWidget, params_area_, &ParamsArea::AddNewParamsPanel);
     connect(controller_, &PianoState::SnRemoveParamsWidget, params_area_, &ParamsArea::RemoveParamsWidget);
     connect(controller_, &PianoState::SnOpenParamsArea, this, [this](bool open) {
@@ -77,7 +78,15 @@ void PianoArea::SetScrollBarBottomMargin(int margin) {
 }
 
 void PianoArea::SwitchPattern(std::shared_ptr<SingTrack> track, std::shared_ptr<SingPattern> pattern) {
+    const bool same = track == controller_->CurrentTrack() && pattern == controller_->CurrentPattern();
     controller_->SwitchPattern(track, pattern);
+    // Another pattern has told the tool bars itself (SnShownPatternChanged).
+    if (same) {
+        SyncToShownPattern();
+    }
+}
+
+void PianoArea::SyncToShownPattern() {
     tool_bar_->SyncToPattern();
     emit controller_->SnSwitchPattern();
 }

@@ -50,6 +50,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The tool bars show what the pattern now shown allows.
+    void SyncToShownPattern();
+
     struct Ui {
         QVBoxLayout* verticalLayout = nullptr;
     };

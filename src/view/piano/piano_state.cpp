@@ -109,9 +109,21 @@ void PianoState::SwitchPattern(const std::shared_ptr<SingTrack>& track, const st
     const bool changed = track != track_ || pattern != pattern_;
     track_ = track;
     pattern_ = pattern;
-    if (!changed || scene_ == nullptr) {
+    if (!changed) {
         return;
     }
+    ShowItemsOfPattern();
+    // Whoever switched, an undo bringing back another pattern's edit included,
+    // the tool bars follow the pattern shown.
+    emit SnShownPatternChanged();
+}
+
+void PianoState::ShowItemsOfPattern() {
+    if (scene_ == nullptr) {
+        return;
+    }
+    const std::shared_ptr<SingTrack>& track = track_;
+    const std::shared_ptr<SingPattern>& pattern = pattern_;
     scene_->clearSelection();
     QV_DEBUG(LOG_CAT_CREATE) << "piano state switch pattern track: " << track.get() << " pattern: " << pattern.get();
     active_note_.reset();

@@ -193,6 +193,8 @@ signals:
     void TrackSoloChanged(std::shared_ptr<quorvel::Track> track);
     void SnClearState();
     void SnSwitchPattern();
+    // The shown track or pattern became another one.
+    void SnShownPatternChanged();
 
 public slots:
     void RefreshNoteItems();
@@ -200,6 +202,8 @@ public slots:
     void QuanTizeSelectedNotes();
 
 private:
+    // Rebuilds the scene's note items for the pattern now shown.
+    void ShowItemsOfPattern();
     // After a zoom: the items in view move at once, the others wait.
     void FollowZoom();
     // Whether the bars the scene fills stay slim at this zoom (none would

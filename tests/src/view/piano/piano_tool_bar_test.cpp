@@ -28,6 +28,7 @@
 #include "view/common/dialog_seams.h"
 #include "view/piano/loading_widget.h"
 #include "view/piano/piano_left_widget.h"
+#include "view/undo/command/note/note_changed_cmd.h"
 #include "ui_piano_tool_bar.h"
 #include "util/style_constants.h"
 #include "works/bean/model_clone.h"
@@ -488,6 +489,36 @@ TEST_F(PianoToolBarTest, SingerChangeResetsTheShownPatternToTheFirstMethod) {
     EXPECT_EQ(ui->sing_method->text(), QStringLiteral("默认"));
     EXPECT_EQ(pattern->GetCurve(0)->first(), 63.0f);
     EXPECT_EQ(FakeSingMethodDialog::runs, 0);
+}
+
+// An undo of an edit made in another pattern brings that pattern back into the
+// roll, and the bars follow it the way they follow a switch from the track view:
+// no rap pair left over from the rap pattern shown before, the singer's methods back.
+TEST_F(PianoToolBarTest, AnUndoBringingBackAnotherPatternSyncsTheBars) {
+    GiveTrackSinger();
+    const std::shared_ptr<SingPattern> singing = ShowPattern(2);
+    auto* removal = new NoteChangedCmd(controller(), singing->notes().first());
+    removal->SetIsDelete(true);
+    stack.push(removal);
+    auto rap_track = std::make_shared<SingTrack>();
+    rap_track->set_is_rap_track(true);
+    work->AddTrack(rap_track);
+    auto rap = std::make_shared<SingPattern>(0, 1920);
+    rap->set_rap_type(SingPattern::kRapRhythm);
+    rap_track->AddPattern(rap);
+    QSignalSpy switched(controller(), &PianoState::SnSwitchPattern);
+    emit Singleton<PianoModuleService>::Instance()->SwitchPattern(rap_track, rap);
+    ASSERT_FALSE(ui->tool_rap_type_container->isHidden());
+    ASSERT_TRUE(ui->sing_method_container->isHidden());
+    emit Singleton<PianoModuleService>::Instance()->SwitchPattern(rap_track, rap);
+    EXPECT_EQ(switched.count(), 2);
+
+    stack.undo();
+    ASSERT_EQ(controller()->CurrentPattern(), singing);
+    EXPECT_EQ(singing->note_count(), 2);
+    EXPECT_TRUE(ui->tool_rap_type_container->isHidden());
+    EXPECT_FALSE(ui->sing_method_container->isHidden());
+    EXPECT_EQ(switched.count(), 3);
 }
 
 // One pass over the bar the way a user goes: grid, snap, triplets, pitch tools,
