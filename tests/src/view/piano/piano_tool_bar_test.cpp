@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QApplication>
 #include <functional>
+#include <utility>
 #include <QCheckBox>
 #include <QDialog>
 #include <QIcon>
@@ -113,6 +114,16 @@ protected:
         track->set_ai_singer_id(id);
     }
     QAction* MethodEntry(int index) const { return ui->sing_method->menu()->actions().at(index); }
+    // A rap track of the work holding one rhythm pattern, not shown.
+    std::pair<std::shared_ptr<SingTrack>, std::shared_ptr<SingPattern>> AddRapPattern() {
+        auto rap_track = std::make_shared<SingTrack>();
+        rap_track->set_is_rap_track(true);
+        work->AddTrack(rap_track);
+        auto rap = std::make_shared<SingPattern>(0, 1920);
+        rap->set_rap_type(SingPattern::kRapRhythm);
+        rap_track->AddPattern(rap);
+        return {rap_track, rap};
+    }
     QList<bool> ToolChecks() const {
         QList<bool> checks;
         for (QPushButton* tool : {ui->tool_mouse, ui->tool_pen, ui->tool_eraser, ui->tool_anchor, ui->tool_vibrato,
@@ -500,12 +511,7 @@ TEST_F(PianoToolBarTest, AnUndoBringingBackAnotherPatternSyncsTheBars) {
     auto* removal = new NoteChangedCmd(controller(), singing->notes().first());
     removal->SetIsDelete(true);
     stack.push(removal);
-    auto rap_track = std::make_shared<SingTrack>();
-    rap_track->set_is_rap_track(true);
-    work->AddTrack(rap_track);
-    auto rap = std::make_shared<SingPattern>(0, 1920);
-    rap->set_rap_type(SingPattern::kRapRhythm);
-    rap_track->AddPattern(rap);
+    const auto [rap_track, rap] = AddRapPattern();
     QSignalSpy switched(controller(), &PianoState::SnSwitchPattern);
     emit Singleton<PianoModuleService>::Instance()->SwitchPattern(rap_track, rap);
     ASSERT_FALSE(ui->tool_rap_type_container->isHidden());
@@ -528,12 +534,7 @@ TEST_F(PianoToolBarTest, RoadThroughTheBar) {
     const std::shared_ptr<SingPattern> singing = ShowPattern(2);
     SetPitchCurve(singing, 64.0f);
     const std::shared_ptr<SingTrack> singing_track = track;
-    auto rap_track = std::make_shared<SingTrack>();
-    rap_track->set_is_rap_track(true);
-    work->AddTrack(rap_track);
-    auto rap = std::make_shared<SingPattern>(0, 1920);
-    rap->set_rap_type(SingPattern::kRapRhythm);
-    rap_track->AddPattern(rap);
+    const auto [rap_track, rap] = AddRapPattern();
 
     Press(Qt::Key_5);
     EXPECT_EQ(ui->adsorb_label->text(), QStringLiteral("1/64"));
