@@ -248,7 +248,9 @@ void BaseGraphicsWidget::wheelEvent(QWheelEvent* event) { ScrollByWheel(event); 
 
 void BaseGraphicsWidget::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
-    LayoutScrollBars();
+    // The resize set the native bars' range before their page step, and the copy
+    // that rangeChanged made took the old page step: copy them again now they are whole.
+    CopyNativeBars();
 }
 
 void BaseGraphicsWidget::scrollContentsBy(int dx, int dy) {

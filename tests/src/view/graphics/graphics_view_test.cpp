@@ -427,5 +427,20 @@ TEST_F(GraphicsViewTest, BarsAreLaidOutInsideTheMarginsAndTheVerticalOneHidesWhe
     EXPECT_EQ(view->time_line()->geometry(), QRect(0, 0, viewport()->width(), 35 + viewport()->height()));
 }
 
+// A resize sets the native bars' range before their page step: the custom bars
+// must show the page step the new size gives, or their handles keep the old size.
+TEST_F(GraphicsViewTest, BarsKeepThePageStepOfEverySizeTheViewTakes) {
+    MakeView(false);
+    const QSize sizes[] = {{1200, 250}, {700, 600}, {1200, 600}, {1600, 900}, {500, 200}};
+    for (const QSize& size : sizes) {
+        view->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->ver_scrollbar()->pageStep(), vbar()->pageStep()) << size.width() << "x" << size.height();
+        EXPECT_EQ(view->ver_scrollbar()->maximum(), vbar()->maximum()) << size.width() << "x" << size.height();
+        EXPECT_EQ(view->hor_scrollbar()->pageStep(), hbar()->pageStep()) << size.width() << "x" << size.height();
+        EXPECT_EQ(view->hor_scrollbar()->maximum(), hbar()->maximum()) << size.width() << "x" << size.height();
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
