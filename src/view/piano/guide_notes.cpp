@@ -39,11 +39,19 @@ bool GuideNotes::Refresh(const Work& work, const SingPattern* shown, int key_cou
     return true;
 }
 
+bool GuideNotes::IsStale(const Work& work, const SingPattern* shown) const {
+    return !read_ || SourceOf(work, shown) != source_;
+}
+
 std::vector<quint64> GuideNotes::SourceOf(const Work& work, const SingPattern* shown) {
     // Every edit of a pattern's notes marks it dirty, which counts a version.
     std::vector<quint64> source{reinterpret_cast<quintptr>(shown), Note::validity_changes()};
     const SingTrack* last_track = nullptr;
     ForEachSingPattern(work, [&](const SingTrack& track, const SingPattern& sing) {
+        if (&sing == shown) {
+            // Its notes are no guide: its edits change no bar.
+            return;
+        }
         if (&track != last_track) {
             last_track = &track;
             source.push_back(reinterpret_cast<quintptr>(&track));

@@ -33,6 +33,8 @@ public:
 
     // Reads the work's notes again if what they come of changed; true then.
     bool Refresh(const Work& work, const SingPattern* shown, int key_count);
+    // Whether Refresh would read them again.
+    bool IsStale(const Work& work, const SingPattern* shown) const;
     const std::vector<Pattern>& patterns() const { return patterns_; }
 
 private:

@@ -61,6 +61,19 @@ PianoScene::PianoScene(PianoState* controller, QObject* parent)
     pitch_line_editor_ = new PitchLineEditor(controller_, this);
     connect(y_axis_, &PianoScaleYAxis::ScaleChanged, this, &QvGraphicsScene::SyncSceneRect);
     connect(LyricEntry(), &EditWordManager::EditModeChanged, this, [this] { update(); });
+    connect(Singleton<UndoModuleService>::Instance(), &UndoModuleService::OccursChanged, this,
+            &PianoScene::DropStaleGuideBars);
+}
+
+void PianoScene::DropStaleGuideBars() {
+    const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
+    if (work == nullptr || !guide_notes_.IsStale(*work, controller_->CurrentPattern().get())) {
+        return;
+    }
+    for (QGraphicsView* view : views()) {
+        view->resetCachedContent();
+        view->viewport()->update();
+    }
 }
 
 double PianoScene::SceneHeight() const { return kSceneKeyCount * RowHeight(); }

@@ -41,6 +41,10 @@ public:
 public slots:
     // A tree index of the items while the view shows a small part of the scene.
     void ChooseItemIndex();
+    // The views' cached background holds the other patterns' guide bars, and
+    // a scroll keeps it: an edit made elsewhere (the track view, an undo, a
+    // job's result) drops it when it changed what the bars come of.
+    void DropStaleGuideBars();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;

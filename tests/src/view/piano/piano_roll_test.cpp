@@ -6,7 +6,10 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include <QUndoCommand>
+
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "note_edit_fakes.h"
@@ -14,6 +17,19 @@
 
 namespace quorvel::test {
 namespace {
+
+// A step of another editor, as the undo stack runs it.
+class FunctionCommand : public QUndoCommand {
+public:
+    FunctionCommand(std::function<void()> redo, std::function<void()> undo)
+        : redo_(std::move(redo)), undo_(std::move(undo)) {}
+    void redo() override { redo_(); }
+    void undo() override { undo_(); }
+
+private:
+    std::function<void()> redo_;
+    std::function<void()> undo_;
+};
 
 class PenDrawingTest : public PianoRollTest {
 protected:
@@ -908,6 +924,60 @@ TEST_F(PianoRollTest, GuideBarsFollowTheOtherPatternsNotesAndPlace) {
 
     other_track->RemovePattern(other);
     EXPECT_FALSE(barred(second, 62));
+}
+
+// A step made outside the roll (a pattern moved in the track view, a track a
+// job added and its undo) tells the roll only through the undo stack; the
+// cached background, which a repaint and a scroll keep, must not go on
+// showing the bars as they were.
+TEST_F(PianoRollTest, GuideBarsFollowStepsMadeOutsideTheRoll) {
+    // As the undo presenter relays the stack's steps.
+    QObject::connect(&stack, &QUndoStack::indexChanged, Singleton<UndoModuleService>::Instance(),
+                     &UndoModuleService::OccursChanged);
+    auto other_track = std::make_shared<SingTrack>();
+    other_track->set_color(QStringLiteral("#FF8800"));
+    auto other = std::make_shared<SingPattern>(1920, 3840);
+    for (int i = 0; i < 4; ++i) {
+        auto note = std::make_shared<Note>(i * 480, 480, 62);
+        note->set_validate_state(Note::kValid);
+        other->AddNote(note);
+    }
+    other_track->AddPattern(other);
+    work->AddTrack(other_track);
+    ShowPattern(2, 480, 0);
+    Reveal(2400, 62);
+    const auto pixel = [this](double tick, double key) {
+        viewport()->update();
+        QApplication::processEvents();
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        return shown.pixelColor(viewport()->mapTo(window.get(), At(tick, key)));
+    };
+    const auto barred = [&](double tick) { return pixel(tick, 62) != pixel(7130, 62); };
+    const double first = 1920 + 130;
+    ASSERT_TRUE(barred(first));
+
+    struct Step {
+        const char* what;
+        std::function<void()> redo;
+        std::function<void()> undo;
+        bool barred_after;
+    };
+    const Step steps[] = {
+        {"the pattern moved a note later", [&] { other->set_real_pos(1920 + 480); },
+         [&] { other->set_real_pos(1920); }, false},
+        {"its track taken away", [&] { work->RemoveTrack(other_track); }, [&] { work->AddTrack(other_track); },
+         false},
+    };
+    for (const Step& step : steps) {
+        stack.push(new FunctionCommand(step.redo, step.undo));
+        EXPECT_EQ(barred(first), step.barred_after) << step.what;
+        // A scroll down and back keeps the cached background.
+        Reveal(2400, 40);
+        Reveal(2400, 62);
+        EXPECT_EQ(barred(first), step.barred_after) << step.what << ", after a scroll";
+        stack.undo();
+        EXPECT_TRUE(barred(first)) << step.what << ", undone";
+    }
 }
 
 TEST_F(PianoRollTest, GrabOfARollWithNotes) {
