@@ -235,11 +235,7 @@ void AudioControl::HandlePlayPosition(double seconds) {
     if (count_in_) {
         if (seconds >= play_pos_) {
             if (record_metronome_) {
-                if (EngineOpen()) {
-                    audio::stopMetronome();
-                }
-                metronome_on_ = false;
-                record_metronome_ = false;
+                StopMetronome();
             }
             count_in_ = false;
             recording_ = true;
@@ -363,6 +359,7 @@ void AudioControl::SyncSongTemposAndNotify() {
 }
 
 void AudioControl::StartMetronome() {
+    record_metronome_ = false;
     SyncSongTempos();
     if (EngineOpen()) {
         audio::startMetronome();
@@ -371,6 +368,7 @@ void AudioControl::StartMetronome() {
 }
 
 void AudioControl::StopMetronome() {
+    record_metronome_ = false;
     if (EngineOpen()) {
         audio::stopMetronome();
     }

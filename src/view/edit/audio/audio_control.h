@@ -87,6 +87,8 @@ public:
     // --- Metronome and tempo ---
     void SyncSongTempos();
     void SyncSongTemposAndNotify();
+    // The switch is the person's: it takes the metronome over from a count-in
+    // that turned it on, so the start of the recording leaves it as switched.
     void StartMetronome();
     void StopMetronome();
     bool IsMetronomeOn() const { return metronome_on_; }

@@ -81,8 +81,8 @@ void AudioControl::BeginCountIn() {
         audio::seek(start - lead);
     }
     if (!metronome_on_) {
-        record_metronome_ = true;
         StartMetronome();
+        record_metronome_ = true;
     }
 }
 
@@ -95,7 +95,6 @@ void AudioControl::StopMidiRecord() {
     }
     if (record_metronome_) {
         StopMetronome();
-        record_metronome_ = false;
     }
     const bool engine = EngineOpen();
     if (engine) {

@@ -376,6 +376,25 @@ TEST_F(TopToolBarTest, LoopAndMetronomeSwitches) {
     EXPECT_FALSE(work->is_loop());
 }
 
+TEST_F(TopToolBarTest, AMetronomeSwitchedOnDuringTheCountInStaysOnWhenRecordingBegins) {
+    AddSingTrack();
+    work->ModifyTempo(0, 400.0f);  // the engine counts the two bars in within 1.2 s
+    QPushButton* metronome = Button("metronome_btn");
+    QTest::keyClick(bar.get(), Qt::Key_0);
+    ASSERT_TRUE(control->count_in());
+    metronome->click();
+    ASSERT_TRUE(WaitUntil([&] { return control->recording(); }, 8000));
+    EXPECT_TRUE(metronome->isChecked());
+    EXPECT_TRUE(control->IsMetronomeOn());
+    EXPECT_TRUE(context->getMetronome()->isEnabled());
+
+    QTest::keyClick(bar.get(), Qt::Key_0);
+    EXPECT_FALSE(control->IsRecordingActive());
+    EXPECT_TRUE(control->IsMetronomeOn());  // the end of the recording leaves it as well
+    metronome->click();
+    EXPECT_FALSE(control->IsMetronomeOn());
+}
+
 TEST_F(TopToolBarTest, APlayingPluginTakesOverTheTransport) {
     work->set_is_loop(true);
     bar->InitData();
