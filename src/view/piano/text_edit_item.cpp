@@ -1,6 +1,10 @@
 #include "view/piano/text_edit_item.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGraphicsProxyWidget>
 #include <QPainter>
 #include <QWidget>
@@ -23,6 +27,23 @@ const QFont& LyricMeasuringFont() {
     return font;
 }
 
+const QFont& LabelPaintFont() {
+    static const QFont font = [] {
+        QFont f;
+        f.setPixelSize(13);
+        f.setWeight(QFont::Medium);
+        return f;
+    }();
+    return font;
+}
+
+// The box is the editor's size, wider where the text needs it: a syllable such
+// as "chang" or "zhuang" is read whole, never cut to "ch…".
+double BoxWidth(const QString& text) {
+    const double needed = QFontMetricsF(LabelPaintFont()).horizontalAdvance(text) + 2 * kLyricTextInset;
+    return std::max(static_cast<double>(EditWordManager::kEditorWidth), std::ceil(needed));
+}
+
 }  // namespace
 
 TextEditItem::TextEditItem(bool is_lyric, QGraphicsItem* parent)
@@ -37,6 +58,9 @@ TextEditItem::~TextEditItem() {
 }
 
 void TextEditItem::setText(const QString& text) {
+    if (BoxWidth(text) != BoxWidth(text_)) {
+        prepareGeometryChange();
+    }
     text_ = text;
     update();
 }
@@ -67,7 +91,7 @@ QRectF TextEditItem::boundingRect() const {
     if (!Singleton<EditWordManager>::Instance()->IsEditMode()) {
         return QRectF();
     }
-    return QRectF(0, 0, EditWordManager::kEditorWidth, EditWordManager::kEditorHeight);
+    return QRectF(0, 0, BoxWidth(text_), EditWordManager::kEditorHeight);
 }
 
 QPainterPath TextEditItem::shape() const {
@@ -93,16 +117,9 @@ void TextEditItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     painter->drawRect(box);
 
     painter->setRenderHint(QPainter::TextAntialiasing, true);
-    QFont font;
-    font.setPixelSize(13);
-    font.setWeight(QFont::Medium);
-    painter->setFont(font);
+    painter->setFont(LabelPaintFont());
     painter->setPen(is_lyric_ ? QColor("#101216") : QColor(Qt::white));
-    // The box keeps its width: a longer syllable ("zhuang") is elided inside it
-    // rather than written across the next note.
-    const QRectF room = box.adjusted(kLyricTextInset, 0, -kLyricTextInset, 0);
-    painter->drawText(room, Qt::AlignCenter,
-                      QFontMetrics(font).elidedText(text_, Qt::ElideRight, static_cast<int>(room.width())));
+    painter->drawText(box.adjusted(kLyricTextInset, 0, -kLyricTextInset, 0), Qt::AlignCenter, text_);
     painter->restore();
 }
 

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace quorvel {
 
-// A note's lyric or pinyin box. Drawn and hit only while lyric entry is on;
-// the shared lyric editor is hosted in whichever box is current.
+// A note's lyric or pinyin box, as wide as its text needs. Drawn and hit only
+// while lyric entry is on; the shared lyric editor is hosted in whichever box
+// is current.
 class TextEditItem : public QGraphicsItem {
 public:
     TextEditItem(bool is_lyric, QGraphicsItem* parent);

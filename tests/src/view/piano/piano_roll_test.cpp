@@ -1,4 +1,7 @@
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScreen>
@@ -8,6 +11,8 @@
 
 #include <QUndoCommand>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -227,6 +232,56 @@ TEST_F(PianoRollTest, TopNotePinyinStaysInsideTheVisibleRoll) {
     EXPECT_GT(ItemAt(0)->pinyin_label()->y(), 0.0);
     view()->AlignPitchToY(60.5, viewport()->height() * 0.5);
     EXPECT_LT(ItemAt(0)->pinyin_label()->y(), 0.0);
+}
+
+// A box shows its whole text: a pinyin such as "chang" or a Latin lyric is read
+// in full on the roll, not cut to "ch…"; what fits keeps the editor's width.
+TEST_F(PianoRollTest, LyricAndPinyinBoxesShowTheirWholeText) {
+    const struct {
+        QString lyric;
+        QString pinyin;
+    } cases[] = {{QStringLiteral("唱"), QStringLiteral("chang")},
+                 {QStringLiteral("rapper"), QStringLiteral("zhuang")},
+                 {QStringLiteral("啦"), QStringLiteral("la")}};
+    ShowPattern(3, 960);
+    for (int i = 0; i < 3; ++i) {
+        pattern->notes().at(i)->set_lyric(cases[i].lyric);
+        pattern->notes().at(i)->set_pronouncing(cases[i].pinyin);
+    }
+    Reveal(1440, 60);
+    Singleton<EditWordManager>::Instance()->SetEditMode(true);
+    QFont font;
+    font.setPixelSize(13);
+    font.setWeight(QFont::Medium);
+    const QFontMetrics metrics(font);
+    const QImage shot = viewport()->grab().toImage();
+    // The columns holding the text's strokes: greys, bright on the pinyin box,
+    // dark on the lyric box's white; the outline and the note body are blue.
+    const auto ink_width = [&](const TextEditItem* box, const QString& text) {
+        const QRect area = view()->mapFromScene(box->sceneBoundingRect()).boundingRect();
+        int left = INT_MAX;
+        int right = INT_MIN;
+        for (int x = area.left(); x <= area.left() + metrics.horizontalAdvance(text) + 20; ++x) {
+            for (int y = area.top() + 2; y < area.bottom() - 1; ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+                const bool ink = spread < 30 && (box->IsLyric() ? c.red() < 110 : c.red() > 150);
+                if (ink) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right >= left ? right - left + 1 : 0;
+    };
+    for (int i = 0; i < 3; ++i) {
+        for (const TextEditItem* box : {ItemAt(i)->lyric_label(), ItemAt(i)->pinyin_label()}) {
+            const QString& text = box->text();
+            EXPECT_GE(ink_width(box, text), metrics.horizontalAdvance(text) - 3) << text.toStdString();
+            EXPECT_GE(box->boundingRect().width(), metrics.horizontalAdvance(text)) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(ItemAt(2)->pinyin_label()->boundingRect().width(), EditWordManager::kEditorWidth);
 }
 
 TEST_F(PianoRollTest, RhythmRapNotesSitOnTheirReferenceRow) {
