@@ -17,23 +17,20 @@ namespace {
 
 constexpr double kLyricTextInset = 2.0;
 
+QFont LabelFont(int pixel_size) {
+    QFont font;
+    font.setPixelSize(pixel_size);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
 const QFont& LyricMeasuringFont() {
-    static const QFont font = [] {
-        QFont f;
-        f.setPixelSize(12);
-        f.setWeight(QFont::Medium);
-        return f;
-    }();
+    static const QFont font = LabelFont(12);
     return font;
 }
 
 const QFont& LabelPaintFont() {
-    static const QFont font = [] {
-        QFont f;
-        f.setPixelSize(13);
-        f.setWeight(QFont::Medium);
-        return f;
-    }();
+    static const QFont font = LabelFont(13);
     return font;
 }
 
