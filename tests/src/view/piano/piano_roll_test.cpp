@@ -7,9 +7,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QWheelEvent>
-
 #include <QUndoCommand>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
