@@ -22,6 +22,7 @@
 #include "view/common/dialog_seams.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/undo/undo_widget.h"
+#include "view/util/restored_frame_fit.h"
 #include "view/util/screen_util.h"
 
 namespace quorvel {
@@ -40,6 +41,8 @@ CreateMainWindow::CreateMainWindow() : QMainWindow(nullptr) {
     presenter_ = new CreateMainPresenter(this);
     presenter_->InitSn();
     setContextMenuPolicy(Qt::NoContextMenu);
+    // The first run's window fills the screen before it is maximised; restored, its frame must still fit.
+    new RestoredFrameFit(this);
     connect(Singleton<HomeModuleService>::Instance(), &HomeModuleService::SnOpenProgramWorkPath, this,
             &CreateMainWindow::SlOpenProgramWorkPath);
     connect(Singleton<AudioControl>::Instance(), &AudioControl::AudioDeviceChanged, this, [this] {

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -774,6 +775,25 @@ TEST_F(CreateMainWindowTest, FirstRunMaximisesAndGuidesOnceThenRestoresTheStored
     QTest::qWait(400);
     EXPECT_TRUE(guide_rects.isEmpty());
     EXPECT_TRUE(window_->isVisible());
+}
+
+// The first run fills the screen and maximises; restoring gives the window a
+// frame, and it must lie on the screen, title bar included. (The test screen is
+// narrower than the window's least width, so only the left edge counts across.)
+TEST_F(CreateMainWindowTest, RestoringTheFirstRunsMaximisedWindowKeepsItsFrameOnTheScreen) {
+    OpenNewWork();
+    ASSERT_TRUE(window_->isMaximized());
+    const QRect maximised = window_->geometry();
+    const QRect available = window_->screen()->availableGeometry();
+    window_->showNormal();
+    ASSERT_TRUE(WaitUntil([&] { return window_->geometry() != maximised; }, 2000));
+    const auto on_screen = [&] {
+        const QRect frame = window_->frameGeometry();
+        return frame.left() >= available.left() && frame.top() >= available.top() &&
+               frame.bottom() <= available.bottom();
+    };
+    EXPECT_TRUE(WaitUntil(on_screen, 2000)) << "frame from " << window_->frameGeometry().y() << " to "
+                                            << window_->frameGeometry().bottom();
 }
 
 // Resizes the window and lets the queued dock sizing run.
