@@ -65,6 +65,21 @@ protected:
         throw RoadFailure(QStringLiteral("%1 is not among the root's children").arg(top_level));
     }
 
+    // The window's frame as the window manager placed it, title bar included.
+    QRect FrameOf(quint64 id) {
+        const QString info = QString::fromUtf8(X(QStringLiteral("xwininfo"), {QStringLiteral("-id"), TopLevelOf(id)}).out);
+        const auto number = [&info](const char* label) {
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(label))).match(info);
+            if (!match.hasMatch()) {
+                throw RoadFailure(QStringLiteral("xwininfo gave no %1: %2").arg(QLatin1String(label), info));
+            }
+            return match.captured(1).toInt();
+        };
+        return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                     number("Height"));
+    }
+
     // The toast window once it holds `text`: a message waits while the one before
     // it is still on screen.
     EditorSession::Place ToastShowing(const QString& text) {
@@ -259,15 +274,38 @@ TEST_F(MessageRoad, ToastsStayAboveTheEditorAndLeaveItTheKeysAndASmallerWindowKe
         ExpectNoToastActivated();
     });
 
-    Step(8, "smaller-window", [&] {
+    Step(8, "restored-frame-on-screen", [&] {
         const EditorSession::Place window = Where(QStringLiteral("window create_main_window"));
         if (window.rect.width() < 1900) {
             throw RoadFailure(QStringLiteral("the editor does not start maximised"));
         }
-        // A double click on the title bar restores the window, as a person does,
-        // then the window is made 1280×720.
+        // A double click on the title bar restores the window, as a person does:
+        // the whole frame, title bar included, stays on the screen.
         hands_->DoubleClick(QPoint(window.rect.center().x(), window.rect.top() - 8));
-        QThread::msleep(kRestackMs);
+        const QRect screen(0, 0, 1920, 1080);
+        QElapsedTimer clock;
+        clock.start();
+        QRect frame;
+        // Restored once the client rectangle leaves the maximised one; then the frame must come to lie on the screen.
+        while (Where(QStringLiteral("window create_main_window")).rect == window.rect ||
+               !screen.contains(frame = FrameOf(window.note.toULongLong()))) {
+            if (clock.elapsed() > kReactMs && frame.isNull()) {
+                throw RoadFailure(QStringLiteral("the double click on the title bar did not restore the window"));
+            }
+            if (clock.elapsed() > kReactMs) {
+                throw RoadFailure(QStringLiteral("the restored window's frame lies at %1,%2 %3×%4, beyond the screen")
+                                      .arg(frame.x())
+                                      .arg(frame.y())
+                                      .arg(frame.width())
+                                      .arg(frame.height()));
+            }
+            QThread::msleep(200);
+        }
+    });
+
+    Step(9, "smaller-window", [&] {
+        // The restored window is made 1280×720.
+        const EditorSession::Place window = Where(QStringLiteral("window create_main_window"));
         X(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), Hex(window.note.toULongLong()), QStringLiteral("1280"),
                                       QStringLiteral("720")});
         QElapsedTimer clock;
