@@ -14,6 +14,9 @@ FocusClearLineEdit::FocusClearLineEdit(QWidget* parent) : QLineEdit(parent) {
     setStyleSheet(QStringLiteral(
         "background-color: #55BEF0;color: white;font-size:10px;border:1px solid #3C87AA;border-radius:0px;"));
     setAlignment(Qt::AlignCenter);
+    // A file or text dragged over the field is meant for what lies under it (a
+    // track head, the track view), never typed into a value no one commits.
+    setAcceptDrops(false);
     hide();
     // Enter only drops the focus, so it commits the same way as leaving the field.
     auto* enter = new QShortcut(QKeySequence::InsertParagraphSeparator, this);

@@ -156,6 +156,20 @@ protected:
         QApplication::sendEvent(target, &event);
         return event.isAccepted();
     }
+    // A drag as the window delivers it: to the deepest widget under the point that
+    // takes drops (the window itself when none does), in that widget's coordinates.
+    static bool DragOntoWindowAt(QWidget* under, QMimeData* mime, QPoint at) {
+        QWidget* window = under->window();
+        const QPoint in_window = under->mapTo(window, at);
+        QWidget* target = window->childAt(in_window);
+        while (target != nullptr && target != window && !target->acceptDrops()) {
+            target = target->parentWidget();
+        }
+        if (target == nullptr) {
+            target = window;
+        }
+        return SendDrag(target, mime, target->mapFrom(window, in_window));
+    }
     // Drags head `from` with the mouse and drops it at a fraction of head `onto`'s height.
     void DragHead(int from, int onto, double frac) {
         QCoreApplication::processEvents();

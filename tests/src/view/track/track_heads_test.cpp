@@ -1,5 +1,7 @@
 #include <QCheckBox>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QUrl>
 
 #include <tuple>
 
@@ -294,6 +296,31 @@ TEST_F(TrackHeadTest, SingerDropChecksTheSingerAndReplacesSingerAndNameInOneStep
     // Other data is refused by the drag itself.
     std::unique_ptr<QMimeData> text(Mime("text/plain", QByteArray("drop-new")));
     EXPECT_FALSE(SendDrag(Head(0), text.get(), QPoint(100, 30), false));
+}
+
+// Files dragged over a head's name are no name: the field keeps the track's
+// name, no step is recorded and the drop is refused.
+TEST_F(TrackHeadTest, FilesAndTextDroppedOnTheNameLeaveTheName) {
+    OpenSingTracks(1);
+    SingerHeadItem* head = Head(0);
+    const QString name = work->GetTrack(0)->name();
+    ASSERT_EQ(head->title_edit()->text(), name);
+    const QPoint on_name = head->title_edit()->rect().center();
+
+    const auto file = [](const char* path) {
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(QString::fromUtf8(path))});
+        return mime;
+    };
+    std::unique_ptr<QMimeData> drags[] = {std::unique_ptr<QMimeData>(file("/tmp/song.wav")),
+                                          std::unique_ptr<QMimeData>(file("/tmp/Tune.MID")),
+                                          std::unique_ptr<QMimeData>(Mime("text/plain", QByteArray("typed")))};
+    for (const std::unique_ptr<QMimeData>& mime : drags) {
+        EXPECT_FALSE(DragOntoWindowAt(head->title_edit(), mime.get(), on_name)) << mime->formats().join(u' ').toStdString();
+        EXPECT_EQ(head->title_edit()->text(), name) << mime->formats().join(u' ').toStdString();
+    }
+    EXPECT_EQ(work->GetTrack(0)->name(), name);
+    EXPECT_EQ(stack()->count(), 0);
 }
 
 // Opening another work refills the heads the column has: each must look and act
