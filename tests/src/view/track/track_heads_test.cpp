@@ -316,8 +316,9 @@ TEST_F(TrackHeadTest, FilesAndTextDroppedOnTheNameLeaveTheName) {
                                           std::unique_ptr<QMimeData>(file("/tmp/Tune.MID")),
                                           std::unique_ptr<QMimeData>(Mime("text/plain", QByteArray("typed")))};
     for (const std::unique_ptr<QMimeData>& mime : drags) {
-        EXPECT_FALSE(DragOntoWindowAt(head->title_edit(), mime.get(), on_name)) << mime->formats().join(u' ').toStdString();
-        EXPECT_EQ(head->title_edit()->text(), name) << mime->formats().join(u' ').toStdString();
+        const std::string kind = mime->formats().join(u' ').toStdString();
+        EXPECT_FALSE(DragOntoWindowAt(head->title_edit(), mime.get(), on_name)) << kind;
+        EXPECT_EQ(head->title_edit()->text(), name) << kind;
     }
     EXPECT_EQ(work->GetTrack(0)->name(), name);
     EXPECT_EQ(stack()->count(), 0);
