@@ -277,7 +277,14 @@ protected:
             MarkHere();
             row.open();
             WaitShown(row.window);
-            QThread::msleep(300);
+            // On a loaded machine the window manager may hand over the keys
+            // later than it shows the window: a Return before would go to the
+            // editor behind.
+            if (row.popup) {
+                QThread::msleep(300);
+            } else {
+                ExpectActive(row.window);
+            }
             if (row.prepare) {
                 row.prepare();
             }
