@@ -926,31 +926,50 @@ TEST_F(PianoRollTest, ItemIndexDoesNotDependOnTheWorkShownBefore) {
     }
 }
 
+// Another track's pattern of four notes at key 62 from tick 1920 on, and the
+// roll showing a pattern of its own around it.
+class GuideBarsTest : public PianoRollTest {
+protected:
+    void SetUp() override {
+        PianoRollTest::SetUp();
+        other_track->set_color(QStringLiteral("#FF8800"));
+        for (int i = 0; i < 4; ++i) {
+            auto note = std::make_shared<Note>(i * 480, 480, 62);
+            note->set_validate_state(Note::kValid);
+            other->AddNote(note);
+        }
+        other_track->AddPattern(other);
+        work->AddTrack(other_track);
+        ShowPattern(2, 480, 0);
+        Reveal(2400, 62);
+    }
+    // The colour shown there after a repaint, drawn anew or, kept, from the
+    // view's cached background.
+    QColor Pixel(double tick, double key, bool drop_cache) {
+        if (drop_cache) {
+            view()->resetCachedContent();
+        }
+        viewport()->update();
+        QApplication::processEvents();
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        return shown.pixelColor(viewport()->mapTo(window.get(), At(tick, key)));
+    }
+    // Against a stretch of the same row no bar covers; both off the grid's lines.
+    bool Barred(double tick, double key, bool drop_cache) {
+        return Pixel(tick, key, drop_cache) != Pixel(7130, key, drop_cache);
+    }
+
+    std::shared_ptr<SingTrack> other_track = std::make_shared<SingTrack>();
+    std::shared_ptr<SingPattern> other = std::make_shared<SingPattern>(1920, 3840);
+};
+
 // The guide bars of another pattern repaint alike scroll after scroll, and
 // follow what changes them: an edit of its notes (which marks it dirty), a
 // note made invalid, the pattern moved, its track's colour, the pattern taken
 // away.
-TEST_F(PianoRollTest, GuideBarsFollowTheOtherPatternsNotesAndPlace) {
-    auto other_track = std::make_shared<SingTrack>();
-    other_track->set_color(QStringLiteral("#FF8800"));
-    auto other = std::make_shared<SingPattern>(1920, 3840);
-    for (int i = 0; i < 4; ++i) {
-        auto note = std::make_shared<Note>(i * 480, 480, 62);
-        note->set_validate_state(Note::kValid);
-        other->AddNote(note);
-    }
-    other_track->AddPattern(other);
-    work->AddTrack(other_track);
-    ShowPattern(2, 480, 0);
-    Reveal(2400, 62);
-    const auto pixel = [this](double tick, double key) {
-        view()->resetCachedContent();
-        QApplication::processEvents();
-        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
-        return shown.pixelColor(viewport()->mapTo(window.get(), At(tick, key)));
-    };
-    // On the same row, a stretch no bar covers; both off the grid's lines.
-    const auto barred = [&](double tick, double key) { return pixel(tick, key) != pixel(7130, key); };
+TEST_F(GuideBarsTest, FollowTheOtherPatternsNotesAndPlace) {
+    const auto pixel = [this](double tick, double key) { return Pixel(tick, key, true); };
+    const auto barred = [this](double tick, double key) { return Barred(tick, key, true); };
     const double second = 1920 + 480 + 130;
     ASSERT_TRUE(barred(second, 62));
     for (int paint = 0; paint < 3; ++paint) {
@@ -984,29 +1003,11 @@ TEST_F(PianoRollTest, GuideBarsFollowTheOtherPatternsNotesAndPlace) {
 // job added and its undo) tells the roll only through the undo stack; the
 // cached background, which a repaint and a scroll keep, must not go on
 // showing the bars as they were.
-TEST_F(PianoRollTest, GuideBarsFollowStepsMadeOutsideTheRoll) {
+TEST_F(GuideBarsTest, FollowStepsMadeOutsideTheRoll) {
     // As the undo presenter relays the stack's steps.
     QObject::connect(&stack, &QUndoStack::indexChanged, Singleton<UndoModuleService>::Instance(),
                      &UndoModuleService::OccursChanged);
-    auto other_track = std::make_shared<SingTrack>();
-    other_track->set_color(QStringLiteral("#FF8800"));
-    auto other = std::make_shared<SingPattern>(1920, 3840);
-    for (int i = 0; i < 4; ++i) {
-        auto note = std::make_shared<Note>(i * 480, 480, 62);
-        note->set_validate_state(Note::kValid);
-        other->AddNote(note);
-    }
-    other_track->AddPattern(other);
-    work->AddTrack(other_track);
-    ShowPattern(2, 480, 0);
-    Reveal(2400, 62);
-    const auto pixel = [this](double tick, double key) {
-        viewport()->update();
-        QApplication::processEvents();
-        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
-        return shown.pixelColor(viewport()->mapTo(window.get(), At(tick, key)));
-    };
-    const auto barred = [&](double tick) { return pixel(tick, 62) != pixel(7130, 62); };
+    const auto barred = [this](double tick) { return Barred(tick, 62, false); };
     const double first = 1920 + 130;
     ASSERT_TRUE(barred(first));
 
@@ -1014,21 +1015,19 @@ TEST_F(PianoRollTest, GuideBarsFollowStepsMadeOutsideTheRoll) {
         const char* what;
         std::function<void()> redo;
         std::function<void()> undo;
-        bool barred_after;
     };
     const Step steps[] = {
         {"the pattern moved a note later", [&] { other->set_real_pos(1920 + 480); },
-         [&] { other->set_real_pos(1920); }, false},
-        {"its track taken away", [&] { work->RemoveTrack(other_track); }, [&] { work->AddTrack(other_track); },
-         false},
+         [&] { other->set_real_pos(1920); }},
+        {"its track taken away", [&] { work->RemoveTrack(other_track); }, [&] { work->AddTrack(other_track); }},
     };
     for (const Step& step : steps) {
         stack.push(new FunctionCommand(step.redo, step.undo));
-        EXPECT_EQ(barred(first), step.barred_after) << step.what;
+        EXPECT_FALSE(barred(first)) << step.what;
         // A scroll down and back keeps the cached background.
         Reveal(2400, 40);
         Reveal(2400, 62);
-        EXPECT_EQ(barred(first), step.barred_after) << step.what << ", after a scroll";
+        EXPECT_FALSE(barred(first)) << step.what << ", after a scroll";
         stack.undo();
         EXPECT_TRUE(barred(first)) << step.what << ", undone";
     }
