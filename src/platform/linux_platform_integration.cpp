@@ -162,6 +162,9 @@ QSize ChooserRoom(const QWidget* asking) {
 // (margins, the frame, a scroll bar).
 constexpr int kChooserSideListWidth = 220;
 constexpr int kChooserSideListRoom = 48;
+// The columns of its detail list after the name (the date is the last).
+constexpr int kChooserSizeColumn = 1;
+constexpr int kChooserKindColumn = 2;
 
 // `asking` is the widget the chooser opens over (by default its parent); a
 // chooser made without a parent is placed centred over it.
@@ -189,9 +192,14 @@ QString RunChooser(QFileDialog& dialog, const QWidget* asking = nullptr) {
                                      std::min(kChooserSideListWidth, third), third);
         sides->setSizes({width, dialog.width() - width});
     }
-    // The dates, last, take the room the wider chooser gives.
+    // The dates, last, take the room the wider chooser gives; the sizes and
+    // kinds before them are as wide as what they show ("34.2 KiB", "WAV audio"
+    // were cut to "34…iB", "WA…io").
     if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView")); details != nullptr) {
         details->header()->setStretchLastSection(true);
+        for (const int column : {kChooserSizeColumn, kChooserKindColumn}) {
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();

@@ -87,8 +87,8 @@ TEST(LinuxPlatformTest, CrashWithoutWorkRecordsMinusOne) {
 
 // Qt's own chooser opened so small that its side list cut the folder it opened
 // in and its last column the files' dates; the folder chooser of the exports
-// opened so, without a parent, too.
-TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
+// opened so, without a parent, too. Its sizes and kinds were cut at any width.
+TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadWhatTheyList) {
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/a-folder-whose-name-reads-long-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     // The side list shows the home folder.
@@ -97,6 +97,8 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
     const auto restore_home = qScopeGuard([&] { qputenv("HOME", home); });
     QFile take(folder.filePath(QStringLiteral("take.qvp3")));
     ASSERT_TRUE(take.open(QIODevice::WriteOnly));
+    // A size that reads long ("34.2 KiB").
+    take.write(QByteArray(35000, '\0'));
     take.close();
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("songs")));
     QWidget window;
@@ -144,6 +146,14 @@ TEST(LinuxPlatformTest, TheChoosersOpenLargeEnoughToReadTheFoldersAndDates) {
             const QString date = first.data().toString();
             if (details->header()->sectionSize(3) < details->fontMetrics().horizontalAdvance(date)) {
                 ++cut;
+            }
+            // The sizes and the kinds, by the room their rows ask for (public
+            // on the item view, which the tree view overrides).
+            const QAbstractItemView* rows = details;
+            for (const int column : {1, 2}) {
+                if (details->header()->sectionSize(column) < rows->sizeHintForColumn(column)) {
+                    ++cut;
+                }
             }
             const QString name = QFileInfo(folder.path()).fileName();
             bool listed = false;
