@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QKeyEvent>
 
 #include "models/network/http/download_handle.h"
 #include "models/provider/model_provider.h"
@@ -184,6 +185,21 @@ void UpdateVersionDialog::onCancel() {
         download_.reset();
     }
     SetDownloading(false);
+}
+
+void UpdateVersionDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // Closing would leave the download running unseen, and a forced release
+    // offers no way past it.
+    if (downloading_) {
+        onCancel();
+    } else if (!release_.forced) {
+        reject();
+    }
+    event->accept();
 }
 
 void UpdateVersionDialog::RunInstaller() {

@@ -16,6 +16,8 @@ class Ui_UpdateVersionDialog;
 // update folder with a progress bar, checks its digests off the GUI thread and
 // hands it to the desktop once the program has quit; "忽略" stores the build so
 // it is not offered again. A forced release hides "忽略" and the close button.
+// Escape presses the cancelling button shown: "取消" while downloading, the
+// close button otherwise, none for a forced release.
 // Frameless, deleted when closed.
 class UpdateVersionDialog : public QDialog {
     Q_OBJECT
@@ -39,6 +41,9 @@ public slots:
                                    quorvel::NetworkProvider::DOWNLOAD_TYPE type, QString hash_id);
     void SlDownloadFail(QString url, QString err_msg, quorvel::NetworkProvider::DOWNLOAD_TYPE type, QString hash_id);
     void SlDownloadSuccess(QString url, QString file, quorvel::NetworkProvider::DOWNLOAD_TYPE type, QString hash_id);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // A notice of this dialog's download: the installer type and its address.

@@ -144,6 +144,51 @@ TEST_F(UpdateVersionDialogTest, ReturnUpdatesAndNeverClosesOrIgnores) {
               -1);
 }
 
+// Escape is the cancelling button the person sees: "取消" while downloading (the
+// dialog stays, the download stops), the close button when idle, and nothing at
+// all for a forced release, which shows no way past it.
+TEST_F(UpdateVersionDialogTest, EscapePressesOnlyTheCancelShown) {
+    struct Case {
+        const char* name;
+        bool forced;
+        bool downloading;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"idle", false, false, true},
+        {"forced, idle", true, false, false},
+        {"downloading", false, true, false},
+        {"forced, downloading", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<UpdateVersionDialog> dialog = Open(Release(c.forced));
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
+        const auto download = std::make_shared<DownloadHandle>();
+        if (c.downloading) {
+            Click(dialog, "post_bt");
+            emit Singleton<ModelProvider>::Instance()->SnRepDownloadStart(kUrl, NetworkProvider::kDownloadInstaller,
+                                                                           QString(), download);
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(dialog.isNull(), c.closes);
+        if (c.closes) {
+            ASSERT_EQ(finished.size(), 1);
+            EXPECT_EQ(finished[0][0].toInt(), int(QDialog::Rejected));
+            continue;
+        }
+        EXPECT_TRUE(finished.isEmpty());
+        EXPECT_FALSE(dialog->IsDownloading());
+        EXPECT_EQ(download->cancelled(), c.downloading);
+        EXPECT_TRUE(Shown(dialog, "post_bt"));
+        delete dialog.data();
+    }
+    // Escape never ignores the release.
+    EXPECT_EQ(Singleton<ModelProvider>::Instance()->GetIntSetting("app_version", "app_version_ignore_version_code", -1),
+              -1);
+}
+
 TEST_F(UpdateVersionDialogTest, CancelStopsTheDownloadAndItsLaterNoticesAreIgnored) {
     QPointer<UpdateVersionDialog> dialog = Open(Release());
     Click(dialog, "post_bt");
