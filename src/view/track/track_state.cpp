@@ -155,6 +155,16 @@ QList<BasePatternItem*> TrackState::SelectedPatternItems() const {
     return selected;
 }
 
+QList<BasePatternItem*> TrackState::DraggedPatternItems() const {
+    QList<BasePatternItem*> dragged;
+    for (const auto& [pattern, item] : pattern_items_) {
+        if (item->in_drag()) {
+            dragged.append(item);
+        }
+    }
+    return dragged;
+}
+
 QList<PatternEditInterface*> TrackState::SelectedPatternEdits() const {
     QList<PatternEditInterface*> edits;
     for (BasePatternItem* item : SelectedPatternItems()) {

@@ -70,6 +70,9 @@ public:
     bool sync_piano_on_select() const { return sync_piano_on_select_; }
 
     QList<BasePatternItem*> SelectedPatternItems() const;
+    // The items the press of the drag going on picked up: what a job's result
+    // selects or clears meanwhile neither joins nor leaves the drag.
+    QList<BasePatternItem*> DraggedPatternItems() const;
     QList<PatternEditInterface*> SelectedPatternEdits() const override;
     void ClearPatternSelection() override;
     BasePatternItem* FindPatternItem(const std::shared_ptr<Pattern>& pattern) const;

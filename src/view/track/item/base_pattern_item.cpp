@@ -393,7 +393,9 @@ void BasePatternItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !transport->IsPlaying()) {
         transport->LocateToTick(state_->x_axis()->PixelToTick(event->scenePos().x()));
     }
-    drag_mode_ = kDragNone;
+    for (BasePatternItem* item : state_->DraggedPatternItems()) {
+        item->drag_mode_ = kDragNone;
+    }
     const bool is_right = event->button() == Qt::RightButton;
     // A committed move to another row replaces this item: touch nothing of it after.
     TrackState* state = state_;

@@ -62,6 +62,8 @@ public:
     std::shared_ptr<Track> track() const override;
     TrackState* state() const { return state_; }
     int drag_mode() const { return drag_mode_; }
+    // Picked up by the press of the drag going on.
+    bool in_drag() const { return drag_mode_ != kDragNone; }
     int press_real_pos() const { return press_real_pos_; }
     QPointF press_scene_pos() const { return press_scene_pos_; }
     bool editing() const { return editing_; }

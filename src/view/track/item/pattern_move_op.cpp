@@ -23,7 +23,7 @@ void PatternMoveOp::DragTo(QGraphicsSceneMouseEvent* event, BasePatternItem* dra
     if (work == nullptr || work->track_count() == 0) {
         return;
     }
-    const QList<BasePatternItem*> selected = state_->SelectedPatternItems();
+    const QList<BasePatternItem*> group = state_->DraggedPatternItems();
     const double unit = state_->x_axis()->UnitPixels();
 
     // One time delta for the group: the smallest candidate, each keeping its own
@@ -31,7 +31,7 @@ void PatternMoveOp::DragTo(QGraphicsSceneMouseEvent* event, BasePatternItem* dra
     const int raw = static_cast<int>(event->scenePos().x() / unit) -
                     static_cast<int>(dragged->press_scene_pos().x() / unit);
     int delta = SnapDelta(dragged, raw);
-    for (const BasePatternItem* other : selected) {
+    for (const BasePatternItem* other : group) {
         if (other == dragged) {
             continue;
         }
@@ -46,7 +46,7 @@ void PatternMoveOp::DragTo(QGraphicsSceneMouseEvent* event, BasePatternItem* dra
     const int row = std::clamp(
         static_cast<int>((event->scenePos().y() - dragged->TopOffset()) / dragged->RowHeight()), 0, last);
     int rows = row - dragged->TrackIndex();
-    for (const BasePatternItem* other : selected) {
+    for (const BasePatternItem* other : group) {
         if (other == dragged) {
             continue;
         }
@@ -57,7 +57,7 @@ void PatternMoveOp::DragTo(QGraphicsSceneMouseEvent* event, BasePatternItem* dra
         }
     }
 
-    for (BasePatternItem* item : selected) {
+    for (BasePatternItem* item : group) {
         item->BeginEdit();
         item->set_edit_track_index(item->TrackIndex() + rows);
         item->set_edit_real_pos(item->press_real_pos() + delta);

@@ -7,7 +7,7 @@ namespace quorvel {
 class BasePatternItem;
 class TrackState;
 
-// Moves all selected patterns in time and across rows by one common offset,
+// Moves the patterns a drag picked up in time and across rows by one common offset,
 // measured from the press, so no item leaves tick 0 or the track list.
 class PatternMoveOp {
 public:

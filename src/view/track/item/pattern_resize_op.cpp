@@ -26,7 +26,7 @@ void PatternResizeOp::DragEnd(QGraphicsSceneMouseEvent* event, BasePatternItem* 
         return;
     }
     const int change = EventTick(event, state_->x_axis()) - dragged->GetPlayEnd();
-    for (BasePatternItem* item : state_->SelectedPatternItems()) {
+    for (BasePatternItem* item : state_->DraggedPatternItems()) {
         int length = std::max(item->GetPlayDur() + change, BasePatternItem::kMinPlayDur);
         if (item->pattern()->type() == Pattern::kAudio) {
             // The audible part cannot pass the end of the audio, the floor notwithstanding.
@@ -43,7 +43,7 @@ void PatternResizeOp::DragEnd(QGraphicsSceneMouseEvent* event, BasePatternItem* 
 
 void PatternResizeOp::DragStart(QGraphicsSceneMouseEvent* event, BasePatternItem* dragged) {
     int offset = EventTick(event, state_->x_axis()) - dragged->GetRealPos();
-    for (BasePatternItem* item : state_->SelectedPatternItems()) {
+    for (BasePatternItem* item : state_->DraggedPatternItems()) {
         offset = std::max(offset, 0);
         if (item->GetRealPos() + offset < 0) {
             offset = -item->pattern()->real_pos();

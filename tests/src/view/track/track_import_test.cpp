@@ -26,6 +26,7 @@
 #include "view/undo/command/track/track_changed_cmd.h"
 #include "works/bean/curve_container.h"
 #include "works/bean/note.h"
+#include "works/bean/pattern_track.h"
 
 namespace quorvel::test {
 namespace {
@@ -519,6 +520,46 @@ TEST_F(TrackImportTest, NewTracksOfJobsAndImportsAreScrolledIntoView) {
         EXPECT_EQ(widget->horizontalScrollBar()->value(), 200);
         Undo();
         ASSERT_EQ(work->track_count(), first_new);
+    }
+}
+
+// A job's result may land while the person drags a pattern: the drag goes on
+// with the patterns it picked up, to where the pointer lets go, and the result
+// stays where it came. (A voice to MIDI selects its pattern, a separation clears
+// the selection.)
+TEST_F(TrackImportTest, AResultArrivingDuringAPatternDragLeavesTheDragAlone) {
+    const QString a2m = WriteMidi("a2m.mid", SmfFile({SmfTrack().Note(0, 480, 57).End()}));
+    const QString wav = MakeTone(QStringLiteral("take.wav"), 1.0);
+    const std::pair<const char*, std::function<void(const std::shared_ptr<AudioPattern>&)>> arrivals[] = {
+        {"voice to midi",
+         [&](const std::shared_ptr<AudioPattern>& source) {
+             state->HandleA2MMid(a2m, nullptr, 0, nullptr, 0, source);
+         }},
+        {"separation", [&](const std::shared_ptr<AudioPattern>&) { state->HandleAudioImport(wav); }},
+    };
+    for (const auto& [name, arrive] : arrivals) {
+        SCOPED_TRACE(name);
+        const auto dragged = AddSingPattern(NewSingTrack(), 0, 1920);
+        const int row = work->IndexOfTrack(work->FindTrack(dragged->id.track_id));
+        const auto source = AddAudioPattern(NewAudioTrack(), 1920, 2.0);
+        const int tracks_before = work->track_count();
+
+        QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, PointAt(960, row));
+        QTest::mouseMove(viewport(), PointAt(1440, row));
+        arrive(source);
+        ASSERT_EQ(work->track_count(), tracks_before + 1);
+        const auto result = std::dynamic_pointer_cast<PatternTrack>(work->GetTrack(tracks_before))->GetPattern(0);
+        const int result_pos = result->real_pos();
+        QTest::mouseMove(viewport(), PointAt(1920, row));
+        QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, PointAt(1920, row));
+
+        EXPECT_EQ(dragged->real_pos(), 960);
+        EXPECT_EQ(result->real_pos(), result_pos);
+        EXPECT_EQ(work->track_count(), tracks_before + 1);
+        EXPECT_EQ(stack()->text(stack()->count() - 1), QStringLiteral("分片位置、长度改变"));
+        Undo();
+        EXPECT_EQ(dragged->real_pos(), 0);
+        EXPECT_EQ(result->real_pos(), result_pos);
     }
 }
 
