@@ -68,14 +68,16 @@ void CreateMainWindow::AddA2MTask(const QString& audio_path, const std::shared_p
     if (duration < 0.0) {
         return;
     }
+    // Another file chosen after the length notice is no job on the pattern: its
+    // range would cut that file's notes.
+    const std::shared_ptr<AudioPattern> pattern = path == audio_path ? audio_pattern : nullptr;
     // A pattern plays the work's copy of its file, named by its hash: the row
     // shows the pattern's name instead.
-    const QString name = audio_pattern != nullptr ? audio_pattern->name() : QString();
+    const QString name = pattern != nullptr ? pattern->name() : QString();
     auto* dialog = new DryToMidiDialog(this);
-    connect(dialog, &DryToMidiDialog::StartCovert, this, [this, path, name, audio_pattern, duration](bool add_pitch) {
+    connect(dialog, &DryToMidiDialog::StartCovert, this, [this, path, name, pattern, duration](bool add_pitch) {
         task_loading_->AddTask(std::make_shared<TaskModel>(QStringLiteral("wav2midi"), path, QString(), QString(),
-                                                           name, add_pitch, static_cast<float>(duration),
-                                                           audio_pattern));
+                                                           name, add_pitch, static_cast<float>(duration), pattern));
     });
     dialog->open();
 }
@@ -86,11 +88,14 @@ void CreateMainWindow::AddWaveSplitTask(const QString& audio_path, const QString
     if (duration < 0.0) {
         return;
     }
+    // The name is the pattern's, which names the separated files: another file
+    // chosen after the length notice goes by its own.
+    const QString job_name = path == audio_path ? name : QString();
     auto* dialog = new VocalBgmSeparateDialog(this);
     connect(dialog, &VocalBgmSeparateDialog::postSettingResult, this,
-            [this, path, name, duration](const QString& folder, const QString& format) {
+            [this, path, job_name, duration](const QString& folder, const QString& format) {
                 task_loading_->AddTask(std::make_shared<TaskModel>(QStringLiteral("wavsplit"), path, folder, format,
-                                                                   name, true, static_cast<float>(duration),
+                                                                   job_name, true, static_cast<float>(duration),
                                                                    nullptr));
             });
     dialog->open();

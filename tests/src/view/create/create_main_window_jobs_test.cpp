@@ -118,19 +118,46 @@ TEST_F(CreateMainWindowJobsTest, TheLengthDecidesBetweenNoticeAndJobDialog) {
     EXPECT_TRUE(Dialogs<QDialog>().isEmpty() || Dialogs<DryToMidiDialog>().isEmpty());
 }
 
-// "重选文件" (Return) opens the chooser again; the file chosen there goes on.
+// "重选文件" (Return) opens the chooser again; the file chosen there goes on as
+// a job of its own: one asked for a clip no longer carries the clip, whose
+// range would cut the other file's notes and whose name would name its row and
+// its separated files.
 TEST_F(CreateMainWindowJobsTest, TheNoticesOtherFileButtonChoosesAgain) {
     const QString short_take = Wav("short.wav", "2");
-    platform_->open_answer = Wav("voice.wav", "6");
-    QTimer::singleShot(0, [] {
-        auto* notice = qobject_cast<DryLimitDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(notice, nullptr);
-        QTest::keyClick(notice, Qt::Key_Return);
-    });
-    window_->AddA2MTask(short_take, nullptr);
+    const auto clip = std::make_shared<AudioPattern>(short_take, QStringLiteral("clip"), 1920, 1920, 0, 1920);
+    const auto press_other_file = [] {
+        QTimer::singleShot(0, [] {
+            auto* notice = qobject_cast<DryLimitDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(notice, nullptr);
+            QTest::keyClick(notice, Qt::Key_Return);
+        });
+    };
+
+    const QString voice = Wav("voice.wav", "6");
+    platform_->open_answer = voice;
+    press_other_file();
+    window_->AddA2MTask(short_take, clip);
     ASSERT_EQ(platform_->calls.size(), 1);
     EXPECT_TRUE(platform_->calls[0].startsWith("open 导入音频 "));
-    EXPECT_EQ(Dialogs<DryToMidiDialog>().size(), 1);
+    ASSERT_EQ(Dialogs<DryToMidiDialog>().size(), 1);
+    Dialogs<DryToMidiDialog>()[0]->findChild<QPushButton*>("post_bt")->click();
+    ASSERT_TRUE(test::WaitUntil([this] { return tasks()->rows().size() == 1; }));
+    const std::shared_ptr<TaskModel> a2m = tasks()->RowAt(0)->task();
+    EXPECT_EQ(a2m->source_path(), voice);
+    EXPECT_EQ(a2m->source_pattern(), nullptr);
+    EXPECT_TRUE(a2m->display_name().isEmpty());
+
+    const QString song = Wav("song.wav", "7");
+    platform_->open_answer = song;
+    press_other_file();
+    window_->AddWaveSplitTask(short_take, clip->name());
+    ASSERT_EQ(Dialogs<VocalBgmSeparateDialog>().size(), 1);
+    Dialogs<VocalBgmSeparateDialog>()[0]->findChild<QLabel*>("file_path_label")->setText(files_.path());
+    Dialogs<VocalBgmSeparateDialog>()[0]->findChild<QPushButton*>("post_bt")->click();
+    ASSERT_TRUE(test::WaitUntil([this] { return tasks()->rows().size() == 2; }));
+    const std::shared_ptr<TaskModel> split = tasks()->RowAt(0)->task();
+    EXPECT_EQ(split->source_path(), song);
+    EXPECT_TRUE(split->display_name().isEmpty());
 }
 
 TEST_F(CreateMainWindowJobsTest, TheChooserStoresItsFolderAndACancelDoesNothing) {
