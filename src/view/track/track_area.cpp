@@ -77,10 +77,13 @@ void TrackArea::InitConnections() {
     connect(hub, &TrackModuleService::SnA2MTask, this,
             [this](const QString& midi_path, const float* pitch_list, int size, const float* consonant_list,
                    int consonant_size, const std::shared_ptr<AudioPattern>& pattern) {
-                imports()->ImportVoiceToMidi(midi_path, pitch_list, size, consonant_list, consonant_size, pattern);
+                state_->KeepPianoWhile([&] {
+                    imports()->ImportVoiceToMidi(midi_path, pitch_list, size, consonant_list, consonant_size, pattern);
+                });
             });
-    connect(hub, &TrackModuleService::SnWaveSplit, this,
-            [this](const QString& bgm_path) { imports()->ImportAudio(bgm_path, nullptr, 0, false, 120.0f); });
+    connect(hub, &TrackModuleService::SnWaveSplit, this, [this](const QString& bgm_path) {
+        state_->KeepPianoWhile([&] { imports()->ImportAudio(bgm_path, nullptr, 0, false, 120.0f); });
+    });
     connect(hub, &TrackModuleService::SnSyncTrack, this, &TrackArea::SyncReadyTrack);
     connect(hub, &TrackModuleService::SnInsertExampleMark, this,
             [this] { emit state_->SnInsertMark(QString::fromUtf8(kExampleMark)); });

@@ -189,10 +189,17 @@ void TrackState::SelectOnlyPatternItem(const std::shared_ptr<Pattern>& pattern) 
     if (item == nullptr || scene_ == nullptr) {
         return;
     }
+    KeepPianoWhile([this, item] {
+        scene_->clearSelection();
+        item->setSelected(true);
+    });
+}
+
+void TrackState::KeepPianoWhile(const std::function<void()>& change) {
+    const bool before = sync_piano_on_select_;
     sync_piano_on_select_ = false;
-    scene_->clearSelection();
-    item->setSelected(true);
-    sync_piano_on_select_ = true;
+    change();
+    sync_piano_on_select_ = before;
 }
 
 void TrackState::RemoveSelectedTrackIndex(int index) { selected_track_indexes_.removeOne(index); }

@@ -4,6 +4,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -78,6 +79,9 @@ public:
     BasePatternItem* FindPatternItem(const std::shared_ptr<Pattern>& pattern) const;
     // Selects the pattern's item without opening it in the piano roll again.
     void SelectOnlyPatternItem(const std::shared_ptr<Pattern>& pattern);
+    // Runs `change` with the piano roll left on what it shows, whatever the
+    // selection becomes: a job's result lands while the person may be editing there.
+    void KeepPianoWhile(const std::function<void()>& change);
     void RemoveSelectedTrackIndex(int index);
     void RefreshAllPatternItems();
     void RefreshItemsOfPattern(const std::shared_ptr<Pattern>& pattern);

@@ -1,5 +1,8 @@
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
+#include "smf_bytes.h"
 #include "models/service/piano_module_service.h"
 #include "track_area_fixture.h"
 #include "view/track/item/base_pattern_item.h"
@@ -73,6 +76,34 @@ TEST_F(TrackFrameTest, MaterialsAndJobResultsGoToTheImportsWithTheFlowTrackLimit
                                           QStringLiteral("a2m /j/v.mid 3 2")}));
     EXPECT_EQ(work->track_count(), 30);
     area->SetImports(nullptr);
+}
+
+// A job's result lands while the person may be editing in the piano roll (a
+// note held under the pointer): the roll keeps its pattern, though the new
+// pattern is selected (and a separation clears the selection first).
+TEST_F(TrackFrameTest, AJobsResultLeavesThePianoRollOnItsPattern) {
+    OpenSingTracks(1);
+    QTemporaryDir files;
+    const QString wav = files.filePath(QStringLiteral("take_bgm.wav"));
+    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "8000", "-c", "1", "-b", "16", wav, "trim", "0", "1"}), 0);
+    const QString midi = files.filePath(QStringLiteral("a2m.mid"));
+    QFile file(midi);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(SmfFile({SmfTrack().Note(0, 480, 57).End()}));
+    file.close();
+    TrackModuleService* hub = Singleton<TrackModuleService>::Instance();
+    const std::pair<const char*, std::function<void()>> results[] = {
+        {"separation", [&] { emit hub->SnWaveSplit(wav); }},
+        {"voice to midi", [&] { emit hub->SnA2MTask(midi, nullptr, 0, nullptr, 0, nullptr); }},
+    };
+    for (const auto& [name, arrive] : results) {
+        SCOPED_TRACE(name);
+        const int tracks = work->track_count();
+        QSignalSpy switches(Singleton<PianoModuleService>::Instance(), &PianoModuleService::SwitchPattern);
+        arrive();
+        EXPECT_EQ(work->track_count(), tracks + 1);
+        EXPECT_EQ(switches.count(), 0);
+    }
 }
 
 TEST_F(TrackFrameTest, RapGuideAddsItsTrackAndRemovesItUndoably) {
