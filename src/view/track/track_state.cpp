@@ -145,24 +145,22 @@ void TrackState::ResetProbes() {
 
 // --- Items ---
 
-QList<BasePatternItem*> TrackState::SelectedPatternItems() const {
-    QList<BasePatternItem*> selected;
+QList<BasePatternItem*> TrackState::PatternItemsWhere(const std::function<bool(const BasePatternItem&)>& test) const {
+    QList<BasePatternItem*> items;
     for (const auto& [pattern, item] : pattern_items_) {
-        if (item->isSelected()) {
-            selected.append(item);
+        if (test(*item)) {
+            items.append(item);
         }
     }
-    return selected;
+    return items;
+}
+
+QList<BasePatternItem*> TrackState::SelectedPatternItems() const {
+    return PatternItemsWhere([](const BasePatternItem& item) { return item.isSelected(); });
 }
 
 QList<BasePatternItem*> TrackState::DraggedPatternItems() const {
-    QList<BasePatternItem*> dragged;
-    for (const auto& [pattern, item] : pattern_items_) {
-        if (item->in_drag()) {
-            dragged.append(item);
-        }
-    }
-    return dragged;
+    return PatternItemsWhere([](const BasePatternItem& item) { return item.in_drag(); });
 }
 
 QList<PatternEditInterface*> TrackState::SelectedPatternEdits() const {

@@ -146,6 +146,8 @@ public slots:
     void HandlePatternClipOperate(int focus, int operate);
 
 private:
+    QList<BasePatternItem*> PatternItemsWhere(const std::function<bool(const BasePatternItem&)>& test) const;
+
     // The import steps once the dialogs have answered.
     void ImportSelectedMidiTracks(const MidiImportState& import, bool isAddBpm, bool isAddLyric, bool is_sing,
                                   int rap_type);
