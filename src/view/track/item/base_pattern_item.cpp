@@ -350,6 +350,11 @@ void BasePatternItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
+    // A drag whose release never came (the grab lost to a dialog) leaves its
+    // items picked up: they are no part of this one.
+    for (BasePatternItem* item : state_->DraggedPatternItems()) {
+        item->drag_mode_ = kDragNone;
+    }
     for (BasePatternItem* item : state_->SelectedPatternItems()) {
         item->drag_mode_ = kDragPressed;
         item->press_real_pos_ = item->pattern_->real_pos();

@@ -563,6 +563,27 @@ TEST_F(TrackImportTest, AResultArrivingDuringAPatternDragLeavesTheDragAlone) {
     }
 }
 
+// A press whose release never reached its pattern (the grab lost, as to a
+// dialog opening) leaves nothing picked up for the next drag.
+TEST_F(TrackImportTest, ADragWithoutItsReleaseLeavesNothingForTheNext) {
+    const auto lost = AddSingPattern(NewSingTrack(), 0, 1920);
+    const auto next = AddSingPattern(NewSingTrack(), 0, 1920);
+    const auto row_of = [&](const std::shared_ptr<SingPattern>& pattern) {
+        return work->IndexOfTrack(work->FindTrack(pattern->id.track_id));
+    };
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, PointAt(960, row_of(lost)));
+    ASSERT_NE(state->scene()->mouseGrabberItem(), nullptr);
+    state->scene()->mouseGrabberItem()->ungrabMouse();
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, PointAt(960, row_of(lost)));
+
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, PointAt(960, row_of(next)));
+    QTest::mouseMove(viewport(), PointAt(1440, row_of(next)));
+    QTest::mouseMove(viewport(), PointAt(1920, row_of(next)));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, PointAt(1920, row_of(next)));
+    EXPECT_EQ(next->real_pos(), 960);
+    EXPECT_EQ(lost->real_pos(), 0);
+}
+
 // Where the screen shows the playhead, in view x: the middle of the head's
 // bright span in the ruler and the stem's column in the rows.
 struct ShownPlayhead {
