@@ -64,10 +64,14 @@ AudioExportJob BuildAudioExportJob(const Work& work, const ExportSettings& setti
         job.track_ids.push_back(master_node_id);
         job.paths.push_back(MergedExportPath(settings).toUtf8().toStdString());
     } else {
+        // A soloed track silences every other one, as on playback; a file of
+        // silence for those is no export of them.
+        const bool any_solo = std::any_of(work.tracks().cbegin(), work.tracks().cend(),
+                                          [](const std::shared_ptr<Track>& track) { return track->solo(); });
         int number = 0;
         for (const std::shared_ptr<Track>& track : work.tracks()) {
             ++number;
-            if (track->mute()) {
+            if (track->mute() || (any_solo && !track->solo())) {
                 continue;
             }
             const QString name = QStringLiteral("#%1_%2_%3").arg(number).arg(settings.fileName, track->name());

@@ -305,6 +305,31 @@ TEST(AudioExportJobTest, RangesPathsAndFormatComeFromTheChoicesAndTheWork) {
               (std::vector<std::string>{"/out/#1_x_a_b.mp3", "/out/#2_x_.._.._up_.mp3", "/out/#3_x_.mp3"}));
 }
 
+// A soloed track silences every other one, in the mix as on playback: a file per
+// track for those was a file of silence.
+TEST(AudioExportJobTest, PerTrackFilesAreMadeOnlyForTracksThatSound) {
+    auto work = MakeWork();
+    AddAudioTrack(*work, QStringLiteral("A"), 2, 30);
+    AddAudioTrack(*work, QStringLiteral("B"), 10, 65)->set_solo(true);
+    AddAudioTrack(*work, QStringLiteral("C"), 5, 20);
+    const std::shared_ptr<Track> d = AddAudioTrack(*work, QStringLiteral("D"), 5, 20);
+    d->set_solo(true);
+    d->set_mute(true);  // soloed and muted stays silent
+    ExportSettings settings;
+    settings.savePath = QStringLiteral("/out");
+    settings.fileName = QStringLiteral("x");
+    settings.isSubTrack = 1;
+    AudioExportJob job = BuildAudioExportJob(*work, settings, 42);
+    EXPECT_EQ(job.paths, std::vector<std::string>{"/out/#2_x_B.mp3"});
+    EXPECT_EQ(job.track_ids, std::vector<int>{work->GetTrack(1)->audio_track_id()});
+
+    // Without a solo the mute flags alone decide.
+    work->GetTrack(1)->set_solo(false);
+    d->set_solo(false);
+    job = BuildAudioExportJob(*work, settings, 42);
+    EXPECT_EQ(job.paths, (std::vector<std::string>{"/out/#1_x_A.mp3", "/out/#2_x_B.mp3", "/out/#3_x_C.mp3"}));
+}
+
 // An audio track is named after its file, and a long file name made the track's
 // export file name longer than the file system takes: that track got no file.
 TEST(AudioExportJobTest, ALongTrackNameIsCutAtACharacterToAFileTheFolderTakes) {
