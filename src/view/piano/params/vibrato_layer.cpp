@@ -55,6 +55,16 @@ QRectF Around(const QPointF& centre, double size) {
     return QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size);
 }
 
+// The note whose own span [start, end) holds the tick.
+std::shared_ptr<Note> NoteUnder(const SingPattern& pattern, int tick) {
+    for (const std::shared_ptr<Note>& note : pattern.notes()) {
+        if (note->start() <= tick && tick < note->start() + note->width()) {
+            return note;
+        }
+    }
+    return nullptr;
+}
+
 double BpmAt(const Work* work, int tick) {
     const std::shared_ptr<Tempo> tempo = work != nullptr ? work->TempoAt(tick) : nullptr;
     return tempo != nullptr ? tempo->bpm() : 120.0;
@@ -132,7 +142,13 @@ void VibratoLayer::OnMousePress(QGraphicsSceneMouseEvent* event) {
     }
     const QPointF p = event->scenePos();
     const int tick = std::min(pattern->real_dur() - 1, std::max(0, TickAt(p.x()) - pattern->real_pos()));
-    std::shared_ptr<Note> candidate = pattern->NoteNear(tick, kNoteTolerance);
+    // The note under the press comes before a neighbour whose tolerance reaches
+    // into it: legato notes touch, and the first ticks of a note would otherwise
+    // give the note before it a vibrato that starts past its end, shown nowhere.
+    std::shared_ptr<Note> candidate = NoteUnder(*pattern, tick);
+    if (candidate == nullptr) {
+        candidate = pattern->NoteNear(tick, kNoteTolerance);
+    }
     double reach = 1.0;
     if (note_ != nullptr) {
         // The note being edited wins over its neighbours.

@@ -329,6 +329,18 @@ TEST_F(VibratoTest, FirstPressCreatesTheDefaultVibratoAndUndoHidesIt) {
     EXPECT_TRUE(NoteAt(0)->HasVibrato());
 }
 
+TEST_F(VibratoTest, APressInsideANoteRightAfterItsNeighbourPicksThatNote) {
+    // Within the neighbour's tolerance, but on the second note itself.
+    Click(AtValue(970, 60.5));
+    EXPECT_EQ(layer()->note(), NoteAt(1));
+    EXPECT_FALSE(NoteAt(0)->HasVibrato());
+    ASSERT_TRUE(NoteAt(1)->HasVibrato());
+    EXPECT_NEAR(NoteAt(1)->vibrato()->start_percent(), 10.0f / 960, kTolerance);
+    // Just past the last note's end the tolerance still reaches it.
+    Click(AtValue(1930, 60.5));
+    EXPECT_EQ(layer()->note(), NoteAt(1));
+}
+
 TEST_F(VibratoTest, AVibratoWithoutSpanCommitsNoPointAndNoStep) {
     controller()->SetVibratoOverlay(false);
     const QList<float> unset = *pattern->GetCurve(0);
