@@ -289,6 +289,15 @@ void ExportAudioSettingDialog::onPost() {
         seams.toast(kToastError, problem);
         return;
     }
+    // Every track silenced leaves a file per track nothing to hold; the engine would
+    // refuse only after the rendering and the label, with no word of why.
+    if (settings_.isSubTrack == 1) {
+        const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
+        if (work != nullptr && BuildAudioExportJob(*work, settings_, 0).paths.empty()) {
+            seams.toast(kToastError, tr("没有可导出的轨道，请取消静音后再导出"));
+            return;
+        }
+    }
     if (settings_.isSubTrack == 0 && QFileInfo::exists(MergedExportPath(settings_)) && seams.confirm_overwrite(this) != 1) {
         return;
     }

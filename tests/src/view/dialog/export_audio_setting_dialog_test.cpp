@@ -229,6 +229,7 @@ TEST_F(ExportDialogTest, ConfirmChecksTheNameAndAsksBeforeOverwritingAMergedFile
     EXPECT_TRUE(dialog->isVisible());
 
     // One file per track overwrites without a question.
+    AddAudioTrack(*work, QStringLiteral("A"), 0, 5);
     Click("cb2_2_bt");
     Click("post_bt");
     EXPECT_EQ(seams.overwrite_asked, 1);
@@ -254,6 +255,32 @@ TEST_F(ExportDialogTest, ConfirmChecksTheNameAndAsksBeforeOverwritingAMergedFile
     EXPECT_EQ(seams.no_tag_asked, 1);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(bus.requests.size(), 2);
+}
+
+// With every track silenced a file per track has nothing to hold: the engine
+// refused only after the rendering and the label, and the strip said "try again".
+TEST_F(ExportDialogTest, PerTrackExportWithEveryTrackSilencedIsRefusedInWordsAtOnce) {
+    test::ScriptedSeams seams;
+    test::ExportBus bus;
+    AddAudioTrack(*work, QStringLiteral("A"), 0, 5)->set_mute(true);
+    const std::shared_ptr<AudioTrack> b = AddAudioTrack(*work, QStringLiteral("B"), 0, 5);
+    b->set_solo(true);
+    b->set_mute(true);
+    Open();
+    QTest::keyClicks(Child<QLineEdit>("file_name_edit"), QStringLiteral("x"));
+    Click("cb2_2_bt");
+    Click("post_bt");
+    EXPECT_EQ(seams.toasts,
+              (QList<QPair<int, QString>>{{kToastError, QStringLiteral("没有可导出的轨道，请取消静音后再导出")}}));
+    EXPECT_EQ(seams.hint_asked, 0);
+    EXPECT_TRUE(bus.requests.isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Once a track sounds the export goes on as before.
+    b->set_mute(false);
+    Click("post_bt");
+    EXPECT_EQ(seams.hint_asked, 1);
+    EXPECT_EQ(bus.requests.size(), 1);
 }
 
 TEST(AudioExportJobTest, RangesPathsAndFormatComeFromTheChoicesAndTheWork) {
