@@ -74,12 +74,17 @@ double BpmAt(const Work* work, int tick) {
 
 VibratoLayer::VibratoLayer(QGraphicsScene* scene, PianoState* controller)
     : QObject(scene), scene_(scene), controller_(controller), press_vibrato_(std::make_shared<Vibrato>()) {
-    connect(controller_, &PianoState::SnClearState, this, [this] {
+    const auto commit_and_drop = [this] {
         if (note_ != nullptr) {
             Commit();
             note_.reset();
+            note_pattern_.reset();
         }
-    });
+    };
+    connect(controller_, &PianoState::SnClearState, this, commit_and_drop);
+    // An undo, the note guide or a recording can show another pattern without
+    // clearing the roll's state; the note being edited belongs to the old one.
+    connect(controller_, &PianoState::SnShownPatternChanged, this, commit_and_drop);
 }
 
 int VibratoLayer::TickAt(double x) const { return static_cast<int>(x / controller_->x_axis()->UnitPixels()); }
@@ -169,6 +174,7 @@ void VibratoLayer::OnMousePress(QGraphicsSceneMouseEvent* event) {
             Commit();
         }
         note_ = candidate;
+        note_pattern_ = note_ != nullptr ? pattern : nullptr;
         RefreshHitRects();
     }
     if (note_ == nullptr) {
@@ -312,13 +318,15 @@ double VibratoLayer::BaseAt(const QList<float>& pitch, int index, int key) const
         return pitch.at(index);
     }
     const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
-    const std::shared_ptr<SingPattern> pattern = controller_->CurrentPattern();
+    const std::shared_ptr<SingPattern> pattern =
+        note_pattern_ != nullptr ? note_pattern_ : controller_->CurrentPattern();
     return work != nullptr && pattern != nullptr ? work->CachedCurveValue(pattern->id, curve_types::kPitch, index)
                                                  : -1.0;
 }
 
 void VibratoLayer::Commit() {
-    const std::shared_ptr<SingPattern> pattern = controller_->CurrentPattern();
+    const std::shared_ptr<SingPattern> pattern =
+        note_pattern_ != nullptr ? note_pattern_ : controller_->CurrentPattern();
     if (pattern == nullptr || note_ == nullptr) {
         return;
     }

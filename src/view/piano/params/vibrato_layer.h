@@ -75,6 +75,9 @@ private:
     QGraphicsScene* scene_;
     PianoState* controller_;
     std::shared_ptr<Note> note_;
+    // The pattern `note_` was picked in: its vibrato goes into that pattern's
+    // curve, whichever pattern the roll shows when it is committed.
+    std::shared_ptr<SingPattern> note_pattern_;
     QRectF attack_rect_, release_rect_, amplitude_rect_, frequency_rect_, phase_rect_, start_rect_, end_rect_,
         body_rect_;
     QPointF press_pos_;

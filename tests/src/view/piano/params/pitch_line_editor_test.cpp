@@ -341,6 +341,26 @@ TEST_F(VibratoTest, APressInsideANoteRightAfterItsNeighbourPicksThatNote) {
     EXPECT_EQ(layer()->note(), NoteAt(1));
 }
 
+TEST_F(VibratoTest, AVibratoLeftOpenWhenAnotherPatternIsShownGoesToItsOwnPattern) {
+    controller()->SetVibratoOverlay(false);
+    const std::shared_ptr<SingPattern> first = pattern;
+    const std::shared_ptr<Note> edited = NoteAt(0);
+    Click(AtValue(480, 60.5));
+    // An undo, a guide or a recording shows another pattern without a tool change.
+    const std::shared_ptr<SingPattern> second = ShowPattern(2, 960, 4000);
+    work->ResetParams();
+    const QList<float> untouched = *second->GetCurve(0);
+    EXPECT_EQ(layer()->note(), nullptr);
+    Reveal(4000 + 960, 60);
+    Click(AtValue(4000 + 1500, 60.5));
+    controller()->ClearState(true);
+    EXPECT_NE(*second->GetCurve(0), untouched);  // its own new vibrato, committed
+    EXPECT_EQ(second->GetCurve(0)->mid(0, 960), untouched.mid(0, 960));
+    // The first pattern got the vibrato of its note, where that note lies.
+    EXPECT_NE(first->GetCurve(0)->at(700), -1.0f);
+    EXPECT_TRUE(edited->HasVibrato());
+}
+
 TEST_F(VibratoTest, AVibratoWithoutSpanCommitsNoPointAndNoStep) {
     controller()->SetVibratoOverlay(false);
     const QList<float> unset = *pattern->GetCurve(0);
