@@ -172,7 +172,11 @@ void TrackState::ImportSelectedMidiTracks(const MidiImportState& import, bool is
         ReplaceTempos(parent, [&] {
             const float first_bpm = work->tempo_count() > 0 ? work->GetTempo(0)->bpm() : 120.0f;
             work->ClearTempos();
-            if (tempos.first()->pos() != 0) {
+            // The file lists its tempos track after track, so its start tempo need
+            // not come first; the work's own stands in only when the file has none.
+            const bool starts_at_zero = std::any_of(tempos.begin(), tempos.end(),
+                                                    [](const std::shared_ptr<Tempo>& tempo) { return tempo->pos() == 0; });
+            if (!starts_at_zero) {
                 work->AddTempo(0, first_bpm);
             }
             for (const std::shared_ptr<Tempo>& tempo : tempos) {

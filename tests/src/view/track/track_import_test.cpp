@@ -196,6 +196,15 @@ TEST_F(TrackImportTest, MidiTemposFollowTheWorksFirstAndAreClamped) {
     Undo();
     EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 100.0f}}));
     EXPECT_EQ(work->track_count(), 0);
+
+    // A tempo map spread over the tracks lists a later change first: the file's own
+    // start tempo still stands at tick 0, not the work's.
+    const QString spread = WriteMidi(
+        "spread.mid", SmfFile({SmfTrack().Tempo(1920, 600000).End(),
+                               SmfTrack().Tempo(0, 400000).Note(0, 480, 60).End()}));
+    AnswerMidi(true, true, true, 1);
+    state->HandleMidiImport(spread);
+    EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 150.0f}, {1920, 100.0f}}));
 }
 
 TEST_F(TrackImportTest, MidiRowsFindTheirTracks) {
