@@ -90,6 +90,12 @@ void ItemChatListWidget::OnLikeButtonClicked(bool& mark, bool is_like) {
         ShowLikeState();
         return;
     }
+    // The click marks the reply as the person sees it, and a reply is liked or
+    // disliked, never both: the buttons toggle by themselves, which left both
+    // pressed, and a bubble made again from the reply showed neither.
+    chat_info_->liked = is_like;
+    chat_info_->disliked = !is_like;
+    ShowLikeState();
     emit SnClickLike(is_like, chat_info_);
 }
 

@@ -54,7 +54,8 @@ protected:
 private:
     void SetChatInfo();
     void ConnectLikeButtons();
-    // A marked button only clears its mark; an unmarked one asks the service.
+    // A marked button only clears its mark; an unmarked one takes the mark,
+    // clears the other and asks the service.
     void OnLikeButtonClicked(bool& mark, bool is_like);
     void SetAvatar(const QString& path);
 

@@ -303,6 +303,47 @@ TEST_F(ChatWidgetTest, LikeButtonsClearAMarkOrAskTheServiceAndShowOverRepliesOnl
     EXPECT_TRUE(own->form()->like_btn_->isHidden());
 }
 
+// A like and a dislike of one reply never show together: a click marks the reply
+// as it asks the service, takes the other mark away, and a bubble made again
+// shows the same.
+TEST_F(ChatWidgetTest, ALikeTakesTheDislikeAwayAndTheMarksStayWithTheReply) {
+    QSignalSpy likes(Bus(), &ModelProvider::SnReqChatLikeByNet);
+    const std::shared_ptr<ChatInfo> reply = Reply(QStringLiteral("hi"));
+    emit Bus()->SnRepChatGetReplySuccessByNet(reply);
+    ItemChatListWidget* bubble = Bubble(0);
+    QPushButton* like = bubble->form()->like_btn_;
+    QPushButton* dislike = bubble->form()->dis_like_btn_;
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(bubble, &enter);
+
+    QTest::mouseClick(like, Qt::LeftButton);
+    ASSERT_EQ(likes.count(), 1);
+    EXPECT_TRUE(likes[0][1].toBool());
+    EXPECT_TRUE(reply->liked);
+    EXPECT_TRUE(like->isChecked());
+    EXPECT_FALSE(dislike->isChecked());
+
+    QTest::mouseClick(dislike, Qt::LeftButton);
+    ASSERT_EQ(likes.count(), 2);
+    EXPECT_FALSE(likes[1][1].toBool());
+    EXPECT_TRUE(reply->disliked);
+    EXPECT_FALSE(reply->liked);
+    EXPECT_TRUE(dislike->isChecked());
+    EXPECT_FALSE(like->isChecked());
+
+    // The bubble made anew from the reply shows what the person left.
+    ItemChatListWidget again(reply, list()->viewport(), list()->viewport()->width());
+    EXPECT_TRUE(again.form()->dis_like_btn_->isChecked());
+    EXPECT_FALSE(again.form()->like_btn_->isChecked());
+
+    // Clearing the mark sends nothing and leaves both buttons up.
+    QTest::mouseClick(dislike, Qt::LeftButton);
+    EXPECT_EQ(likes.count(), 2);
+    EXPECT_FALSE(reply->disliked);
+    EXPECT_FALSE(dislike->isChecked());
+    EXPECT_FALSE(like->isChecked());
+}
+
 // A reply's avatar is the chatter's picture once it is on disk; an unknown
 // chatter has none.
 TEST_F(ChatWidgetTest, TheReplyAvatarFollowsThePictureOnDisk) {
