@@ -123,6 +123,7 @@ private:
     void InitViewMenu();
     void InitToolsMenu();
     void InitHelpMenu();
+    void LendChordKeysToKeyboard();
     QDockWidget* AddDock(const char* title, QWidget* content, const char* object_name, Qt::DockWidgetArea area);
     void BindDockToolBar(QDockWidget* dock);
     QAction* AddDockToggle(QMenu* menu, const QString& text, QDockWidget* dock);

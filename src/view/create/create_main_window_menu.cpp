@@ -4,6 +4,8 @@
 #include <QMenuBar>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "models/log/log_center.h"
 #include "models/network/network_urls.h"
 #include "models/provider/model_provider.h"
@@ -59,6 +61,44 @@ void CreateMainWindow::InitMenuBar() {
     InitViewMenu();
     InitToolsMenu();
     InitHelpMenu();
+    LendChordKeysToKeyboard();
+}
+
+namespace {
+
+// Every entry of a menu and of its sub-menus.
+void CollectEntries(const QList<QAction*>& actions, QList<QAction*>& entries) {
+    for (QAction* action : actions) {
+        entries.append(action);
+        if (QMenu* sub_menu = action->menu()) {
+            CollectEntries(sub_menu->actions(), entries);
+        }
+    }
+}
+
+bool IsChord(const QKeySequence& keys) {
+    return !keys.isEmpty() &&
+           (keys[0].keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+}
+
+}  // namespace
+
+// The on-screen keyboard is a window of its own and holds the keys while it is
+// the active one. Its plain keys are notes, octaves and Escape, but a chord is
+// none of those: without this Ctrl+K could not close it, Ctrl+Z lowered its
+// octave instead of undoing, and Ctrl+S saved nothing.
+void CreateMainWindow::LendChordKeysToKeyboard() {
+    if (keyboard_piano_ == nullptr) {
+        return;
+    }
+    QList<QAction*> entries = actions();
+    CollectEntries(menuBar()->actions(), entries);
+    for (QAction* entry : entries) {
+        const QList<QKeySequence> keys = entry->shortcuts();
+        if (!keys.isEmpty() && std::all_of(keys.begin(), keys.end(), IsChord)) {
+            keyboard_piano_->addAction(entry);
+        }
+    }
 }
 
 void CreateMainWindow::InitAppMenu() {

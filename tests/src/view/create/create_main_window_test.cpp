@@ -43,6 +43,7 @@
 #include "view/guide/guide_dialog.h"
 #include "view/piano/piano_area.h"
 #include "view/piano/piano_state.h"
+#include "view/piano/roll/keyboard_piano.h"
 #include "view/track/singer_head_item.h"
 #include "view/track/track_area.h"
 #include "works/bean/sing_pattern.h"
@@ -580,6 +581,51 @@ TEST_F(CreateMainWindowTest, CtrlQRunsTheWindowsCloseWithItsSavePrompt) {
     EXPECT_EQ(prompts_, 1);
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(ReleaseRequests(requests), 0);
+}
+
+// The on-screen keyboard holds the keys while it is the active window; the menu
+// entries bound to a chord still reach their commands from there, and the chord
+// plays no note and moves no octave.
+TEST_F(CreateMainWindowTest, TheMenusChordKeysWorkWhileTheOnScreenKeyboardHoldsTheKeys) {
+    OpenNewWork();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    QTest::keyClick(window_, Qt::Key_K, Qt::ControlModifier);
+    auto* keyboard = qobject_cast<KeyboardPiano*>(window_->keyboard_piano());
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_TRUE(keyboard->isVisible());
+    keyboard->activateWindow();
+    ASSERT_TRUE(WaitUntil([keyboard] { return QApplication::activeWindow() == keyboard; }));
+    const int octave = keyboard->octave();
+
+    UndoModuleService* hub = Singleton<UndoModuleService>::Instance();
+    emit hub->CanUndoChanged(true);
+    emit hub->CanRedoChanged(true);
+    QSignalSpy undos(hub, &UndoModuleService::Undo);
+    QSignalSpy redos(hub, &UndoModuleService::Redo);
+    QSignalSpy notes(keyboard, SIGNAL(NoteOn(int)));
+    QTest::keyClick(keyboard, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(keyboard, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(undos.count(), 1);
+    EXPECT_EQ(redos.count(), 1);
+    EXPECT_EQ(keyboard->octave(), octave);
+    EXPECT_EQ(notes.count(), 0);
+
+    MarkModified();
+    prompt_answer_ = DialogSeams::kCancel;
+    QTest::keyClick(keyboard, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(prompts_, 1);
+    EXPECT_TRUE(window_->isVisible());
+
+    // A plain key is still the keyboard's own.
+    QTest::keyClick(keyboard, Qt::Key_A);
+    EXPECT_EQ(notes.count(), 1);
+
+    QTest::keyClick(keyboard, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(keyboard->isVisible());
+    EXPECT_FALSE(window_->keyboard_action()->isChecked());
+    EXPECT_FALSE(Singleton<AudioControl>::Instance()->IsKeyboardPianoShown());
 }
 
 TEST_F(CreateMainWindowTest, SavingOnCloseWritesTheEditedWorkThenCloses) {
