@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -36,7 +37,10 @@ void AppLogMonitorWidget::AppendLine(const QString& msg) {
     if (log_text_->document()->characterCount() - 1 > kMaxCharacters) {
         log_text_->clear();
     }
-    log_text_->textCursor().insertText(msg + QLatin1Char('\n'));
+    // At the end, not at the view's cursor, which a click or a selection moves.
+    QTextCursor end(log_text_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(msg + QLatin1Char('\n'));
     repaint();
     log_text_->moveCursor(QTextCursor::End);
     log_text_->verticalScrollBar()->setValue(log_text_->verticalScrollBar()->maximum());

@@ -26,7 +26,11 @@ void LogcatRenderingWidget::SlReceiveRenderingLog(QString log) {
     if (view->toPlainText().size() > kMaxShownCharacters) {
         view->clear();
     }
-    QTextCursor cursor = view->textCursor();
+    // At the end, not at the view's cursor: a click or a selection made to read
+    // or copy the log moves that one, and the line would land inside the text or
+    // replace what was selected.
+    QTextCursor cursor(view->document());
+    cursor.movePosition(QTextCursor::End);
     cursor.insertText(log);
     cursor.insertText(QStringLiteral("\n"));
     cursor.movePosition(QTextCursor::End);

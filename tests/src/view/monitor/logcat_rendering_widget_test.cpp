@@ -2,7 +2,10 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
 
+#include "view/monitor/app_log_monitor_widget.h"
 #include "view/monitor/logcat_rendering_widget.h"
 
 namespace quorvel {
@@ -45,6 +48,37 @@ TEST_F(LogcatRenderingWidgetTest, AppendsLinesAndStartsAFreshPagePastTheLimit) {
     window.SlReceiveRenderingLog("after");
     EXPECT_EQ(Shown(), "after\n");
     EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+}
+
+
+// A person clicks into the text or selects a word to copy it; the lines that
+// come next still go to the end and the selected text stays.
+template <typename Window>
+void SelectFirstWordThenAppend(Window& window, QPlainTextEdit* view, const std::function<void(const QString&)>& append) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    append("first line");
+    append("second");
+    QTextCursor start(view->document());
+    const QPoint word = view->cursorRect(start).center() + QPoint(4, 0);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, word);
+    ASSERT_EQ(view->textCursor().selectedText(), "first");
+    append("third");
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("first line\nsecond\nthird\n"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, word);
+    append("fourth");
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("first line\nsecond\nthird\nfourth\n"));
+}
+
+TEST_F(LogcatRenderingWidgetTest, LinesGoToTheEndWhereverThePersonClickedOrSelected) {
+    SelectFirstWordThenAppend(window, view, [this](const QString& line) { window.SlReceiveRenderingLog(line); });
+}
+
+TEST(AppLogMonitorWidgetTest, LinesGoToTheEndWhereverThePersonClickedOrSelected) {
+    AppLogMonitorWidget monitor;
+    auto* text = monitor.findChild<QPlainTextEdit*>("log_text");
+    ASSERT_NE(text, nullptr);
+    SelectFirstWordThenAppend(monitor, text, [&monitor](const QString& line) { monitor.AppendLine(line); });
 }
 
 }  // namespace
