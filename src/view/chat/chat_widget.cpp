@@ -1,5 +1,6 @@
 #include "view/chat/chat_widget.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QListWidgetItem>
@@ -114,7 +115,12 @@ void ChatWidget::SetSendEnabled(bool enabled) {
     ui_->title_lb_->setText(enabled ? chatter_name_ : tr("对方正在输入中..."));
     ui_->send_et_->setPlaceholderText(enabled ? normal_placeholder_ : waiting_placeholder_);
     if (enabled) {
-        ui_->send_et_->setFocus();
+        // The answer comes whenever the service sends it: keys the person took
+        // elsewhere meanwhile, to type lyrics say, stay where they are.
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus == this || isAncestorOf(focus)) {
+            ui_->send_et_->setFocus();
+        }
     } else {
         ui_->send_et_->clearFocus();
     }

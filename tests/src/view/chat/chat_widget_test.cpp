@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QFile>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -119,6 +122,37 @@ TEST_F(ChatWidgetTest, ASentLineWaitsForTheReplyAndRefusesAnotherUntilItComes) {
     EXPECT_TRUE(panel_->can_send());
     EXPECT_EQ(form()->title_lb_->text(), QStringLiteral("Lin"));
     EXPECT_EQ(form()->send_et_->placeholderText(), QStringLiteral("发送消息给Lin"));
+}
+
+// The answer gives the keys back to the input line, unless the person took
+// them elsewhere in the window while waiting; a failed answer alike.
+TEST_F(ChatWidgetTest, TheAnswerLeavesTheKeysWhereThePersonTookThemMeanwhile) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* lyrics = new QLineEdit(&window);
+    layout->addWidget(lyrics);
+    panel_->setParent(&window);
+    layout->addWidget(panel_.get());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const std::function<void()> answers[] = {
+        [] { emit Bus()->SnRepChatGetReplySuccessByNet(Reply(QStringLiteral("好"))); },
+        [] { emit Bus()->SnRepChatGetReplyFailByNet(QStringLiteral("对方回复超时，请稍后重试~")); },
+    };
+    for (const auto& answer : answers) {
+        Type(QStringLiteral("waiting still"));
+        Return();
+        answer();
+        EXPECT_TRUE(form()->send_et_->hasFocus());
+
+        Type(QStringLiteral("then lyrics"));
+        Return();
+        lyrics->setFocus();
+        answer();
+        EXPECT_TRUE(lyrics->hasFocus());
+        EXPECT_TRUE(panel_->can_send());
+    }
+    panel_->setParent(nullptr);
 }
 
 // Nothing, or blanks alone, is no message; a click on the send icon is a Return.
