@@ -48,7 +48,7 @@ namespace quorvel {
 namespace {
 
 QString FirstArgument(int argc, char** argv) {
-    return argc >= 2 && argv[1] != nullptr ? QString::fromLocal8Bit(argv[1]) : QString();
+    return QuorvelApplication::ProjectPathArgument(argc, argv);
 }
 
 // A handed-over path comes from another process: only an existing project file is
@@ -86,6 +86,16 @@ QuorvelApplication::~QuorvelApplication() = default;
 
 bool QuorvelApplication::IsUsablePathText(const QString& text) {
     return !text.isNull() && text.size() > 2;
+}
+
+QString QuorvelApplication::ProjectPathArgument(int argc, char** argv) {
+    const QString text = argc >= 2 && argv[1] != nullptr ? QString::fromLocal8Bit(argv[1]) : QString();
+    // A path typed relative to a terminal's folder means nothing to the running
+    // instance, whose folder differs, nor to the work list of a later start.
+    if (!IsUsablePathText(text) || !QDir::isRelativePath(text)) {
+        return text;
+    }
+    return QDir::cleanPath(QFileInfo(text).absoluteFilePath());
 }
 
 bool QuorvelApplication::InitQuorvel(int argc, char** argv) {

@@ -29,6 +29,10 @@ public:
     // True for a text that may stand for a project path (not null, over 2 characters).
     static bool IsUsablePathText(const QString& text);
 
+    // The first argument, a relative path made absolute against the current folder;
+    // null without one.
+    static QString ProjectPathArgument(int argc, char** argv);
+
     bool event(QEvent* event) override;
 
 private slots:

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -594,6 +595,38 @@ TEST_F(StartPageTest, AHandedOverPathOpensAfterTheDelayAndHoldsOffOtherStarts) {
     EXPECT_GE(timer.elapsed(), 700);
     WaitUntil([] { return false; }, 200);
     EXPECT_EQ(opened_, QStringList{"3 -1 /tmp/first.qvp3"});
+}
+
+// A project named relative to a terminal's folder is handed on absolute: the
+// running instance, in another folder, and the work list of a later start must
+// find the same file.
+TEST(StartArgumentTest, ARelativeProjectPathIsHandedOnAbsolute) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const QString here = QDir::currentPath();
+    struct Case {
+        const char* argument;
+        QString handed_on;
+    };
+    const Case cases[] = {
+        {"song.qvp3", here + "/song.qvp3"},
+        {"works/../歌.qvp3", here + "/歌.qvp3"},
+        {"/elsewhere/song.qvp3", "/elsewhere/song.qvp3"},
+        {"ab", "ab"},  // too short to stand for a path: left as it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        QByteArray program("quorvel");
+        QByteArray argument = QString::fromUtf8(c.argument).toLocal8Bit();
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        EXPECT_EQ(QuorvelApplication::ProjectPathArgument(2, argv), c.handed_on);
+    }
+    QByteArray program("quorvel");
+    char* alone[] = {program.data(), nullptr};
+    EXPECT_TRUE(QuorvelApplication::ProjectPathArgument(1, alone).isNull());
+    QDir::setCurrent(was);
 }
 
 // A file given on the command line to a logged-out start waits for the login,
