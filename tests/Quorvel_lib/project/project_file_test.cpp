@@ -732,12 +732,23 @@ TEST_F(ProjectFileTest, MovedWorkAudioIsFoundByItsDigest) {
     clip->set_audio_file_path(("/gone/work_audio/" + digest + ".wav").toStdString());
     Pack(&model, track);
     WriteBytes(Path("moved.wav"), content);
-    const auto found = LoadModel(model);
-    ASSERT_EQ(found->track_count(), 1);
-    EXPECT_EQ(std::static_pointer_cast<AudioPattern>(
-                  std::static_pointer_cast<AudioTrack>(found->GetTrack(0))->GetPattern(0))
-                  ->audio_file_path(),
-              Path("moved.wav"));
+    // Also a project handed over from a machine that writes backslashes.
+    for (const QString& stored : {"/gone/work_audio/" + digest + ".wav",
+                                  "C:\\Users\\someone\\work_audio\\" + digest + ".wav"}) {
+        SCOPED_TRACE(stored.toStdString());
+        model.mutable_track_list(0)->Clear();
+        clip->set_audio_file_path(stored.toStdString());
+        model.mutable_track_list(0)->PackFrom(track);
+        const auto found = LoadModel(model);
+        ASSERT_EQ(found->track_count(), 1);
+        EXPECT_EQ(std::static_pointer_cast<AudioPattern>(
+                      std::static_pointer_cast<AudioTrack>(found->GetTrack(0))->GetPattern(0))
+                      ->audio_file_path(),
+                  Path("moved.wav"));
+    }
+    clip->set_audio_file_path(("/gone/work_audio/" + digest + ".wav").toStdString());
+    model.mutable_track_list(0)->Clear();
+    model.mutable_track_list(0)->PackFrom(track);
 
     // In a folder of five files nothing is searched; the clip keeps its stored path.
     for (const char* other : {"a.txt", "b.txt", "c.txt", "d.txt"}) {

@@ -2,6 +2,8 @@
 
 #include "util/file_util.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -30,7 +32,11 @@ QString AudioRelinker::Relink(const QString& stored_path, const QString& project
     if (names.size() >= kMaxSearchedEntries) {
         return stored_path;
     }
-    const QString digest = QFileInfo(stored_path).baseName();
+    // A project saved on another machine may name its audio with that system's
+    // separators: the name is what follows the last separator of either kind.
+    const qsizetype cut =
+        std::max(stored_path.lastIndexOf(QLatin1Char('/')), stored_path.lastIndexOf(QLatin1Char('\\')));
+    const QString digest = QFileInfo(stored_path.mid(cut + 1)).baseName();
     QString found = stored_path;
     for (const QString& name : names) {
         if (!LooksLikeAudio(name)) {
