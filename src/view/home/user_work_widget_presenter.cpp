@@ -64,11 +64,12 @@ void UserWorkWidgetPresenter::RenameWork(int id, const QString& new_name) {
         return;
     }
     const QString path = info->path;
-    if (!QFileInfo::exists(path)) {
-        Fail(MissingWorkFileText());
+    // The name kept (Escape, or nothing typed) is no rename, whatever became of the file.
+    if (new_name == FileUtil::FileBaseName(path)) {
         return;
     }
-    if (new_name == FileUtil::FileBaseName(path)) {
+    if (!QFileInfo::exists(path)) {
+        Fail(MissingWorkFileText());
         return;
     }
     if (new_name.isEmpty()) {

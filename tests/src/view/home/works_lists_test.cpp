@@ -386,6 +386,23 @@ TEST_F(WorksPanelTest, RenameOutsideTheProjectsOwnFolderRenamesOnlyTheFile) {
     EXPECT_FALSE(QFile::exists(Root() + "/E"));
 }
 
+// Escape gives up the rename: a work whose file has gone says nothing then; a
+// name typed and confirmed is told why it cannot be.
+TEST_F(WorksPanelTest, EscapeOnAWorkWhoseFileHasGoneSaysNothing) {
+    Deliver({Info(6, Root() + "/gone/gone.qvp3", QDateTime::currentDateTime())});
+    ChooseFromMenu(0, QStringLiteral("重命名"));
+    RenameLineEdit* editor = Recent()->RowAt(0)->rename_editor();
+    ASSERT_TRUE(WaitUntil([editor] { return editor->isVisible(); }, 1000));
+    QTest::keyClicks(editor, QStringLiteral("Q"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(Recent()->IsRenaming());
+    EXPECT_TRUE(toasts_.toasts.isEmpty());
+    EXPECT_EQ(Recent()->RowAt(0)->name_text(), "gone");
+
+    RenameRow(0, QStringLiteral("back"));
+    EXPECT_EQ(toasts_.LastText(), "指定工程文件不存在!");
+}
+
 TEST_F(WorksPanelTest, DeleteAsksThenRemovesRowsRecordsAndOptionallyTrashesFiles) {
     QSignalSpy deletes(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqDeleteUserWorkInfoListByDB);
     const QDateTime now = QDateTime::currentDateTime();
