@@ -479,7 +479,9 @@ void UserWorkCenter::OpenTemplateWork(const QString& path) {
 }
 
 void UserWorkCenter::OpenWorkFile(const QString& path) {
-    if (!QFileInfo::exists(path)) {
+    // A folder handed over is no project either: listed, its record would stand
+    // for the whole folder.
+    if (!QFileInfo(path).isFile()) {
         emit SnOpenWorkFailByWorkCenter(path, QStringLiteral("工程不存在：") + path);
         return;
     }

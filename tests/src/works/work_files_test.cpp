@@ -82,6 +82,13 @@ TEST_F(WorkFilesTest, OpenFailuresNameTheirPath) {
     const QString missing = settings_.root().Path() + QStringLiteral("/missing.qvp3");
     EXPECT_EQ(Open(OpenType::File, -1, missing), nullptr);
     EXPECT_EQ(LastOpenFailText(), QStringLiteral("工程不存在：") + missing);
+    // A folder is no project: it is never listed, where deleting the record with
+    // its "local file" would send the whole folder to the trash.
+    const QString folder = settings_.root().Path() + QStringLiteral("/songs");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(Open(OpenType::File, -1, folder), nullptr);
+    EXPECT_EQ(LastOpenFailText(), QStringLiteral("工程不存在：") + folder);
+    EXPECT_TRUE(database_.inserted.isEmpty());
 
     EXPECT_EQ(Open(OpenType::Recent, 4242, QStringLiteral("/songs/gone.qvp3")), nullptr);
     EXPECT_EQ(LastOpenFailText(), QStringLiteral("打开工程失败，请重试：/songs/gone.qvp3"));
