@@ -136,7 +136,10 @@ QString UserWorkWidgetPresenter::RenameProjectFiles(const QString& path, const Q
 void UserWorkWidgetPresenter::DeleteWorks(const QList<int>& ids, bool delete_local_files) {
     if (delete_local_files) {
         for (int id : ids) {
-            if (const std::shared_ptr<UserWorkInfo> info = Center()->FindWorkInfo(id)) {
+            // Only a project file: a record naming a folder must not take the
+            // folder and everything in it along.
+            const std::shared_ptr<UserWorkInfo> info = Center()->FindWorkInfo(id);
+            if (info != nullptr && QFileInfo(info->path).isFile()) {
                 FileUtil::MoveToTrash(info->path);
             }
         }

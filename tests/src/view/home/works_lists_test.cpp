@@ -403,6 +403,22 @@ TEST_F(WorksPanelTest, EscapeOnAWorkWhoseFileHasGoneSaysNothing) {
     EXPECT_EQ(toasts_.LastText(), "指定工程文件不存在!");
 }
 
+// A record that names a folder (listed by an earlier version) goes alone: only a
+// project file is ever moved to the trash, never the folder with what it holds.
+TEST_F(WorksPanelTest, DeletingARecordOfAFolderLeavesTheFolder) {
+    const QString kept = MakeProject("Songs/Song.qvp3");
+    Deliver({Info(8, Root() + "/Songs", QDateTime::currentDateTime())});
+    ChooseFromMenu(0, QStringLiteral("删除"));
+    DeleteWorkDialog* dialog = test::OpenDialog<DeleteWorkDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("delete_cbx_"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    ASSERT_TRUE(box->isChecked());
+    ASSERT_TRUE(test::ClickChild(dialog, "ok_btn_"));
+    EXPECT_EQ(Center()->FindWorkInfo(8), nullptr);
+    EXPECT_TRUE(QFile::exists(kept));
+}
+
 TEST_F(WorksPanelTest, DeleteAsksThenRemovesRowsRecordsAndOptionallyTrashesFiles) {
     QSignalSpy deletes(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqDeleteUserWorkInfoListByDB);
     const QDateTime now = QDateTime::currentDateTime();
