@@ -652,6 +652,12 @@ void UserWorkCenter::RestoreAutoBackup(int id) {
             project_path = info->path;
         }
     }
+    // A project whose folder is gone (moved, or a drive not there) has nowhere to
+    // take the backup: the recovered edits open as an unsaved work instead of
+    // being left behind, and saving asks where they go.
+    if (!project_path.isEmpty() && !QFileInfo(project_path).absoluteDir().exists()) {
+        project_path.clear();
+    }
     if (!project_path.isEmpty() && !ReplaceFileContent(project_path, backup_bytes)) {
         emit SnOpenWorkFailByWorkCenter(backup_path, RestoreFailText(backup_path));
         return;

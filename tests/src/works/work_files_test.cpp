@@ -353,5 +353,26 @@ TEST_F(WorkFilesTest, RestoringOverAListedProjectReplacesItOnlyWithACheckedBacku
     EXPECT_EQ(MarkerOfFile(path), QStringLiteral("from backup"));
 }
 
+// The listed project's folder went away after the crash: the recovered edits
+// still open, as an unsaved work that asks where to be saved.
+TEST_F(WorkFilesTest, RestoringAProjectWhoseFolderIsGoneOpensTheBackupUnsaved) {
+    ASSERT_TRUE(QDir().mkpath(settings_.root().Path() + QStringLiteral("/moved-away")));
+    const QString path = settings_.root().Path() + QStringLiteral("/moved-away/listed.qvp3");
+    ASSERT_TRUE(QFile::copy(WriteProject(QStringLiteral("saved.qvp3"), QStringLiteral("on disk")), path));
+    const int id = ListProject(path);
+    center_.SlCloseWorkById(id);
+    ASSERT_TRUE(QFile::copy(WriteProject(QStringLiteral("newer.qvp3"), QStringLiteral("recovered")),
+                            center_.GetAutoBackupPath(id)));
+    ASSERT_TRUE(QDir(settings_.root().Path() + QStringLiteral("/moved-away")).removeRecursively());
+
+    const std::shared_ptr<Work> work = Open(OpenType::Restore, id);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->work_id(), id);
+    EXPECT_EQ(MarkerOf(work), QStringLiteral("recovered"));
+    EXPECT_TRUE(work->project_file_path().isEmpty());
+    EXPECT_TRUE(center_.HasAutoBackup(id));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 }  // namespace
 }  // namespace quorvel
