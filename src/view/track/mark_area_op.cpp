@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "models/works/user_work_center.h"
+#include "util/singleton.h"
 #include "view/common/qv_menu.h"
 #include "view/common/qv_toast.h"
 #include "view/graphics/scaled_x_axis.h"
@@ -41,6 +43,15 @@ MarkAreaOp::MarkAreaOp(TrackState* state, QObject* parent)
     connect(state, &TrackState::SnInsertMark, this, &MarkAreaOp::InsertMark);
     connect(editor_, &MarkWidget::CancelMark, this, &MarkAreaOp::DeleteEditedMark);
     connect(editor_, &MarkWidget::ConfirmMark, this, &MarkAreaOp::RenameMark);
+    // The editor names a mark of the work it was opened in: another work shown
+    // in the view closes it, and with it the tag shown as clicked.
+    connect(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnOpenWorkSuccessByWorkCenter, this, [this] {
+        editor_->hide();
+        edited_pos_ = -1;
+        edited_work_.reset();
+        hover_index_ = -1;
+        hover_part_ = kHoverNothing;
+    });
 }
 
 void MarkAreaOp::InsertMark(const QString& name) {
@@ -60,6 +71,10 @@ void MarkAreaOp::InsertMark(const QString& name) {
 
 int MarkAreaOp::EditedMarkIndex() const {
     const std::shared_ptr<Work> work = CurrentWork();
+    // A mark of another work at the same tick is not the edited one.
+    if (work == nullptr || work != edited_work_.lock()) {
+        return -1;
+    }
     for (int i = 0; work != nullptr && i < work->mark_count(); ++i) {
         if (work->GetMark(i)->pos() == edited_pos_) {
             return i;
@@ -202,9 +217,11 @@ void MarkAreaOp::ShowEditor() {
     if (HasMark(hover_index_)) {
         const std::shared_ptr<SongMark> mark = CurrentWork()->GetMark(hover_index_);
         edited_pos_ = mark->pos();
+        edited_work_ = CurrentWork();
         editor_->SetMarkText(mark->text());
     } else {
         edited_pos_ = -1;
+        edited_work_.reset();
     }
     if (opening) {
         editor_->ShowWithKeys();

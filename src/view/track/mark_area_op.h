@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "view/track/control_op.h"
 #include "view/track/lane_edit.h"
 #include "view/undo/command/song/song_mark_edit_cmd.h"
@@ -46,8 +48,10 @@ private:
     // The mark each hit rectangle of the last paint stands for.
     QList<int> rect_marks_;
     bool left_pressed_ = false;
-    // Marks are unique by position, so the editor remembers its mark by it.
+    // Marks are unique by position, so the editor remembers its mark by it,
+    // together with the work that holds it.
     int edited_pos_ = -1;
+    std::weak_ptr<Work> edited_work_;
 };
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include "../../common/window_transport_keys.h"
 #include "lanes_fixture.h"
+#include "models/works/user_work_center.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/track/mark_area_op.h"
 #include "view/track/mark_widget.h"
@@ -148,6 +149,32 @@ TEST_F(MarkLaneTest, EditorKeepsTheMarkItWasOpenedFor) {
     Press("cancel_button");
     EXPECT_EQ(Marks(), QStringList({"3840:B"}));
     EXPECT_EQ(stack()->count(), 1);
+}
+
+// The editor is no modal window: another work can be opened while it shows a
+// mark's name. Its buttons then must not rename or delete the mark that the
+// other work holds at the same tick.
+TEST_F(MarkLaneTest, AnotherWorkClosesTheEditorAndKeepsItsMarks) {
+    work->AddMark(960, QStringLiteral("A"));
+    UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
+    const int first_id = works->current_work_id();
+    auto other = std::make_shared<Work>();
+    other->AddTempo(0, 120.0f);
+    other->AddBeat(0, 4, 4);
+    other->AddMark(960, QStringLiteral("B"));
+    for (const char* button : {"confirm_button", "cancel_button"}) {
+        ClickTag(960);
+        ASSERT_TRUE(editor()->isVisible());
+        works->SetCurrentWork(works->NewTemporaryId(), other);
+        EXPECT_FALSE(editor()->isVisible()) << button;
+        editor_text()->setText(QStringLiteral("C"));
+        Press(button);
+        EXPECT_EQ(other->mark_count(), 1) << button;
+        EXPECT_EQ(other->GetMark(0)->text(), "B") << button;
+        EXPECT_EQ(stack()->count(), 0) << button;
+        works->SetCurrentWork(first_id, work);
+    }
+    EXPECT_EQ(Marks(), QStringList({"960:A"}));
 }
 
 TEST_F(MarkLaneTest, DragMovesTheMarkWithoutSnappingAndStopsAtTheStart) {
