@@ -206,7 +206,12 @@ void MarkAreaOp::CommitDrag() {
             return;
         }
     }
-    work->GetMark(hover_index_)->set_pos(drag_target_);
+    const std::shared_ptr<SongMark> mark = work->GetMark(hover_index_);
+    // The editor may be open on the dragged mark: it goes on naming it.
+    if (mark->pos() == edited_pos_ && work == edited_work_.lock()) {
+        edited_pos_ = drag_target_;
+    }
+    mark->set_pos(drag_target_);
     work->SortMarks();
     edit_.Commit();
 }

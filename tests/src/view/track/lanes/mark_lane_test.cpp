@@ -177,6 +177,22 @@ TEST_F(MarkLaneTest, AnotherWorkClosesTheEditorAndKeepsItsMarks) {
     EXPECT_EQ(Marks(), QStringList({"960:A"}));
 }
 
+// The editor stays open while its tag is dragged along: the name typed after
+// the drop is the dragged mark's.
+TEST_F(MarkLaneTest, EditorFollowsItsMarkDraggedWhileOpen) {
+    work->AddMark(960, QStringLiteral("A"));
+    ClickTag(960);
+    ASSERT_TRUE(editor()->isVisible());
+    DragLane(At(106, kMarkY), At(143, kMarkY));
+    ASSERT_EQ(Marks(), QStringList({"1330:A"}));
+    ASSERT_TRUE(editor()->isVisible());
+    editor_text()->setText(QStringLiteral("B"));
+    Press("confirm_button");
+    EXPECT_EQ(Marks(), QStringList({"1330:B"}));
+    EXPECT_EQ(stack()->count(), 2);
+    EXPECT_EQ(stack()->text(1), "编辑标记(B)");
+}
+
 TEST_F(MarkLaneTest, DragMovesTheMarkWithoutSnappingAndStopsAtTheStart) {
     work->AddMark(960, QStringLiteral("A"));
     DragLane(At(106, kMarkY), At(143, kMarkY));
