@@ -74,6 +74,9 @@ void ListLaneOp::UpdateHover(const QPointF& pos) {
 
 void ListLaneOp::MousePress(QGraphicsSceneMouseEvent* event) {
     const std::shared_ptr<Work> work = CurrentWork();
+    // An undo or redo since the last move may have changed the list under a
+    // pointer that stood still: the press acts on the entry it lands on.
+    UpdateHover(event->scenePos());
     if (hover_part_ == kHoverNothing || work == nullptr) {
         return;
     }

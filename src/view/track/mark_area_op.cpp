@@ -157,6 +157,10 @@ void MarkAreaOp::MouseMove(QGraphicsSceneMouseEvent* event) {
 }
 
 void MarkAreaOp::MousePress(QGraphicsSceneMouseEvent* event) {
+    // An undo or redo since the last move may have changed the marks under a
+    // pointer that stood still: the press acts on the tag it lands on.
+    hover_index_ = TagAt(event->scenePos());
+    hover_part_ = hover_index_ >= 0 ? kHoverHandle : kHoverNothing;
     if (hover_part_ == kHoverNothing) {
         return;
     }

@@ -228,5 +228,29 @@ TEST_F(MarkLaneTest, RightClickMenuDeletesTheHoveredMarkOnly) {
     EXPECT_EQ(stack()->text(0), "编辑标记()");
 }
 
+// The same for a tag: after an undo under a still pointer, the right click
+// deletes the mark whose tag it lands on.
+TEST_F(MarkLaneTest, ARightClickAfterAnUndoDeletesTheMarkUnderThePointer) {
+    work->AddMark(960, QStringLiteral("A"));
+    work->AddMark(3840, QStringLiteral("B"));
+    const auto right_click = [this](QPoint at) {
+        OnNextMenu([](QMenu* menu) { menu->actions().first()->trigger(); });
+        PressApart(Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, at);
+    };
+    Paint();
+    MoveTo(At(106, kMarkY));
+    right_click(At(106, kMarkY));
+    ASSERT_EQ(Marks(), QStringList({"3840:B"}));
+    const QPoint tag_b = At(394, kMarkY);
+    Paint();
+    MoveTo(tag_b);
+    Undo();
+    Paint();
+    ASSERT_EQ(Marks(), QStringList({"960:A", "3840:B"}));
+    right_click(tag_b);
+    EXPECT_EQ(Marks(), QStringList({"960:A"}));
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -134,6 +134,25 @@ TEST_F(TempoLanesTest, DeleteMenuRemovesTheEntryAsOneCommand) {
     EXPECT_EQ(TempoTicks(), QList<int>({0, 960}));
 }
 
+// An undo under a pointer that stands still brings an entry back before the
+// hovered one: the next right click deletes the entry under the pointer.
+TEST_F(TempoLanesTest, ARightClickAfterAnUndoDeletesTheEntryUnderThePointer) {
+    AddTempoAt960();
+    work->AddTempo(1920, 90.0f);
+    DeleteAt(At(100, kTempoY));
+    ASSERT_EQ(TempoTicks(), QList<int>({0, 1920}));
+    const QPoint body = At(252, kTempoY);
+    Paint();
+    MoveTo(body);
+    Undo();
+    Paint();
+    ASSERT_EQ(TempoTicks(), QList<int>({0, 960, 1920}));
+    OnNextMenu([](QMenu* menu) { menu->actions().first()->trigger(); });
+    PressApart(Qt::RightButton, Qt::NoModifier, body);
+    QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, body);
+    EXPECT_EQ(TempoTicks(), QList<int>({0, 960}));
+}
+
 TEST_F(TempoLanesTest, LabelClickEditsTheTempoInItsDialog) {
     AddTempoAt960();
     QDialog* opened = nullptr;
