@@ -159,6 +159,11 @@ void MaterialDataItem::Press(Qt::MouseButton button, const QPointF& position) {
         press_position_ = position;
     }
     downloaded_ = material_ != nullptr && MaterialItemBtn::IsDownloaded(*material_);
+    // Otherwise a file removed from the data folder leaves a play sign that
+    // plays nothing, and the material could not be fetched again.
+    if (material_ != nullptr) {
+        ui_->play_btn_->FollowFiles(downloaded_);
+    }
 }
 
 bool MaterialDataItem::eventFilter(QObject* watched, QEvent* event) {

@@ -69,6 +69,14 @@ void MaterialItemBtn::SetState(int state) {
     update();
 }
 
+void MaterialItemBtn::FollowFiles(bool downloaded) {
+    if (state_ == kReady && !downloaded) {
+        SetState(kNotDownloaded);
+    } else if (state_ == kNotDownloaded && downloaded) {
+        SetState(kReady);
+    }
+}
+
 void MaterialItemBtn::SetHighlight(bool highlight) {
     highlight_ = highlight;
     update();

@@ -27,6 +27,9 @@ public:
     // Once, when the row is filled: an intact download makes the button ready.
     void SetMaterial(std::shared_ptr<MaterialData> material);
     void SetState(int state);
+    // What a fresh download check found: files gone since show the arrow again,
+    // files put there since the play sign; a download or a preview is left be.
+    void FollowFiles(bool downloaded);
     void SetHighlight(bool highlight);
 
     int state() const { return state_; }

@@ -262,6 +262,34 @@ TEST_F(MaterialRowTest, OnlyIntactFilesCountAsDownloaded) {
     EXPECT_TRUE(Btn::IsDownloaded(*flow));
 }
 
+TEST_F(MaterialRowTest, APressShowsWhetherTheFilesAreStillThere) {
+    const QByteArray content = "the accompaniment";
+    auto beat = Beat("删掉了", 120, content);
+    ASSERT_TRUE(WriteBytes(MaterialFiles::MainFilePath(*beat), content));
+    MaterialDataItem* row = Row(beat);
+    ASSERT_EQ(row->button()->state(), Btn::kReady);
+
+    // Gone from the data folder: the arrow comes back, and a click fetches it again.
+    ASSERT_TRUE(QFile::remove(MaterialFiles::MainFilePath(*beat)));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(row->button()->state(), Btn::kNotDownloaded);
+    ClickButton(row);
+    ASSERT_EQ(traffic_.downloads.size(), 1);
+    EXPECT_EQ(row->button()->state(), Btn::kDownloading);
+
+    // Put there meanwhile (another row of the same file): the play sign.
+    auto other = Beat("放回了", 120, content);
+    MaterialDataItem* later = Row(other);
+    ASSERT_EQ(later->button()->state(), Btn::kNotDownloaded);
+    ASSERT_TRUE(WriteBytes(MaterialFiles::MainFilePath(*other), content));
+    QTest::mouseClick(later, Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(later->button()->state(), Btn::kReady);
+    // A download under way keeps its ring.
+    EXPECT_EQ(row->button()->state(), Btn::kDownloading);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(row->button()->state(), Btn::kDownloading);
+}
+
 TEST_F(MaterialRowTest, ADoubleClickPastTheButtonCellImportsADownloadedMaterial) {
     QSignalSpy imports(Singleton<TrackModuleService>::Instance(), &TrackModuleService::SnMaterialImportMidiOrAudio);
     auto beat = Beat("导入", 96.5F, "content");
