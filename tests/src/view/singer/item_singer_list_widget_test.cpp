@@ -104,6 +104,23 @@ TEST_F(ItemSingerListWidgetTest, StyleLineAndLicenceBadgeFollowTheMetadata) {
     EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("singer_name_"))->text(), QStringLiteral("Singer t"));
 }
 
+TEST_F(ItemSingerListWidgetTest, TheTextColumnStandsBesideTheAvatarWhateverTheName) {
+    // 12 px margin, the 40 px avatar, 14 px before the texts: every card alike.
+    for (const QString& name : {QStringLiteral("Aster"), QStringLiteral("Stand-in rapper"), QStringLiteral("小")}) {
+        auto singer = MakeSinger(QStringLiteral("s"), {QStringLiteral("pop")});
+        singer->set_name(name);
+        ItemSingerListWidget* card = Card(singer);
+        QApplication::processEvents();
+        const QWidget* avatar = card->findChild<QWidget*>(QStringLiteral("singer_image_"));
+        const auto* title = card->findChild<QLabel*>(QStringLiteral("singer_name_"));
+        const QWidget* styles = card->findChild<QWidget*>(QStringLiteral("singer_styles_"));
+        EXPECT_EQ(avatar->mapTo(card, QPoint(0, 0)).x(), 12) << name.toStdString();
+        EXPECT_EQ(title->mapTo(card, QPoint(0, 0)).x(), 66) << name.toStdString();
+        EXPECT_EQ(styles->mapTo(card, QPoint(0, 0)).x(), 66) << name.toStdString();
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(name)) << name.toStdString();
+    }
+}
+
 TEST_F(ItemSingerListWidgetTest, StarAndPreviewToggleReportWithTheFlagAlreadySet) {
     auto singer = MakeSinger(QStringLiteral("fav"));
     singer->set_is_collected(true);
