@@ -131,6 +131,8 @@ bool QvClipBoard::CanPaste() const {
 void QvClipBoard::Cut() {
     if (CanCopy()) {
         emit ExcuteOperate(focus_, kClipCut);
+        // The clip changed as with a copy: the Edit entries' paste follows it.
+        emit RefreshOperateCanUse();
     }
 }
 

@@ -202,6 +202,24 @@ TEST_F(ClipBoardTest, QueriesFollowFocusAndRecording) {
     EXPECT_EQ(clipboard->focus_type(), kClipNone);
 }
 
+// The Edit menu takes its entries' state from the refresh signal: a cut changes
+// what can be pasted, so the paste key must work right after it.
+TEST_F(ClipBoardTest, ACutAnnouncesThatItsClipCanBePasted) {
+    NewSingTrack();
+    NewSingTrack();
+    clipboard->set_focus_type(kClipTracks);
+    state->selected_track_indexes() = {1};
+    ASSERT_FALSE(clipboard->CanPaste());
+    QList<bool> paste_states;
+    QObject context;
+    QObject::connect(clipboard, &QvClipBoard::RefreshOperateCanUse, &context,
+                     [&] { paste_states.append(clipboard->CanPaste()); });
+    clipboard->Cut();
+    EXPECT_EQ(work->track_count(), 1);
+    ASSERT_FALSE(paste_states.isEmpty());
+    EXPECT_TRUE(paste_states.last());
+}
+
 TEST_F(ClipBoardTest, NotesCloneAfterThemselvesAndPasteOnlyInsideTheContent) {
     const auto track = NewSingTrack();
     const auto pattern = AddSingPattern(track, 1920, 4800);

@@ -1,4 +1,5 @@
 #include <QCursor>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -172,6 +173,24 @@ TEST_F(TrackListTest, WheelScrollsViewAndColumnTogetherAndFocusSetsClipboardFocu
     list()->setFocus();
     list()->clearFocus();
     EXPECT_EQ(clipboard->focus_type(), kClipNone);
+}
+
+// A menu opened over the window (the Edit menu, a head's menu) acts on the
+// tracks: while it shows, the clipboard still routes to the header list.
+TEST_F(TrackListTest, AMenuOpenedOverTheListKeepsTheTracksInCharge) {
+    OpenSingTracks(2);
+    QvClipBoard* clipboard = Singleton<QvClipBoard>::Instance();
+    list()->setFocus();
+    ASSERT_EQ(clipboard->focus_type(), kClipTracks);
+    QMenu menu(window.get());
+    menu.addAction(QStringLiteral("x"));
+    menu.popup(list()->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_EQ(clipboard->focus_type(), kClipTracks);
+    menu.close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clipboard->focus_type(), kClipTracks);
 }
 
 // Tracks added one by one past the bottom of a short view: the wheel reaches the
