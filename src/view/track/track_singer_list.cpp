@@ -392,7 +392,11 @@ void TrackSingerList::focusInEvent(QFocusEvent* event) {
 
 void TrackSingerList::focusOutEvent(QFocusEvent* event) {
     QListWidget::focusOutEvent(event);
-    Singleton<QvClipBoard>::Instance()->set_focus_type(kClipNone);
+    // A menu popped up over the tracks (the Edit menu, a head's menu) acts on
+    // them: the focus comes back after it.
+    if (event->reason() != Qt::PopupFocusReason) {
+        Singleton<QvClipBoard>::Instance()->set_focus_type(kClipNone);
+    }
 }
 
 }  // namespace quorvel
