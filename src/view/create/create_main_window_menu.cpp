@@ -9,6 +9,7 @@
 #include "models/log/log_center.h"
 #include "models/network/network_urls.h"
 #include "models/provider/model_provider.h"
+#include "models/rendering/work_rendering_response_event.h"
 #include "models/service/track_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
@@ -190,14 +191,24 @@ void CreateMainWindow::InitEditMenu() {
         add(tr("删除"), {QKeySequence(QKeySequence::Delete), QKeySequence(Qt::Key_Backspace)}, &ClipBoardOperations::Delete);
     menu->addSeparator();
     QAction* split = add(tr("分割"), {QKeySequence(tr("Ctrl+E", "Split"))}, &ClipBoardOperations::Split);
-    connect(clipboard, &ClipBoardOperations::RefreshOperateCanUse, this,
-            [clipboard, cut, copy, paste, clone, remove, split] {
-                const bool can_copy = clipboard->CanCopy();
-                for (QAction* action : {cut, copy, clone, remove}) {
-                    action->setEnabled(can_copy);
+    const auto refresh = [clipboard, cut, copy, paste, clone, remove, split] {
+        const bool can_copy = clipboard->CanCopy();
+        for (QAction* action : {cut, copy, clone, remove}) {
+            action->setEnabled(can_copy);
+        }
+        paste->setEnabled(clipboard->CanPaste());
+        split->setEnabled(clipboard->CanSplit());
+    };
+    connect(clipboard, &ClipBoardOperations::RefreshOperateCanUse, this, refresh);
+    // The guards hold editing while recording and until the parameters asked
+    // for by a play have come; entries set during the hold follow its end.
+    AudioControl* audio = Singleton<AudioControl>::Instance();
+    connect(audio, &AudioControl::MidiRecordStatus, this, refresh);
+    connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, this,
+            [refresh](const WorkRenderingResponseEvent& event) {
+                if (event.type == kHandlerEndResponse || event.type == kFailedResponse) {
+                    refresh();
                 }
-                paste->setEnabled(clipboard->CanPaste());
-                split->setEnabled(clipboard->CanSplit());
             });
 }
 

@@ -73,7 +73,9 @@ class FakeClipBoard : public ClipBoardOperations {
 public:
     void Delete() override { ++deletes; }
     bool CanCopy() const override { return can_copy; }
+    bool CanPaste() const override { return can_paste; }
     bool can_copy = true;
+    bool can_paste = true;
     int deletes = 0;
 };
 
@@ -240,6 +242,33 @@ TEST_F(CreateMainWindowTest, MenuBarHasItsMenusAndTheEditEntriesFollowTheirGuard
     QTest::keyClick(window_, Qt::Key_Delete);
     QTest::keyClick(window_, Qt::Key_Backspace);
     EXPECT_EQ(clipboard_.deletes, 1);
+}
+
+// The entries were last set while editing was held (playing before the
+// parameters came, recording): when the hold ends they follow the guards again,
+// or Ctrl+V after playing a selection did nothing.
+TEST_F(CreateMainWindowTest, TheEditEntriesFollowTheGuardsWhenEditingIsHeldOrFreed) {
+    MakeWindow();
+    QAction* paste = Entry("编辑", "粘贴");
+    clipboard_.can_copy = false;
+    clipboard_.can_paste = false;
+    emit clipboard_.RefreshOperateCanUse();
+    ASSERT_FALSE(paste->isEnabled());
+    clipboard_.can_copy = true;
+    clipboard_.can_paste = true;
+    WorkRenderingResponseEvent progress;
+    progress.type = kFragmentSungResponse;
+    emit Singleton<ModelProvider>::Instance()->SnRepRenderingByWorkRendering(progress);
+    EXPECT_FALSE(paste->isEnabled());
+    WorkRenderingResponseEvent done;
+    done.type = kHandlerEndResponse;
+    emit Singleton<ModelProvider>::Instance()->SnRepRenderingByWorkRendering(done);
+    EXPECT_TRUE(paste->isEnabled());
+    EXPECT_TRUE(Entry("编辑", "复制")->isEnabled());
+
+    clipboard_.can_paste = false;
+    emit Singleton<AudioControl>::Instance()->MidiRecordStatus(AudioControl::kRecordingStarted);
+    EXPECT_FALSE(paste->isEnabled());
 }
 
 // The shortcut table names the key each menu entry of the same name really has.
