@@ -16,6 +16,7 @@
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
 #include "view/common/qv_menu.h"
+#include "view/common/qv_toast.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/base_graphics_widget.h"
@@ -345,6 +346,12 @@ void TrackScene::dropEvent(QGraphicsSceneDragDropEvent* event) {
     }
     if (is_beat_) {
         drop_tick_ = 0;
+    }
+    // Below the last track a MIDI import makes its own tracks, so a full work
+    // refuses it as the material library and the MIDI chooser do.
+    if (allowed && drag_kind_ == kDragMidi && track == nullptr && TrackCount() >= TrackState::kMaxTrackCount) {
+        TrackState::ShowToast(kToastError, tr("超出最大轨道限制"));
+        allowed = false;
     }
     if (allowed && drag_kind_ == kDragMidi) {
         const auto sing = std::static_pointer_cast<SingTrack>(track);

@@ -2,13 +2,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsSceneDragDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "smf_bytes.h"
 #include "track_seams_fixture.h"
@@ -424,6 +427,46 @@ TEST_F(TrackImportTest, MaterialsComeInAsRapFlowsAndAccompaniments) {
     ImportMaterial(&state_imports, MakeTone(QStringLiteral("beat.wav"), 1.0), QStringLiteral("beat"), QString(), 96.0f);
     EXPECT_EQ(work->track_count(), TrackState::kMaxTrackCount + 1);
     EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 96.0f}}));
+}
+
+// Drags the file onto the scene point and drops it there, as the view would.
+void DropFile(QGraphicsScene* scene, const QString& path, const QString& material_type, QPointF at) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    if (!material_type.isEmpty()) {
+        mime.setProperty("type", material_type);
+        mime.setProperty("title", QStringLiteral("律动"));
+    }
+    for (const QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDrop}) {
+        QGraphicsSceneDragDropEvent event(type);
+        event.setMimeData(&mime);
+        event.setScenePos(at);
+        event.setPossibleActions(Qt::CopyAction);
+        event.setProposedAction(Qt::CopyAction);
+        QCoreApplication::sendEvent(scene, &event);
+    }
+}
+
+// The row below the last track makes new tracks, so a full work refuses MIDI
+// dropped there in words, as the material library and the MIDI chooser do.
+TEST_F(TrackImportTest, MidiDroppedBelowTheLastTrackOfAFullWorkIsRefused) {
+    AnswerMidi(false, true, true, 0);
+    const QString flow = WriteMidi("flow.mid", SmfFile({SmfTrack().Lyric(0, "-").Note(0, 480, 60).End()}));
+    while (work->track_count() < TrackState::kMaxTrackCount - 1) {
+        work->AddTrack(std::make_shared<AudioTrack>());
+    }
+    const QPointF below_last(100, work->track_count() * 76 + 30);
+    DropFile(scene(), flow, QStringLiteral("flow"), below_last);
+    ASSERT_EQ(work->track_count(), TrackState::kMaxTrackCount);
+    const int steps = stack()->count();
+    for (const QString& type : {QStringLiteral("flow"), QString()}) {
+        DropFile(scene(), flow, type, QPointF(100, work->track_count() * 76 + 30));
+        EXPECT_EQ(LastToast(), QStringLiteral("超出最大轨道限制")) << type.toStdString();
+        EXPECT_EQ(work->track_count(), TrackState::kMaxTrackCount) << type.toStdString();
+        EXPECT_EQ(stack()->count(), steps) << type.toStdString();
+        toasts.clear();
+    }
+    EXPECT_EQ(scene()->drag_kind(), TrackScene::kDragNone);
 }
 
 // --- Voice to MIDI ---
