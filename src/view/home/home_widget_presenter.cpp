@@ -116,6 +116,16 @@ void HomeWidgetPresenter::SlLoadUserInfoFail(bool is_user_request, QString err_m
 }
 
 void HomeWidgetPresenter::SlLoadUserInfoSuccess(bool is_user_request) {
+    // A product login may be taken over without the user's id, and an account
+    // without it counts as logged out: the page would show no login, go on with
+    // nothing and ask the service again and again. It is a login that failed,
+    // and nothing of it is kept.
+    UserAccount* account = Singleton<UserAccount>::Instance();
+    if (account->access_token().isEmpty() || account->refresh_token().isEmpty() || account->union_id().isEmpty()) {
+        account->ClearLoginTokens();
+        SlLoadUserInfoFail(is_user_request, QStringLiteral("数据解析错误， 请稍后重试~"));
+        return;
+    }
     view_->OnUserInfoLoaded(is_user_request);
     view_->HideLoading();
 }

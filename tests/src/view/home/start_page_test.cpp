@@ -740,6 +740,33 @@ TEST_F(StartPageTest, LogoutClearsTheAccountAndBothConsents) {
     EXPECT_EQ(page_->login_button()->name_label().text(), "点击登录账户");
 }
 
+// The product login answered without the user's id: the page cannot count the
+// account as logged in, so the login is said to have failed and is cleared, and
+// the creation asked for is given up instead of waiting on a half login.
+TEST_F(StartPageTest, ALoginWithoutTheUsersIdFailsInWordsAndLeavesNoHalfLogin) {
+    network_.refresh_succeeds = true;
+    ShowPage();
+    Bus()->SetSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true);
+    Bus()->SetSetting("account_1", "account_is_have_show_create_agreement1", true);
+    UserAccount* account = Singleton<UserAccount>::Instance();
+    account->SaveLoginTokens(QStringLiteral("ma"), QStringLiteral("mr"));
+    account->set_access_token(QStringLiteral("a"));
+    account->set_refresh_token(QStringLiteral("r"));
+
+    ClickStart();
+    ASSERT_TRUE(WaitUntil([this] { return toasts_.LastText() == "数据解析错误， 请稍后重试~"; }));
+    EXPECT_EQ(network_.Requests().last(), "refresh 0 1");
+    EXPECT_TRUE(account->access_token().isEmpty());
+    EXPECT_TRUE(account->refresh_token().isEmpty());
+    EXPECT_FALSE(account->IsAccessTokenValid());
+    EXPECT_FALSE(Bus()->GetBoolSetting("account_1", "account_is_agree_user_agreement_and_privacy_policy", true));
+    EXPECT_EQ(page_->login_button()->name_label().text(), "点击登录账户");
+    EXPECT_FALSE(Singleton<QvLoading>::Instance()->isVisible());
+    WaitUntil([] { return false; }, 200);
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(test::OpenDialog<LoginDialog>(), nullptr);
+}
+
 }  // namespace
 }  // namespace quorvel
 
