@@ -34,6 +34,14 @@ QString ReplyExcerpt(const QString& reply) {
     return reply.left(cut) + QChar(0x2026);
 }
 
+QString MaskTokenValues(const QString& text) {
+    static const QRegularExpression value(QStringLiteral(R"(("[^"\\]*token"\s*:\s*")(?:[^"\\]|\\.)*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString result = text;
+    result.replace(value, QStringLiteral("\\1***"));
+    return result;
+}
+
 QString StripUrlQueries(const QString& text) {
     static const QRegularExpression query(QStringLiteral(R"((https?://[^\s?#"']*)\?[^\s"']*)"),
                                           QRegularExpression::CaseInsensitiveOption);

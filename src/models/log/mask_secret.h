@@ -20,6 +20,11 @@ QString RedactedLength(const QString& text);
 inline constexpr int kReplyExcerptCharacters = 200;
 QString ReplyExcerpt(const QString& reply);
 
+// The text with the value of every JSON member whose name ends in "token" (any
+// case) written as "***", also a value cut short by the end of the text: a
+// refused or broken reply that reaches a toast or a log line shows no token.
+QString MaskTokenValues(const QString& text);
+
 // Replaces the query of every http(s) address in the text by "?…": signed download
 // addresses carry their signature there.
 QString StripUrlQueries(const QString& text);

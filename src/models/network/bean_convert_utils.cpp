@@ -25,7 +25,7 @@ bool OpenApiData(const QString& reply, const char* failure_message, QJsonObject&
     const QJsonObject root = Root(reply);
     const QJsonValue code = root.value(QLatin1String("code"));
     if (!code.isDouble() || code.toDouble() != 200) {
-        QV_WARNING(LOG_CAT_JSON) << QString::fromUtf8(failure_message) << ReplyExcerpt(reply) << " len=" << reply.size();
+        QV_WARNING(LOG_CAT_JSON) << QString::fromUtf8(failure_message) << ReplyExcerpt(MaskTokenValues(reply)) << " len=" << reply.size();
         return false;
     }
     data = root.value(QLatin1String("data")).toObject();

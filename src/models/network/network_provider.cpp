@@ -104,7 +104,7 @@ HttpRequest::Handler QrNetworkFailure(const QString& head) {
 // The reply goes to a toast: only its start, and its length to the log.
 void QrReplyFailure(const QString& body) {
     NetLog(QStringLiteral("[NET] unexpected reply len=") + QString::number(body.size()));
-    emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请稍后重试: ") + ReplyExcerpt(body));
+    emit Bus()->SnRepRefreshCorvaneQRFail(QStringLiteral("获取失败，请稍后重试: ") + ReplyExcerpt(MaskTokenValues(body)));
 }
 
 HttpRequest AccountGet(const QString& url) {

@@ -118,6 +118,12 @@ TEST_F(MusicLoginTest, AnonymousAndQrKeyReplies) {
         {"anonymous code 500", kAnonymousPath, Reply(QJsonObject{{"code", 500}}), "QrFail",
          QString::fromUtf8("获取失败，请稍后重试: ") + "{\"code\":500}"},
         {"anonymous dropped", kAnonymousPath, kDropped, "QrFail", QString::fromUtf8("获取失败，请检查您的网络")},
+        // A refused or cut-short reply is shown, but never the token in it.
+        {"anonymous code 500 carrying a token", kAnonymousPath,
+         Reply(QJsonObject{{"code", 500}, {"data", QJsonObject{{"accessToken", "tok-secret"}}}}), "QrFail",
+         QString::fromUtf8("获取失败，请稍后重试: ") + R"({"code":500,"data":{"accessToken":"***"}})"},
+        {"anonymous cut inside its token", kAnonymousPath, Reply(QString(R"({"code":200,"data":{"accessToken": "tok-sec)")),
+         "QrFail", QString::fromUtf8("获取失败，请稍后重试: ") + R"({"code":200,"data":{"accessToken": "***)"},
         {"qr key not json", kQrKeyPath, Reply(not_json), "QrFail",
          QString::fromUtf8("获取失败，请稍后重试: ") + not_json},
         {"qr key http 500", kQrKeyPath, Reply("down", 500), "QrFail", QString::fromUtf8("获取失败，请检查您的网络")},
