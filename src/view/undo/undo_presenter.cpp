@@ -1,5 +1,6 @@
 #include "view/undo/undo_presenter.h"
 
+#include <QGuiApplication>
 #include <QScopedValueRollback>
 #include <QUndoStack>
 
@@ -31,14 +32,26 @@ void UndoPresenter::Push(QUndoCommand* command) {
     stack_->push(command);
 }
 
+namespace {
+
+// A held button is a gesture under way: a note drag keeps edit copies taken at
+// its press and commits them at its release, so a step undone beneath it would
+// come back, partly, as a new step that also throws the redo away.
+bool StepsMayMove() {
+    return !Singleton<AudioControl>::Instance()->IsEditingBlocked() &&
+           QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
+}  // namespace
+
 void UndoPresenter::GuardedUndo() {
-    if (!Singleton<AudioControl>::Instance()->IsEditingBlocked()) {
+    if (StepsMayMove()) {
         stack_->undo();
     }
 }
 
 void UndoPresenter::GuardedRedo() {
-    if (!Singleton<AudioControl>::Instance()->IsEditingBlocked()) {
+    if (StepsMayMove()) {
         stack_->redo();
     }
 }

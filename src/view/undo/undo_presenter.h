@@ -20,7 +20,8 @@ public:
     QUndoStack* stack() const override { return stack_; }
     UndoContract::ViewInterface* view() const { return view_; }
 
-    // Undo and redo are refused while the audio facade blocks editing.
+    // Undo and redo are refused while the audio facade blocks editing and while
+    // a mouse button is held.
     void Push(QUndoCommand* command);
     void GuardedUndo();
     void GuardedRedo();

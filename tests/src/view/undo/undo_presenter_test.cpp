@@ -1,4 +1,6 @@
 #include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
 
 #include "undo_fixture.h"
 #include "view/undo/command/note/note_changed_cmd.h"
@@ -170,6 +172,34 @@ TEST_F(UndoPresenterTest, UndoAndRedoWaitWhileTheFacadeBlocksEditingButPushesNev
     control->set_params_ready(true);
     Undo();
     EXPECT_EQ(recorded->undos, 1);
+}
+
+TEST_F(UndoPresenterTest, UndoAndRedoWaitWhileAMouseButtonIsHeld) {
+    auto* first = new CountingCmd(false, false);
+    Push(first);
+    auto* second = new CountingCmd(false, false);
+    Push(second);
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // A drag under way: its release still has edit copies of the press to commit.
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    Undo();
+    EXPECT_EQ(second->undos, 0);
+    EXPECT_EQ(stack()->index(), 2);
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(60, 50));
+    Undo();
+    EXPECT_EQ(second->undos, 1);
+
+    QTest::mousePress(&window, Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
+    Redo();
+    EXPECT_EQ(second->redos, 1);
+    EXPECT_EQ(stack()->index(), 1);
+    QTest::mouseRelease(&window, Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
+    Redo();
+    EXPECT_EQ(second->redos, 2);
 }
 
 TEST_F(UndoPresenterTest, TheHubHearsTheStackAndClearsIt) {
