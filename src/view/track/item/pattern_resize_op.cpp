@@ -42,6 +42,7 @@ void PatternResizeOp::DragEnd(QGraphicsSceneMouseEvent* event, BasePatternItem* 
 }
 
 void PatternResizeOp::DragStart(QGraphicsSceneMouseEvent* event, BasePatternItem* dragged) {
+    const std::shared_ptr<Work> work = TrackState::CurrentWork();
     int offset = EventTick(event, state_->x_axis()) - dragged->GetRealPos();
     for (BasePatternItem* item : state_->DraggedPatternItems()) {
         offset = std::max(offset, 0);
@@ -56,7 +57,16 @@ void PatternResizeOp::DragStart(QGraphicsSceneMouseEvent* event, BasePatternItem
             item->set_edit_play_dur(length);
         } else {
             item->set_edit_play_pos(item->GetPlayEnd() - item->GetRealPos() - BasePatternItem::kMinPlayDur);
-            item->set_edit_play_dur(BasePatternItem::kMinPlayDur);
+            int shortest = BasePatternItem::kMinPlayDur;
+            if (work != nullptr && item->pattern()->type() == Pattern::kAudio) {
+                // As at the right edge, the audible part cannot pass the end of the
+                // audio: a clip shorter than the shortest part keeps its own length
+                // instead of growing a content the file does not have.
+                const auto& audio = static_cast<const AudioPattern&>(*item->pattern());
+                shortest = std::min(shortest, work->TimeToTick(audio.real_start_time() + audio.real_duration_time()) -
+                                                  item->GetPlayStart());
+            }
+            item->set_edit_play_dur(shortest);
         }
         item->RefreshGeometry();
     }

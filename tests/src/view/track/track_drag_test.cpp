@@ -62,6 +62,20 @@ TEST_F(TrackDragTest, AudioRightEdgeStopsAtTheEndOfItsAudio) {
     EXPECT_EQ(state->FindPatternItem(pattern)->GetPlayDur(), 1920);
 }
 
+TEST_F(TrackDragTest, AudioShorterThanABeatKeepsItsLengthWhenItsLeftEdgeIsDragged) {
+    const auto track = NewAudioTrack();
+    const auto pattern = AddAudioPattern(track, 1920, 0.05);  // 48 ticks of audio, under 5 px
+    // A press on its left edge that wanders off sideways or down trims it to nothing
+    // less than its audio, and never longer than the audio.
+    for (const QPoint to : {PointAt(1930, 0, 0.95), PointAt(2400, 0)}) {
+        Drag(PointAt(1930, 0), to);
+        EXPECT_EQ(pattern->play_pos(), 0);
+        EXPECT_EQ(pattern->play_dur(), 48);
+        EXPECT_EQ(pattern->real_dur(), 48);
+    }
+    EXPECT_EQ(stack()->count(), 0);
+}
+
 TEST_F(TrackDragTest, MoveAcrossTimeAndTrackIsOneStepOfThreeAndWrongKindSpringsBack) {
     const auto top = NewSingTrack();
     const auto audio = NewAudioTrack();
