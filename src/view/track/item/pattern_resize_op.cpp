@@ -42,7 +42,6 @@ void PatternResizeOp::DragEnd(QGraphicsSceneMouseEvent* event, BasePatternItem* 
 }
 
 void PatternResizeOp::DragStart(QGraphicsSceneMouseEvent* event, BasePatternItem* dragged) {
-    const std::shared_ptr<Work> work = TrackState::CurrentWork();
     int offset = EventTick(event, state_->x_axis()) - dragged->GetRealPos();
     for (BasePatternItem* item : state_->DraggedPatternItems()) {
         offset = std::max(offset, 0);
@@ -56,16 +55,15 @@ void PatternResizeOp::DragStart(QGraphicsSceneMouseEvent* event, BasePatternItem
             item->set_edit_play_pos(offset);
             item->set_edit_play_dur(length);
         } else {
-            item->set_edit_play_pos(item->GetPlayEnd() - item->GetRealPos() - BasePatternItem::kMinPlayDur);
             int shortest = BasePatternItem::kMinPlayDur;
-            if (work != nullptr && item->pattern()->type() == Pattern::kAudio) {
-                // As at the right edge, the audible part cannot pass the end of the
-                // audio: a clip shorter than the shortest part keeps its own length
-                // instead of growing a content the file does not have.
-                const auto& audio = static_cast<const AudioPattern&>(*item->pattern());
-                shortest = std::min(shortest, work->TimeToTick(audio.real_start_time() + audio.real_duration_time()) -
-                                                  item->GetPlayStart());
+            if (item->pattern()->type() == Pattern::kAudio) {
+                // Audio has nothing before its start to grow into: a clip shorter
+                // than the shortest part keeps what lies before its right end
+                // instead of claiming a content the file does not have.
+                shortest = std::min(shortest, item->GetPlayEnd() - item->GetRealPos());
             }
+            // The right end stays here too.
+            item->set_edit_play_pos(item->GetPlayEnd() - item->GetRealPos() - shortest);
             item->set_edit_play_dur(shortest);
         }
         item->RefreshGeometry();
