@@ -6,9 +6,13 @@ namespace quorvel {
 
 SaveTipsDialog::SaveTipsDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui_SaveTipsDialog>()) {
     ui_->setupUi(this);
-    ui_->not_save_bt->setDefault(false);
-    // Return saves: without a default of its own the shown prompt would make its
-    // first auto-default button, "不保存", the default, and Return would drop the edits.
+    // Return saves, whichever button has the focus: the shown prompt gives it to
+    // its first button, "不保存", and an auto-default button takes Return while it
+    // is focused, which would drop the edits. Space still presses the focused one.
+    for (QPushButton* button : {ui_->not_save_bt, ui_->cancel_bt}) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
     ui_->save_bt->setDefault(true);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -115,6 +115,30 @@ TEST_F(PromptDialogsTest, SavePromptAnswersAndOnlyDontSaveDropsTheEdits) {
         // Return saves: the prompt shown, Qt would make the first auto-default
         // button ("不保存") the default and drop the edits on Return.
         {"return", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, 1},
+        // The person's Return goes to the button the shown prompt gave the focus
+        // ("不保存", the first), or to the one they moved it to: it saves all the same.
+        {"return on the focused button",
+         [](QDialog* d) {
+             if (!QTest::qWaitForWindowActive(d) || d->focusWidget() == nullptr) {
+                 ADD_FAILURE() << "the prompt has not the keys";
+                 d->done(-2);
+                 return;
+             }
+             QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+         },
+         1},
+        {"return after tab",
+         [](QDialog* d) {
+             if (!QTest::qWaitForWindowActive(d)) {
+                 ADD_FAILURE() << "the prompt has not the keys";
+                 d->done(-2);
+                 return;
+             }
+             Child<QPushButton>(d, "save_bt")->setFocus();
+             QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+             QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+         },
+         1},
         {"close", [](QDialog* d) { d->close(); }, -1},
     };
     for (const Case& c : cases) {
