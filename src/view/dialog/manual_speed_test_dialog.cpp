@@ -56,8 +56,13 @@ ManualSpeedTestDialog::ManualSpeedTestDialog(QWidget* parent)
         "QPushButton:pressed {\n    border:1px solid #4D4D4D;\n}"));
 
     // Return writes the tempo as "确认" does, wherever the focus is; the pad opens
-    // by its own button.
+    // by its own button (a click or Space). An auto-default button would take
+    // Return while it has the focus, as "开始测速" has after the click that opened
+    // the pad.
     ui_->post_bt->setDefault(true);
+    for (QPushButton* button : {ui_->speed_start_button, ui_->cancel_bt}) {
+        button->setAutoDefault(false);
+    }
     ui_->tempo_edit->setText(QStringLiteral("4"));
     ui_->speed_edit->setValidator(new QDoubleValidator(ui_->speed_edit));
     ui_->speed_edit->setText(QStringLiteral("60.0"));

@@ -4,10 +4,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "../undo/undo_fixture.h"
 #include "dialog_test_support.h"
+#include "view/dialog/manual_speed_ing_dialog.h"
 #include "view/dialog/manual_speed_test_dialog.h"
 #include "view/dialog/preferences_setting_dialog.h"
 #include "view/dialog/sound_devices.h"
@@ -105,6 +107,53 @@ TEST_F(SpeedTestApplyTest, ReturnInTheFieldWritesTheTempoAndTheTempoTheSongHasIs
     ApplyTyped(QStringLiteral("130"), true);  // the tempo at the selection's start already
     EXPECT_EQ(stack()->count(), 1);
     EXPECT_EQ(Tempos(*work), (QList<QPair<int, float>>{{0, 130.0f}}));
+}
+
+// The click on "开始测速" leaves that button with the focus once the pad is
+// done: Return then writes the measured tempo as "确认" does, as it does from
+// every other control, and opens no second pad.
+TEST_F(SpeedTestApplyTest, ReturnAfterMeasuringWritesTheMeasuredTempo) {
+    dialog = new ManualSpeedTestDialog(&parent);
+    parent.show();
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("speed_start_button")), Qt::LeftButton);
+    ManualSpeedIngDialog* pad = dialog->speed_pad();
+    ASSERT_NE(pad, nullptr);
+    qint64 now = 0;
+    pad->SetClock([&now] { return now; });
+    pad->Tap();
+    now = 500;
+    pad->Tap();
+    QTest::keyClick(pad, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(dialog->speed_pad(), nullptr);
+
+    const struct {
+        const char* name;
+        const char* focused;
+    } cases[] = {{"the measuring button", "speed_start_button"}, {"取消", "cancel_bt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (dialog.isNull()) {
+            dialog = new ManualSpeedTestDialog(&parent);
+            dialog->show();
+            dialog->SpeedChanged(120.0f);
+        }
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        auto* focused = dialog->findChild<QPushButton*>(QString::fromLatin1(c.focused));
+        focused->setFocus(Qt::MouseFocusReason);
+        QSignalSpy closed(dialog.data(), &ManualSpeedTestDialog::CloseSpeedDialog);
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_EQ(closed.count(), 1);
+        ManualSpeedIngDialog* second = dialog.isNull() ? nullptr : dialog->speed_pad();
+        EXPECT_EQ(second, nullptr) << "a second pad opened";
+        delete second;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Tempos(*work), (QList<QPair<int, float>>{{0, 120.0f}}));
+    }
 }
 
 // The preferences' device page on the engine's real device list.
