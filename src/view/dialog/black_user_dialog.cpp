@@ -11,6 +11,9 @@ BlackUserDialog::BlackUserDialog(QWidget* parent) : QDialog(parent), ui_(std::ma
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The notice's one answer is also Return's: its button takes no Return of its
+    // own, so without being the default Return would do nothing.
+    ui_->post_bt->setDefault(true);
     connect(ui_->post_bt, &QPushButton::clicked, this, &BlackUserDialog::onPost);
 }
 

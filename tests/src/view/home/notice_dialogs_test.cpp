@@ -184,6 +184,25 @@ TEST(NoticeDialogsTest, AccountClosedNoticeHasOneButton) {
     auto* dialog = new BlackUserDialog();
     EXPECT_EQ(dialog->findChildren<QPushButton*>().size(), 1);
     EXPECT_EQ(OpenAndAct<BlackUserDialog>(dialog, [](BlackUserDialog* d) { test::ClickChild(d, "post_bt"); }), 1);
+    // Return and Enter say 确定, also with the focus on it; Escape closes the notice.
+    const struct {
+        Qt::Key key;
+        bool on_button;
+        int result;
+    } keys[] = {{Qt::Key_Return, false, 1}, {Qt::Key_Enter, false, 1}, {Qt::Key_Return, true, 1}, {Qt::Key_Escape, false, 0}};
+    for (const auto& k : keys) {
+        QPointer<BlackUserDialog> notice(new BlackUserDialog());
+        const int result = OpenAndAct<BlackUserDialog>(notice, [&k](BlackUserDialog* d) {
+            QWidget* target = d;
+            if (k.on_button) {
+                target = d->findChild<QPushButton*>("post_bt");
+                target->setFocus();
+            }
+            QTest::keyClick(target, k.key);
+        });
+        EXPECT_EQ(result, k.result) << k.key << " on the button: " << k.on_button;
+        delete notice.data();
+    }
 }
 
 }  // namespace
