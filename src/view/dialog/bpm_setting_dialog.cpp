@@ -28,6 +28,9 @@ BPMSettingDialog::BPMSettingDialog() : QDialog(nullptr), ui_(std::make_unique<Ui
 
     const double stored = Singleton<ModelProvider>::Instance()->GetDoubleSetting("preferences", "preferences_bpm", 120);
     ui_->bpm_et_->setText(QString::number(stored, 'f', 1));
+    // The field has the keys once the dialog shows: typing replaces the tempo, as
+    // the validator refuses any digit added after its decimal.
+    ui_->bpm_et_->selectAll();
 }
 
 BPMSettingDialog::~BPMSettingDialog() = default;

@@ -36,6 +36,9 @@ RisingFallingToneDialog::RisingFallingToneDialog(int tone, QWidget* parent)
     // confirms the shift it holds.
     ConfirmOnEnter(ui_->tone_edit, ui_->post_bt);
     ui_->tone_edit->setText(QString::number(tone));
+    // The field has the keys once the dialog shows: typing replaces the shown
+    // shift (after a shown 0 the minus would be refused and -3 read as 3).
+    ui_->tone_edit->selectAll();
 }
 
 RisingFallingToneDialog::~RisingFallingToneDialog() = default;

@@ -45,6 +45,9 @@ TimeSignatureSettingDialog::TimeSignatureSettingDialog(QWidget* parent)
         field.edit->installEventFilter(this);
         field.edit->setText(QString::number(settings->GetIntSetting("preferences", field.key, 4)));
     }
+    // The numerator has the keys once the dialog shows: typing replaces the shown
+    // value instead of running into it (a 3 after the 4 would be 43, held to 16).
+    ui_->ts1_et_->selectAll();
 }
 
 TimeSignatureSettingDialog::~TimeSignatureSettingDialog() = default;

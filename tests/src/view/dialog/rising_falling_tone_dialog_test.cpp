@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <tuple>
+
 #include "view/common/menu_common.h"
 #include "view/dialog/fix_up_int_validator.h"
 #include "view/dialog/rising_falling_tone_dialog.h"
@@ -116,6 +118,21 @@ TEST_F(RisingFallingToneDialogTest, EnteredTextIsRepairedOrRefusedAndOnlyAChange
         EXPECT_EQ(result, QDialog::Accepted);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(dialog.isNull());
+    }
+}
+
+// Typed into the opened dialog, a shift replaces the shown one: after the shown
+// 0 the minus was refused and -3 came out as 3.
+TEST_F(RisingFallingToneDialogTest, TypingIntoTheOpenedDialogReplacesTheShownShift) {
+    for (const auto& [shown, typed, reported] : {std::tuple{0, "-3", -3}, std::tuple{2, "5", 5}}) {
+        SCOPED_TRACE(typed);
+        changes.clear();
+        Open(shown);
+        ASSERT_EQ(dialog->focusWidget(), edit);
+        QTest::keyClicks(edit, QString::fromLatin1(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(changes, QList<int>{reported});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

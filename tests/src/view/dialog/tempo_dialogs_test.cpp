@@ -132,6 +132,19 @@ TEST_F(BpmDialogTest, LeavingTheFieldClampsAndReturnConfirmsTheTypedTempo) {
     }
 }
 
+// The opened dialog takes typing in its field: what is typed replaces the shown
+// tempo, where the validator refused every digit after "120.0"'s decimal.
+TEST_F(BpmDialogTest, TypingIntoTheOpenedDialogReplacesTheShownTempo) {
+    Open();
+    ASSERT_EQ(dialog->focusWidget(), edit);
+    float read = 0;
+    QObject::connect(dialog, &QDialog::accepted, dialog, [&] { read = dialog->GetBpm(); });
+    QTest::keyClicks(edit, QStringLiteral("95"));
+    EXPECT_EQ(edit->text(), QStringLiteral("95"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(read, 95.0f);
+}
+
 TEST_F(BpmDialogTest, CancelEscapeAndCloseRejectWithoutAccepted) {
     const std::function<void(BPMSettingDialog*)> ways[] = {
         [](BPMSettingDialog* d) { QTest::mouseClick(Child<QPushButton>(d, "cancel_bt"), Qt::LeftButton); },
@@ -218,6 +231,26 @@ TEST_F(TimeSignatureDialogTest, LeavingAFieldPutsItsValueInRange) {
     QTest::keyClick(dialog->denominator_edit(), Qt::Key_Return);
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(dialog->denominator_edit()->text(), QStringLiteral("8"));
+}
+
+// Typed into the opened dialog, and after a Tab into the next field, the digits
+// replace the shown ones: a 3 typed after the shown 4 made 43, held to 16.
+TEST_F(TimeSignatureDialogTest, TypingIntoTheOpenedDialogReplacesTheShownMetre) {
+    Open();
+    ASSERT_EQ(dialog->focusWidget(), dialog->numerator_edit());
+    int numerator = 0;
+    int denominator = 0;
+    QObject::connect(dialog, &QDialog::accepted, dialog, [&] {
+        numerator = dialog->Numerator();
+        denominator = dialog->Denominator();
+    });
+    QTest::keyClicks(dialog->numerator_edit(), QStringLiteral("3"));
+    QTest::keyClick(dialog->numerator_edit(), Qt::Key_Tab);
+    ASSERT_EQ(dialog->focusWidget(), dialog->denominator_edit());
+    QTest::keyClicks(dialog->denominator_edit(), QStringLiteral("8"));
+    QTest::keyClick(dialog->denominator_edit(), Qt::Key_Return);
+    EXPECT_EQ(numerator, 3);
+    EXPECT_EQ(denominator, 8);
 }
 
 TEST_F(TimeSignatureDialogTest, UpDownMenuListsTheDenominatorsAndMarksTheFieldsValue) {
