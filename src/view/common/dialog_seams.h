@@ -84,10 +84,13 @@ struct DialogSeams {
     // its six rectangles, the mark-track guide at one rectangle, the rap guide over
     // its six rectangles with the default rap singer's name, the new-UI guide, and
     // the MIDI-recording guide at the quantise (A) and record (B) buttons, both in
-    // the window's coordinates.
-    std::function<void(QWidget* parent, const QList<QRect>& rects)> start_beginner_guide;
-    std::function<void(QWidget* parent, const QRect& rect)> show_mark_guide;
-    std::function<void(QWidget* parent, const QList<QRect>& rects, const QString& rap_singer_name)> start_rap_guide;
+    // the window's coordinates. The rectangles come from a source the guides ask
+    // again when the window changes its size or place.
+    using GuideRectSource = std::function<QList<QRect>()>;
+    std::function<void(QWidget* parent, const GuideRectSource& rects)> start_beginner_guide;
+    std::function<void(QWidget* parent, const std::function<QRect()>& rect)> show_mark_guide;
+    std::function<void(QWidget* parent, const GuideRectSource& rects, const QString& rap_singer_name)>
+        start_rap_guide;
     std::function<void(QWidget* parent)> start_new_ui_guide;
     std::function<void(QWidget* parent, const QPoint& quantize_anchor, const QPoint& record_anchor)>
         start_midi_record_guide;

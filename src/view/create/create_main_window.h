@@ -137,6 +137,9 @@ private:
     double JobAudioDuration(QString& path, const QByteArray& folder_key);
     void OpenBeginnerGuide();
     void OpenRapGuide();
+    // The areas the guides light, in the window's coordinates as they are now.
+    QList<QRect> BeginnerGuideRects() const;
+    QList<QRect> RapGuideRects() const;
     void ShowMarkGuide();
     // The first guide not yet seen, one per opening of the window.
     void OfferGuide();

@@ -3,6 +3,7 @@
 
 #include <QDockWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <initializer_list>
@@ -68,25 +69,30 @@ void CreateMainWindow::StartBeginnerGuide() {
     QTimer::singleShot(kDockSettleMs, this, &CreateMainWindow::OpenBeginnerGuide);
 }
 
-// The rectangles in the window's own coordinates, as the overlay's are, so each
-// lights exactly its widget.
 void CreateMainWindow::OpenBeginnerGuide() {
     const auto& start_guide = DialogSeams::Get().start_beginner_guide;
     // Without the guide the flag stays unset, so the guide still shows once it exists.
     if (!start_guide) {
         return;
     }
+    start_guide(this, [window = QPointer<CreateMainWindow>(this)] {
+        return window != nullptr ? window->BeginnerGuideRects() : QList<QRect>();
+    });
+    MarkSeen(kBeginnerFlag);
+}
+
+// The rectangles in the window's own coordinates, as the overlay's are, so each
+// lights exactly its widget.
+QList<QRect> CreateMainWindow::BeginnerGuideRects() const {
     const QRect center = RectInWindow(TopBarPart("tool_center_wdiget_"));
     const QRect info = RectInWindow(TopBarPart("info_container"));
     const QRect play = RectInWindow(TopBarPart("play_or_pause_btn_"));
-    const QList<QRect> rects{QRect(center.x(), center.y(), center.width() + 10, center.height()),
-                             QRect(info.x() + 5, info.y(), info.width() + 5, info.height()),
-                             singer_dock_->geometry(),
-                             centralWidget()->geometry(),
-                             piano_dock_->geometry(),
-                             QRect(play.x() - 5, play.y() - 2, play.width() + 10, play.height() + 5)};
-    start_guide(this, rects);
-    MarkSeen(kBeginnerFlag);
+    return {QRect(center.x(), center.y(), center.width() + 10, center.height()),
+            QRect(info.x() + 5, info.y(), info.width() + 5, info.height()),
+            singer_dock_->geometry(),
+            centralWidget()->geometry(),
+            piano_dock_->geometry(),
+            QRect(play.x() - 5, play.y() - 2, play.width() + 10, play.height() + 5)};
 }
 
 void CreateMainWindow::ShowMarkGuide() {
@@ -94,7 +100,9 @@ void CreateMainWindow::ShowMarkGuide() {
     if (!show_guide) {
         return;
     }
-    show_guide(this, hosted_areas::MarkGuideRect(track_area_));
+    show_guide(this, [window = QPointer<CreateMainWindow>(this)] {
+        return window != nullptr ? hosted_areas::MarkGuideRect(window->track_area_) : QRect();
+    });
     MarkSeen(kMarkFlag);
 }
 
@@ -108,10 +116,20 @@ void CreateMainWindow::OpenRapGuide() {
     if (!start_guide) {
         return;
     }
+    start_guide(
+        this,
+        [window = QPointer<CreateMainWindow>(this)] {
+            return window != nullptr ? window->RapGuideRects() : QList<QRect>();
+        },
+        hosted_areas::DefaultRapSingerName());
+    MarkSeen(kRapFlag);
+}
+
+QList<QRect> CreateMainWindow::RapGuideRects() const {
     const QWidget* material_button = TopBarPart("material_btn");
     const QRect material = RectInWindow(material_button);
     const QRect piano = LitRect(piano_dock_, piano_dock_->geometry());
-    const QList<QRect> rects{
+    return {
         LitRect(singer_dock_, hosted_areas::RapSingerGuideRect(singer_dock_->widget())),
         hosted_areas::NewTrackGuideRect(track_area_),
         piano,
@@ -119,8 +137,6 @@ void CreateMainWindow::OpenRapGuide() {
         LitRect(material_button,
                 QRect(material.x() - 5, material.y() - 2, material.width() + 10, material.height() + 5)),
         material_dock_ != nullptr ? LitRect(material_dock_, material_dock_->geometry()) : QRect()};
-    start_guide(this, rects, hosted_areas::DefaultRapSingerName());
-    MarkSeen(kRapFlag);
 }
 
 void CreateMainWindow::StartNewUiGuide() {

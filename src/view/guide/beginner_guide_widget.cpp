@@ -21,6 +21,7 @@ constexpr int kBeginnerFinalStep = 6;
 constexpr int kPointerTop = 3;
 constexpr int kPointerLeft = 2;
 constexpr int kPointerBottom = 1;
+constexpr int kPianoRollArea = 4;
 
 struct StepCard {
     const char* title;
@@ -116,7 +117,7 @@ void BeginnerGuideWidget::OnNext(int next_step) {
 }
 
 void BeginnerGuideWidget::WaitForNoteRect() {
-    note_offset_ = highlight_.topLeft();
+    note_offset_ = GuideRect(kPianoRollArea).topLeft();
     note_rect_connection_ = connect(Singleton<CreateModuleService>::Instance(), &CreateModuleService::SnGuideNoteRect,
                                     this, &BeginnerGuideWidget::ShowNoteGuide);
     note_rect_wait_.start();
@@ -133,9 +134,13 @@ void BeginnerGuideWidget::ShowNoteGuide(QRect note_rect) {
     note_card_ = ShowNoteCard(0);
 }
 
+QPoint BeginnerGuideWidget::NoteCardOffset() const {
+    return QPoint(highlight_.left() - 90, highlight_.top() - kNoteCardHeight - 5);
+}
+
 NoteGuideDialog* BeginnerGuideWidget::ShowNoteCard(int page) {
     auto* card = new NoteGuideDialog(page, this);
-    PlaceCard(card, QPoint(highlight_.left() - 90, highlight_.top() - kNoteCardHeight - 5));
+    PlaceCard(card, NoteCardOffset());
     connect(card, &QDialog::accepted, this, &BeginnerGuideWidget::Finish);
     EndWithCard(card);
     card->show();
@@ -173,6 +178,25 @@ void BeginnerGuideWidget::mousePressEvent(QMouseEvent* event) {
         control->LocateToTick(0);
         emit control->ForcePlay();
         Finish();
+    }
+}
+
+void BeginnerGuideWidget::FollowWindow() {
+    if (is_finished_) {
+        return;
+    }
+    // The note's place came from the piano roll, relative to its dock: it moves
+    // with the dock.
+    const QPoint piano_roll = GuideRect(kPianoRollArea).topLeft();
+    if (is_note_phase_ || is_lyric_phase_) {
+        highlight_.translate(piano_roll - note_offset_);
+    }
+    note_offset_ = piano_roll;
+    if (QWidget* card = current_card(); card == card_.data() && card != nullptr) {
+        highlight_ = GuideRect(card_->step() - 1);
+        PlaceCard(card, StepCardOffset(card_->step(), highlight_));
+    } else if (card != nullptr) {
+        PlaceCard(card, NoteCardOffset());
     }
 }
 

@@ -26,8 +26,8 @@ public:
 
     explicit BeginnerGuideWidget(QWidget* parent);
 
-    // Play controls, song information, singers, tracks, piano roll, play button.
-    void set_guide_rects(const QList<QRect>& rects) { guide_rects_ = rects; }
+    // Its areas (set_rect_source): play controls, song information, singers,
+    // tracks, piano roll, play button.
     QRect highlight() const { return highlight_; }
     bool is_note_phase() const { return is_note_phase_; }
     bool is_lyric_phase() const { return is_lyric_phase_; }
@@ -46,6 +46,7 @@ signals:
 
 protected:
     void EndGuide() override { Finish(); }
+    void FollowWindow() override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -55,10 +56,9 @@ private:
     void WaitForNoteRect();
     void InsertNote();
     NoteGuideDialog* ShowNoteCard(int page);
+    QPoint NoteCardOffset() const;
     void Finish();
-    QRect GuideRect(int index) const { return guide_rects_.value(index); }
 
-    QList<QRect> guide_rects_;
     QRect highlight_;
     QPoint note_offset_;
     bool is_note_phase_ = false;

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <utility>
+
 #include "view/common/command_keys.h"
 #include "view/guide/guide_card.h"
 
@@ -37,15 +39,41 @@ bool ClaimEscape(QEvent* event) {
 GuideOverlay::GuideOverlay(QWidget* parent) : QWidget(parent) {
     // The focus stays here while a guide shows, so Escape reaches it between cards too.
     setFocusPolicy(Qt::StrongFocus);
+    relayout_timer_.setSingleShot(true);
+    relayout_timer_.setInterval(0);
+    connect(&relayout_timer_, &QTimer::timeout, this, &GuideOverlay::Relayout);
     if (parent != nullptr) {
         parent->installEventFilter(this);
     }
+}
+
+void GuideOverlay::set_rect_source(RectSource source) {
+    rect_source_ = std::move(source);
+    guide_rects_ = rect_source_ ? rect_source_() : QList<QRect>();
+}
+
+void GuideOverlay::set_guide_rects(const QList<QRect>& rects) {
+    set_rect_source([rects] { return rects; });
+}
+
+void GuideOverlay::Relayout() {
+    if (!isVisible()) {
+        return;
+    }
+    if (rect_source_) {
+        guide_rects_ = rect_source_();
+    }
+    FollowWindow();
+    update();
 }
 
 bool GuideOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize) {
             resize(parentWidget()->size());
+        }
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+            relayout_timer_.start();
         }
     } else if (ClaimEscape(event)) {
         return true;

@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class QDialog;
 
@@ -14,7 +17,16 @@ namespace quorvel {
 class GuideOverlay : public QWidget {
     Q_OBJECT
 public:
+    // The lit areas in the window's coordinates, read again whenever the window
+    // changes its size or place, so a card keeps pointing at its area.
+    using RectSource = std::function<QList<QRect>()>;
+
     explicit GuideOverlay(QWidget* parent);
+
+    void set_rect_source(RectSource source);
+    // Areas that never move (the source then always gives these).
+    void set_guide_rects(const QList<QRect>& rects);
+    QRect GuideRect(int index) const { return guide_rects_.value(index); }
 
     // The overlay's top-left corner on the screen (mapped by the editor window),
     // from which the cards, which are windows of their own, are placed.
@@ -41,6 +53,10 @@ protected:
     static void PutAway(QWidget* card);
     // Hides the cards that are windows of their own now, not with the overlay's deletion.
     void PutAwayCards();
+    // Lights the fresh areas and puts the card shown now back beside its area,
+    // after the window was resized or moved: the cards are windows of their own,
+    // placed on the screen, and would stay where the window no longer is.
+    virtual void FollowWindow() {}
 
     // Follows the window's size, so a late resize leaves no part uncovered.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,7 +69,14 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void Relayout();
+
     QImage dimmed_;
+    RectSource rect_source_;
+    QList<QRect> guide_rects_;
+    // The window's moves and resizes come in bursts and its docks are laid out
+    // after it has its new size: one relayout once they have settled.
+    QTimer relayout_timer_;
 };
 
 }  // namespace quorvel

@@ -18,19 +18,21 @@ Overlay* CoverWindow(Overlay* overlay, QWidget* window) {
     return overlay;
 }
 
-void StartBeginnerGuide(QWidget* window, const QList<QRect>& rects) {
+void StartBeginnerGuide(QWidget* window, const DialogSeams::GuideRectSource& rects) {
     auto* guide = CoverWindow(new BeginnerGuideWidget(window), window);
-    guide->set_guide_rects(rects);
+    guide->set_rect_source(rects);
     guide->StartGuide();
 }
 
-void ShowMarkGuide(QWidget* window, const QRect& rect) {
-    CoverWindow(new MarkGuideWidget(window), window)->ShowMarkGuide(rect);
+void ShowMarkGuide(QWidget* window, const std::function<QRect()>& rect) {
+    auto* guide = CoverWindow(new MarkGuideWidget(window), window);
+    guide->set_rect_source([rect] { return QList<QRect>{rect()}; });
+    guide->ShowMarkGuide(guide->GuideRect(0));
 }
 
-void StartRapGuide(QWidget* window, const QList<QRect>& rects, const QString& rap_singer_name) {
+void StartRapGuide(QWidget* window, const DialogSeams::GuideRectSource& rects, const QString& rap_singer_name) {
     auto* guide = CoverWindow(new RapGuideWidget(window), window);
-    guide->set_guide_rects(rects);
+    guide->set_rect_source(rects);
     guide->set_rap_singer_name(rap_singer_name);
     guide->StartGuide();
 }

@@ -23,7 +23,7 @@ void MarkGuideWidget::ShowMarkGuide(QRect rect) {
     auto* card = new MarkGuideDialog(this, false);
     card->set_title(QStringLiteral("新增【标记轨道】"));
     card->set_body(QStringLiteral("- 点击【轨道设置】按钮"));
-    PlaceCard(card, QPoint(highlight_.left() - kMarkCardThird, highlight_.bottom() + 6));
+    PlaceCard(card, CardOffset(false));
     connect(card, &MarkGuideDialog::SlNextGuide, this, [this, card] {
         PutAway(card);
         ShowAddMarkGuide();
@@ -40,11 +40,26 @@ void MarkGuideWidget::ShowAddMarkGuide() {
     auto* card = new MarkGuideDialog(this, true);
     card->set_title(QStringLiteral("添加标记"));
     card->set_body(QStringLiteral("- 在标记轨上双击添加"));
-    PlaceCard(card, QPoint(highlight_.left() - kMarkCardThird + 45, highlight_.bottom() + 41));
+    PlaceCard(card, CardOffset(true));
     connect(card, &MarkGuideDialog::SlNextGuide, this, &MarkGuideWidget::EndGuide);
     EndWithCard(card);
     card_ = card;
     card->show();
+}
+
+// The second card (the one-button form) sits 45 px further right and 35 px lower.
+QPoint MarkGuideWidget::CardOffset(bool is_second) const {
+    const QPoint first(highlight_.left() - kMarkCardThird, highlight_.bottom() + 6);
+    return is_second ? first + QPoint(45, 35) : first;
+}
+
+void MarkGuideWidget::FollowWindow() {
+    if (const QRect fresh = GuideRect(0); !fresh.isNull()) {
+        highlight_ = fresh;
+    }
+    if (card_ != nullptr && card_->isVisible()) {
+        PlaceCard(card_, CardOffset(card_->is_one_button()));
+    }
 }
 
 void MarkGuideWidget::paintEvent(QPaintEvent*) {

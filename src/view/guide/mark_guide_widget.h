@@ -20,13 +20,17 @@ public:
     QRect highlight() const { return highlight_; }
     MarkGuideDialog* current_card() const;
 
+    // The button's place (a rect source given before, if any, keeps it fresh).
     void ShowMarkGuide(QRect rect);
     void ShowAddMarkGuide();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void FollowWindow() override;
 
 private:
+    QPoint CardOffset(bool is_second) const;
+
     QRect highlight_;
     QPointer<MarkGuideDialog> card_;
 };

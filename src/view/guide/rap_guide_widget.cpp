@@ -44,32 +44,32 @@ void RapGuideWidget::StartGuide() {
     ShowPage(1);
 }
 
+QPoint RapGuideWidget::PageOffset(int page) const {
+    const QRect& h = highlight_;
+    const int first_width = GuideRect(0).width();
+    switch (page) {
+    case 1:
+        return QPoint(h.right() + 6, h.top() - h.height() / 2);
+    case 2:
+        return QPoint(h.left() - kRapCardThird, h.bottom() + 6);
+    case 3:
+        return QPoint(h.width() / 2 - kRapCardThird + first_width - 1 - 124, h.top() - kRapCardHeight);
+    case 4:
+        return QPoint(h.width() / 2 - kRapCardThird + first_width - 1 + 101, h.top() + 35);
+    default:
+        return QPoint(h.left() + 2 * h.width() - kRapCardWidth, h.height() + 10);
+    }
+}
+
 void RapGuideWidget::ShowPage(int page) {
     const RapPage& text = kRapPages[page - 1];
     highlight_ = GuideRect(page - 1);
-    const QRect& h = highlight_;
-    const int first_width = GuideRect(0).width();
     QString title = QString::fromUtf8(text.title);
-    QPoint offset;
-    switch (page) {
-    case 1:
+    if (page == 1) {
         title += QStringLiteral("【%1】").arg(rap_singer_name_);
-        offset = QPoint(h.right() + 6, h.top() - h.height() / 2);
-        break;
-    case 2:
-        offset = QPoint(h.left() - kRapCardThird, h.bottom() + 6);
-        break;
-    case 3:
-        offset = QPoint(h.width() / 2 - kRapCardThird + first_width - 1 - 124, h.top() - kRapCardHeight);
-        break;
-    case 4:
-        offset = QPoint(h.width() / 2 - kRapCardThird + first_width - 1 + 101, h.top() + 35);
-        break;
-    default:
-        is_material_page_ = true;
-        offset = QPoint(h.left() + 2 * h.width() - kRapCardWidth, h.height() + 10);
-        break;
     }
+    is_material_page_ = page == RapGuideDialog::kPages;
+    const QPoint offset = PageOffset(page);
     const int pointer_position = page == RapGuideDialog::kPages ? kMaterialPointer : kStandardPointer;
     auto* card = new RapGuideDialog(title, QString::fromUtf8(text.body), text.pointer, this, page, pointer_position);
     PlaceCard(card, offset);
@@ -91,6 +91,14 @@ void RapGuideWidget::ShowPage(int page) {
     } else if (page == 4) {
         emit Singleton<PianoModuleService>::Instance()->SnMaterialGuideOp(true);
     }
+}
+
+void RapGuideWidget::FollowWindow() {
+    if (is_finished_ || card_ == nullptr || !card_->isVisible()) {
+        return;
+    }
+    highlight_ = GuideRect(card_->page() - 1);
+    PlaceCard(card_, PageOffset(card_->page()));
 }
 
 void RapGuideWidget::paintEvent(QPaintEvent*) {

@@ -20,9 +20,8 @@ class RapGuideWidget : public GuideOverlay {
 public:
     explicit RapGuideWidget(QWidget* parent);
 
-    // Rap singer's card, new-track button, piano roll (twice), material button,
-    // material library.
-    void set_guide_rects(const QList<QRect>& rects) { guide_rects_ = rects; }
+    // Its areas (set_rect_source): rap singer's card, new-track button, piano
+    // roll (twice), material button, material library.
     // The default rap singer's name, shown in the first card's title.
     void set_rap_singer_name(const QString& name) { rap_singer_name_ = name; }
     QRect highlight() const { return highlight_; }
@@ -33,14 +32,15 @@ public:
 
 protected:
     void EndGuide() override { Finish(); }
+    void FollowWindow() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void ShowPage(int page);
+    // Where a page's card stands off the overlay's corner, by the highlight.
+    QPoint PageOffset(int page) const;
     void Finish();
-    QRect GuideRect(int index) const { return guide_rects_.value(index); }
 
-    QList<QRect> guide_rects_;
     QString rap_singer_name_;
     QRect highlight_;
     bool is_material_page_ = false;

@@ -754,7 +754,7 @@ TEST_F(CreateMainWindowTest, APathHandedOverUnderADialogOpensOnceTheDialogHasClo
 }
 
 TEST_F(CreateMainWindowTest, TheCentralTrackViewShowsTheWorksTracksInItsHeaderColumn) {
-    DialogSeams::Get().show_mark_guide = [](QWidget*, const QRect&) {};
+    DialogSeams::Get().show_mark_guide = [](QWidget*, const std::function<QRect()>&) {};
     OpenNewWork();
     auto* area = qobject_cast<TrackArea*>(window_->centralWidget());
     ASSERT_NE(area, nullptr);
@@ -775,7 +775,7 @@ TEST_F(CreateMainWindowTest, TheCentralTrackViewShowsTheWorksTracksInItsHeaderCo
 // The editor at its first-run size, with its tool bars, docks and a work open:
 // every text fits its widget or is elided.
 TEST_F(CreateMainWindowTest, EveryTextFitsItsWidget) {
-    DialogSeams::Get().show_mark_guide = [](QWidget*, const QRect&) {};
+    DialogSeams::Get().show_mark_guide = [](QWidget*, const std::function<QRect()>&) {};
     const test::ScopedProgramFont font;
     OpenNewWork();
     window_->show();
@@ -828,8 +828,8 @@ TEST_F(CreateMainWindowTest, DocksKeyboardAndLaneEntriesStayInStep) {
 
 TEST_F(CreateMainWindowTest, FirstRunMaximisesAndGuidesOnceThenRestoresTheStoredGeometry) {
     QList<QRect> guide_rects;
-    DialogSeams::Get().start_beginner_guide = [&guide_rects](QWidget*, const QList<QRect>& rects) {
-        guide_rects = rects;
+    DialogSeams::Get().start_beginner_guide = [&guide_rects](QWidget*, const DialogSeams::GuideRectSource& rects) {
+        guide_rects = rects();
     };
     OpenNewWork();
     EXPECT_TRUE(window_->isMaximized());
@@ -981,14 +981,14 @@ TEST_F(CreateMainWindowTest, TheRollsMaximiseButtonMaximisesThenGivesBackTheShar
 // Which guides a seam was asked for, in order.
 struct GuideRecorder {
     explicit GuideRecorder(DialogSeams& seams) {
-        seams.start_beginner_guide = [this](QWidget*, const QList<QRect>& rects) {
+        seams.start_beginner_guide = [this](QWidget*, const DialogSeams::GuideRectSource& rects) {
             asked << QStringLiteral("beginner");
-            beginner_rects = rects;
+            beginner_rects = rects();
         };
-        seams.show_mark_guide = [this](QWidget*, const QRect&) { asked << QStringLiteral("mark"); };
-        seams.start_rap_guide = [this](QWidget*, const QList<QRect>& rects, const QString& name) {
+        seams.show_mark_guide = [this](QWidget*, const std::function<QRect()>&) { asked << QStringLiteral("mark"); };
+        seams.start_rap_guide = [this](QWidget*, const DialogSeams::GuideRectSource& rects, const QString& name) {
             asked << QStringLiteral("rap");
-            rap_rects = rects;
+            rap_rects = rects();
             rap_singer_name = name;
         };
         seams.start_new_ui_guide = [this](QWidget*) { asked << QStringLiteral("new ui"); };

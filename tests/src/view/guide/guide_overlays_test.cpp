@@ -303,6 +303,66 @@ TEST_F(GuideOverlayTest, RapGuidePagesStandWhereTheirHighlightsSayAndTakeTheirHe
     EXPECT_FALSE(piano_ops.first().first().toBool());
 }
 
+// The areas of a window laid out by its width, as the editor's docks are: the
+// guides ask for them again when the window is resized or moved, and the card
+// shown, a window of its own, goes along with its area.
+TEST_F(GuideOverlayTest, CardsFollowTheWindowWhenItIsMovedOrResized) {
+    const auto by_width = [this] {
+        const int w = window_.width();
+        return QList<QRect>{QRect(w / 4, 30, 300, 40), QRect(w / 2, 30, 200, 40), QRect(0, 80, 258, 700),
+                            QRect(258, 80, w - 258, 500), QRect(0, 600, w, 300), QRect(w / 2 - 100, 28, 40, 35)};
+    };
+    const auto settles = [this](const QWidget* card, const QPoint& offset) {
+        return test::WaitUntil([&] { return card->isVisible() && Offset(card) == offset; }, 2000);
+    };
+    const auto resized_and_moved = [this] {
+        window_.resize(1200, 800);
+        window_.move(140, 90);
+    };
+
+    QPointer<BeginnerGuideWidget> guide = Cover(new BeginnerGuideWidget(&window_));
+    guide->set_rect_source(by_width);
+    guide->StartGuide();
+    EXPECT_EQ(Offset(StepCard(guide)), QPoint(500, 75));
+    resized_and_moved();
+    EXPECT_TRUE(settles(StepCard(guide), QPoint(400, 75))) << Offset(StepCard(guide)).x();
+    EXPECT_EQ(guide->highlight(), QRect(300, 30, 300, 40));
+    // The note part: the note's place is the piano roll's, which the window's
+    // width moves here.
+    for (int step = 1; step <= 5; ++step) {
+        Press(StepCard(guide), kNext);
+    }
+    emit Singleton<CreateModuleService>::Instance()->SnGuideNoteRect(QRect(600, 0, 60, 30));
+    ASSERT_TRUE(guide->is_note_phase());
+    EXPECT_EQ(guide->highlight(), QRect(600, 600, 60, 30));
+    window_.resize(1200, 700);
+    EXPECT_TRUE(settles(guide->current_card(), QPoint(510, 600 - 465)));
+    guide->close();
+    ASSERT_TRUE(Deleted(guide));
+    window_.setGeometry(40, 30, 1600, 900);
+
+    QPointer<RapGuideWidget> rap = Cover(new RapGuideWidget(&window_));
+    rap->set_rect_source(by_width);
+    rap->StartGuide();
+    Press(rap->current_card(), kNext);  // page 2, below the second area
+    EXPECT_EQ(Offset(rap->current_card()), QPoint(800 - 116, 75));
+    resized_and_moved();
+    EXPECT_TRUE(settles(rap->current_card(), QPoint(600 - 116, 75)));
+    rap->close();
+    ASSERT_TRUE(Deleted(rap));
+    window_.setGeometry(40, 30, 1600, 900);
+
+    auto* mark = Cover(new MarkGuideWidget(&window_));
+    mark->set_rect_source([&] { return QList<QRect>{by_width().at(0)}; });
+    mark->ShowMarkGuide(mark->GuideRect(0));
+    EXPECT_EQ(Offset(mark->current_card()), QPoint(400 - 116, 75));
+    resized_and_moved();
+    EXPECT_TRUE(settles(mark->current_card(), QPoint(300 - 116, 75)));
+    Press(mark->current_card(), kNext);
+    EXPECT_EQ(Offset(mark->current_card()), QPoint(300 - 116 + 45, 110));
+    delete mark;
+}
+
 TEST_F(GuideOverlayTest, NewUiGuideShowsItsTwoCardsInTurn) {
     auto* guide = Cover(new FunctionGuideWidget(&window_));
     guide->StartGuide();
