@@ -64,7 +64,17 @@ void GuideOverlay::Relayout() {
         guide_rects_ = rect_source_();
     }
     FollowWindow();
+    placed_origin_ = ScreenOrigin();
     update();
+}
+
+void GuideOverlay::FollowWindow() {
+    const QPoint shift = ScreenOrigin() - placed_origin_;
+    for (QWidget* card : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (card->isWindow() && card->isVisible()) {
+            card->move(card->pos() + shift);
+        }
+    }
 }
 
 bool GuideOverlay::eventFilter(QObject* watched, QEvent* event) {
@@ -140,6 +150,7 @@ const QImage& GuideOverlay::DimmedImage(const QList<QRect>& lit) {
 
 void GuideOverlay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    placed_origin_ = ScreenOrigin();
     setFocus(Qt::OtherFocusReason);
 }
 

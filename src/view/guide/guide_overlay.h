@@ -55,8 +55,9 @@ protected:
     void PutAwayCards();
     // Lights the fresh areas and puts the card shown now back beside its area,
     // after the window was resized or moved: the cards are windows of their own,
-    // placed on the screen, and would stay where the window no longer is.
-    virtual void FollowWindow() {}
+    // placed on the screen, and would stay where the window no longer is. By
+    // default the cards shown go along with the window's corner.
+    virtual void FollowWindow();
 
     // Follows the window's size, so a late resize leaves no part uncovered.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,6 +74,8 @@ private:
 
     QImage dimmed_;
     RectSource rect_source_;
+    // The overlay's corner on the screen when the cards were last placed.
+    QPoint placed_origin_;
     QList<QRect> guide_rects_;
     // The window's moves and resizes come in bursts and its docks are laid out
     // after it has its new size: one relayout once they have settled.

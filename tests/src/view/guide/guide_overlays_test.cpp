@@ -361,6 +361,17 @@ TEST_F(GuideOverlayTest, CardsFollowTheWindowWhenItIsMovedOrResized) {
     Press(mark->current_card(), kNext);
     EXPECT_EQ(Offset(mark->current_card()), QPoint(300 - 116 + 45, 110));
     delete mark;
+    window_.setGeometry(40, 30, 1600, 900);
+
+    // A card at a dialog's default place keeps its place over the window.
+    auto* news = Cover(new FunctionGuideWidget(&window_));
+    news->StartGuide();
+    auto* card = news->findChild<FunctionGuideDialog*>();
+    ASSERT_NE(card, nullptr);
+    const QPoint offset = Offset(card);
+    window_.move(140, 90);
+    EXPECT_TRUE(settles(card, offset)) << Offset(card).x() << "," << Offset(card).y();
+    delete news;
 }
 
 TEST_F(GuideOverlayTest, NewUiGuideShowsItsTwoCardsInTurn) {
