@@ -86,7 +86,12 @@ TEST_F(GuideRoad, ANewUserDrawsTheTutorialNoteAndPlaysIt) {
         WaitForCard(QStringLiteral("NoteGuideDialog"));
     });
 
+    // The lyric editor the guide opens on the note takes what the person types.
     Step(6, "lyric-card", [&] {
+        editor_->Mark();
+        hands_->Type(QStringLiteral("la"));
+        hands_->Key(QStringLiteral("Return"));
+        editor_->WaitFor(Line(QStringLiteral("^edit 音符歌词修改$")), kReactMs, QStringLiteral("the typed lyric"));
         editor_->Mark();
         const QRect window = Where(QStringLiteral("widget create_main_window")).rect;
         hands_->Click(window.center());
@@ -126,6 +131,7 @@ TEST_F(GuideRoad, ANewUserDrawsTheTutorialNoteAndPlaysIt) {
     const std::shared_ptr<Work> work = ProjectFileManager::Load(saved_project, &error);
     ASSERT_NE(work, nullptr) << error.ErrorText().toStdString();
     QList<QPair<int, int>> notes;  // (start in the pattern, key)
+    QString tutorial_lyric;
     for (const std::shared_ptr<Track>& track : work->tracks()) {
         const auto patterns = std::dynamic_pointer_cast<PatternTrack>(track);
         for (const std::shared_ptr<Pattern>& pattern : patterns != nullptr ? patterns->patterns()
@@ -133,6 +139,9 @@ TEST_F(GuideRoad, ANewUserDrawsTheTutorialNoteAndPlaysIt) {
             if (const auto sung = std::dynamic_pointer_cast<SingPattern>(pattern)) {
                 for (const std::shared_ptr<Note>& note : sung->notes()) {
                     notes.append({note->start(), note->key_index()});
+                    if (note->start() == kTutorialTick) {
+                        tutorial_lyric = note->GetLyric();
+                    }
                 }
             }
         }
@@ -143,6 +152,7 @@ TEST_F(GuideRoad, ANewUserDrawsTheTutorialNoteAndPlaysIt) {
                                           {3120, 70}, {3360, 68}, {3840, 66}, {4080, 66}, {4320, 65},
                                           {4560, 65}, {4800, 63}, {5040, 63}, {5280, 61}};
     EXPECT_EQ(notes, expected);
+    EXPECT_EQ(tutorial_lyric, QStringLiteral("la"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "view/edit/audio/audio_control.h"
 #include "view/guide/guide_dialog.h"
 #include "view/guide/note_guide_dialog.h"
+#include "view/piano/edit_word_manager.h"
 
 namespace quorvel {
 
@@ -140,6 +141,9 @@ QPoint BeginnerGuideWidget::NoteCardOffset() const {
 
 NoteGuideDialog* BeginnerGuideWidget::ShowNoteCard(int page) {
     auto* card = new NoteGuideDialog(page, this);
+    // The lyric card explains the lyric editor the piano roll opens beside it:
+    // the window keeps the keys, so what the person types goes there.
+    card->setAttribute(Qt::WA_ShowWithoutActivating, page == 1);
     PlaceCard(card, NoteCardOffset());
     connect(card, &QDialog::accepted, this, &BeginnerGuideWidget::Finish);
     EndWithCard(card);
@@ -154,6 +158,13 @@ void BeginnerGuideWidget::InsertNote() {
     highlight_.setTop(highlight_.top() - kLyricRise);
     update();
     lyric_card_ = ShowNoteCard(1);
+    // The lyric editor has the keys while it shows; once it is done the overlay
+    // takes them back, so Escape leaves the guide again.
+    connect(LyricEntry(), &EditWordManager::EditModeChanged, this, [this] {
+        if (is_lyric_phase_ && !LyricEntry()->IsEditMode()) {
+            setFocus(Qt::OtherFocusReason);
+        }
+    });
     emit Singleton<PianoModuleService>::Instance()->NoteGuideShowEditLyric();
     press_count_ = 0;
     is_note_phase_ = false;

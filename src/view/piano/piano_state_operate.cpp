@@ -339,6 +339,10 @@ void PianoState::EditFirstSelectedLyric() {
 void PianoState::ShowGuideLyricEdit() {
     const std::shared_ptr<Note> guide = GuideNote();
     if (SingNoteItem* item = guide ? ItemOf(guide.get()) : nullptr) {
+        // The guide's overlay held the keys: the lyric typed goes to the editor shown.
+        if (view_ != nullptr) {
+            view_->setFocus(Qt::OtherFocusReason);
+        }
         StartLyricEntry(item);
     }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPair>
 #include <QSignalSpy>
@@ -26,6 +27,7 @@
 #include "view/guide/note_guide_dialog.h"
 #include "view/guide/rap_guide_dialog.h"
 #include "view/guide/rap_guide_widget.h"
+#include "view/piano/edit_word_manager.h"
 #include "view/piano/roll/keyboard_piano.h"
 
 namespace quorvel {
@@ -194,6 +196,35 @@ TEST_F(GuideOverlayTest, BeginnerFirstPressInsideInsertsAtOnceAndEveryEndFinishe
         EXPECT_EQ(finished.size(), 1) << skip_step;
         EXPECT_TRUE(Deleted(guide)) << skip_step;
     }
+}
+
+// The lyric card leaves the keys to the lyric editor the piano roll opens on
+// the note; once that editor is done the overlay has them again for Escape.
+TEST_F(GuideOverlayTest, TheLyricEditorHasTheKeysThenTheGuideAgain) {
+    QList<QRect> rects = BeginnerRects();
+    rects[4] = QRect(0, 0, 1600, 300);
+    QPointer<BeginnerGuideWidget> guide = Cover(new BeginnerGuideWidget(&window_));
+    guide->set_guide_rects(rects);
+    guide->StartGuide();
+    for (int step = 1; step <= 5; ++step) {
+        Press(StepCard(guide), kNext);
+    }
+    emit Singleton<CreateModuleService>::Instance()->SnGuideNoteRect(QRect(600, 500, 60, 30));
+    Press(guide, QPoint(610, 510));
+    ASSERT_TRUE(guide->is_lyric_phase());
+    EXPECT_TRUE(guide->current_card()->testAttribute(Qt::WA_ShowWithoutActivating));
+    auto* lyric_editor = new QLineEdit(&window_);  // the piano roll's, as far as the keys go
+    lyric_editor->show();
+    lyric_editor->setFocus();
+    LyricEntry()->SetEditMode(true);
+    ASSERT_EQ(window_.focusWidget(), lyric_editor);
+    LyricEntry()->SetEditMode(false);
+    EXPECT_EQ(window_.focusWidget(), guide.data());
+    QSignalSpy finished(guide.data(), &BeginnerGuideWidget::GuideFinish);
+    QTest::keyClick(guide, Qt::Key_Escape);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_TRUE(Deleted(guide));
+    delete lyric_editor;
 }
 
 // Without a work or a piano view no note rectangle comes: the guide ends
