@@ -69,7 +69,10 @@ void ReverbSetWidget::mousePressEvent(QMouseEvent* event) {
     if (!reverb_on_) {
         return;
     }
+    click_commit_.Finish();
     pressed_ = true;
+    moved_ = false;
+    value_before_press_ = value_;
     value_ = LevelAt(event);
     ShowIndicator(MixerValueText(value_), event->globalPosition());
     update();
@@ -79,6 +82,7 @@ void ReverbSetWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!reverb_on_ || !pressed_) {
         return;
     }
+    moved_ = true;
     value_ = LevelAt(event);
     ShowIndicator(event->position().x() < 2 ? QStringLiteral("-∞") : MixerValueText(value_),
                   event->globalPosition());
@@ -94,12 +98,29 @@ void ReverbSetWidget::mouseReleaseEvent(QMouseEvent*) {
     }
     pressed_ = false;
     value_indicator_.Hide();
+    if (!moved_) {
+        click_commit_.Start();
+        return;
+    }
     emit CommitValue(value_);
+}
+
+void ReverbSetWidget::Commit() {
+    // The owner may have switched the reverb off in the meantime.
+    if (reverb_on_) {
+        emit CommitValue(value_);
+    }
 }
 
 void ReverbSetWidget::mouseDoubleClickEvent(QMouseEvent*) {
     if (!reverb_on_) {
         return;
+    }
+    // The first click of a double click asked for the field, not for its point.
+    if (click_commit_.IsWaiting()) {
+        click_commit_.Stop();
+        value_ = value_before_press_;
+        update();
     }
     FocusClearLineEdit* editor =
         EnsureMixerEditor(this, editor_, QRect(0, 0, 40, 12), [this](const QString& text) { OnTypedValue(text); });

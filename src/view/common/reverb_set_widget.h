@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "view/common/click_commit_wait.h"
 #include "view/common/widget_value_indicator.h"
 
 namespace quorvel {
@@ -49,13 +50,19 @@ private:
     float LevelAt(const QMouseEvent* event) const;
     void ShowIndicator(const QString& text, const QPointF& global_mouse);
     void OnTypedValue(const QString& text);
+    void Commit();
 
     ValueIndicatorSlot value_indicator_{this};
     FocusClearLineEdit* editor_ = nullptr;
     float value_ = 0.5f;
     bool pressed_ = false;
+    bool moved_ = false;
+    // The level before the press: a double click opens the field on it.
+    float value_before_press_ = 0.5f;
     bool reverb_on_ = false;
     QString name_;
+    // A click's jump waits for a double click's second press before it is a step.
+    ClickCommitWait click_commit_{this, [this] { Commit(); }};
 };
 
 }  // namespace quorvel

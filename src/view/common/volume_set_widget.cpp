@@ -1,6 +1,5 @@
 #include "view/common/volume_set_widget.h"
 
-#include <QApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,8 +51,6 @@ VolumeSetWidget::VolumeSetWidget(TrackStateInterface* owner, std::shared_ptr<Tra
                 });
     }
     old_value_ = ModelValue();
-    jump_commit_.setSingleShot(true);
-    connect(&jump_commit_, &QTimer::timeout, this, &VolumeSetWidget::CommitEdit);
 }
 
 VolumeSetWidget::~VolumeSetWidget() {
@@ -64,7 +61,7 @@ VolumeSetWidget::~VolumeSetWidget() {
 void VolumeSetWidget::SetTrack(std::shared_ptr<Track> track) {
     // A field or a gesture begun on the old track must not land on the new one.
     CancelMixerEditor(editor_);
-    StopWaiting();
+    jump_commit_.Stop();
     track_ = std::move(track);
     editing_ = false;
     pressed_ = false;
@@ -134,7 +131,7 @@ void VolumeSetWidget::CommitEdit() {
         return;
     }
     editing_ = false;
-    StopWaiting();
+    jump_commit_.Stop();
     const float now = ModelValue();
     if (SameShownMixerValue(now, old_value_)) {
         if (now != old_value_) {
@@ -185,37 +182,8 @@ float VolumeSetWidget::DraggedValue(int x) const {
     return static_cast<float>(ClampMixerDb(DbFromPos(press_value_x_ + x - press_x_)));
 }
 
-void VolumeSetWidget::FinishPendingJump() {
-    if (jump_commit_.isActive()) {
-        CommitEdit();
-    }
-}
-
-void VolumeSetWidget::WaitForSecondPress() {
-    jump_commit_.start(QApplication::doubleClickInterval());
-    qApp->installEventFilter(this);
-}
-
-void VolumeSetWidget::StopWaiting() {
-    jump_commit_.stop();
-    qApp->removeEventFilter(this);
-}
-
-bool VolumeSetWidget::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    const bool key = type == QEvent::KeyPress || type == QEvent::ShortcutOverride;
-    // Presses reach the window first and then the widget under the pointer;
-    // the widget tells whether it is this fader's double click.
-    const bool press_elsewhere = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
-                                 watched != this && watched->isWidgetType();
-    if (key || press_elsewhere) {
-        FinishPendingJump();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void VolumeSetWidget::mousePressEvent(QMouseEvent* event) {
-    FinishPendingJump();
+    jump_commit_.Finish();
     pressed_ = true;
     // A second button during a drag belongs to the same gesture and its start.
     if (!editing_) {
@@ -259,7 +227,7 @@ void VolumeSetWidget::mouseReleaseEvent(QMouseEvent*) {
     pressed_ = false;
     value_indicator_.Hide();
     if (jumped_ && !moved_ && editing_) {
-        WaitForSecondPress();
+        jump_commit_.Start();
         return;
     }
     CommitEdit();
@@ -267,8 +235,8 @@ void VolumeSetWidget::mouseReleaseEvent(QMouseEvent*) {
 
 void VolumeSetWidget::mouseDoubleClickEvent(QMouseEvent*) {
     // The first click of a double click asked for the field, not for its point.
-    if (jump_commit_.isActive()) {
-        StopWaiting();
+    if (jump_commit_.IsWaiting()) {
+        jump_commit_.Stop();
         SetValue(old_value_);
         editing_ = false;
     }

@@ -4,11 +4,11 @@
 #include <QSize>
 #include <QString>
 #include <QColor>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
+#include "view/common/click_commit_wait.h"
 #include "view/common/widget_value_indicator.h"
 
 class QPainter;
@@ -60,10 +60,6 @@ public:
     // the widget paints from a picture shared by every one that looks the same.
     void SetBackdrop(const QColor& backdrop);
 
-    // While a jump waits: any other press or key makes it a step at once, so
-    // the step lands before whatever that input does (an undo, another edit).
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -79,10 +75,6 @@ private:
     void ShowIndicator(const QString& text, const QPointF& global_mouse);
     // The value under a pointer at x during a drag, the grab kept.
     float DraggedValue(int x) const;
-    // A jump waits for a double click's second press before it is a step.
-    void FinishPendingJump();
-    void WaitForSecondPress();
-    void StopWaiting();
     void OnTypedValue(const QString& text);
     void Draw(QPainter& painter, bool silent) const;
 
@@ -99,7 +91,8 @@ private:
     float press_value_ = 0.0f;
     bool jumped_ = false;
     bool moved_ = false;
-    QTimer jump_commit_;
+    // A jump waits for a double click's second press before it is a step.
+    ClickCommitWait jump_commit_{this, [this] { CommitEdit(); }};
     ValueIndicatorSlot value_indicator_{this};
     FocusClearLineEdit* editor_ = nullptr;
     float left_level_ = 0.0f;

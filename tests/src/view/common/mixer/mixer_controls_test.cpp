@@ -205,20 +205,31 @@ TEST_F(MixerControlTest, PanPointerAndArcFollowTheValue) {
     EXPECT_EQ(centred.pixelColor(11, 17), kBackground);
 }
 
-TEST_F(MixerControlTest, ReverbClickJumpsAndCommitsOnlyAtTheRelease) {
+TEST_F(MixerControlTest, ReverbClickJumpsAndCommitsOnceNoDoubleClickCanFollow) {
     reverb->SetReverbOn(true);
+    reverb->SetValue(QStringLiteral("厅堂1"), -18.0f);
     QSignalSpy changes(reverb, &ReverbSetWidget::ValueChange);
     QSignalSpy commits(reverb, &ReverbSetWidget::CommitValue);
     QTest::mousePress(reverb, Qt::LeftButton, Qt::NoModifier, QPoint(80, 15));
     EXPECT_EQ(reverb->value(), 0.0f);
     EXPECT_EQ(IndicatorOf(reverb)->Text(), QStringLiteral("0.0"));
     EXPECT_TRUE(IndicatorShown(reverb));
-    EXPECT_EQ(commits.count(), 0);
     QTest::mouseRelease(reverb, Qt::LeftButton, Qt::NoModifier, QPoint(80, 15));
-    EXPECT_EQ(changes.count(), 0);
-    ASSERT_EQ(commits.count(), 1);
-    EXPECT_EQ(commits.at(0).at(0).toFloat(), 0.0f);
     EXPECT_FALSE(IndicatorShown(reverb));
+    EXPECT_EQ(commits.count(), 0);  // it may still be a double click's first click
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commits.count() == 1; }, 3 * QApplication::doubleClickInterval()));
+    EXPECT_EQ(commits.at(0).at(0).toFloat(), 0.0f);
+    EXPECT_EQ(changes.count(), 0);
+
+    // A key or a press elsewhere makes the click a step at once, before what it does.
+    QTest::mouseClick(reverb, Qt::LeftButton, Qt::NoModifier, QPoint(40, 15));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(commits.count(), 2);
+    EXPECT_NEAR(commits.at(1).at(0).toFloat(), -24.0f, 0.001f);
+    QTest::mouseClick(reverb, Qt::LeftButton, Qt::NoModifier, QPoint(80, 15));
+    QTest::mouseClick(pan, Qt::LeftButton, Qt::NoModifier, QPoint(11, 11));
+    ASSERT_EQ(commits.count(), 3);
+    EXPECT_EQ(commits.at(2).at(0).toFloat(), 0.0f);
 }
 
 TEST_F(MixerControlTest, ReverbDragReportsEveryMoveAndShowsMinusInfinityAtTheLeftEnd) {
@@ -243,7 +254,7 @@ TEST_F(MixerControlTest, ReverbDragReportsEveryMoveAndShowsMinusInfinityAtTheLef
     EXPECT_EQ(commits.at(0).at(0).toFloat(), -70.0f);
 }
 
-TEST_F(MixerControlTest, ReverbTypedValuesAreClampedAndCommitOnce) {
+TEST_F(MixerControlTest, ReverbDoubleClickOpensTheFieldOnTheLevelBeforeItAndCommitsOnlyTheTypedOne) {
     reverb->SetReverbOn(true);
     struct Row {
         const char* typed;
@@ -251,13 +262,33 @@ TEST_F(MixerControlTest, ReverbTypedValuesAreClampedAndCommitOnce) {
     };
     for (const Row row : {Row{"abc", 0.0f}, Row{"20", 6.0f}, Row{"-12.5", -12.5f}, Row{"-200", -70.0f}}) {
         SCOPED_TRACE(row.typed);
+        reverb->SetValue(QStringLiteral("厅堂1"), -18.0f);
         QSignalSpy commits(reverb, &ReverbSetWidget::CommitValue);
-        test::TypeInto(reverb, QPoint(40, 15), QString::fromLatin1(row.typed));
-        // The click and the typed value; the release after the double click is no gesture.
-        ASSERT_EQ(commits.count(), 2);
-        EXPECT_EQ(commits.at(1).at(0).toFloat(), row.level);
+        test::DoubleClick(reverb, QPoint(85, 15));
+        FocusClearLineEdit* editor = EditorOf(reverb);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QStringLiteral("-18.0"));
+        EXPECT_EQ(reverb->value(), -18.0f);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(row.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        // The typed value alone; the release after the double click is no gesture.
+        ASSERT_EQ(commits.count(), 1);
+        EXPECT_EQ(commits.at(0).at(0).toFloat(), row.level);
         EXPECT_EQ(reverb->value(), row.level);
     }
+
+    // Escape leaves the level the bar had before the double click, with no step.
+    reverb->SetValue(QStringLiteral("厅堂1"), -18.0f);
+    QSignalSpy commits(reverb, &ReverbSetWidget::CommitValue);
+    test::DoubleClick(reverb, QPoint(85, 15));
+    QTest::keyClicks(EditorOf(reverb), QStringLiteral("3"));
+    QTest::keyClick(EditorOf(reverb), Qt::Key_Escape);
+    EXPECT_FALSE(EditorOf(reverb)->isVisible());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(commits.count(), 0);
+    EXPECT_EQ(reverb->value(), -18.0f);
 }
 
 TEST_F(MixerControlTest, ReverbSwitchedOffIgnoresTheMouseAndDrawsOnlyTheName) {
