@@ -270,7 +270,8 @@ void SingerHeadItem::RefreshSoloMute() {
     }
     if (any_solo) {
         ui_->solo_btn->setChecked(track_->solo());
-        ui_->mute_btn->setChecked(!track_->solo());
+        // Silenced by another's solo, or by its own mute, which a solo does not lift.
+        ui_->mute_btn->setChecked(!track_->solo() || track_->mute());
     } else {
         ui_->solo_btn->setChecked(false);
         ui_->mute_btn->setChecked(track_->mute());

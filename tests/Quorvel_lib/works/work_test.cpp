@@ -112,9 +112,15 @@ TEST(WorkTest, MuteSoloRule) {
     EXPECT_TRUE(work.IsTrackSilent(muted));
     EXPECT_FALSE(work.IsTrackSilent(plain));
     EXPECT_FALSE(work.IsTrackSilent(nullptr));
+    // A solo silences the others; a soloed track that is also muted plays
+    // silent too, as the engine and the export have it.
+    plain->set_solo(true);
+    EXPECT_FALSE(work.IsTrackSilent(plain));
+    EXPECT_TRUE(work.IsTrackSilent(muted));
     muted->set_solo(true);
+    EXPECT_TRUE(work.IsTrackSilent(muted));
+    muted->set_mute(false);
     EXPECT_FALSE(work.IsTrackSilent(muted));
-    EXPECT_TRUE(work.IsTrackSilent(plain));
 }
 
 TEST(WorkTest, PlayRangeAndSingEnd) {

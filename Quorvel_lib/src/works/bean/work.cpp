@@ -242,11 +242,15 @@ QList<PatternID> Work::GetAllPatternIds() const {
 }
 
 bool Work::IsTrackSilent(const std::shared_ptr<Track>& track) const {
-    if (track == nullptr || track->solo()) {
+    if (track == nullptr) {
         return false;
     }
+    // Muted plays silent even when soloed, as the engine mixes it.
     if (track->mute()) {
         return true;
+    }
+    if (track->solo()) {
+        return false;
     }
     return std::any_of(tracks_.cbegin(), tracks_.cend(),
                        [](const std::shared_ptr<Track>& other) { return other->solo(); });

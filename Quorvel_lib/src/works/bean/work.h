@@ -97,7 +97,7 @@ public:
     // Every pattern of every singing track; each one is a SingPattern.
     QList<std::shared_ptr<Pattern>> GetSingPatterns() const;
     QList<PatternID> GetAllPatternIds() const;
-    // Solo wins over mute; any soloed track silences the tracks without solo.
+    // A muted track is silent, soloed or not; any soloed track silences the tracks without solo.
     bool IsTrackSilent(const std::shared_ptr<Track>& track) const;
     // Seconds spanned by the audible parts of all patterns, muted ones included;
     // (largest double, 0) without patterns.

@@ -88,6 +88,35 @@ TEST_F(TrackHeadTest, MuteAndSoloClearEachOtherAndSoloSilencesTheOthers) {
     EXPECT_TRUE(PanoramaOf(work->GetTrack(2)->audio_track_id())->isMuted());
 }
 
+// A work saved elsewhere may hold a track both soloed and muted, which plays
+// silent: its head, its fader's meter and its patterns say so, and its mute
+// button is what lets it sound.
+TEST_F(TrackHeadTest, ATrackSoloedAndMutedShowsAsSilentAsItPlays) {
+    AddSingTrack(QStringLiteral("singer"));
+    AddSingTrack(QStringLiteral("singer"));
+    const auto t0 = work->GetTrack(0);
+    t0->set_solo(true);
+    t0->set_mute(true);
+    for (const auto& track : work->tracks()) {
+        bridge->AddTrack(track, true);
+    }
+    OpenWork();
+    ASSERT_TRUE(PanoramaOf(t0->audio_track_id())->isMuted());
+    EXPECT_TRUE(Head(0)->solo_btn()->isChecked());
+    EXPECT_TRUE(Head(0)->mute_btn()->isChecked());
+    EXPECT_TRUE(work->IsTrackSilent(t0));
+    EXPECT_TRUE(Head(1)->mute_btn()->isChecked());
+
+    Head(0)->mute_btn()->click();
+    EXPECT_FALSE(PanoramaOf(t0->audio_track_id())->isMuted());
+    EXPECT_TRUE(Head(0)->solo_btn()->isChecked());
+    EXPECT_FALSE(Head(0)->mute_btn()->isChecked());
+    EXPECT_FALSE(work->IsTrackSilent(t0));
+    Undo();
+    EXPECT_TRUE(PanoramaOf(t0->audio_track_id())->isMuted());
+    EXPECT_TRUE(Head(0)->mute_btn()->isChecked());
+}
+
 TEST_F(TrackHeadTest, PanNameAndReverbCommitOnlyWhatChanged) {
     OpenSingTracks(1);
     const auto track = std::static_pointer_cast<SingTrack>(work->GetTrack(0));
