@@ -70,16 +70,24 @@ double ReadTypedNumber(const QString& text) {
     return ok && !std::isnan(value) ? value : 0.0;
 }
 
-FocusClearLineEdit* EnsureMixerEditor(QWidget* control, FocusClearLineEdit*& editor, const QRect& geometry,
+FocusClearLineEdit* EnsureMixerEditor(QWidget* control, QPointer<FocusClearLineEdit>& editor, const QRect& geometry,
                                       const std::function<void(const QString&)>& commit) {
+    QWidget* host = control;
+    QRect place = geometry;
+    if (!control->rect().contains(geometry) && control->parentWidget() != nullptr) {
+        host = control->parentWidget();
+        place = geometry.translated(control->pos());
+    }
     if (editor == nullptr) {
-        editor = new FocusClearLineEdit(control);
+        editor = new FocusClearLineEdit(host);
         editor->setFixedSize(geometry.size());
-        editor->move(geometry.topLeft());
         QObject::connect(editor, &FocusClearLineEdit::CommitValue, control, commit);
         // Cancelled, the control keeps the value it had and still shows.
         QObject::connect(editor, &FocusClearLineEdit::CancelValue, editor, &QWidget::hide);
     }
+    // Over the control where it lies now, above whatever lies beside it.
+    editor->move(place.topLeft());
+    editor->raise();
     return editor;
 }
 
@@ -92,6 +100,9 @@ void CancelMixerEditor(FocusClearLineEdit* editor) {
 void DetachMixerEditor(QWidget* control, FocusClearLineEdit* editor) {
     if (editor != nullptr) {
         QObject::disconnect(editor, nullptr, control, nullptr);
+        if (editor->parent() != control) {
+            delete editor;
+        }
     }
 }
 

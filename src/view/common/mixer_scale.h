@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -55,13 +56,16 @@ double ReadTypedNumber(const QString& text);
 void OpenMixerEditor(FocusClearLineEdit* editor, double value);
 // A control's inline editor, made at its first use: a column of track heads
 // holds three controls each, and few of them are ever typed into. The editor
-// sits at `geometry` in the control and hands the typed text to `commit`.
-FocusClearLineEdit* EnsureMixerEditor(QWidget* control, FocusClearLineEdit*& editor, const QRect& geometry,
+// sits at `geometry` in the control and hands the typed text to `commit`. One
+// reaching past the control lies on the control's parent, over the control,
+// since the control would cut off what it shows.
+FocusClearLineEdit* EnsureMixerEditor(QWidget* control, QPointer<FocusClearLineEdit>& editor, const QRect& geometry,
                                       const std::function<void(const QString&)>& commit);
 // Closes the editor (if open) without its text: what it was opened on is gone.
 void CancelMixerEditor(FocusClearLineEdit* editor);
 // Cuts the editor (if made) off its control, so a focus change while the
-// control is torn down does not reach it half destroyed.
+// control is torn down does not reach it half destroyed; one on the parent
+// goes with the control.
 void DetachMixerEditor(QWidget* control, FocusClearLineEdit* editor);
 
 }  // namespace quorvel

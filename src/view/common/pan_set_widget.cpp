@@ -84,8 +84,9 @@ void PanSetWidget::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void PanSetWidget::mouseDoubleClickEvent(QMouseEvent*) {
+    // Wider than the knob, so that the widest pan, -10.0, shows whole.
     FocusClearLineEdit* editor =
-        EnsureMixerEditor(this, editor_, QRect(-2, 2, 26, 18), [this](const QString& text) { OnTypedValue(text); });
+        EnsureMixerEditor(this, editor_, QRect(-6, 2, 34, 18), [this](const QString& text) { OnTypedValue(text); });
     OpenMixerEditor(editor, value_ * 10);
 }
 

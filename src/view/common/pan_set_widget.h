@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include "view/common/widget_value_indicator.h"
@@ -52,7 +53,7 @@ private:
     void Draw(QPainter& painter) const;
 
     ValueIndicatorSlot value_indicator_{this};
-    FocusClearLineEdit* editor_ = nullptr;
+    QPointer<FocusClearLineEdit> editor_;
     double value_ = 0.0;
     double press_value_ = 0.0;
     double press_x_ = 0.0;

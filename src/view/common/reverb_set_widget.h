@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -53,7 +54,7 @@ private:
     void Commit();
 
     ValueIndicatorSlot value_indicator_{this};
-    FocusClearLineEdit* editor_ = nullptr;
+    QPointer<FocusClearLineEdit> editor_;
     float value_ = 0.5f;
     bool pressed_ = false;
     bool moved_ = false;

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -94,7 +95,7 @@ private:
     // A jump waits for a double click's second press before it is a step.
     ClickCommitWait jump_commit_{this, [this] { CommitEdit(); }};
     ValueIndicatorSlot value_indicator_{this};
-    FocusClearLineEdit* editor_ = nullptr;
+    QPointer<FocusClearLineEdit> editor_;
     float left_level_ = 0.0f;
     float right_level_ = 0.0f;
     QColor backdrop_;

@@ -514,7 +514,7 @@ TEST_F(HeadLookTest, TitleRowAndAvatarLieOnTheColumnColourInEveryLook) {
 
     // A typing field made later inside a head has the look of its own sheet.
     QTest::mouseDClick(Head(1)->pan_set(), Qt::LeftButton, Qt::NoModifier, QPoint(11, 11));
-    auto* field = Head(1)->pan_set()->findChild<FocusClearLineEdit*>();
+    auto* field = qobject_cast<FocusClearLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->isVisible());
     EXPECT_EQ(field->grab().toImage().pixelColor(2, 2), QColor(QStringLiteral("#55BEF0")));

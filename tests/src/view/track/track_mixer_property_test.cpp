@@ -238,7 +238,7 @@ protected:
         case Kind::kPanField: {
             QWidget* control = action.kind == Kind::kFaderField ? static_cast<QWidget*>(fader) : pan;
             DoubleClick(control, at);
-            auto* field = control->findChild<FocusClearLineEdit*>();
+            FocusClearLineEdit* field = OpenField();
             if (field == nullptr || !field->hasFocus()) {
                 ADD_FAILURE() << "no field after a double click: " << Describe(action).toStdString();
                 return;

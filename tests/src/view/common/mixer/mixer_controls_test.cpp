@@ -183,6 +183,32 @@ TEST_F(MixerControlTest, PanTypedValuesAreTenthsClampedAndCommitFromTheValueBefo
     }
 }
 
+// The knob is narrower than its widest values: its field must not be cut to it.
+TEST_F(MixerControlTest, PanFieldShowsItsWidestValueWhole) {
+    for (const float pan_value : {-1.0f, 1.0f, -0.55f}) {
+        SCOPED_TRACE(pan_value);
+        pan->SetValue(pan_value);
+        test::DoubleClick(pan, QPoint(11, 11));
+        FocusClearLineEdit* field = test::OpenField();
+        ASSERT_NE(field, nullptr);
+        // Nothing clips it, and its text fits inside its frame and margins.
+        EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect());
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()) + 6, field->width()) << field->text().toStdString();
+        // Over the knob: centred on it, and above what lies beside it.
+        EXPECT_EQ(field->mapTo(&window, field->rect().center()).x(), pan->mapTo(&window, pan->rect().center()).x());
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_FALSE(field->isVisible());
+        EXPECT_FLOAT_EQ(pan->value(), pan_value);
+    }
+    // The field goes with its knob.
+    test::DoubleClick(pan, QPoint(11, 11));
+    QPointer<FocusClearLineEdit> field = test::OpenField();
+    ASSERT_FALSE(field.isNull());
+    delete pan;
+    pan = nullptr;
+    EXPECT_TRUE(field.isNull());
+}
+
 TEST_F(MixerControlTest, PanPointerAndArcFollowTheValue) {
     const QColor grey(0x53, 0x56, 0x59);
     const QColor light(0x9C, 0x9E, 0xA0);

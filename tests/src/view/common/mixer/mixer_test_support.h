@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPoint>
 #include <QTest>
@@ -19,13 +20,17 @@ inline void DoubleClick(QWidget* widget, const QPoint& pos) {
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, pos);
 }
 
+// The inline editor a double click opened: the field that took the keys.
+inline FocusClearLineEdit* OpenField() {
+    return qobject_cast<FocusClearLineEdit*>(QApplication::focusWidget());
+}
+
 // Double-clicks a control and types the text into its inline editor, ended with Enter.
 inline void TypeInto(QWidget* control, const QPoint& at, const QString& text) {
     DoubleClick(control, at);
-    auto* editor = control->findChild<FocusClearLineEdit*>();
+    auto* editor = OpenField();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
-    ASSERT_TRUE(editor->hasFocus());
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(editor->isVisible());
