@@ -57,6 +57,11 @@ void ReverbSetWidget::SetReverbOn(bool on) {
     update();
 }
 
+void ReverbSetWidget::CancelTyping() {
+    click_commit_.Stop();
+    CancelMixerEditor(editor_);
+}
+
 float ReverbSetWidget::LevelAt(const QMouseEvent* event) const {
     return static_cast<float>(ClampMixerDb(DbFromPos(width(), static_cast<int>(event->position().x()))));
 }

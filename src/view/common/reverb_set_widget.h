@@ -26,6 +26,8 @@ public:
     // The track's preset name and reverb level; emits nothing.
     void SetValue(const QString& name, float level);
     void SetReverbOn(bool on);
+    // Drops a level being typed or a click waiting to be a step, without them.
+    void CancelTyping();
     float value() const { return value_; }
     const QString& name() const { return name_; }
     bool reverb_on() const { return reverb_on_; }

@@ -199,6 +199,7 @@ void SingerHeadItem::SetTrack(std::shared_ptr<Track> track) {
         ui_->title_edit->Cancel();
     }
     ui_->pan_set->CancelTyping();
+    ui_->reverb_edit->CancelTyping();
     pan_before_gesture_.reset();
     track_ = std::move(track);
     drag_anchor_ = QPointF();

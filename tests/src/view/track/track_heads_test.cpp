@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "../common/mixer/mixer_test_support.h"
 #include "track_area_fixture.h"
 #include "../common/toast_watch.h"
 #include "view/common/custom_color_action_widget.h"
@@ -351,6 +352,44 @@ TEST_F(TrackHeadTest, FilesAndTextDroppedOnTheNameLeaveTheName) {
     }
     EXPECT_EQ(work->GetTrack(0)->name(), name);
     EXPECT_EQ(stack()->count(), 0);
+}
+
+// A reverb level being typed, or a click on the bar still waiting for a double
+// click's second press, belongs to the track it began on: opening another
+// work, which refills the head without any input, drops it.
+TEST_F(TrackHeadTest, AnotherWorkOpenedWhileAReverbLevelIsPendingKeepsItsOwnLevel) {
+    auto first = AddSingTrack(QStringLiteral("singer"));
+    first->set_is_reverb_open(true);
+    first->set_reverb_db(-18.0f);
+    bridge->AddTrack(first, true);
+    OpenWork();
+    for (const bool typing : {true, false}) {
+        SCOPED_TRACE(typing ? "typing" : "clicked");
+        stack()->clear();
+        SingerHeadItem* head = Head(0);
+        ReverbSetWidget* bar = head->reverb_edit();
+        if (typing) {
+            DoubleClick(bar, QPoint(bar->width() - 3, bar->height() / 2));
+            ASSERT_NE(OpenField(), nullptr);
+            QTest::keyClicks(OpenField(), QStringLiteral("3"));
+        } else {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 3, bar->height() / 2));
+        }
+        // The column refills the head it has with the new work's track.
+        auto second = std::make_shared<SingTrack>();
+        second->set_is_reverb_open(true);
+        second->set_reverb_db(-12.0f);
+        head->SetTrack(second);
+        if (FocusClearLineEdit* field = OpenField()) {
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        EXPECT_EQ(second->reverb_db(), -12.0f);
+        EXPECT_EQ(bar->value(), -12.0f);
+        EXPECT_EQ(stack()->count(), 0);
+        head->SetTrack(first);
+    }
+    EXPECT_EQ(first->reverb_db(), -18.0f);
 }
 
 // Opening another work refills the heads the column has: each must look and act
