@@ -15,6 +15,7 @@
 #include "view/common/widget_value_indicator.h"
 #include "view/edit/audio/audio_bridge.h"
 #include "models/works/current_work.h"
+#include "models/works/user_work_center.h"
 #include "view/undo/command/track/master_volume_changed_command.h"
 #include "view/undo/command/track/mixer_value.h"
 #include "view/undo/command/track/track_volume_command.h"
@@ -51,6 +52,13 @@ VolumeSetWidget::VolumeSetWidget(TrackStateInterface* owner, std::shared_ptr<Tra
                 });
     }
     old_value_ = ModelValue();
+    // The master fader shows the current work's master volume: another work
+    // opened is another value, and what was begun on the last one ends there.
+    connect(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnCurrentWorkIdChanged, this, [this] {
+        if (is_master()) {
+            SetTrack(nullptr);
+        }
+    });
 }
 
 VolumeSetWidget::~VolumeSetWidget() {

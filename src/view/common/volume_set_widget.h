@@ -34,7 +34,7 @@ public:
     QSize sizeHint() const override { return {80, 18}; }
 
     // Sets another track's volume from now on, as a fader made for it would;
-    // its levels start empty.
+    // its levels start empty. Null: the current work's master volume.
     void SetTrack(std::shared_ptr<Track> track);
 
     // Linear amplitudes, 1.0 = full scale. Called for every level message of the

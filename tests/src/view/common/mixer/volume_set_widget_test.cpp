@@ -7,6 +7,7 @@
 #include "../../undo/undo_fixture.h"
 #include "audio/reverb/preset_reverb_node.h"
 #include "mixer_test_support.h"
+#include "models/works/user_work_center.h"
 #include "view/common/volume_set_widget.h"
 #include "view/common/widget_value_indicator.h"
 #include "view/undo/command/track/master_volume_changed_command.h"
@@ -299,6 +300,50 @@ TEST_F(VolumeSetWidgetTest, TheMasterFaderSetsTheWorksMasterVolume) {
     }
     EXPECT_EQ(work->master().volume(), before);
     EXPECT_NEAR(MasterGain(), Gain(before), 0.001f);
+}
+
+// Counts the paintings a widget gets.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// Another work opened shows its own master volume at once, and a click on the
+// master fader still waiting to be a step belonged to the work it was made in.
+TEST_F(VolumeSetWidgetTest, TheMasterFaderFollowsAnotherWorkOpened) {
+    const auto open_work_with_master = [this](float db) {
+        work = std::make_shared<Work>();
+        work->AddTempo(0, 120.0f);
+        work->AddBeat(0, 4, 4);
+        work->master().set_volume(db);
+        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_work_id++, work);
+    };
+    work->master().set_volume(-20.0f);
+    master->update();
+    QCoreApplication::processEvents();
+    // Nothing lies over the fader to paint it again: only the fader can tell.
+    PaintCounter paints;
+    master->installEventFilter(&paints);
+    open_work_with_master(1.0f);
+    QTest::qWaitFor([&] { return paints.count > 0; }, 500);
+    EXPECT_GE(paints.count, 1);
+    EXPECT_EQ(master->DisplayedValue(), 1.0f);
+    master->removeEventFilter(&paints);
+
+    QTest::mouseClick(master, Qt::LeftButton, Qt::NoModifier, QPoint(70, 9));
+    EXPECT_FLOAT_EQ(work->master().volume(), 6.0f);  // the jump, not yet a step
+    const std::shared_ptr<Work> clicked = work;
+    open_work_with_master(-3.0f);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(master->DisplayedValue(), -3.0f);
+    EXPECT_EQ(work->master().volume(), -3.0f);
+    EXPECT_EQ(pushes.count(), 0);
 }
 
 TEST_F(VolumeSetWidgetTest, TheMeterShowsBothLevelsTheClipAndGreyForSilentTracks) {
