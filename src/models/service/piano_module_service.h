@@ -22,6 +22,9 @@ signals:
     void InsertGuideNote();
     void NoteGuideShowEditLyric();
     void SnMaterialGuideOp(bool is_add);
+    // The work is about to be written: what the roll still holds open (a vibrato
+    // being shaped, a lyric being typed) goes into the work first.
+    void FinishOpenEdits();
 };
 
 }  // namespace quorvel

@@ -10,6 +10,7 @@
 #include "models/rendering/work_rendering_request_event.h"
 #include "models/rendering/work_rendering_response_event.h"
 #include "models/resource/template_work_info.h"
+#include "models/service/piano_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "models/startup/startup_seams.h"
 #include "models/works/user_work_center.h"
@@ -33,6 +34,13 @@ namespace {
 UserWorkCenter* WorkCenter() { return Singleton<UserWorkCenter>::Instance(); }
 
 void ForcePause() { emit Singleton<AudioControl>::Instance()->ForcePause(); }
+
+// The save copies the work at once; an edit still open in the roll would commit
+// only after it and be missing from a file that counts as saved.
+void SaveWork(int id, const QString& path, bool is_save_as) {
+    emit Singleton<PianoModuleService>::Instance()->FinishOpenEdits();
+    WorkCenter()->SaveWork2File(id, path, is_save_as);
+}
 
 const char* CheckSaveLogText(int action) {
     switch (action) {
@@ -209,7 +217,7 @@ void CreateMainWindow::SaveWorks() {
         return;
     }
     ShowLoading();
-    center->SaveWork2File(id, path, false);
+    SaveWork(id, path, false);
 }
 
 void CreateMainWindow::SaveWorksToLocal(bool is_save_as) {
@@ -225,7 +233,7 @@ void CreateMainWindow::SaveWorksToLocal(bool is_save_as) {
     }
     StoreChooserFolder("preferences_export_work_path", path);
     ShowLoading();
-    WorkCenter()->SaveWork2File(WorkCenter()->current_work_id(), path, is_save_as);
+    SaveWork(WorkCenter()->current_work_id(), path, is_save_as);
 }
 
 // --- Replies of the work centre ---

@@ -13,6 +13,7 @@
 #include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
 #include "models/rendering/work_rendering_response_event.h"
+#include "models/service/piano_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
 #include "view/clipboard/qv_clip_board.h"
@@ -77,6 +78,9 @@ PianoState::PianoState(QObject* parent)
             });
     connect(transport, &AudioControl::PlayStateChanged, this, [this](bool) { ClearState(true); });
     connect(transport, &AudioControl::StateChanged, this, [this] { ClearState(true); });
+    // Leaving the open edit commits it, as a press elsewhere would.
+    connect(Singleton<PianoModuleService>::Instance(), &PianoModuleService::FinishOpenEdits, this,
+            [this] { ClearState(false); });
 }
 
 PianoState::~PianoState() {

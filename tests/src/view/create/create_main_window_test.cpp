@@ -22,6 +22,7 @@
 #include "models/rendering/work_rendering_response_event.h"
 #include "models/service/create_module_service.h"
 #include "models/service/home_module_service.h"
+#include "models/service/piano_module_service.h"
 #include "models/service/track_module_service.h"
 #include "models/service/undo_module_service.h"
 #include "models/log/log_center.h"
@@ -366,6 +367,42 @@ TEST_F(CreateMainWindowTest, SavingNamesTheWindowAndSaveAsKeepsTheEditsFlag) {
     EXPECT_TRUE(QFile::exists(platform_->save_answer));
     EXPECT_EQ(LastToast(), qMakePair(0, QStringLiteral("工程另存成功")));
     EXPECT_TRUE(window_->presenter()->is_modified());
+}
+
+// An edit the roll still holds open when the person saves (a vibrato being
+// shaped) is in the file, by save and by save as alike.
+TEST_F(CreateMainWindowTest, SavingWritesTheEditsTheRollStillHeldOpen) {
+    OpenNewWork();
+    float open_tempo = 96.0f;
+    QObject finisher;
+    QObject::connect(Singleton<PianoModuleService>::Instance(), &PianoModuleService::FinishOpenEdits, &finisher,
+                     [&open_tempo] { Singleton<UserWorkCenter>::Instance()->CurrentWork()->ModifyTempo(0, open_tempo); });
+    const QString first = settings_.root().Path() + QStringLiteral("/held.qvp3");
+    const QString copy = settings_.root().Path() + QStringLiteral("/held-copy.qvp3");
+    QSignalSpy saved(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnSaveWork2FileSuccessByWorkCenter);
+    const auto tempo_in = [](const QString& path) {
+        WorksParseError error;
+        const std::shared_ptr<Work> loaded = ProjectFileManager::Load(path, &error);
+        return loaded != nullptr ? loaded->GetTempo(0)->bpm() : -1.0f;
+    };
+    platform_->save_answer = first;
+    MarkModified();
+    Entry("文件", "保存")->trigger();
+    ASSERT_TRUE(WaitForSave(saved));
+    EXPECT_FLOAT_EQ(tempo_in(first), 96.0f);
+
+    open_tempo = 97.0f;
+    saved.clear();
+    Entry("文件", "保存")->trigger();  // the work has its file now
+    ASSERT_TRUE(WaitForSave(saved));
+    EXPECT_FLOAT_EQ(tempo_in(first), 97.0f);
+
+    open_tempo = 98.0f;
+    platform_->save_answer = copy;
+    saved.clear();
+    Entry("文件", "另存为")->trigger();
+    ASSERT_TRUE(WaitForSave(saved));
+    EXPECT_FLOAT_EQ(tempo_in(copy), 98.0f);
 }
 
 // The save chooser starts in a folder that exists, with the work's name in its

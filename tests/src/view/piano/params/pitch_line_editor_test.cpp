@@ -1,5 +1,6 @@
 #include <QGraphicsSceneMouseEvent>
 
+#include "models/service/piano_module_service.h"
 #include "params_fixture.h"
 #include "view/piano/params/anchor_layer.h"
 #include "view/piano/params/brush_layer.h"
@@ -383,6 +384,19 @@ TEST_F(VibratoTest, AVibratoWithoutSpanCommitsNoPointAndNoStep) {
     EXPECT_EQ(*pattern->GetCurve(0), unset);
     stack.undo();
     EXPECT_NE(*pattern->GetCurve(0), unset);
+}
+
+// A save takes the work as it is: the vibrato being shaped goes into the pitch
+// first, or the file would miss it while the work counts as saved.
+TEST_F(VibratoTest, AVibratoOpenWhenTheWorkIsWrittenIsCommittedFirst) {
+    controller()->SetVibratoOverlay(false);
+    const QList<float> unset = *pattern->GetCurve(0);
+    Click(AtValue(480, 60.5));
+    ASSERT_EQ(*pattern->GetCurve(0), unset);
+    emit Singleton<PianoModuleService>::Instance()->FinishOpenEdits();
+    EXPECT_NE(*pattern->GetCurve(0), unset);
+    EXPECT_EQ(stack.text(stack.count() - 1), QStringLiteral("提交颤音"));
+    EXPECT_EQ(layer()->note(), nullptr);
 }
 
 TEST_F(VibratoTest, HandlesDragFrequencyAndPhaseWithinTheirRanges) {
