@@ -245,7 +245,8 @@ void PianoScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     if (!controller_->HasPattern()) {
         return;
     }
-    if (controller_->is_pitch_mode()) {
+    // A pitch gesture left pitch mode under it still ends there.
+    if (controller_->is_pitch_mode() || pitch_line_editor_->in_gesture()) {
         pitch_line_editor_->OnMouseRelease(event);
         return;
     }

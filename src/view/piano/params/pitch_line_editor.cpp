@@ -53,17 +53,26 @@ int PitchLineEditor::TickAt(double x) const { return static_cast<int>(x / contro
 double PitchLineEditor::ValueAt(double y) const { return 128.0 - y / controller_->y_axis()->UnitPixels(); }
 
 void PitchLineEditor::OnMousePress(QGraphicsSceneMouseEvent* event) {
+    if (in_gesture_) {
+        // A second button pressed during a gesture starts nothing of its own;
+        // with no other button held, the gesture's release went elsewhere.
+        if ((event->buttons() & ~event->button()) != Qt::NoButton) {
+            return;
+        }
+        OnMouseRelease(event);
+    }
     if (!controller_->HasPattern() || !EditAllowed(controller_)) {
         return;
     }
     ReadTool();
+    in_gesture_ = true;
     switch (tool_) {
     case kPenTool:
     case kEraserTool: StartStroke(event->scenePos()); break;
     case kAnchorTool: anchor_layer_->OnMousePress(event); break;
     case kVibratoTool: vibrato_layer_->OnMousePress(event); break;
     case kFixedBrushTool: brush_layer_->OnMousePress(event); break;
-    default: break;
+    default: in_gesture_ = false; break;
     }
 }
 
@@ -71,7 +80,11 @@ void PitchLineEditor::OnMouseMove(QGraphicsSceneMouseEvent* event) {
     if (!controller_->HasPattern()) {
         return;
     }
-    ReadTool();
+    // A gesture ends with the tool it began with, whatever tool key is pressed
+    // under it: a stroke is committed at its release, a layer gets its release.
+    if (!in_gesture_) {
+        ReadTool();
+    }
     switch (tool_) {
     case kPenTool:
     case kEraserTool:
@@ -87,6 +100,12 @@ void PitchLineEditor::OnMouseMove(QGraphicsSceneMouseEvent* event) {
 }
 
 void PitchLineEditor::OnMouseRelease(QGraphicsSceneMouseEvent* event) {
+    // Only the release of a press the editor took: a layer given another's
+    // release would record its last gesture again.
+    if (!in_gesture_) {
+        return;
+    }
+    in_gesture_ = false;
     if (!controller_->HasPattern()) {
         is_drawing_ = false;
         return;

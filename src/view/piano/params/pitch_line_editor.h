@@ -40,6 +40,8 @@ public:
     VibratoLayer* vibrato_layer() const { return vibrato_layer_; }
     BrushLayer* brush_layer() const { return brush_layer_; }
     bool is_drawing() const { return is_drawing_; }
+    // A press went to a tool and its release has not come yet.
+    bool in_gesture() const { return in_gesture_; }
 
 private:
     void ReadTool();
@@ -54,6 +56,7 @@ private:
     PianoState* controller_;
     QGraphicsScene* scene_;
     bool is_drawing_ = false;
+    bool in_gesture_ = false;
     QPointF last_pos_;
     QList<float> predicted_y_;
     QList<float> user_y_;

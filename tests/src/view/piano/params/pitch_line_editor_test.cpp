@@ -1,7 +1,12 @@
 #include <QGraphicsSceneMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <functional>
 
 #include "models/service/piano_module_service.h"
 #include "params_fixture.h"
+#include "ui_piano_tool_bar.h"
 #include "view/piano/params/anchor_layer.h"
 #include "view/piano/params/brush_layer.h"
 #include "view/piano/params/vibrato_layer.h"
@@ -17,7 +22,15 @@ QList<float> Slice(const std::shared_ptr<SingPattern>& p, int from, int count) {
     return p->GetCurve(0)->mid(from, count);
 }
 
-class PitchPenTest : public ParamsTest {};
+class PitchPenTest : public ParamsTest {
+protected:
+    // Pitch mode with the pen, the tool bar's switch showing it.
+    void PenInPitchMode(QPushButton* pitch_button) {
+        const QSignalBlocker blocker(pitch_button);
+        pitch_button->setChecked(true);
+        PitchMode(kPenTool);
+    }
+};
 
 TEST_F(PitchPenTest, OneMoveWritesAStraightLineAndOneCommand) {
     ShowExact(2);
@@ -95,6 +108,48 @@ TEST_F(PitchPenTest, AStrokeThatTurnsBackUndoesWhole) {
     EXPECT_EQ(*pattern->GetCurve(0), before);
     stack.redo();
     EXPECT_EQ(*pattern->GetCurve(0), drawn);
+}
+
+// Keys and buttons act while the hand draws: a tool key, the pitch-mode key or
+// a right press leaves the stroke under way to end as one step at the release,
+// and once the button is up the pointer draws nothing.
+TEST_F(PitchPenTest, AStrokeEndsAsOneStepWhateverChangesUnderIt) {
+    ShowExact(2);
+    QPushButton* pitch_button = area->tool_bar()->form()->pitch_btn_;
+    struct Case {
+        const char* name;
+        std::function<void()> during;
+    };
+    const Case cases[] = {
+        {"anchor key", [this] { QTest::keyClick(window.get(), Qt::Key_F5); }},
+        {"pitch-mode key", [this] { QTest::keyClick(window.get(), Qt::Key_Q); }},
+        {"right press on a note", [this] { Press(AtValue(130, 60.5), Qt::RightButton); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stack.clear();
+        *pattern->GetCurve(0) = QList<float>(pattern->GetCurve(0)->size(), -1.0f);
+        PenInPitchMode(pitch_button);
+        Reveal(120, 61);
+        Press(AtValue(100, 60.5));
+        MoveTo(AtValue(120, 61.5));
+        c.during();
+        MoveTo(AtValue(140, 62.5));
+        Release(AtValue(140, 62.5));
+        Release(AtValue(140, 62.5), Qt::RightButton);
+        Respond(1);
+        const QList<float> drawn = *pattern->GetCurve(0);
+        EXPECT_NE(drawn[110], -1.0f);
+        EXPECT_EQ(stack.count(), 1);
+        // Back in pitch mode with the pen, the pointer alone writes nothing.
+        PenInPitchMode(pitch_button);
+        MoveTo(AtValue(200, 63.5));
+        EXPECT_EQ(*pattern->GetCurve(0), drawn);
+        if (stack.count() == 1) {
+            stack.undo();
+            EXPECT_EQ(*pattern->GetCurve(0), QList<float>(drawn.size(), -1.0f));
+        }
+    }
 }
 
 TEST_F(PitchPenTest, EraserUnsetsTheStroke) {
@@ -251,6 +306,21 @@ TEST_F(AnchorTest, RightReleaseWhileDraggingDeletesThePointAndDragsStayInside) {
     stack.undo();
     ASSERT_EQ(layer()->curve().points().size(), 1);
     EXPECT_EQ(layer()->curve().points().first()->x(), 300);
+}
+
+// A release whose press went elsewhere (here left of the pattern) is not the
+// layer's: it records no second step of the last gesture.
+TEST_F(AnchorTest, AReleaseWithoutItsPressRecordsNothing) {
+    ShowPattern(2, 480, 1000);
+    controller()->x_axis()->set_scale_factor(10.0);
+    controller()->y_axis()->set_scale_factor(kRowPx / PianoScaleYAxis::kBase);
+    PitchMode(kAnchorTool);
+    Reveal(1100, 61);
+    Stroke(AtValue(1200, 60.5), AtValue(1200, 60.5));
+    ASSERT_EQ(stack.count(), 1);
+    Stroke(AtValue(950, 61.5), AtValue(950, 61.5));
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(layer()->curve().points().size(), 1);
 }
 
 class BrushTest : public ParamsTest {
