@@ -96,7 +96,10 @@ void ParamsWidget::wheelEvent(QWheelEvent* event) {
     if (angle.x() != 0 && angle.y() == 0) {
         emit controller_->x_axis()->OtherWidgetScrollChanged(event);
     }
-    emit controller_->x_axis()->OtherWidgetScaleXChanged(static_cast<double>(angle.y()), event->position());
+    // The roll zooms about a column of its own, which is the canvas's column, not
+    // the panel's: the axis strip lies left of the canvas.
+    emit controller_->x_axis()->OtherWidgetScaleXChanged(static_cast<double>(angle.y()),
+                                                         canvas_->mapFrom(this, event->position()));
 }
 
 }  // namespace quorvel

@@ -100,6 +100,22 @@ TEST_F(PanelsTest, WheelOverAPanelScrollsAndZoomsTheRoll) {
     EXPECT_EQ(zooms.first().first().toDouble(), 0.0);
 }
 
+// Over a panel, as over the roll, the zoom keeps the tick under the pointer
+// where it is: the canvas shares the roll's columns, the axis strip beside it not.
+TEST_F(PanelsTest, WheelZoomOverAPanelKeepsTheTickUnderThePointer) {
+    ShowExact(20);
+    controller()->x_axis()->set_scale_factor(1.0);
+    Open();
+    const QPoint on_canvas(300, 50);
+    const int tick = controller()->x_axis()->ViewXToTick(on_canvas.x());
+    const QPointF at = Canvas(0)->mapTo(Panel(0), QPointF(on_canvas));
+    QWheelEvent zoom(at, Panel(0)->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Panel(0), &zoom);
+    ASSERT_GT(controller()->x_axis()->scale_factor(), 1.0);
+    EXPECT_NEAR(controller()->x_axis()->TickToViewX(tick), on_canvas.x(), 2);
+}
+
 TEST_F(PanelsTest, BarsStartFromThePatternKind) {
     ShowExact(2);
     Open();
