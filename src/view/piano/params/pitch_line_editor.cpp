@@ -137,10 +137,12 @@ void PitchLineEditor::ExtendStroke(const QPointF& pos) {
     const std::shared_ptr<SingPattern> pattern = controller_->CurrentPattern();
     QList<float>* curve = pattern->GetCurve(curve_types::kPitch);
     const int real_pos = pattern->real_pos();
-    const int real_dur = std::min(pattern->real_dur(), static_cast<int>(curve->size()) - 1);
-    const int i = std::min(real_dur, std::max(0, TickAt(last_pos_.x()) - real_pos));
+    // The content's last tick: the curve's entry at the content's length lies
+    // past the pattern, where no edit is redone.
+    const int last = std::min(pattern->real_dur(), static_cast<int>(curve->size())) - 1;
+    const int i = std::min(last, std::max(0, TickAt(last_pos_.x()) - real_pos));
     const double g = ValueAt(last_pos_.y());
-    const int j = std::min(real_dur, TickAt(pos.x()) - real_pos);
+    const int j = std::min(last, TickAt(pos.x()) - real_pos);
     if (j < 0) {
         // Left of the pattern: the line goes on from the last point inside.
         return;

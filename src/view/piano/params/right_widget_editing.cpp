@@ -202,14 +202,22 @@ void RightWidget::MovePenOrEraser(QMouseEvent* event, SingPattern& pattern) {
     const double h = height();
     const int real = pattern.real_pos();
     QList<float>* curve = pattern.GetCurve(edit_type_);
-    const int last = std::min(pattern.real_dur(), static_cast<int>(curve->size()) - 1);
-    const int k = std::min(last, std::max(0, T(last_pos_.x()) - real));
-    const double g = (h - last_pos_.y()) / h;
-    const int m = std::min(last, T(pos.x()) - real);
-    const double u = (h - pos.y()) / h;
-    if (m < 0) {
+    // The content's last tick: the curve's entry at the content's length lies
+    // past the pattern, where nothing is shown and no edit is redone.
+    const int last = std::min(pattern.real_dur(), static_cast<int>(curve->size())) - 1;
+    const int from = std::max(0, T(last_pos_.x()) - real);
+    const int to = T(pos.x()) - real;
+    if (to < 0) {
         return;
     }
+    if (from > last && to > last) {
+        last_pos_ = pos;
+        return;
+    }
+    const int k = std::min(last, from);
+    const double g = (h - last_pos_.y()) / h;
+    const int m = std::min(last, to);
+    const double u = (h - pos.y()) / h;
     const int e = edit_type_;
     const bool erase = tool_type_ == kEraser;
     const auto write = [&](int i, double v) {

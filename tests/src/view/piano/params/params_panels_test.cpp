@@ -213,6 +213,30 @@ TEST_F(CanvasTest, AStrokeThatTurnsBackUndoesWhole) {
     EXPECT_EQ(Curve(1), drawn);
 }
 
+// Right of the pattern's end there is no tick to draw on: a stroke there writes
+// nothing and is no step, and one that runs out of the pattern stops at its
+// last tick, so undo and redo give back exactly what was drawn.
+TEST_F(CanvasTest, StrokesPastThePatternsEndWriteNothingThere) {
+    ChooseEditType(1);
+    const int end = pattern->real_dur();
+    Reveal(end, 60);
+    ASSERT_LT(controller()->x_axis()->TickToViewX(end + 80), Canvas(0)->width());
+    const QList<float> before = Curve(1);
+    CanvasStroke({OnCanvas(end + 20, 0.5), OnCanvas(end + 60, 0.7)});
+    EXPECT_EQ(Curve(1), before);
+    EXPECT_EQ(stack.count(), 0);
+
+    CanvasStroke({OnCanvas(end - 40, 0.5), OnCanvas(end + 40, 0.7)});
+    const QList<float> drawn = Curve(1);
+    EXPECT_NE(drawn[end - 1], -1.0f);
+    EXPECT_EQ(drawn[end], -1.0f);
+    ASSERT_EQ(stack.count(), 1);
+    stack.undo();
+    EXPECT_EQ(Curve(1), before);
+    stack.redo();
+    EXPECT_EQ(Curve(1), drawn);
+}
+
 TEST_F(CanvasTest, FaderMovesTheSelectedNotesButNotTheGapBetweenThem) {
     ChooseEditType(1);
     CacheEnergy(400, 0.5f);

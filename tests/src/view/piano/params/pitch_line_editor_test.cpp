@@ -152,6 +152,24 @@ TEST_F(PitchPenTest, AStrokeEndsAsOneStepWhateverChangesUnderIt) {
     }
 }
 
+// A stroke that runs out of the pattern stops at its last tick: nothing lies
+// past the end, so redo brings back exactly what was drawn.
+TEST_F(PitchPenTest, AStrokeOutOfThePatternsEndStopsAtItsLastTick) {
+    ShowExact(2);
+    PitchMode(kPenTool);
+    const int end = pattern->real_dur();
+    Reveal(end, 61);
+    Stroke(AtValue(end - 30, 60.5), AtValue(end + 30, 61.5));
+    const QList<float> drawn = *pattern->GetCurve(0);
+    EXPECT_NE(drawn[end - 1], -1.0f);
+    EXPECT_EQ(drawn[end], -1.0f);
+    ASSERT_EQ(stack.count(), 1);
+    Respond(1);
+    stack.undo();
+    stack.redo();
+    EXPECT_EQ(*pattern->GetCurve(0), drawn);
+}
+
 TEST_F(PitchPenTest, EraserUnsetsTheStroke) {
     ShowExact(1);
     for (int i = 0; i < 200; ++i) {
