@@ -326,6 +326,11 @@ void RightWidget::TakeSelectionRange(const SingPattern& pattern, int x0, int n, 
             markers.append(QPoint(x, static_cast<int>(edit_buffer_[index])));
         }
     }
+    // A fader stroke keeps the range of its press, whatever the selection becomes
+    // under it (Escape clears it, select-all widens it).
+    if (pressed_) {
+        return;
+    }
     selection_range_valid_ = first < last;
     if (selection_range_valid_) {
         fader_start_ = std::max(0, first - real);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QWidget>
 
@@ -90,6 +91,8 @@ private:
     void ReleaseRap(QMouseEvent* event, const SingPattern& pattern);
     void ReleaseCurve(const std::shared_ptr<SingPattern>& pattern);
     void ResizeFaderValues();
+    // The tick spans between consecutive selected notes, which the fader leaves.
+    static QList<QPair<int, int>> SelectedNoteGaps(const SingPattern& pattern);
 
     PianoState* controller_;
     ScaledXAxis* x_axis_;
@@ -110,6 +113,8 @@ private:
     int fader_end_ = 0;
     bool selection_range_valid_ = false;
     QList<float> fader_values_;
+    // Taken at the press, with the range.
+    QList<QPair<int, int>> fader_gaps_;
     QList<float> snapshot_;
     int stroke_start_ = 0;
     int stroke_end_ = 0;

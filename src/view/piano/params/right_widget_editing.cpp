@@ -110,6 +110,7 @@ void RightWidget::PressCurve(QMouseEvent* event, const std::shared_ptr<SingPatte
     if (tool_type_ != kFader) {
         return;
     }
+    fader_gaps_ = SelectedNoteGaps(*pattern);
     if (!selection_range_valid_) {
         const std::shared_ptr<Note> note = pattern->NoteAt(tick);
         if (note != nullptr) {
@@ -132,6 +133,21 @@ void RightWidget::PressCurve(QMouseEvent* event, const std::shared_ptr<SingPatte
                       : work != nullptr         ? work->CachedCurveValue(pattern->id, e, i)
                                                 : curve_types::Unset(e);
     }
+}
+
+QList<QPair<int, int>> RightWidget::SelectedNoteGaps(const SingPattern& pattern) {
+    QList<QPair<int, int>> gaps;
+    std::shared_ptr<Note> previous;
+    for (const std::shared_ptr<Note>& note : pattern.notes()) {
+        if (!note->flag()) {
+            continue;
+        }
+        if (previous != nullptr) {
+            gaps.append({previous->start() + previous->width(), note->start()});
+        }
+        previous = note;
+    }
+    return gaps;
 }
 
 void RightWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -248,17 +264,7 @@ void RightWidget::MovePenOrEraser(QMouseEvent* event, SingPattern& pattern) {
 void RightWidget::MoveFader(QMouseEvent* event, SingPattern& pattern) {
     const QPoint pos = event->position().toPoint();
     const double dv = (pos.y() - last_pos_.y()) / static_cast<double>(height());
-    QList<QPair<int, int>> gaps;
-    std::shared_ptr<Note> previous;
-    for (const std::shared_ptr<Note>& note : pattern.notes()) {
-        if (!note->flag()) {
-            continue;
-        }
-        if (previous != nullptr) {
-            gaps.append({previous->start() + previous->width(), note->start()});
-        }
-        previous = note;
-    }
+    const QList<QPair<int, int>>& gaps = fader_gaps_;
     const int e = edit_type_;
     const double lo = curve_types::Min(e);
     const double hi = curve_types::Max(e);

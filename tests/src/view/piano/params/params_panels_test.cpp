@@ -255,6 +255,38 @@ TEST_F(CanvasTest, FaderMovesTheSelectedNotesButNotTheGapBetweenThem) {
     EXPECT_EQ(stack.count(), 1);
 }
 
+// The fader keeps what its press took, whatever the selection becomes under the
+// stroke (Escape clears it, Ctrl+A selects every note): the same ticks move and
+// the gap between the selected notes stays.
+TEST_F(CanvasTest, TheFaderKeepsItsRangeWhenTheSelectionChangesUnderIt) {
+    ChooseEditType(1);
+    CacheEnergy(400, 0.5f);
+    Bar(0)->OnFaderButtonClicked();
+    RightWidget* canvas = Canvas(0);
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "every note selected" : "selection cleared");
+        *pattern->GetCurve(1) = QList<float>(Curve(1).size(), -1.0f);
+        stack.clear();
+        for (int i = 0; i < pattern->notes().size(); ++i) {
+            pattern->notes()[i]->set_flag(i == 0 || i == 2);
+        }
+        canvas->grab();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, OnCanvas(100, 0.5));
+        QTest::mouseMove(canvas, OnCanvas(100, 0.55));
+        for (const std::shared_ptr<Note>& note : pattern->notes()) {
+            note->set_flag(all);
+        }
+        canvas->grab();
+        QTest::mouseMove(canvas, OnCanvas(100, 0.6));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, OnCanvas(100, 0.6));
+        EXPECT_GT(Curve(1)[100], 0.55f);
+        EXPECT_FLOAT_EQ(Curve(1)[300], 0.5f);
+        EXPECT_EQ(Curve(1)[450], Curve(1)[100]);
+        EXPECT_EQ(Curve(1)[700], -1.0f);
+        EXPECT_EQ(stack.count(), 1);
+    }
+}
+
 // What leaves the curves as they were is no step: a press alone with each tool
 // (the fader's press fills the unset values it shows, and puts them back), the
 // fader moved over no note, and any stroke with no edit type.
