@@ -41,6 +41,11 @@ void RightWidget::OpenToolStrip(QMouseEvent* event) {
 }
 
 void RightWidget::mousePressEvent(QMouseEvent* event) {
+    // A second button pressed during a stroke starts nothing: the tool strip
+    // would take the stroke's release and leave it running with no button held.
+    if (pressed_ && (event->buttons() & ~event->button()) != Qt::NoButton) {
+        return;
+    }
     if (event->button() == Qt::RightButton) {
         OpenToolStrip(event);
         return;

@@ -255,6 +255,26 @@ TEST_F(CanvasTest, FaderMovesTheSelectedNotesButNotTheGapBetweenThem) {
     EXPECT_EQ(stack.count(), 1);
 }
 
+// A right press during a stroke belongs to the stroke: no tool strip opens to
+// swallow the left release, which ends the stroke as one step, and the
+// pointer then draws nothing.
+TEST_F(CanvasTest, ARightPressDuringAStrokeOpensNoToolStrip) {
+    ChooseEditType(1);
+    RightWidget* canvas = Canvas(0);
+    canvas->grab();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, OnCanvas(100, 0.5));
+    QTest::mouseMove(canvas, OnCanvas(200, 0.6));
+    QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, OnCanvas(200, 0.6));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, OnCanvas(200, 0.6));
+    const QList<float> drawn = Curve(1);
+    EXPECT_NE(drawn[150], -1.0f);
+    EXPECT_EQ(stack.count(), 1);
+    QTest::mouseMove(canvas, OnCanvas(300, 0.7));
+    QTest::mouseRelease(canvas, Qt::RightButton, Qt::NoModifier, OnCanvas(300, 0.7));
+    EXPECT_EQ(Curve(1), drawn);
+    EXPECT_EQ(stack.count(), 1);
+}
+
 // The fader keeps what its press took, whatever the selection becomes under the
 // stroke (Escape clears it, Ctrl+A selects every note): the same ticks move and
 // the gap between the selected notes stays.
