@@ -40,6 +40,11 @@ AnchorLayer::AnchorLayer(QGraphicsScene* scene, PianoState* controller, ScaledXA
     // Uncommitted anchors do not survive a tool change or playback.
     connect(controller_, &PianoState::SnClearState, this, [this] {
         curve_.Clear();
+        // A drag under way ends with them: its point does not come back and its
+        // release records nothing.
+        dragged_point_.reset();
+        is_pressed_ = false;
+        before_.clear();
         scene_->update();
     });
 }

@@ -341,6 +341,23 @@ TEST_F(AnchorTest, AReleaseWithoutItsPressRecordsNothing) {
     EXPECT_EQ(layer()->curve().points().size(), 1);
 }
 
+// Playback starting under a drag drops the anchors as it does otherwise: the
+// dragged point does not come back and nothing is recorded.
+TEST_F(AnchorTest, AnchorsDroppedUnderADragStayDropped) {
+    ShowExact(2);
+    PitchMode(kAnchorTool);
+    Reveal(300, 61);
+    Stroke(AtValue(300, 60.5), AtValue(300, 60.5));
+    ASSERT_EQ(stack.count(), 1);
+    Press(AtValue(300, 60.5));
+    MoveTo(AtValue(310, 61));
+    controller()->ClearState(true);
+    MoveTo(AtValue(320, 61.5));
+    Release(AtValue(320, 61.5));
+    EXPECT_TRUE(layer()->curve().points().isEmpty());
+    EXPECT_EQ(stack.count(), 1);
+}
+
 class BrushTest : public ParamsTest {
 protected:
     void SetUp() override {
