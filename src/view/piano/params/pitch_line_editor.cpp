@@ -150,15 +150,23 @@ void PitchLineEditor::ExtendStroke(const QPointF& pos) {
     const double d = ValueAt(pos.y());
     const bool erase = tool_ == kEraserTool;
     const float unset = curve_types::Unset(curve_types::kPitch);
+    const auto write = [&](int t, double value) {
+        if (erase) {
+            (*curve)[t] = unset;
+        } else if (curve_types::InRange(curve_types::kPitch, value)) {
+            // A hand dragged past the top or bottom key leaves those ticks as they were.
+            (*curve)[t] = static_cast<float>(value);
+        }
+    };
     written_.Include(i, j);
     if (i == j) {
-        (*curve)[i] = erase ? unset : static_cast<float>(g);
+        write(i, g);
     } else {
         const int low = std::min(i, j);
         const int high = std::max(i, j);
         // From the old point (i, g) to the new one (j, d), whichever way it runs.
         for (int t = low; t <= high; ++t) {
-            (*curve)[t] = erase ? unset : static_cast<float>(g + static_cast<double>(t - i) / (j - i) * (d - g));
+            write(t, g + static_cast<double>(t - i) / (j - i) * (d - g));
         }
     }
     last_pos_ = pos;

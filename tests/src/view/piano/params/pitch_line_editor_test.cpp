@@ -170,6 +170,20 @@ TEST_F(PitchPenTest, AStrokeOutOfThePatternsEndStopsAtItsLastTick) {
     EXPECT_EQ(*pattern->GetCurve(0), drawn);
 }
 
+// The pitch curve holds 0 .. 127: a hand dragged past the top key writes
+// nothing for the ticks whose line lies above it, which keep their values.
+TEST_F(PitchPenTest, PenValuesBeyondThePitchRangeAreNotWritten) {
+    ShowExact(2);
+    PitchMode(kPenTool);
+    Reveal(120, 126);
+    Stroke(AtValue(100, 125.5), AtValue(140, 133.5));
+    const QList<float>& pitch = *pattern->GetCurve(0);
+    EXPECT_NEAR(pitch[100], 125.5f, kTolerance);
+    EXPECT_NEAR(pitch[107], 126.9f, 1e-3);
+    EXPECT_EQ(Slice(pattern, 108, 33), QList<float>(33, -1.0f));
+    EXPECT_EQ(stack.count(), 1);
+}
+
 TEST_F(PitchPenTest, EraserUnsetsTheStroke) {
     ShowExact(1);
     for (int i = 0; i < 200; ++i) {
