@@ -37,16 +37,20 @@ AnchorLayer::AnchorLayer(QGraphicsScene* scene, PianoState* controller, ScaledXA
     InitImageResources();
     cancel_pixmap_ = QIcon(QStringLiteral(":/img/params/cancel_button")).pixmap(kIconSize, kIconSize);
     apply_pixmap_ = QIcon(QStringLiteral(":/img/params/apply_button")).pixmap(kIconSize, kIconSize);
-    // Uncommitted anchors do not survive a tool change or playback.
-    connect(controller_, &PianoState::SnClearState, this, [this] {
-        curve_.Clear();
-        // A drag under way ends with them: its point does not come back and its
-        // release records nothing.
-        dragged_point_.reset();
-        is_pressed_ = false;
-        before_.clear();
-        scene_->update();
-    });
+    // Uncommitted anchors do not survive a tool change or playback, and belong to
+    // the pattern they were placed over.
+    connect(controller_, &PianoState::SnClearState, this, &AnchorLayer::DropAnchors);
+    connect(controller_, &PianoState::SnShownPatternChanged, this, &AnchorLayer::DropAnchors);
+}
+
+void AnchorLayer::DropAnchors() {
+    curve_.Clear();
+    // A drag under way ends with them: its point does not come back and its
+    // release records nothing.
+    dragged_point_.reset();
+    is_pressed_ = false;
+    before_.clear();
+    scene_->update();
 }
 
 int AnchorLayer::TickAt(double x) const { return static_cast<int>(x / x_axis_->UnitPixels()); }

@@ -52,6 +52,8 @@ public:
 private:
     int TickAt(double x) const;
     void SetViewCursor(Qt::CursorShape shape) const;
+    // Clears the uncommitted anchors without a command.
+    void DropAnchors();
 
     bool is_pressed_ = false;
     bool is_committing_ = false;

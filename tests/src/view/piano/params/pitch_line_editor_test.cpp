@@ -372,6 +372,24 @@ TEST_F(AnchorTest, AnchorsDroppedUnderADragStayDropped) {
     EXPECT_EQ(stack.count(), 1);
 }
 
+// Anchors belong to the pattern they were placed over: showing another pattern
+// drops them, so their apply can not shape that pattern's pitch.
+TEST_F(AnchorTest, AnchorsAreDroppedWhenAnotherPatternIsShown) {
+    ShowExact(2);
+    PitchMode(kAnchorTool);
+    Reveal(300, 61);
+    Stroke(AtValue(100, 60.5), AtValue(100, 60.5));
+    Stroke(AtValue(500, 62.5), AtValue(500, 62.5));
+    ASSERT_EQ(layer()->curve().points().size(), 2);
+    const QPoint apply = view()->mapFromScene(QRectF(layer()->ApplyIconRect()).center());
+    ShowExact(2);
+    Reveal(300, 61);
+    EXPECT_TRUE(layer()->curve().points().isEmpty());
+    Press(apply);
+    Release(apply);
+    EXPECT_EQ(Slice(pattern, 0, 600), QList<float>(600, -1.0f));
+}
+
 class BrushTest : public ParamsTest {
 protected:
     void SetUp() override {
