@@ -126,6 +126,9 @@ void RightWidget::PressCurve(QMouseEvent* event, const std::shared_ptr<SingPatte
             fader_start_ = fader_end_ = 0;
         }
     }
+    // What an earlier stroke pushed past a bound is not this stroke's: it would
+    // hold the values at the bound until the hand travelled back as far.
+    std::fill(fader_values_.begin(), fader_values_.end(), 0.0f);
     // The fader moves the values the canvas shows, also where none is set.
     QList<float>* curve = pattern->GetCurve(e);
     const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();

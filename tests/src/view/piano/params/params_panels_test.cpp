@@ -275,6 +275,19 @@ TEST_F(CanvasTest, ARightPressDuringAStrokeOpensNoToolStrip) {
     EXPECT_EQ(stack.count(), 1);
 }
 
+// A value pushed to the top and past it comes back only when the hand travels
+// back as far, within that stroke: a new stroke moves it down at once.
+TEST_F(CanvasTest, ANewFaderStrokeStartsFromTheValuesShown) {
+    ChooseEditType(1);
+    CacheEnergy(400, 0.5f);
+    Bar(0)->OnFaderButtonClicked();
+    CanvasStroke({OnCanvas(100, 0.5), OnCanvas(100, 1.2)});
+    ASSERT_FLOAT_EQ(Curve(1)[100], 1.0f);
+    CanvasStroke({OnCanvas(100, 0.5), OnCanvas(100, 0.4)});
+    EXPECT_NEAR(Curve(1)[100], 0.9f, 0.02f);
+    EXPECT_EQ(stack.count(), 2);
+}
+
 // The fader keeps what its press took, whatever the selection becomes under the
 // stroke (Escape clears it, Ctrl+A selects every note): the same ticks move and
 // the gap between the selected notes stays.
