@@ -126,6 +126,18 @@ TEST_F(CurveCommandsTest, RapAndVibratoEditsChangeTheNotesOwnValues) {
     Undo();
     EXPECT_FLOAT_EQ(note->left_pitch, 58.0f);
     EXPECT_FLOAT_EQ(note->right_pitch, 61.0f);
+    // Redone or undone while another pattern is shown, it is the note's pattern
+    // that is to be rendered again.
+    auto other = std::make_shared<SingPattern>(0, 960);
+    track->AddPattern(other);
+    piano.pattern = other;
+    pattern->is_dirty = false;
+    other->is_dirty = false;
+    Redo();
+    EXPECT_TRUE(pattern->is_dirty);
+    EXPECT_FALSE(other->is_dirty);
+    Undo();
+    piano.pattern = pattern;
 
     QGraphicsScene scene;
     const std::shared_ptr<Vibrato> own = note->vibrato();

@@ -11,6 +11,7 @@ RapCtrlCommand::RapCtrlCommand(PianoStateInterface* controller, std::shared_ptr<
     : QvUndoCmd(parent, true, false),
       controller_(controller),
       note_(std::move(note)),
+      pattern_(controller != nullptr ? controller->CurrentPattern() : nullptr),
       old_left_(old_left),
       old_right_(old_right),
       new_left_(new_left),
@@ -28,7 +29,7 @@ void RapCtrlCommand::Apply(float left, float right) {
     if (controller_ == nullptr) {
         return;
     }
-    if (const std::shared_ptr<SingPattern> pattern = controller_->CurrentPattern()) {
+    if (const std::shared_ptr<SingPattern> pattern = pattern_.lock()) {
         pattern->is_dirty = true;
     }
     controller_->RepaintScene();

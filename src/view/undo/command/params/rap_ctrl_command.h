@@ -8,6 +8,7 @@ namespace quorvel {
 
 class Note;
 class PianoStateInterface;
+class SingPattern;
 
 // The two rap control pitches of a note; -1, -1 clears the control.
 class RapCtrlCommand : public QvUndoCmd {
@@ -23,6 +24,9 @@ private:
 
     PianoStateInterface* controller_;
     std::shared_ptr<Note> note_;
+    // The note's pattern, the one shown when the edit was made: an undo while
+    // another is shown still has the note's pattern rendered again.
+    std::weak_ptr<SingPattern> pattern_;
     float old_left_;
     float old_right_;
     float new_left_;
