@@ -87,6 +87,26 @@ bool Deleted(const QPointer<T>& overlay, int timeout_ms = 5000) {
 
 GuideDialog* StepCard(BeginnerGuideWidget* guide) { return qobject_cast<GuideDialog*>(guide->current_card()); }
 
+// The beginner rectangles with the piano roll at the overlay's top (the note's offset 0).
+QList<QRect> NotePartRects() {
+    QList<QRect> rects = BeginnerRects();
+    rects[4] = QRect(0, 0, 1600, 300);
+    return rects;
+}
+
+// Starts the guide over those rectangles and steps on to its note part, the
+// note's place reported as the piano roll would.
+template <typename Guide>
+Guide StartAtTheNote(Guide guide) {
+    guide->set_guide_rects(NotePartRects());
+    guide->StartGuide();
+    for (int step = 1; step <= 5; ++step) {
+        Press(StepCard(guide), kNext);
+    }
+    emit Singleton<CreateModuleService>::Instance()->SnGuideNoteRect(QRect(600, 500, 60, 30));
+    return guide;
+}
+
 TEST_F(GuideOverlayTest, BeginnerCardsStandWhereTheirHighlightsSay) {
     auto* guide = Cover(new BeginnerGuideWidget(&window_));
     guide->set_guide_rects(BeginnerRects());
@@ -114,8 +134,7 @@ TEST_F(GuideOverlayTest, BeginnerCardsStandWhereTheirHighlightsSay) {
 // The piano roll's side is played by hand: the rectangle it would report and
 // the signals it would take.
 TEST_F(GuideOverlayTest, BeginnerNotePartInsertsTheNoteThenEndsOnThePlayButton) {
-    QList<QRect> rects = BeginnerRects();
-    rects[4] = QRect(0, 0, 1600, 300);  // note offset 0
+    const QList<QRect> rects = NotePartRects();
     QPointer<BeginnerGuideWidget> guide = Cover(new BeginnerGuideWidget(&window_));
     guide->set_guide_rects(rects);
     PianoModuleService* piano = Singleton<PianoModuleService>::Instance();
@@ -165,17 +184,10 @@ TEST_F(GuideOverlayTest, BeginnerNotePartInsertsTheNoteThenEndsOnThePlayButton) 
 }
 
 TEST_F(GuideOverlayTest, BeginnerFirstPressInsideInsertsAtOnceAndEveryEndFinishesOnce) {
-    QList<QRect> rects = BeginnerRects();
-    rects[4] = QRect(0, 0, 1600, 300);
+    const QList<QRect> rects = NotePartRects();
     QSignalSpy inserted(Singleton<PianoModuleService>::Instance(), &PianoModuleService::InsertGuideNote);
     {
-        auto* guide = Cover(new BeginnerGuideWidget(&window_));
-        guide->set_guide_rects(rects);
-        guide->StartGuide();
-        for (int step = 1; step <= 5; ++step) {
-            Press(StepCard(guide), kNext);
-        }
-        emit Singleton<CreateModuleService>::Instance()->SnGuideNoteRect(QRect(600, 500, 60, 30));
+        auto* guide = StartAtTheNote(Cover(new BeginnerGuideWidget(&window_)));
         Press(guide, QPoint(610, 510));
         EXPECT_EQ(inserted.size(), 1);
         QSignalSpy finished(guide, &BeginnerGuideWidget::GuideFinish);
@@ -201,15 +213,7 @@ TEST_F(GuideOverlayTest, BeginnerFirstPressInsideInsertsAtOnceAndEveryEndFinishe
 // The lyric card leaves the keys to the lyric editor the piano roll opens on
 // the note; once that editor is done the overlay has them again for Escape.
 TEST_F(GuideOverlayTest, TheLyricEditorHasTheKeysThenTheGuideAgain) {
-    QList<QRect> rects = BeginnerRects();
-    rects[4] = QRect(0, 0, 1600, 300);
-    QPointer<BeginnerGuideWidget> guide = Cover(new BeginnerGuideWidget(&window_));
-    guide->set_guide_rects(rects);
-    guide->StartGuide();
-    for (int step = 1; step <= 5; ++step) {
-        Press(StepCard(guide), kNext);
-    }
-    emit Singleton<CreateModuleService>::Instance()->SnGuideNoteRect(QRect(600, 500, 60, 30));
+    QPointer<BeginnerGuideWidget> guide = StartAtTheNote(Cover(new BeginnerGuideWidget(&window_)));
     Press(guide, QPoint(610, 510));
     ASSERT_TRUE(guide->is_lyric_phase());
     EXPECT_TRUE(guide->current_card()->testAttribute(Qt::WA_ShowWithoutActivating));
