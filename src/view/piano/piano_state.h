@@ -159,6 +159,11 @@ public:
     // selection changes; SetScene runs it once.
     void InitPianoOperate();
     void ShowNoteMenu(SingNoteItem* item);
+    // A note drag runs from a left press on a note until its release.
+    bool IsDraggingNotes() const;
+    // Escape during a drag: every note goes back to where the press found it,
+    // nothing is committed and the release is no click.
+    void CancelNoteDrag();
 
     // Inserts a breath before the note, or removes the one it has.
     void ToggleBreath(SingNoteItem* item);

@@ -431,6 +431,21 @@ void PianoState::InitPianoOperate() {
     });
 }
 
+bool PianoState::IsDraggingNotes() const {
+    return std::any_of(items_.cbegin(), items_.cend(), [](const SingNoteItem* item) { return item->IsDragging(); });
+}
+
+void PianoState::CancelNoteDrag() {
+    // A consonant drag may have deselected the notes pressed with it: all are asked.
+    QGraphicsItem* grabber = scene_ != nullptr ? scene_->mouseGrabberItem() : nullptr;
+    for (SingNoteItem* item : std::as_const(items_)) {
+        if (item->IsDragging()) {
+            item->CancelDrag(item == grabber);
+        }
+    }
+    RepaintScene();
+}
+
 void PianoState::ShowNoteMenu(SingNoteItem* item) {
     if (item == nullptr || pattern_ == nullptr) {
         return;

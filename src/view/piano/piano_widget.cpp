@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -69,6 +70,25 @@ PianoWidget::PianoWidget(PianoState* controller, QWidget* parent) : QvGraphicsWi
 }
 
 PianoScene* PianoWidget::piano_scene() const { return static_cast<PianoScene*>(scene()); }
+
+bool PianoWidget::event(QEvent* event) {
+    // Escape during a note drag calls the drag off; the window's deselect waits.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        controller_->IsDraggingNotes()) {
+        event->accept();
+        return true;
+    }
+    return QvGraphicsWidget::event(event);
+}
+
+void PianoWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && controller_->IsDraggingNotes()) {
+        controller_->CancelNoteDrag();
+        event->accept();
+        return;
+    }
+    QvGraphicsWidget::keyPressEvent(event);
+}
 
 void PianoWidget::mousePressEvent(QMouseEvent* event) {
     if (Transport()->IsEditingBlocked()) {

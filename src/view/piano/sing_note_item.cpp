@@ -595,16 +595,11 @@ void SingNoteItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
             return;
         }
         for (NoteEditTarget* target : controller_->SelectedNoteItems()) {
-            auto* item = static_cast<SingNoteItem*>(target);
-            item->drag_mode_ = kDragPressed;
-            item->press_start_ = item->EditStart();
-            item->press_pos_ = event->scenePos();
+            static_cast<SingNoteItem*>(target)->StartPress(event->scenePos());
         }
         if (drag_mode_ == kDragNone) {
             // Qt selects on press only without Ctrl; the pressed note drags anyway.
-            drag_mode_ = kDragPressed;
-            press_start_ = EditStart();
-            press_pos_ = event->scenePos();
+            StartPress(event->scenePos());
         }
         const QPointF p = event->pos();
         if (BreathMarkRect().contains(p) || BreathHandleRect().contains(p)) {
@@ -618,6 +613,22 @@ void SingNoteItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     if (BodyRect().contains(event->pos())) {
         Singleton<AudioBridge>::Instance()->PreviewPianoKey(note_->key_index());
     }
+}
+
+void SingNoteItem::StartPress(const QPointF& scene_pos) {
+    drag_mode_ = kDragPressed;
+    press_start_ = EditStart();
+    press_pos_ = scene_pos;
+    press_editing_ = editing_;
+    press_copy_ = copy_;
+}
+
+void SingNoteItem::CancelDrag(bool holds_mouse) {
+    drag_mode_ = holds_mouse ? kDragCancelled : kDragNone;
+    editing_ = press_editing_;
+    copy_ = press_copy_;
+    UpdateTexts();
+    RefreshGeometry();
 }
 
 int SingNoteItem::DecideDrag(const QGraphicsSceneMouseEvent* event) const {
@@ -699,17 +710,18 @@ void SingNoteItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     }
     QGraphicsItem::mouseReleaseEvent(event);
     const int mode = drag_mode_;
-    // Every selected item took part in the press; none keeps a stale mode.
-    for (NoteEditTarget* item : controller_->SelectedNoteItems()) {
-        static_cast<SingNoteItem*>(item)->drag_mode_ = kDragNone;
+    // Every selected item took part in the press, also those a consonant or
+    // breath drag deselected since: none keeps a stale mode.
+    for (SingNoteItem* item : controller_->items()) {
+        item->drag_mode_ = kDragNone;
     }
     drag_mode_ = kDragNone;
     if (event->button() == Qt::RightButton) {
         controller_->ShowNoteMenu(this);
         return;
     }
-    if (mode == kDragCut) {
-        return;  // the playhead stays where the cut went, off the grid
+    if (mode == kDragCut || mode == kDragCancelled) {
+        return;  // the playhead stays where the cut went, off the grid; a cancel is no click
     }
     if (mode >= kDragResizeStart) {
         controller_->CommitNoteEdits(mode == kDragMove, true, nullptr, true);

@@ -26,6 +26,8 @@ enum NoteDragMode : int {
     kDragMove = 6,
     // The press cut the note: its release is no click.
     kDragCut = 7,
+    // Escape called the drag off: its release is no click and commits nothing.
+    kDragCancelled = 8,
 };
 
 // One note of the shown pattern: a bar on its key row with the lyric inside,
@@ -105,6 +107,11 @@ public:
     const SceneBar& scene_bar() const { return scene_bar_; }
 
     int drag_mode() const { return drag_mode_; }
+    // Between a left press and its release (or a cancel).
+    bool IsDragging() const { return drag_mode_ != kDragNone && drag_mode_ != kDragCut && drag_mode_ != kDragCancelled; }
+    // Puts the edit copy back as the press found it and ends the drag; the
+    // item still holding the mouse waits for its release as a cancelled drag.
+    void CancelDrag(bool holds_mouse);
     const QString& hover_text() const { return hover_text_; }
     bool IsLyricShown() const { return lyric_shown_; }
 
@@ -141,6 +148,7 @@ private:
     int RealPos() const;
     // The drag a move decides on, judged at the press position.
     int DecideDrag(const QGraphicsSceneMouseEvent* event) const;
+    void StartPress(const QPointF& scene_pos);
     void PaintBreathMark(QPainter* painter) const;
     void PaintActiveHandles(QPainter* painter) const;
     void PaintLyric(QPainter* painter) const;
@@ -161,6 +169,9 @@ private:
     NoteEditCopy copy_;
     int press_start_ = 0;
     QPointF press_pos_;
+    // The edit copy as the press found it (a picked tone may wait there).
+    bool press_editing_ = false;
+    NoteEditCopy press_copy_;
     QString hover_text_;
     PianoState* controller_;
     std::shared_ptr<Note> note_;

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -415,9 +416,66 @@ TEST_F(NoteDragTest, ConsonantDragStopsAtOneSecondAndRightOfStartGivesOne) {
     Drag(knob, At(0, 60));
     EXPECT_EQ(note->ConsonantLen(), work->TimeToTick(1.0));
     EXPECT_EQ(controller()->SelectedNoteItems().size(), 1);
+    // The notes it deselected took part in the press and are done with it too.
+    EXPECT_FALSE(controller()->IsDraggingNotes());
     Drag(At(4800 + 480 - work->TimeToTick(1.0), 60), At(4800 + 700, 60));
     EXPECT_EQ(note->ConsonantLen(), 1);
     EXPECT_EQ(stack.count(), 2);
+}
+
+// Escape mid-drag: the notes go back, nothing is committed, the release is no
+// seek, and the window's own Escape (deselect) does not fire.
+TEST_F(NoteDragTest, EscapeDuringADragPutsTheNotesBackAndCommitsNothing) {
+    struct Case {
+        const char* name;
+        int press_tick;
+        int press_dx;  // pixels from the press tick
+        int to_tick;
+        int to_key;
+    };
+    const Case cases[] = {{"move", 240, 0, 240 + 960, 62}, {"end resize", 480, -2, 960, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowPattern(1, 480);
+        Reveal(480, 60);
+        view()->setFocus();
+        QAction deselect(window.get());
+        deselect.setShortcut(QKeySequence::Cancel);
+        window->addAction(&deselect);
+        QSignalSpy deselected(&deselect, &QAction::triggered);
+        AudioControl* transport = Singleton<AudioControl>::Instance();
+        transport->SetPlayPosition(work->TickToTime(1920), false);
+        const QPoint from = At(c.press_tick, 60) + QPoint(c.press_dx, 0);
+        QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        const auto move_to = [this](const QPoint& at) {
+            QMouseEvent move(QEvent::MouseMove, at, viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport(), &move);
+        };
+        const QPoint to = At(c.to_tick, c.to_key);
+        move_to((from + to) / 2);
+        move_to(to);
+        ASSERT_TRUE(controller()->IsDraggingNotes());
+        QTest::keyClick(view(), Qt::Key_Escape);
+        EXPECT_EQ(deselected.count(), 0);
+        EXPECT_FALSE(ItemAt(0)->IsEditing());
+        EXPECT_DOUBLE_EQ(ItemAt(0)->x(), 0.0);
+        EXPECT_DOUBLE_EQ(ItemAt(0)->BodyRect().width(), 480 * TickPx());
+        move_to(to + QPoint(20, 0));
+        QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, to + QPoint(20, 0));
+        const std::shared_ptr<Note> note = pattern->notes().first();
+        EXPECT_EQ(note->start(), 0);
+        EXPECT_EQ(note->width(), 480);
+        EXPECT_EQ(note->key_index(), 60);
+        EXPECT_EQ(stack.count(), 0);
+        EXPECT_EQ(work->TimeToTick(transport->play_pos()), 1920);
+        EXPECT_FALSE(controller()->IsDraggingNotes());
+        // The next drag works as ever.
+        Drag(At(240, 60), At(240 + 480, 60));
+        EXPECT_EQ(pattern->notes().first()->start(), 480);
+        EXPECT_EQ(stack.count(), 1);
+        stack.clear();
+    }
 }
 
 // --- Controller ---
