@@ -507,6 +507,11 @@ void PianoState::ClearState(bool clear_selection) {
     }
     active_note_.reset();
     if (clear_selection && scene_ != nullptr) {
+        // A drag losing its selection would commit nothing on release and leave
+        // its notes drawn at the pointer: it is called off first.
+        if (IsDraggingNotes()) {
+            CancelNoteDrag();
+        }
         scene_->clearSelection();
     }
     emit SnClearState();

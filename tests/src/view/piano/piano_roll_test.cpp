@@ -423,8 +423,9 @@ TEST_F(NoteDragTest, ConsonantDragStopsAtOneSecondAndRightOfStartGivesOne) {
     EXPECT_EQ(stack.count(), 2);
 }
 
-// Escape mid-drag: the notes go back, nothing is committed, the release is no
-// seek, and the window's own Escape (deselect) does not fire.
+// Escape mid-drag, or playback starting (which ends every edit in the roll):
+// the notes go back, nothing is committed, the release is no seek, and the
+// window's own Escape (deselect) does not fire.
 TEST_F(NoteDragTest, EscapeDuringADragPutsTheNotesBackAndCommitsNothing) {
     struct Case {
         const char* name;
@@ -432,8 +433,12 @@ TEST_F(NoteDragTest, EscapeDuringADragPutsTheNotesBackAndCommitsNothing) {
         int press_dx;  // pixels from the press tick
         int to_tick;
         int to_key;
+        bool by_playback;
     };
-    const Case cases[] = {{"move", 240, 0, 240 + 960, 62}, {"end resize", 480, -2, 960, 60}};
+    const Case cases[] = {{"move", 240, 0, 240 + 960, 62, false},
+                          {"end resize", 480, -2, 960, 60, false},
+                          {"move, playback starts", 240, 0, 240 + 960, 62, true},
+                          {"end resize, playback starts", 480, -2, 960, 60, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShowPattern(1, 480);
@@ -456,8 +461,13 @@ TEST_F(NoteDragTest, EscapeDuringADragPutsTheNotesBackAndCommitsNothing) {
         move_to((from + to) / 2);
         move_to(to);
         ASSERT_TRUE(controller()->IsDraggingNotes());
-        QTest::keyClick(view(), Qt::Key_Escape);
-        EXPECT_EQ(deselected.count(), 0);
+        if (c.by_playback) {
+            emit transport->PlayStateChanged(true);
+            emit transport->PlayStateChanged(false);
+        } else {
+            QTest::keyClick(view(), Qt::Key_Escape);
+            EXPECT_EQ(deselected.count(), 0);
+        }
         EXPECT_FALSE(ItemAt(0)->IsEditing());
         EXPECT_DOUBLE_EQ(ItemAt(0)->x(), 0.0);
         EXPECT_DOUBLE_EQ(ItemAt(0)->BodyRect().width(), 480 * TickPx());
