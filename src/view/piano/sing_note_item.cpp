@@ -572,6 +572,9 @@ void SingNoteItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
         return;
     }
     if (event->button() == Qt::RightButton) {
+        if (IsLeftDragAlongside(event)) {
+            return;
+        }
         if (!isSelected() && scene() != nullptr) {
             scene()->clearSelection();
             setSelected(true);
@@ -613,6 +616,10 @@ void SingNoteItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     if (BodyRect().contains(event->pos())) {
         Singleton<AudioBridge>::Instance()->PreviewPianoKey(note_->key_index());
     }
+}
+
+bool SingNoteItem::IsLeftDragAlongside(const QGraphicsSceneMouseEvent* event) const {
+    return (event->buttons() & Qt::LeftButton) && drag_mode_ != kDragNone;
 }
 
 void SingNoteItem::StartPress(const QPointF& scene_pos) {
@@ -709,6 +716,9 @@ void SingNoteItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
         return;
     }
     QGraphicsItem::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton && IsLeftDragAlongside(event)) {
+        return;  // the left button's drag ends with its own release
+    }
     const int mode = drag_mode_;
     // Every selected item took part in the press, also those a consonant or
     // breath drag deselected since: none keeps a stale mode.

@@ -149,6 +149,8 @@ private:
     // The drag a move decides on, judged at the press position.
     int DecideDrag(const QGraphicsSceneMouseEvent* event) const;
     void StartPress(const QPointF& scene_pos);
+    // A right press or release while the left button holds this note's drag.
+    bool IsLeftDragAlongside(const QGraphicsSceneMouseEvent* event) const;
     void PaintBreathMark(QPainter* painter) const;
     void PaintActiveHandles(QPainter* painter) const;
     void PaintLyric(QPainter* painter) const;

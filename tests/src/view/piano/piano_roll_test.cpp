@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
@@ -486,6 +487,40 @@ TEST_F(NoteDragTest, EscapeDuringADragPutsTheNotesBackAndCommitsNothing) {
         EXPECT_EQ(stack.count(), 1);
         stack.clear();
     }
+}
+
+// A right click while the left button drags notes is no menu click: the drag
+// goes on and commits on the left release.
+TEST_F(NoteDragTest, RightClickDuringADragLeavesTheDragToItsRelease) {
+    ShowPattern(1, 480);
+    Reveal(240, 60);
+    const auto send = [this](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &event);
+    };
+    const QPoint from = At(240, 60);
+    const QPoint to = At(240 + 960, 62);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonPress, to, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    send(QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::LeftButton);
+    QApplication::processEvents();
+    bool menu_shown = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu*>(widget) != nullptr && widget->isVisible()) {
+            menu_shown = true;
+            widget->close();
+        }
+    }
+    EXPECT_FALSE(menu_shown);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(pattern->notes().first()->start(), 960);
+    EXPECT_EQ(pattern->notes().first()->key_index(), 62);
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_FALSE(ItemAt(0)->IsEditing());
+    EXPECT_FALSE(controller()->IsDraggingNotes());
 }
 
 // --- Controller ---
