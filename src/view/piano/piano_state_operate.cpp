@@ -376,7 +376,12 @@ void PianoState::InitPianoOperate() {
     auto shortcut = [this](const QKeySequence& keys, auto action) {
         auto* created = new QShortcut(keys, view_);
         created->setContext(Qt::WidgetShortcut);
-        connect(created, &QShortcut::activated, this, action);
+        connect(created, &QShortcut::activated, this, [this, action] {
+            // A drag under way holds the notes' edit copies until its release.
+            if (!IsDraggingNotes()) {
+                action();
+            }
+        });
         return created;
     };
     QShortcut* enter = shortcut(QKeySequence(), [this] { EditFirstSelectedLyric(); });

@@ -489,6 +489,32 @@ TEST_F(NoteDragTest, EscapeDuringADragPutsTheNotesBackAndCommitsNothing) {
     }
 }
 
+// The note keys wait for the drag under way: pressed mid-drag they would
+// commit half of it as a step of its own.
+TEST_F(NoteDragTest, NoteKeysDuringADragLeaveItOneStep) {
+    for (const int key : {int(Qt::Key_Up), int(Qt::Key_Down), int(Qt::Key_K)}) {
+        SCOPED_TRACE(key);
+        ShowPattern(1, 480);
+        Reveal(240, 60);
+        view()->setFocus();
+        const QPoint from = At(240, 60);
+        const QPoint to = At(240 + 960, 62);
+        QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        for (const QPoint& at : {(from + to) / 2, to}) {
+            QMouseEvent move(QEvent::MouseMove, at, viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport(), &move);
+        }
+        QTest::keyClick(view(), static_cast<Qt::Key>(key));
+        EXPECT_EQ(stack.count(), 0);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, to);
+        EXPECT_EQ(pattern->notes().first()->start(), 960);
+        EXPECT_EQ(pattern->notes().first()->key_index(), 62);
+        EXPECT_EQ(stack.count(), 1);
+        stack.clear();
+    }
+}
+
 // A right click while the left button drags notes is no menu click: the drag
 // goes on and commits on the left release.
 TEST_F(NoteDragTest, RightClickDuringADragLeavesTheDragToItsRelease) {
