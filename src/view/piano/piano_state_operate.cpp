@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -437,7 +438,10 @@ void PianoState::InitPianoOperate() {
 }
 
 bool PianoState::IsDraggingNotes() const {
-    return std::any_of(items_.cbegin(), items_.cend(), [](const SingNoteItem* item) { return item->IsDragging(); });
+    // Only a drag that still holds the mouse: one whose release went elsewhere
+    // (a popup took the mouse) must not keep the keys from the roll.
+    const SingNoteItem* grabber = scene_ != nullptr ? AsNoteItem(scene_->mouseGrabberItem()) : nullptr;
+    return grabber != nullptr && grabber->IsDragging() && (QGuiApplication::mouseButtons() & Qt::LeftButton);
 }
 
 void PianoState::CancelNoteDrag() {
