@@ -418,7 +418,9 @@ TEST_F(NoteDragTest, ConsonantDragStopsAtOneSecondAndRightOfStartGivesOne) {
     EXPECT_EQ(note->ConsonantLen(), work->TimeToTick(1.0));
     EXPECT_EQ(controller()->SelectedNoteItems().size(), 1);
     // The notes it deselected took part in the press and are done with it too.
-    EXPECT_FALSE(controller()->IsDraggingNotes());
+    for (NoteEditTarget* item : controller()->SortedNoteItems()) {
+        EXPECT_EQ(static_cast<SingNoteItem*>(item)->drag_mode(), kDragNone);
+    }
     Drag(At(4800 + 480 - work->TimeToTick(1.0), 60), At(4800 + 700, 60));
     EXPECT_EQ(note->ConsonantLen(), 1);
     EXPECT_EQ(stack.count(), 2);
