@@ -108,7 +108,9 @@ public:
 
     int drag_mode() const { return drag_mode_; }
     // Between a left press and its release (or a cancel).
-    bool IsDragging() const { return drag_mode_ != kDragNone && drag_mode_ != kDragCut && drag_mode_ != kDragCancelled; }
+    bool IsDragging() const {
+        return drag_mode_ != kDragNone && drag_mode_ != kDragCut && drag_mode_ != kDragCancelled;
+    }
     // Puts the edit copy back as the press found it and ends the drag; the
     // item still holding the mouse waits for its release as a cancelled drag.
     void CancelDrag(bool holds_mouse);
