@@ -1,5 +1,6 @@
 #include "view/dialog/shortcut_key_show_dialog.h"
 
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QListWidgetItem>
 #include <QScrollBar>
@@ -53,6 +54,15 @@ ShortcutKeyShowDialog::ShortcutKeyShowDialog() : ui_(std::make_unique<Ui_Shortcu
 }
 
 ShortcutKeyShowDialog::~ShortcutKeyShowDialog() = default;
+
+// The list passes Return on to its window, which finds no default button.
+void ShortcutKeyShowDialog::keyPressEvent(QKeyEvent* event) {
+    if (IsReturnKey(event->key())) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 QString ShortcutKeyShowDialog::KeyCaption(const QString& caption) {
     const QChar cr(u'\r');

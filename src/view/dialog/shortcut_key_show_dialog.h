@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QKeyEvent;
+
 namespace quorvel {
 
 class Ui_ShortcutKeyShowDialog;
@@ -27,6 +29,10 @@ public:
     // characters of 2 and 3 character captions and after each of the first three
     // of a 5 character caption; an empty caption (no binding here) reads "暂无".
     static QString KeyCaption(const QString& caption);
+
+protected:
+    // Return and Enter close the list: it has no button QDialog could press.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FillList();

@@ -488,6 +488,24 @@ TEST_F(PromptDialogsTest, ShortcutListHoldsTheRowsBetweenSeparatorsAndSelectsNot
     EXPECT_TRUE(dialog.isNull());
 }
 
+// The list is read, not answered: Return and Enter close it as Escape does,
+// wherever in it the keys are.
+TEST_F(PromptDialogsTest, ShortcutListClosesOnReturnAndEnter) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QPointer<ShortcutKeyShowDialog> dialog(new ShortcutKeyShowDialog());
+        const int result = Run(dialog, [key](QDialog* d) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused != nullptr && d->isAncestorOf(focused) ? focused : d, key);
+            if (d->isVisible()) {
+                d->done(-2);  // the key left it open
+            }
+        });
+        EXPECT_EQ(result, QDialog::Accepted) << key;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull()) << key;
+    }
+}
+
 // Style sheets name their pictures by path: a missing one draws nothing at all.
 TEST_F(PromptDialogsTest, TheFormsPicturesAreInTheResources) {
     InitImageResources();
