@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include <glog/logging.h>
@@ -31,6 +32,7 @@ namespace {
 constexpr char kPreferencesGroup[] = "preferences";
 constexpr int kMaxTempoChars = 5;
 constexpr int kDeviceMenuWidth = 200;
+constexpr char kFullName[] = "quorvel_full_name";
 
 void Store(const char* key, const QVariant& value) { Bus()->SetSetting(kPreferencesGroup, key, value); }
 }  // namespace
@@ -90,15 +92,16 @@ PreferencesSettingDialog::PreferencesSettingDialog(QWidget* parent, bool mode)
         output_device_ = outputs.first();
     }
     if (!output_device_.isEmpty()) {
-        ui_->out_dev_text_label->setText(output_device_);
+        ShowDeviceName(ui_->out_dev_text_label, output_device_);
     }
     const QStringList midi_inputs = devices.midi_input_names();
-    ui_->out_dev_text_label_2->setText(midi_inputs.isEmpty() ? tr("没有MIDI设备") : midi_inputs.first());
+    ShowDeviceName(ui_->out_dev_text_label_2, midi_inputs.isEmpty() ? tr("没有MIDI设备") : midi_inputs.first());
 
     for (QObject* watched : {static_cast<QObject*>(ui_->beat_layout), static_cast<QObject*>(ui_->tone_layout),
                              static_cast<QObject*>(ui_->audio_fmt_layout), static_cast<QObject*>(ui_->out_dev_layout),
                              static_cast<QObject*>(ui_->out_dev_layout_2), static_cast<QObject*>(ui_->bpm_line_edit),
-                             static_cast<QObject*>(ui_->beat_line_edit)}) {
+                             static_cast<QObject*>(ui_->beat_line_edit), static_cast<QObject*>(ui_->out_dev_text_label),
+                             static_cast<QObject*>(ui_->out_dev_text_label_2)}) {
         watched->installEventFilter(this);
     }
     ui_->tab_widget->setCurrentIndex(mode_ ? kDevicesTab : kGeneralTab);
@@ -136,6 +139,9 @@ bool PreferencesSettingDialog::eventFilter(QObject* watched, QEvent* event) {
             ShowMIDIMenu();
             return true;
         }
+    } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+               (watched == ui_->out_dev_text_label || watched == ui_->out_dev_text_label_2)) {
+        FitDeviceName(static_cast<QLabel*>(watched));
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == ui_->bpm_line_edit) {
             CommitTempo();
@@ -166,6 +172,34 @@ void PreferencesSettingDialog::SetBeatEditable(bool editable) {
     ui_->beat_line_edit->setEnabled(editable);
     // While disabled the field lets presses through to its box, which opens the menu.
     ui_->beat_line_edit->setAttribute(Qt::WA_TransparentForMouseEvents, !editable);
+}
+
+void PreferencesSettingDialog::ShowDeviceName(QLabel* label, const QString& name) {
+    label->setProperty(kFullName, name);
+    FitDeviceName(label);
+}
+
+// The box lies left-aligned in its row, so the room for the name reaches to the
+// row's right edge, however wide the box has been laid out for the current text.
+void PreferencesSettingDialog::FitDeviceName(QLabel* label) {
+    const QVariant full = label->property(kFullName);
+    if (!full.isValid()) {
+        return;  // still the form's placeholder
+    }
+    const QString name = full.toString();
+    if (!label->isVisible()) {
+        // Not laid out yet: fitted when it is shown and sized.
+        label->setText(name);
+        label->setToolTip(QString());
+        return;
+    }
+    QWidget* box = label->parentWidget();
+    QWidget* row = box->parentWidget();
+    const int room = label->contentsRect().width() + row->contentsRect().right() -
+                     row->layout()->contentsMargins().right() - box->geometry().right();
+    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, room);
+    label->setText(shown);
+    label->setToolTip(shown == name ? QString() : name);
 }
 
 void PreferencesSettingDialog::ShowBeatMenu() {
@@ -220,13 +254,13 @@ void PreferencesSettingDialog::ShowMIDIMenu() {
 
 void PreferencesSettingDialog::onDeviceChange(QAction* action) {
     output_device_ = action->data().toString();
-    ui_->out_dev_text_label->setText(output_device_);
+    ShowDeviceName(ui_->out_dev_text_label, output_device_);
 }
 
 void PreferencesSettingDialog::onMIDIChange(QAction* action) {
     DLOG(INFO) << "onMIDIChange";
     midi_device_ = action->data().toString();
-    ui_->out_dev_text_label_2->setText(midi_device_);
+    ShowDeviceName(ui_->out_dev_text_label_2, midi_device_);
 }
 
 void PreferencesSettingDialog::saveChanges() {

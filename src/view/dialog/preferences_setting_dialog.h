@@ -6,6 +6,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 
 namespace quorvel {
 
@@ -42,6 +43,10 @@ private:
     // replaced is told with a toast.
     void ParseBeat(const QString& text);
     void SetBeatEditable(bool editable);
+    // Shows a device name in its box, shortened with an ellipsis when the box is
+    // too narrow for it; the whole name is then the box's tool tip.
+    void ShowDeviceName(QLabel* label, const QString& name);
+    void FitDeviceName(QLabel* label);
     void ShowBeatMenu();
     void ShowToneMenu();
     void ShowAudioFmtMenu();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -312,6 +314,39 @@ TEST_F(PreferencesDialogTest, WithoutMidiInputsTheBoxSaysSoAndNothingIsSelected)
     Apply();
     EXPECT_TRUE(devices.selected_midi.isEmpty());
     EXPECT_EQ(devices.switched, QStringList(QString()));  // the facade ignores an empty name
+}
+
+
+// A long device name is shortened to its box with an ellipsis instead of being
+// cut off at the edge; the whole name is the box's tool tip and what is applied.
+TEST_F(PreferencesDialogTest, LongDeviceNamesFitTheirBoxes) {
+    const QString output = QStringLiteral("HDA Intel PCH, ALC257 Analog; Front output / input (hw:0,0)");
+    const QString midi = QStringLiteral("USB MIDI Keyboard Controller 61 Keys MIDI 1 (hw:2,0,0)");
+    devices.outputs = {QStringLiteral("Out A"), output};
+    devices.midi_inputs = {midi};
+    Open(true);
+    Pick(OpenMenu<MenuCommon>("out_dev_layout"), output);
+    for (const auto& [name, full] : {std::pair{"out_dev_text_label", output}, std::pair{"out_dev_text_label_2", midi}}) {
+        auto* label = Child<QLabel>(name);
+        QWidget* box = label->parentWidget();
+        EXPECT_LE(box->mapTo(dialog, QPoint(box->width(), 0)).x(), dialog->width()) << name;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << name;
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << name;
+        EXPECT_EQ(label->toolTip(), full) << name;
+    }
+    Apply();
+    EXPECT_EQ(devices.switched, QStringList(output));
+    EXPECT_EQ(devices.selected_midi, QList<int>({0}));
+
+    // Opened on 通用, the devices page is fitted when the person turns to it.
+    devices.open_output = output;
+    Open();
+    QTest::mouseClick(Child<QTabWidget>("tab_widget")->tabBar(), Qt::LeftButton, {},
+                      Child<QTabWidget>("tab_widget")->tabBar()->tabRect(1).center());
+    auto* label = Child<QLabel>("out_dev_text_label");
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label->toolTip(), output);
 }
 
 }  // namespace
