@@ -123,7 +123,7 @@ void TrackState::HandleMidiImport(QString path, std::shared_ptr<SingTrack> track
         ShowToast(kToastError, tr("未找到有效内容"));
         return;
     }
-    const QStringList& names = import.project->track_names;
+    const QStringList& names = import.project->pattern_names;
     for (int i = 0; i < import.project->patterns.size(); ++i) {
         auto row = std::make_shared<SimpleMidiTrack>();
         row->name = i < names.size() && !names.at(i).isEmpty() ? names.at(i) : QStringLiteral("未命名");

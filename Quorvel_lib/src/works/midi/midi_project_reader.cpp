@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "works/midi/single_voice_line.h"
 #include "works/project/load_limits.h"
@@ -64,6 +65,8 @@ std::shared_ptr<MidiProject> MidiProjectReader::ToProject(int offset, int range_
         SingleVoiceLine line;
         QStringList lyrics;
         bool has_lyrics = false;
+        QString own_name;
+        bool has_name = false;
         for (const SmfEvent& event : events) {
             if (event.IsMeta(SmfEvent::kMetaSetTempo)) {
                 const float bpm = SetTempoBpm(event);
@@ -73,6 +76,9 @@ std::shared_ptr<MidiProject> MidiProjectReader::ToProject(int offset, int range_
                 }
             } else if (event.IsMeta(SmfEvent::kMetaTrackName) && event.size() >= 3) {
                 project->track_names.append(QString::fromUtf8(event.MetaData()));
+                if (!std::exchange(has_name, true)) {
+                    own_name = project->track_names.last();
+                }
             } else if (event.IsMeta(SmfEvent::kMetaLyric) && event.size() >= 3) {
                 lyrics.append(QString::fromUtf8(event.MetaData()));
                 has_lyrics = true;
@@ -119,6 +125,7 @@ std::shared_ptr<MidiProject> MidiProjectReader::ToProject(int offset, int range_
             }
         }
         project->patterns.append(std::move(pattern));
+        project->pattern_names.append(own_name);
     }
     return project;
 }

@@ -143,6 +143,8 @@ TEST_F(MidiProjectReaderTest, OnePatternPerTrackWithNotesAndEveryName) {
                                 3840);
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(project->track_names, (QStringList{"conductor", "主旋律", "a", "b"}));
+    // Beside each pattern, its own track's first name, whatever the tracks before it hold.
+    EXPECT_EQ(project->pattern_names, (QStringList{"主旋律", "a"}));
     ASSERT_EQ(project->patterns.size(), 2);
     const SingPattern& short_one = *project->patterns[0];
     EXPECT_EQ(short_one.real_pos(), 3840);

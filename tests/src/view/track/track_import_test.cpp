@@ -210,6 +210,27 @@ TEST_F(TrackImportTest, MidiTemposFollowTheWorksFirstAndAreClamped) {
     EXPECT_EQ(Tempos(), (QList<std::pair<int, float>>{{0, 150.0f}, {1920, 100.0f}}));
 }
 
+TEST_F(TrackImportTest, MidiRowsNameTheirOwnTracks) {
+    // A named conductor track without notes and an unnamed track with notes: each
+    // row, and the track it becomes, keeps the name of the track its notes are in.
+    const QString path = WriteMidi("conductor.mid",
+                                   SmfFile({SmfTrack().Name(0, "歌名").Tempo(0, 500000).End(),
+                                            SmfTrack().Name(0, "Vocal").Note(0, 480, 60).End(),
+                                            SmfTrack().Note(0, 480, 62).End(),
+                                            SmfTrack().Name(0, "Harmony").Note(0, 480, 64).End()}));
+    AnswerMidi(false, true, true, 1);
+    state->HandleMidiImport(path);
+
+    ASSERT_EQ(offered_rows.size(), 3);
+    EXPECT_EQ(offered_rows[0]->name, QStringLiteral("Vocal"));
+    EXPECT_EQ(offered_rows[1]->name, QStringLiteral("未命名"));
+    EXPECT_EQ(offered_rows[2]->name, QStringLiteral("Harmony"));
+    ASSERT_EQ(work->track_count(), 3);
+    EXPECT_EQ(work->GetTrack(0)->name(), QStringLiteral("Vocal"));
+    EXPECT_EQ(work->GetTrack(2)->name(), QStringLiteral("Harmony"));
+    EXPECT_EQ(OnlySingPattern(2)->notes().first()->key_index(), 64);
+}
+
 TEST_F(TrackImportTest, MidiRowsFindTheirTracks) {
     const QByteArray two_rows = SmfFile({SmfTrack().Name(0, "A").Note(0, 480, 60).End(),
                                          SmfTrack().Name(0, "B").Note(0, 480, 62).Note(480, 960, 64).End()});
