@@ -1,6 +1,7 @@
 #include "view/dialog/export_midi_dialog.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 
 #include "models/provider/model_provider.h"
@@ -44,7 +45,10 @@ ExportMidiDialog::ExportMidiDialog() : QDialog(nullptr), ui_(std::make_unique<Ui
     ui_->file_save_bt->setIcon(QIcon(QStringLiteral(":/img/tips/open_file")));
     ui_->post_bt->setShortcut(QKeySequence(Qt::Key_Return));
 
-    ui_->file_path_label->setText(ExportFolder::StoredOr(
+    // A deep folder is longer than its box: the label shows it shortened in the
+    // middle, so the folder's own name stays readable, and whole as its tooltip.
+    ui_->file_path_label->installEventFilter(this);
+    ShowFolder(ExportFolder::StoredOr(
         Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kMidiFolderKey, QString())));
     const UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
     ui_->file_name_edit->setText(MidiExportStartName(works->GetWorkFilePath(works->current_work_id())));
@@ -54,19 +58,37 @@ ExportMidiDialog::ExportMidiDialog() : QDialog(nullptr), ui_(std::make_unique<Ui
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &ExportMidiDialog::onCancel);
 }
 
-ExportMidiDialog::~ExportMidiDialog() = default;
+ExportMidiDialog::~ExportMidiDialog() { ui_->file_path_label->removeEventFilter(this); }
+
+bool ExportMidiDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->file_path_label &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+        FitFolderText();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ExportMidiDialog::ShowFolder(const QString& folder) {
+    folder_ = folder;
+    ui_->file_path_label->setToolTip(folder);
+    FitFolderText();
+}
+
+void ExportMidiDialog::FitFolderText() {
+    QLabel* label = ui_->file_path_label;
+    label->setText(label->fontMetrics().elidedText(folder_, Qt::ElideMiddle, label->contentsRect().width()));
+}
 
 void ExportMidiDialog::ChooseFolder() {
-    const QString folder =
-        DialogSeams::Get().choose_export_folder(this, tr("选择导出目录"), ui_->file_path_label->text());
+    const QString folder = DialogSeams::Get().choose_export_folder(this, tr("选择导出目录"), folder_);
     if (!folder.isEmpty()) {
-        ui_->file_path_label->setText(folder);
+        ShowFolder(folder);
     }
 }
 
 void ExportMidiDialog::onPost() {
     const QString name = ui_->file_name_edit->text();
-    const QString folder = ui_->file_path_label->text();
+    const QString folder = folder_;
     if (name.isEmpty() || folder.isEmpty()) {
         DialogSeams::Get().toast(kToastError, tr("路径或文件名不能为空哦"));
         return;

@@ -26,10 +26,17 @@ public slots:
     void onPost();
     void onCancel();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ChooseFolder();
+    void ShowFolder(const QString& folder);
+    void FitFolderText();
 
     std::unique_ptr<Ui_ExportMidiDialog> ui_;
+    // The folder itself; the label shows it shortened to the room it has.
+    QString folder_;
 };
 
 // The name the dialog starts with: the work file's name without its last

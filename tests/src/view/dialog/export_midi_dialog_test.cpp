@@ -144,6 +144,33 @@ TEST_F(ExportMidiDialogTest, FolderIsTheRememberedOneWhileItExistsAndTheChoosers
     EXPECT_EQ(FolderShown(), Desktop());
 }
 
+TEST_F(ExportMidiDialogTest, ALongFolderIsShownShortenedAndUsedWhole) {
+    const QString deep = out.path() + QStringLiteral("/一个很长的文件夹名字用来放导出的文件/another_rather_long_folder");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    settings()->SetSetting("preferences", "preferences_export_midi_path", deep);
+    Open();
+    const auto* label = dialog->findChild<QLabel*>(QStringLiteral("file_path_label"));
+    const auto* button = dialog->findChild<QPushButton*>(QStringLiteral("file_save_bt"));
+    // The whole text stays inside the box, its end (the folder's own name) readable.
+    EXPECT_NE(label->text(), deep);
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("folder"))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_LE(label->geometry().right(), button->geometry().left());
+    EXPECT_EQ(label->toolTip(), deep);
+
+    QString start;
+    DialogSeams::Get().choose_export_folder = [&](QWidget*, const QString&, const QString& start_folder) {
+        start = start_folder;
+        return QString();
+    };
+    Click("file_save_bt");
+    EXPECT_EQ(start, deep);
+    TypeName(QStringLiteral("long"));
+    Click("post_bt");
+    EXPECT_EQ(results, (QList<QPair<QString, QString>>{{QStringLiteral("long"), deep}}));
+    EXPECT_EQ(StoredFolder(), deep);
+}
+
 TEST_F(ExportMidiDialogTest, EmptyFieldsKeepTheDialogOpenWithAToast) {
     Open();
     TypeName(QString());
