@@ -1,5 +1,7 @@
 #include "view/dialog/item_import_midi.h"
 
+#include <QEvent>
+
 #include "resources/img/image_resources.h"
 #include "ui_item_import_midi.h"
 #include "view/midi/simple_midi_track.h"
@@ -18,14 +20,29 @@ ItemImportMidi::ItemImportMidi(std::shared_ptr<SimpleMidiTrack> track, QWidget* 
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     if (track_ != nullptr) {
-        ui_->track_name_text->setText(track_->name);
+        // A long name is shortened to the room the row gives it, whole in its tooltip.
+        ui_->track_name_text->setToolTip(track_->name);
+        ui_->track_name_text->installEventFilter(this);
+        FitName();
         ui_->count_text->setText(track_->note_count);
         ui_->item_cb->setChecked(track_->selected);
     }
     connect(ui_->item_cb, &QCheckBox::stateChanged, this, &ItemImportMidi::check);
 }
 
-ItemImportMidi::~ItemImportMidi() = default;
+ItemImportMidi::~ItemImportMidi() { ui_->track_name_text->removeEventFilter(this); }
+
+bool ItemImportMidi::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->track_name_text && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+        FitName();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ItemImportMidi::FitName() {
+    QLabel* label = ui_->track_name_text;
+    label->setText(label->fontMetrics().elidedText(track_->name, Qt::ElideRight, label->contentsRect().width()));
+}
 
 void ItemImportMidi::check() {
     if (track_ != nullptr) {

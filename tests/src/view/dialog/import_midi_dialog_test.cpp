@@ -192,6 +192,24 @@ TEST_F(ImportMidiDialogTest, RowTicksReachTheRecordsBeforeTheAnswer) {
     EXPECT_EQ(confirmed, (QList<Confirmed>{{false, true, true, 1, {true, false, true}}}));
 }
 
+TEST_F(ImportMidiDialogTest, ALongTrackNameIsShortenedWithinItsRow) {
+    const auto track = Row("很长很长很长很长的轨道名字用来测试文字会不会被截断 Vocal lead", "3");
+    Open(ImportMidiDialog::kSingingOnly, {track, Row("Bass", "7")});
+    const QList<ItemImportMidi*> rows = Rows();
+    ASSERT_EQ(rows.size(), 2);
+    const auto* name = Child<QLabel>(rows[0], "track_name_text");
+    const auto* count = Child<QLabel>(rows[0], "count_text");
+    EXPECT_NE(name->text(), track->name);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
+    EXPECT_LE(name->geometry().right(), count->geometry().left());
+    // The name, not the number, takes the room the row has.
+    EXPECT_GE(name->width(), rows[0]->width() - count->sizeHint().width() - 24 - 2 * 40 - 11 - 11);
+    EXPECT_EQ(name->toolTip(), track->name);
+    EXPECT_EQ(count->text(), QStringLiteral("3"));
+    EXPECT_EQ(Text(rows[1], "track_name_text"), QStringLiteral("Bass"));  // a short one stays whole
+}
+
 TEST_F(ImportMidiDialogTest, RowsFarDownAreMadeWhenScrolledToAndKeepTheirRecords) {
     QList<std::shared_ptr<SimpleMidiTrack>> tracks;
     for (int i = 0; i < 40; ++i) {
