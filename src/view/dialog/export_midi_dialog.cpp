@@ -1,7 +1,6 @@
 #include "view/dialog/export_midi_dialog.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 
 #include "models/provider/model_provider.h"
@@ -9,6 +8,7 @@
 #include "resources/img/image_resources.h"
 #include "ui_export_midi_dialog.h"
 #include "util/singleton.h"
+#include "view/common/elided_label_text.h"
 #include "view/common/qv_toast.h"
 #include "view/dialog/audio_export_job.h"
 #include "view/common/dialog_seams.h"
@@ -47,8 +47,8 @@ ExportMidiDialog::ExportMidiDialog() : QDialog(nullptr), ui_(std::make_unique<Ui
 
     // A deep folder is longer than its box: the label shows it shortened in the
     // middle, so the folder's own name stays readable, and whole as its tooltip.
-    ui_->file_path_label->installEventFilter(this);
-    ShowFolder(ExportFolder::StoredOr(
+    folder_ = new ElidedLabelText(ui_->file_path_label, Qt::ElideMiddle);
+    folder_->SetText(ExportFolder::StoredOr(
         Singleton<ModelProvider>::Instance()->GetStringSetting("preferences", kMidiFolderKey, QString())));
     const UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
     ui_->file_name_edit->setText(MidiExportStartName(works->GetWorkFilePath(works->current_work_id())));
@@ -58,37 +58,18 @@ ExportMidiDialog::ExportMidiDialog() : QDialog(nullptr), ui_(std::make_unique<Ui
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &ExportMidiDialog::onCancel);
 }
 
-ExportMidiDialog::~ExportMidiDialog() { ui_->file_path_label->removeEventFilter(this); }
-
-bool ExportMidiDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->file_path_label &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
-        FitFolderText();
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void ExportMidiDialog::ShowFolder(const QString& folder) {
-    folder_ = folder;
-    ui_->file_path_label->setToolTip(folder);
-    FitFolderText();
-}
-
-void ExportMidiDialog::FitFolderText() {
-    QLabel* label = ui_->file_path_label;
-    label->setText(label->fontMetrics().elidedText(folder_, Qt::ElideMiddle, label->contentsRect().width()));
-}
+ExportMidiDialog::~ExportMidiDialog() = default;
 
 void ExportMidiDialog::ChooseFolder() {
-    const QString folder = DialogSeams::Get().choose_export_folder(this, tr("选择导出目录"), folder_);
+    const QString folder = DialogSeams::Get().choose_export_folder(this, tr("选择导出目录"), folder_->text());
     if (!folder.isEmpty()) {
-        ShowFolder(folder);
+        folder_->SetText(folder);
     }
 }
 
 void ExportMidiDialog::onPost() {
     const QString name = ui_->file_name_edit->text();
-    const QString folder = folder_;
+    const QString folder = folder_->text();
     if (name.isEmpty() || folder.isEmpty()) {
         DialogSeams::Get().toast(kToastError, tr("路径或文件名不能为空哦"));
         return;

@@ -7,6 +7,7 @@
 
 namespace quorvel {
 
+class ElidedLabelText;
 class Ui_ExportMidiDialog;
 
 // The name and folder of a MIDI export. It writes no MIDI itself: "确认" checks
@@ -26,17 +27,12 @@ public slots:
     void onPost();
     void onCancel();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void ChooseFolder();
-    void ShowFolder(const QString& folder);
-    void FitFolderText();
 
     std::unique_ptr<Ui_ExportMidiDialog> ui_;
     // The folder itself; the label shows it shortened to the room it has.
-    QString folder_;
+    ElidedLabelText* folder_ = nullptr;
 };
 
 // The name the dialog starts with: the work file's name without its last

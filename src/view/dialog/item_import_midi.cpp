@@ -1,9 +1,8 @@
 #include "view/dialog/item_import_midi.h"
 
-#include <QEvent>
-
 #include "resources/img/image_resources.h"
 #include "ui_item_import_midi.h"
+#include "view/common/elided_label_text.h"
 #include "view/midi/simple_midi_track.h"
 
 namespace quorvel {
@@ -21,28 +20,14 @@ ItemImportMidi::ItemImportMidi(std::shared_ptr<SimpleMidiTrack> track, QWidget* 
     setAttribute(Qt::WA_DeleteOnClose);
     if (track_ != nullptr) {
         // A long name is shortened to the room the row gives it, whole in its tooltip.
-        ui_->track_name_text->setToolTip(track_->name);
-        ui_->track_name_text->installEventFilter(this);
-        FitName();
+        (new ElidedLabelText(ui_->track_name_text, Qt::ElideRight))->SetText(track_->name);
         ui_->count_text->setText(track_->note_count);
         ui_->item_cb->setChecked(track_->selected);
     }
     connect(ui_->item_cb, &QCheckBox::stateChanged, this, &ItemImportMidi::check);
 }
 
-ItemImportMidi::~ItemImportMidi() { ui_->track_name_text->removeEventFilter(this); }
-
-bool ItemImportMidi::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->track_name_text && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
-        FitName();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ItemImportMidi::FitName() {
-    QLabel* label = ui_->track_name_text;
-    label->setText(label->fontMetrics().elidedText(track_->name, Qt::ElideRight, label->contentsRect().width()));
-}
+ItemImportMidi::~ItemImportMidi() = default;
 
 void ItemImportMidi::check() {
     if (track_ != nullptr) {

@@ -21,12 +21,7 @@ public:
 public slots:
     void check();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void FitName();
-
     std::unique_ptr<Ui_ItemImportMidi> ui_;
     std::shared_ptr<SimpleMidiTrack> track_;
 };
