@@ -38,6 +38,13 @@ bool IsOlderProjectPath(const QString& path) {
     return path.endsWith(QLatin1String(".qvp"), Qt::CaseInsensitive);
 }
 
+// A score the loader imports (the same suffix test as the loader): a work opened
+// from it is a new work, and its file is the person's score, never a project.
+bool IsScorePath(const QString& path) {
+    return path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+}
+
 QString RetryText(const QString& path) {
     return QStringLiteral("打开工程失败，请重试：") + path;
 }
@@ -656,6 +663,11 @@ void UserWorkCenter::RestoreAutoBackup(int id) {
     // take the backup: the recovered edits open as an unsaved work instead of
     // being left behind, and saving asks where they go.
     if (!project_path.isEmpty() && !QFileInfo(project_path).absoluteDir().exists()) {
+        project_path.clear();
+    }
+    // A work listed under the score or older project it was imported from was
+    // never saved there: the backup's project bytes would replace the person's file.
+    if (IsScorePath(project_path) || IsOlderProjectPath(project_path)) {
         project_path.clear();
     }
     if (!project_path.isEmpty() && !ReplaceFileContent(project_path, backup_bytes)) {

@@ -374,5 +374,29 @@ TEST_F(WorkFilesTest, RestoringAProjectWhoseFolderIsGoneOpensTheBackupUnsaved) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// A score or an older project opens as a work of the current format but is listed
+// under its own file: a restore brings its edits back as an unsaved work and
+// leaves that file as the person wrote it.
+TEST_F(WorkFilesTest, RestoringAWorkListedUnderAScoreLeavesTheScoreAlone) {
+    const QByteArray score =
+        R"({"utterances": [[{"position": 0, "duration": 4, "pitch": "A4", "text": "你", "pinyin": "ni"}]]})";
+    for (const QString& name : {QStringLiteral("乐谱.json"), QStringLiteral("score.TXT")}) {
+        const QString path = settings_.root().Path() + QLatin1Char('/') + name;
+        ASSERT_TRUE(test::WriteFile(path, score));
+        const int id = ListProject(path);
+        center_.SlCloseWorkById(id);
+        ASSERT_TRUE(QFile::copy(WriteProject(QStringLiteral("edits-%1.qvp3").arg(id), QStringLiteral("recovered")),
+                                center_.GetAutoBackupPath(id)));
+
+        const std::shared_ptr<Work> work = Open(OpenType::Restore, id);
+        ASSERT_NE(work, nullptr) << name.toStdString();
+        EXPECT_EQ(MarkerOf(work), QStringLiteral("recovered"));
+        EXPECT_TRUE(work->project_file_path().isEmpty()) << name.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), score) << name.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
