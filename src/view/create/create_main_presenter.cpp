@@ -1,5 +1,7 @@
 #include "view/create/create_main_presenter.h"
 
+#include <utility>
+
 #include "models/log/log_line.h"
 #include "models/provider/model_provider.h"
 #include "models/resource/template_work_info.h"
@@ -34,7 +36,8 @@ void CreateMainPresenter::InitSn() {
     connect(create, &CreateModuleService::SnOpenDropWorks, this,
             [view](const QString& file_path) { view->SlOpenProgramWorkPath(file_path); });
     connect(create, &CreateModuleService::SnOpenProjectByCreateService, this,
-            [view](WorkOpenType type, int work_id, const QString& path) {
+            [this, view](WorkOpenType type, int work_id, const QString& path) {
+                restoring_ = type == WorkOpenType::Restore;
                 view->ShowWindow();
                 UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
                 works->SetEditorOpen(true);
@@ -48,12 +51,18 @@ void CreateMainPresenter::InitSn() {
                 }
                 UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
                 view->OpenWorkSuccess(works->CurrentWork());
+                // A restored work without a file has its edits only in the backup:
+                // leaving it must ask, or they are lost again.
+                if (std::exchange(restoring_, false) && works->IsUnsavedWork(works->current_work_id())) {
+                    is_modified_ = true;
+                }
                 // The menu leaves out the open work: the one it replaced, saved
                 // while it was open, belongs in it now.
                 SlLoadUserWorkInfosSuccess(works->WorkInfos());
             });
     connect(center, &UserWorkCenter::SnOpenWorkFailByWorkCenter, this,
-            [view](const QString& work_path, const QString& tips) {
+            [this, view](const QString& work_path, const QString& tips) {
+                restoring_ = false;
                 QV_DEBUG(LOG_CAT_CREATE) << " open exist works fail path: " << work_path << " reason: " << tips;
                 view->OpenWorkFail(tips);
             });

@@ -33,6 +33,8 @@ private:
 
     CreateMainContract::ViewInterface* view_;
     bool is_modified_ = false;
+    // The open under way is a crash restore.
+    bool restoring_ = false;
 };
 
 }  // namespace quorvel

@@ -724,6 +724,36 @@ TEST_F(CreateMainWindowTest, SavingOnCloseWritesTheEditedWorkThenCloses) {
     EXPECT_FLOAT_EQ(loaded->GetTempo(0)->bpm(), 96.0f);
 }
 
+// A work restored after a crash that has no project file to go back to holds its
+// edits only in the backup: leaving it asks first, as leaving unsaved edits does.
+TEST_F(CreateMainWindowTest, ARestoredWorkWithoutAFileAsksToBeSavedBeforeItIsLeft) {
+    UserWorkCenter* works = Singleton<UserWorkCenter>::Instance();
+    const int id = 7321;
+    std::shared_ptr<Work> recovered = works->CreateDefaultWork();
+    recovered->ModifyTempo(0, 88.0f);
+    ASSERT_TRUE(ProjectFileManager::Save(recovered, works->GetAutoBackupPath(id)));
+    MakeWindow();
+    emit Singleton<CreateModuleService>::Instance()->SnOpenProjectByCreateService(WorkOpenType::Restore, id,
+                                                                                   QString());
+    ASSERT_TRUE(WaitUntil([this] { return window_->windowTitle().endsWith(QStringLiteral(" - 未命名工程")); }));
+    ASSERT_EQ(works->current_work_id(), id);
+    EXPECT_FLOAT_EQ(works->CurrentWork()->GetTempo(0)->bpm(), 88.0f);
+    EXPECT_TRUE(window_->presenter()->is_modified());
+
+    prompt_answer_ = DialogSeams::kCancel;
+    window_->close();
+    EXPECT_EQ(prompts_, 1);
+    EXPECT_TRUE(window_->isVisible());
+
+    // A new work opened after it starts without edits again.
+    prompt_answer_ = DialogSeams::kDontSave;
+    Entry("文件", "新建")->trigger();
+    EXPECT_EQ(prompts_, 2);
+    ASSERT_TRUE(WaitUntil([works, id] { return works->current_work_id() != id && works->CurrentWork() != nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window_->presenter()->is_modified());
+}
+
 TEST_F(CreateMainWindowTest, AFailedSaveKeepsTheWorkAndDropsWhatWaited) {
     OpenNewWork();
     MarkModified();
