@@ -670,9 +670,12 @@ void UserWorkCenter::RestoreAutoBackup(int id) {
     if (IsScorePath(project_path) || IsOlderProjectPath(project_path)) {
         project_path.clear();
     }
+    // A project that cannot be replaced (a folder only readable, a full disk)
+    // stays as it is, and the edits open unsaved: refused, they would be lost, as
+    // the crash is not offered again.
     if (!project_path.isEmpty() && !ReplaceFileContent(project_path, backup_bytes)) {
-        emit SnOpenWorkFailByWorkCenter(backup_path, RestoreFailText(backup_path));
-        return;
+        QV_WARNING(LOG_CAT_WORK) << "恢复工程未能写回：" << project_path;
+        project_path.clear();
     }
     work->set_project_file_path(project_path);
     SetCurrentWork(id, work);

@@ -374,6 +374,26 @@ TEST_F(WorkFilesTest, RestoringAProjectWhoseFolderIsGoneOpensTheBackupUnsaved) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// The listed project cannot take the backup (a folder only readable, like one
+// handed over on a share; here one nobody may write to, root included): the
+// recovered edits still open, as an unsaved work, and the project stays.
+TEST_F(WorkFilesTest, RestoringOverAProjectThatCannotBeReplacedOpensTheBackupUnsaved) {
+    const QString path = QStringLiteral("/proc/self/listed.qvp3");
+    auto info = std::make_shared<UserWorkInfo>();
+    info->id = 77;
+    info->path = path;
+    center_.SlLoadUserWorkInfosSuccess({info});
+    ASSERT_TRUE(QFile::copy(WriteProject(QStringLiteral("newer.qvp3"), QStringLiteral("recovered")),
+                            center_.GetAutoBackupPath(77)));
+
+    const std::shared_ptr<Work> work = Open(OpenType::Restore, 77);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->work_id(), 77);
+    EXPECT_EQ(MarkerOf(work), QStringLiteral("recovered"));
+    EXPECT_TRUE(work->project_file_path().isEmpty());
+    EXPECT_TRUE(center_.HasAutoBackup(77));
+}
+
 // A score or an older project opens as a work of the current format but is listed
 // under its own file: a restore brings its edits back as an unsaved work and
 // leaves that file as the person wrote it.
