@@ -109,7 +109,29 @@ void TaskItem::Fail(const QString& msg) {
         return;
     }
     failed_ = true;
+    DropUnfinishedResult();
     emit TaskFail(msg);
+}
+
+void TaskItem::DropUnfinishedResult() {
+    // The downloads that still run end here; their failures find this start failed.
+    for (const std::shared_ptr<DownloadHandle>& download : downloads_) {
+        download->Cancel();
+    }
+    downloads_.clear();
+    if (IsWave2Midi()) {
+        return;  // its result stays in the program's own task folder
+    }
+    // Half a separation in the person's folder would stay beside the whole one a
+    // retry brings, under a numbered name. Each file was made by this start at a
+    // name that was free.
+    for (QString* path : {&accompaniment_path_, &vocals_path_}) {
+        if (!path->isEmpty()) {
+            QFile::remove(*path);
+            path->clear();
+        }
+    }
+    accompaniment_received_ = vocals_received_ = false;
 }
 
 void TaskItem::Start(const QString& path) {
@@ -232,6 +254,11 @@ void TaskItem::DownloadSuccess(QString, QString file, NetworkProvider::DOWNLOAD_
     if (type != NetworkProvider::kDownloadSplitAccompaniment && type != NetworkProvider::kDownloadSplitVocals) {
         return;
     }
+    // Landed before its cancel took: half of a failed job.
+    if (failed_) {
+        QFile::remove(file);
+        return;
+    }
     // A body of its announced length may still be no audio (an error page sent
     // as the file): kept, it would be imported as the result. It is the
     // download's own file, at a free name, so it goes.
@@ -333,11 +360,13 @@ void TaskItem::Cancel() {
         disconnect(connection);
     }
     reply_connections_.clear();
-    // A result still arriving would land after the row is gone; its part goes too.
-    for (const std::shared_ptr<DownloadHandle>& download : downloads_) {
-        download->Cancel();
+    // A result still arriving would land after the row is gone; its part goes
+    // too, and so does the half of a separation already there.
+    if (done_) {
+        downloads_.clear();
+    } else {
+        DropUnfinishedResult();
     }
-    downloads_.clear();
     ++generation_;  // no further query or analysis result
     emit TaskCancel(this);
 }

@@ -71,6 +71,9 @@ private:
     static bool IsResultType(NetworkProvider::DOWNLOAD_TYPE type);
     // Reports the start's failure, once however many replies find it.
     void Fail(const QString& msg);
+    // Ends the result downloads still running and, for a separation, removes the
+    // result files this start has received.
+    void DropUnfinishedResult();
     void OnFail(const QString& msg);
     void OnSuccess();
     void OnCountLimit(const QString& hash);

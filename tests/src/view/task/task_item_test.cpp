@@ -308,6 +308,63 @@ TEST_F(TaskItemTest, ACancelledJobEndsItsResultDownloads) {
     EXPECT_FALSE(other_kind->cancelled());
 }
 
+// A separation that fails or is closed before both results are in leaves no half
+// of its result in the person's folder: the other download ends, a result already
+// there goes, and one that lands after the failure goes too, so a retry does not
+// end in "song_vocals (2)" beside a stray "song_vocals".
+TEST_F(TaskItemTest, ASeparationThatEndsUnfinishedLeavesNoHalfResult) {
+    const auto start = [this](NetworkProvider::DOWNLOAD_TYPE type) {
+        auto handle = std::make_shared<DownloadHandle>();
+        emit Bus()->SnRepDownloadStart("u", type, Hash(), handle);
+        return handle;
+    };
+    const QString vocals = dir_.filePath("take_vocals.mp3");
+    const QString bgm = dir_.filePath("take_bgm.mp3");
+
+    // The vocals came, the accompaniment fails.
+    TaskItem* row = NewRow("wavsplit", 60);
+    Begin(row);
+    start(NetworkProvider::kDownloadSplitAccompaniment);
+    start(NetworkProvider::kDownloadSplitVocals);
+    emit Bus()->SnRepDownloadSuccessByNet("v", WriteWav(vocals), NetworkProvider::kDownloadSplitVocals, Hash());
+    emit Bus()->SnRepDownloadFailByNet("a", "e", NetworkProvider::kDownloadSplitAccompaniment, Hash());
+    EXPECT_FALSE(QFileInfo::exists(vocals));
+    EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务失败：文件下载失败"});
+
+    // The accompaniment fails first: the vocals' download ends, and should it
+    // land all the same, it goes.
+    scope_.toasts.clear();
+    row = NewRow("wavsplit", 60);
+    QSignalSpy success(row, &TaskItem::TaskSuccess);
+    Begin(row);
+    const auto late_bgm = start(NetworkProvider::kDownloadSplitAccompaniment);
+    const auto late_vocals = start(NetworkProvider::kDownloadSplitVocals);
+    emit Bus()->SnRepDownloadFailByNet("a", "e", NetworkProvider::kDownloadSplitAccompaniment, Hash());
+    EXPECT_TRUE(late_vocals->cancelled());
+    emit Bus()->SnRepDownloadSuccessByNet("v", WriteWav(vocals), NetworkProvider::kDownloadSplitVocals, Hash());
+    EXPECT_FALSE(QFileInfo::exists(vocals));
+    EXPECT_EQ(success.count(), 0);
+    EXPECT_EQ(scope_.ToastTexts(), QStringList{"任务失败：文件下载失败"});
+
+    // Closed while the vocals still come: the accompaniment there goes.
+    row = NewRow("wavsplit", 60);
+    Begin(row);
+    start(NetworkProvider::kDownloadSplitAccompaniment);
+    const auto closed_vocals = start(NetworkProvider::kDownloadSplitVocals);
+    emit Bus()->SnRepDownloadSuccessByNet("a", WriteWav(bgm), NetworkProvider::kDownloadSplitAccompaniment, Hash());
+    QTest::mouseClick(row->findChild<QPushButton*>("close_btn_"), Qt::LeftButton);
+    EXPECT_TRUE(closed_vocals->cancelled());
+    EXPECT_FALSE(QFileInfo::exists(bgm));
+
+    // A finished job keeps both.
+    row = NewRow("wavsplit", 60);
+    Begin(row);
+    emit Bus()->SnRepDownloadSuccessByNet("a", WriteWav(bgm), NetworkProvider::kDownloadSplitAccompaniment, Hash());
+    emit Bus()->SnRepDownloadSuccessByNet("v", WriteWav(vocals), NetworkProvider::kDownloadSplitVocals, Hash());
+    EXPECT_TRUE(QFileInfo::exists(bgm));
+    EXPECT_TRUE(QFileInfo::exists(vocals));
+}
+
 // The folder went away while the server worked: the job says which folder, and
 // fetches nothing.
 TEST_F(TaskItemTest, ASeparationWhoseFolderIsGoneFailsNamingIt) {
