@@ -23,7 +23,19 @@ void BM_ParseVoiceToMidiResult(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) {
         consonants.append(0.05);
     }
-    const QByteArray midi = QByteArray("MThd\0\0\0\x06\0\0\0\x01\x01\xe0", 14) + QByteArray(4096, '\x40');
+    // 600 notes on one track, as many as the consonant lengths.
+    QByteArray track;
+    for (int i = 0; i < 600; ++i) {
+        const char key = char(48 + i % 24);
+        track += QByteArray("\x00\x90", 2) + key + char(100) + QByteArray("\x60\x80", 2) + key + char(0);
+    }
+    track += QByteArray("\x00\xff\x2f\x00", 4);
+    const auto size = static_cast<quint32>(track.size());
+    QByteArray length;
+    for (const int shift : {24, 16, 8, 0}) {
+        length.append(char((size >> shift) & 0xff));
+    }
+    const QByteArray midi = QByteArray("MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk", 18) + length + track;
     const QString json = dir.filePath("result.json");
     QFile file(json);
     file.open(QIODevice::WriteOnly);

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include "util/file_util.h"
+#include "util/midi/smf_sequence.h"
 #include "view/dialog/audio_export_job.h"
 
 namespace quorvel {
@@ -46,7 +47,9 @@ VoiceToMidiResult ParseVoiceToMidiResult(const QString& json_path, const QString
     }
     const QByteArray::FromBase64Result midi =
         QByteArray::fromBase64Encoding(encoded.toString().toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!midi || midi.decoded.isEmpty()) {
+    // Checked by its own chunks before it counts: bytes that are no whole MIDI
+    // file would be reported done and then fail in the track view.
+    if (!midi || midi.decoded.isEmpty() || !SmfSequence().Read(midi.decoded)) {
         return result;
     }
     // The program's own task folder: written in place, it is read only after this returns.

@@ -417,6 +417,10 @@ TEST(TaskResultsTest, AResultParsesOnlyWithABase64Midi) {
         {"not text", ResultJson(12), false},
         {"not base64", ResultJson("@@@ not base64 @@@"), false},
         {"empty", ResultJson(""), false},
+        // Base64 of bytes that are no MIDI file, or one cut short: the job would
+        // say it was done and the track view then could not read it.
+        {"not midi", ResultJson(QString::fromLatin1(QByteArray("hello world").toBase64())), false},
+        {"cut short", ResultJson(QString::fromLatin1(ThreeNotes().left(30).toBase64())), false},
         {"not json", "{ broken", false},
     };
     for (const auto& c : cases) {
