@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 #include <QPointer>
 #include <QThreadPool>
@@ -52,12 +53,14 @@ VoiceToMidiResult ParseVoiceToMidiResult(const QString& json_path, const QString
     if (!midi || midi.decoded.isEmpty() || !SmfSequence().Read(midi.decoded)) {
         return result;
     }
-    // The program's own task folder: written in place, it is read only after this returns.
-    QFile out(midi_path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(midi.decoded) != midi.decoded.size()) {
-        return result;
+    // Whole or not at all: a cut file must not be handed on as the result. The
+    // buffered bytes are flushed here, as a full disk shows only then and
+    // commit() would rename the cut file into place regardless.
+    QSaveFile out(midi_path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(midi.decoded) != midi.decoded.size() || !out.flush() ||
+        !out.commit()) {
+        return result;  // an uncommitted file is removed with `out`
     }
-    out.close();
     if (import_curves) {
         result.pitch = FloatArray(root.value(QLatin1String("pitch")));
         result.consonant_dur = FloatArray(root.value(QLatin1String("consonant_dur")));

@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include "../../core/support/core_test_support.h"
 #include "models/network/http/download_handle.h"
 #include "models/service/track_module_service.h"
@@ -436,6 +440,26 @@ TEST(TaskResultsTest, AResultParsesOnlyWithABase64Midi) {
         }
     }
     EXPECT_FALSE(ParseVoiceToMidiResult(dir.filePath("gone.json"), midi, true).ok);
+}
+
+// The disk fills while the MIDI file is written: no success with a cut file.
+TEST(TaskResultsTest, AMidiFileThatCannotBeWrittenWholeFailsTheResult) {
+    QTemporaryDir dir;
+    const QString json = test::WriteFile(dir, "r.json", ResultJson(QString::fromLatin1(ThreeNotes().toBase64())));
+    const QString midi = dir.filePath("out.mid");
+    // A file size limit below the MIDI file's size stands in for a full disk:
+    // writes past it fail as they would with no space left.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const VoiceToMidiResult result = ParseVoiceToMidiResult(json, midi, true);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(QFileInfo::exists(midi));
 }
 
 }  // namespace
