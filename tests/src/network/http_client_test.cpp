@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
 #include "../core/support/core_test_support.h"
 #include "models/log/mask_secret.h"
+#include "models/network/http/download_part.h"
+#include "models/network/http/download_transfer.h"
 #include "models/network/http/form_encoding.h"
 #include "models/network/http/http_client.h"
 #include "models/network/http/tls_policy.h"
@@ -222,6 +225,32 @@ TEST(HttpClientTest, NoHandlerRunsOnceTheClientIsGone) {
     }
     test::WaitUntil([] { return false; }, 1000);
     EXPECT_EQ(outcome.Calls(), 0);
+}
+
+// The editor quits while a result comes into a folder of the person's choosing:
+// the part of it goes with the client, as no later download takes it up there;
+// a part in a folder of our own stays for the next download to resume.
+TEST(HttpClientTest, AClientGoneMidDownloadLeavesNoPartInAPersonsFolder) {
+    StandinScope scope;
+    ASSERT_TRUE(scope.Started());
+    const QString url = scope.standin().BaseUrl() + "/files-slow/v.wav?size=400000";
+    for (const ExistingFile existing : {ExistingFile::kKeep, ExistingFile::kReplace}) {
+        SCOPED_TRACE(existing == ExistingFile::kKeep ? "the person's folder" : "our own folder");
+        QTemporaryDir folder;
+        const QString part = DownloadPart::PathFor(QUrl(url), folder.filePath("song_vocals.wav"));
+        {
+            HttpClient client;
+            bool ended = false;
+            DownloadHandlers handlers;
+            handlers.success = [&ended](const QString&) { ended = true; };
+            handlers.failure = [&ended](const QString&) { ended = true; };
+            client.Download(url, folder.filePath("song_vocals.wav"), std::move(handlers), DownloadLimits(), existing);
+            ASSERT_TRUE(test::WaitUntil([&part] { return QFileInfo(part).size() > 0; }, 10000));
+            ASSERT_FALSE(ended);
+        }
+        EXPECT_EQ(QFileInfo::exists(part), existing == ExistingFile::kReplace);
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath("song_vocals.wav")));
+    }
 }
 
 }  // namespace

@@ -132,6 +132,12 @@ DownloadTransfer::~DownloadTransfer() {
         party.handle->Detach();
     }
     DropReply();
+    // Gone with its client before it ended (the editor quits): a part beside a
+    // file that may be the person's is no file anyone resumes, and it would stay
+    // in their folder under a name of hex digits.
+    if (!ended_ && existing_ == ExistingFile::kKeep) {
+        part_.Discard();
+    }
 }
 
 void DownloadTransfer::Join(DownloadHandlers handlers, std::shared_ptr<DownloadHandle> handle) {

@@ -75,7 +75,8 @@ struct DownloadHandlers {
 // that cannot land in the part (its folder gone) fails the download at once.
 // A download that is cancelled, passes its size limit, stalls or trickles, or
 // gets an answer that carries no file fails and leaves no part file behind (with
-// ExistingFile::kKeep no failure leaves one).
+// ExistingFile::kKeep no failure leaves one, nor a client that goes before the
+// download ends).
 // More requests for the same address and path join the transfer (Join); each
 // party gets exactly one of success and failure, and a party's cancel ends only
 // its own wait until the last one cancels. Then the transfer deletes itself.
