@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QProcess>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -27,6 +26,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "util/file_util.h"
 
 namespace quorvel {
 
@@ -118,12 +119,7 @@ QString DesktopQuote(const QString& argument) {
 
 bool WriteText(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(content);
-    return file.commit();
+    return FileUtil::WriteWhole(path, content);
 }
 
 void RunIfPresent(const QString& program, const QStringList& arguments) {

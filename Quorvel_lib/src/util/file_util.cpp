@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -150,6 +151,16 @@ bool ReplaceFile(const QString& source, const QString& target, bool overwrite) {
         }
     }
     return QFile::rename(source, target);
+}
+
+bool CommitWhole(QSaveFile& file) {
+    // An uncommitted file is removed with `file`.
+    return file.flush() && file.commit();
+}
+
+bool WriteWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && CommitWhole(file);
 }
 
 }  // namespace quorvel::FileUtil

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QIODevice;
+class QSaveFile;
 
 // Path texts, content digests, trash and rename. Stateless; safe from any thread.
 namespace quorvel::FileUtil {
@@ -34,5 +35,13 @@ QString ToNativeSeparators(const QString& path);
 bool MoveToTrash(const QString& path);
 // Renames source to target; with `overwrite` an existing target is removed first.
 bool ReplaceFile(const QString& source, const QString& target, bool overwrite);
+
+// Puts what was written to `file` in place only when all of it reached the
+// disk. A write that fails when the buffer is flushed (a full disk) shows only
+// there: QSaveFile::commit() alone would rename the cut file over the old one.
+bool CommitWhole(QSaveFile& file);
+// Replaces the file at `path` with `bytes` in one rename; whatever was there
+// stays whole when anything fails.
+bool WriteWhole(const QString& path, const QByteArray& bytes);
 
 }  // namespace quorvel::FileUtil

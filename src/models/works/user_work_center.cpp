@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -19,6 +18,7 @@
 #include "models/service/piano_module_service.h"
 #include "util/color_palette.h"
 #include "util/data_paths.h"
+#include "util/file_util.h"
 #include "util/singleton.h"
 #include "works/bean/model_clone.h"
 #include "works/bean/sing_pattern.h"
@@ -53,12 +53,6 @@ QString RestoreFailText(const QString& backup_path) {
     return QStringLiteral("恢复工程失败：") + backup_path;
 }
 
-// Replaces the file at `path` with `bytes` in one rename; the old file stays
-// whole when anything fails.
-bool ReplaceFileContent(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 }  // namespace
 
@@ -673,7 +667,7 @@ void UserWorkCenter::RestoreAutoBackup(int id) {
     // A project that cannot be replaced (a folder only readable, a full disk)
     // stays as it is, and the edits open unsaved: refused, they would be lost, as
     // the crash is not offered again.
-    if (!project_path.isEmpty() && !ReplaceFileContent(project_path, backup_bytes)) {
+    if (!project_path.isEmpty() && !FileUtil::WriteWhole(project_path, backup_bytes)) {
         QV_WARNING(LOG_CAT_WORK) << "恢复工程未能写回：" << project_path;
         project_path.clear();
     }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "models/works/user_work_center.h"
+#include "util/file_util.h"
 #include "util/singleton.h"
 #include "models/works/current_work.h"
 #include "works/bean/pattern_track.h"
@@ -193,7 +194,7 @@ bool ExportMidiFile(const QString& path, const QString& tag_text) {
         }
         const std::string data = bytes.str();
         if (out.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
-            !out.commit()) {
+            !FileUtil::CommitWhole(out)) {
             return false;
         }
         file.Clear();

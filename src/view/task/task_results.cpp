@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <QPointer>
 #include <QThreadPool>
@@ -53,13 +52,9 @@ VoiceToMidiResult ParseVoiceToMidiResult(const QString& json_path, const QString
     if (!midi || midi.decoded.isEmpty() || !SmfSequence().Read(midi.decoded)) {
         return result;
     }
-    // Whole or not at all: a cut file must not be handed on as the result. The
-    // buffered bytes are flushed here, as a full disk shows only then and
-    // commit() would rename the cut file into place regardless.
-    QSaveFile out(midi_path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(midi.decoded) != midi.decoded.size() || !out.flush() ||
-        !out.commit()) {
-        return result;  // an uncommitted file is removed with `out`
+    // Whole or not at all: a cut file must not be handed on as the result.
+    if (!FileUtil::WriteWhole(midi_path, midi.decoded)) {
+        return result;
     }
     if (import_curves) {
         result.pitch = FloatArray(root.value(QLatin1String("pitch")));

@@ -4,8 +4,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
+#include "file_size_limit.h"
 #include "util/file_util.h"
 
 namespace quorvel {
@@ -123,6 +125,44 @@ TEST_F(FileUtilFilesTest, ReplaceFileHonoursTheOverwriteFlag) {
     QDir(dir_.path()).mkdir(QStringLiteral("folder"));
     EXPECT_FALSE(FileUtil::ReplaceFile(source2, dir_.filePath(QStringLiteral("folder")), true));
     EXPECT_TRUE(QFile::exists(source2));
+}
+
+// A disk that fills while the last buffered bytes go out: the old file stays
+// whole and no cut one or temporary is left. Unlimited, the new bytes land.
+TEST_F(FileUtilFilesTest, AWholeWriteKeepsTheOldFileWhenTheDiskFillsAtTheEnd) {
+    const QByteArray old_bytes(40, 'o');
+    const QByteArray new_bytes(64, 'n');
+    const struct {
+        const char* name;
+        bool (*write)(const QString& path, const QByteArray& bytes);
+    } writers[] = {
+        {"WriteWhole", FileUtil::WriteWhole},
+        {"CommitWhole",
+         [](const QString& path, const QByteArray& bytes) {
+             QSaveFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+                    FileUtil::CommitWhole(file);
+         }},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        const QString path = Write(QStringLiteral("%1.qvp3").arg(QLatin1String(writer.name)), old_bytes);
+        bool written = true;
+        {
+            test::FileSizeLimit full_disk(16);
+            ASSERT_TRUE(full_disk.applied());
+            written = writer.write(path, new_bytes);
+        }
+        EXPECT_FALSE(written);
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), old_bytes);
+        kept.close();
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).filter(QLatin1String(writer.name)).size(), 1);
+        EXPECT_TRUE(writer.write(path, new_bytes));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), new_bytes);
+    }
 }
 
 TEST_F(FileUtilFilesTest, MoveToTrash) {

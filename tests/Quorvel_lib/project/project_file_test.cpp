@@ -1,5 +1,6 @@
 #include "extreme_work.h"
 #include "project_test_support.h"
+#include "../files/file_size_limit.h"
 
 #include "works/bean/audio_pattern.h"
 #include "works/bean/audio_track.h"
@@ -767,6 +768,28 @@ TEST_F(ProjectFileTest, MovedWorkAudioIsFoundByItsDigest) {
 TEST_F(ProjectFileTest, SaveIntoMissingFolderFailsAndKeepsNothing) {
     EXPECT_FALSE(ProjectFileManager::Save(BasicWork(), Path("no/such/folder/a.qvp3")));
     EXPECT_FALSE(QFile::exists(Path("no/such/folder/a.qvp3")));
+}
+
+// A save onto a disk that fills reports the failure and leaves the saved
+// project as it was, not cut to what fitted.
+TEST_F(ProjectFileTest, SaveOntoAFullDiskFailsAndKeepsTheSavedProject) {
+    const QString path = Path("a.qvp3");
+    ASSERT_TRUE(ProjectFileManager::Save(BasicWork(), path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    ASSERT_GT(before.size(), 16);
+    bool written = true;
+    {
+        quorvel::test::FileSizeLimit full_disk(before.size() / 2);
+        ASSERT_TRUE(full_disk.applied());
+        written = ProjectFileManager::Save(BasicWork(), path);
+    }
+    EXPECT_FALSE(written);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.qvp3")});
 }
 
 // A later version's file of the same format version: what it stores beyond this

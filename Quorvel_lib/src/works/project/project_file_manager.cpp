@@ -2,6 +2,7 @@
 
 #include "quorvel_model.pb.h"
 #include "util/constants.h"
+#include "util/file_util.h"
 #include "works/bean/audio_pattern.h"
 #include "works/bean/audio_track.h"
 #include "works/bean/note.h"
@@ -406,7 +407,7 @@ void ProjectFileManager::HandleVersionDiff(const std::shared_ptr<Work>& work) {
 bool ProjectFileManager::Save(const std::shared_ptr<Work>& work, const QString& path) {
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) && WriteProject(*work, path.toStdString(), &file) &&
-                         file.commit();
+                         FileUtil::CommitWhole(file);
     if (!written) {
         LOG(WARNING) << "Failed to serialize to ostream: " << path.toStdString();
     }

@@ -13,10 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
-#include <sys/resource.h>
-
+#include "../../../Quorvel_lib/files/file_size_limit.h"
 #include "../../core/support/core_test_support.h"
 #include "models/network/http/download_handle.h"
 #include "models/service/track_module_service.h"
@@ -447,17 +444,12 @@ TEST(TaskResultsTest, AMidiFileThatCannotBeWrittenWholeFailsTheResult) {
     QTemporaryDir dir;
     const QString json = test::WriteFile(dir, "r.json", ResultJson(QString::fromLatin1(ThreeNotes().toBase64())));
     const QString midi = dir.filePath("out.mid");
-    // A file size limit below the MIDI file's size stands in for a full disk:
-    // writes past it fail as they would with no space left.
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const VoiceToMidiResult result = ParseVoiceToMidiResult(json, midi, true);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous_handler);
+    VoiceToMidiResult result;
+    {
+        test::FileSizeLimit full_disk(16);  // below the MIDI file's size
+        ASSERT_TRUE(full_disk.applied());
+        result = ParseVoiceToMidiResult(json, midi, true);
+    }
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(QFileInfo::exists(midi));
 }
