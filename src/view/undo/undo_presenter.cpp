@@ -4,6 +4,9 @@
 #include <QScopedValueRollback>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <utility>
+
 #include "models/log/log_line.h"
 #include "models/service/undo_module_service.h"
 #include "util/singleton.h"
@@ -56,31 +59,48 @@ void UndoPresenter::GuardedRedo() {
     }
 }
 
+// A plain parent or child may hold anything, so it interrupts rendering to be safe.
+UndoPresenter::StaleFlags UndoPresenter::FlagsOf(const QUndoCommand& step) {
+    const QUndoCommand* decisive = step.childCount() > 0 ? step.child(0) : &step;
+    if (const auto* command = dynamic_cast<const QvUndoCmd*>(decisive)) {
+        return {command->need_reset_ai(), command->need_reset_play()};
+    }
+    return {true, false};
+}
+
 void UndoPresenter::OnStackIndexChanged(int index) {
+    const int before = std::exchange(last_index_, index);
     if (index < 0 || stack_->count() == 0) {
         return;
     }
-    // With every step undone nothing lies below; the step just undone then says
-    // what went stale.
-    const QUndoCommand* below = stack_->command(index > 0 ? index - 1 : 0);
-    if (below == nullptr) {
+    // The steps the position crossed went stale: an undo takes back those from
+    // the new position up to the old one, whatever lies below them; a push or a
+    // redo does those from the old position up to the new one. A push merged
+    // into the step below leaves the position where it was.
+    int first = std::min(index, before);
+    int last = std::max(index, before) - 1;
+    if (index == before) {
+        first = last = index - 1;
+    }
+    first = std::max(first, 0);
+    last = std::min(last, stack_->count() - 1);
+    const QUndoCommand* nearest = stack_->command(index < before ? index : index - 1);
+    if (first > last || nearest == nullptr) {
         return;
     }
-    const QUndoCommand* decisive = below->childCount() > 0 ? below->child(0) : below;
-    // A plain parent or child may hold anything, so it interrupts rendering to be safe.
-    bool need_reset_ai = true;
-    bool need_reset_play = false;
-    if (const auto* command = dynamic_cast<const QvUndoCmd*>(decisive)) {
-        need_reset_ai = command->need_reset_ai();
-        need_reset_play = command->need_reset_play();
+    StaleFlags stale;
+    for (int i = first; i <= last; ++i) {
+        const StaleFlags flags = FlagsOf(*stack_->command(i));
+        stale.ai = stale.ai || flags.ai;
+        stale.play = stale.play || flags.play;
     }
-    QV_DEBUG(LOG_CAT_CREATE).noquote() << "undo stack need reset ai: " << need_reset_ai
-                                       << " need reset play: " << need_reset_play << " text: " << below->text();
+    QV_DEBUG(LOG_CAT_CREATE).noquote() << "undo stack need reset ai: " << stale.ai
+                                       << " need reset play: " << stale.play << " text: " << nearest->text();
     AudioControl* control = Singleton<AudioControl>::Instance();
-    if (need_reset_play) {
+    if (stale.play) {
         emit control->ForcePause();
     }
-    if (need_reset_ai) {
+    if (stale.ai) {
         control->RequestRenderingShutdown();
         // A pushed edit's builder asks for what it needs; an undo or redo has
         // nobody else to refit the predictions to the notes it brought back or took.

@@ -9,8 +9,8 @@ namespace quorvel {
 
 // Runs every pushed edit on the one undo stack, relays the stack's state to the
 // hub and, after each change of position, interrupts rendering and pauses
-// playback as the command below the new position asks; after an undo or redo it
-// also renders again.
+// playback as the steps the position crossed ask; after an undo or redo it also
+// renders again.
 class UndoPresenter : public UndoContract::PresenterInterface {
     Q_OBJECT
 public:
@@ -28,9 +28,16 @@ public:
     void OnStackIndexChanged(int index);
 
 private:
+    struct StaleFlags {
+        bool ai = false;
+        bool play = false;
+    };
+    static StaleFlags FlagsOf(const QUndoCommand& step);
+
     UndoContract::ViewInterface* view_;
     QUndoStack* stack_;
     bool pushing_ = false;
+    int last_index_ = 0;
 };
 
 }  // namespace quorvel

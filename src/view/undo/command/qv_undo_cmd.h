@@ -5,8 +5,8 @@
 namespace quorvel {
 
 // The base of every edit command. After each change of the stack position the
-// undo presenter reads the two flags of the command just below it, so a command
-// says here what its redo or undo makes stale: running renders, or playback.
+// undo presenter reads the two flags of the commands the position crossed, so a
+// command says here what its redo or undo makes stale: running renders, or playback.
 class QvUndoCmd : public QUndoCommand {
 public:
     QvUndoCmd(QUndoCommand* parent, bool need_reset_ai, bool need_reset_play)

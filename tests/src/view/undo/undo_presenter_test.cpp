@@ -88,21 +88,59 @@ TEST_F(UndoPresenterTest, ThePushedCommandOrItsFirstChildDecidesWhatStops) {
     EXPECT_EQ(stack()->count(), 7);  // nothing merges
 }
 
-TEST_F(UndoPresenterTest, UndoReadsTheCommandBelowTheNewPosition) {
+// The steps the position crossed decide: an undo takes back the step above the
+// new position, whatever lies below it, and a jump through the history crosses
+// several steps.
+TEST_F(UndoPresenterTest, TheStepsTheStackCrossedDecideWhatStops) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<bool, bool>> steps;  // (ai, play) of each pushed step
+        int from_index;
+        int to_index;
+        int pauses;
+        int interruptions;
+    };
+    const Row rows[] = {
+        {"undo a tempo edit above a colour change", {{false, false}, {true, true}}, 2, 1, 1, 1},
+        {"undo a note edit above a colour change", {{false, false}, {true, false}}, 2, 1, 0, 1},
+        {"undo a colour change above a note edit", {{true, false}, {false, false}}, 2, 1, 0, 0},
+        {"undo the only step", {{true, true}}, 1, 0, 1, 1},
+        {"jump back over a note edit", {{false, false}, {true, false}, {false, false}}, 3, 1, 0, 1},
+        {"jump back over colour changes only", {{true, true}, {false, false}, {false, false}}, 3, 1, 0, 0},
+        {"jump forward over a tempo edit", {{false, false}, {true, true}, {false, false}}, 0, 3, 1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        emit Singleton<UndoModuleService>::Instance()->ClearUndoStack();
+        for (const auto& [ai, play] : row.steps) {
+            Push(new CountingCmd(ai, play));
+        }
+        stack()->setIndex(row.from_index);
+        RenderingRequests bus;
+        QSignalSpy pauses(control, &AudioControl::ForcePause);
+        if (row.to_index == stack()->index() - 1) {
+            Undo();
+        } else {
+            stack()->setIndex(row.to_index);
+        }
+        EXPECT_EQ(stack()->index(), row.to_index);
+        EXPECT_EQ(pauses.count(), row.pauses);
+        EXPECT_EQ(Interruptions(bus), row.interruptions);
+    }
+
+    // Redo takes the step above again.
+    emit Singleton<UndoModuleService>::Instance()->ClearUndoStack();
     auto* colour = new CountingCmd(false, false);
     auto* tempo = new CountingCmd(true, true);
     Push(colour);
     Push(tempo);
+    Undo();
+    Undo();
     RenderingRequests bus;
     QSignalSpy pauses(control, &AudioControl::ForcePause);
-    Undo();  // now the colour change lies below
-    EXPECT_EQ(tempo->undos, 1);
-    Undo();  // position 0: nothing below
-    EXPECT_EQ(colour->undos, 1);
+    Redo();
     EXPECT_EQ(pauses.count(), 0);
     EXPECT_EQ(Interruptions(bus), 0);
-
-    Redo();
     Redo();
     EXPECT_EQ(tempo->redos, 2);
     EXPECT_EQ(pauses.count(), 1);
@@ -119,20 +157,19 @@ TEST_F(UndoPresenterTest, UndoAndRedoRenderAgainAndPushesLeaveItToTheirBuilder) 
     Push(notes);
     Push(colour);
     EXPECT_EQ(bus.Types(), QList<int>{4});
-    Undo();  // the note step lies below
+    Undo();  // the colour step: nothing stale
+    EXPECT_EQ(bus.Types(), QList<int>{4});
+    Undo();  // the note step
+    EXPECT_EQ(notes->undos, 1);
     EXPECT_EQ(bus.Types(), (QList<int>{4, 4, 1}));
     EXPECT_FALSE(control->IsEditingBlocked());
-    Undo();  // position 0: the note step was just undone
-    EXPECT_EQ(notes->undos, 1);
-    EXPECT_EQ(bus.Types(), (QList<int>{4, 4, 1, 4, 1}));
     Redo();
-    EXPECT_EQ(bus.Types(), (QList<int>{4, 4, 1, 4, 1, 4, 1}));
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 4, 1, 4, 1}));
 
     // While playing, the singing itself is asked for again.
     control->SetPlayState(true);
-    Redo();  // the colour step: nothing stale
     Undo();
-    EXPECT_EQ(bus.Types().mid(7), (QList<int>{4, 0}));
+    EXPECT_EQ(bus.Types().mid(5), (QList<int>{4, 0}));
     EXPECT_TRUE(control->IsPlaying());
     control->SetPlayState(false);
     control->set_params_ready(true);

@@ -48,7 +48,7 @@ TEST_F(UndoWidgetTest, TheFormIsTheDarkHistoryList) {
     EXPECT_EQ(form->undo_view->stack(), nullptr);  // bound by InitView
 }
 
-TEST_F(UndoWidgetTest, ClickingAnEntryMovesTheStackThereAndReadsTheStepBelow) {
+TEST_F(UndoWidgetTest, ClickingAnEntryMovesTheStackThereAndReadsTheStepsItCrossed) {
     UndoWidget widget;
     widget.InitView();
     widget.InitData();
@@ -73,19 +73,19 @@ TEST_F(UndoWidgetTest, ClickingAnEntryMovesTheStackThereAndReadsTheStepBelow) {
     EXPECT_EQ(widget.presenter()->stack()->index(), 2);
     EXPECT_EQ(log, QStringList{QStringLiteral("undo c")});
     ASSERT_EQ(occurs.count(), 1);
-    EXPECT_TRUE(bus.requests.isEmpty());  // "b" lies below: it stops nothing
+    // "c", just undone, made the renders stale, whatever lies below it.
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 1}));
 
     const QRect start_row = view->visualRect(view->model()->index(0, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, start_row.center());
     EXPECT_EQ(log, (QStringList{QStringLiteral("undo c"), QStringLiteral("undo b"), QStringLiteral("undo a")}));
-    // Position 0: the step just undone, "a", made the renders stale, and its
-    // notes are fetched again.
-    EXPECT_EQ(bus.Types(), (QList<int>{4, 1}));
+    // One stop and one new fetch for the jump over "b" and "a".
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 1, 4, 1}));
 
     const QRect c_row = view->visualRect(view->model()->index(3, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, c_row.center());
     EXPECT_EQ(log.mid(3), (QStringList{QStringLiteral("redo a"), QStringLiteral("redo b"), QStringLiteral("redo c")}));
-    EXPECT_EQ(bus.Types(), (QList<int>{4, 1, 4, 1}));
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 1, 4, 1, 4, 1}));
 }
 
 }  // namespace
