@@ -102,10 +102,15 @@ void UndoPresenter::OnStackIndexChanged(int index) {
     }
     if (stale.ai) {
         control->RequestRenderingShutdown();
-        // A pushed edit's builder asks for what it needs; an undo or redo has
-        // nobody else to refit the predictions to the notes it brought back or took.
+        // An undo or redo has nobody else to refit the predictions to the notes
+        // it brought back or took. A pushed edit's builder asks for the
+        // predictions it needs, but while the song plays the engine would go on
+        // singing what was rendered before the edit, so it is sung again; an edit
+        // that pauses playback leaves that to the next play.
         if (!pushing_) {
             control->RenderAfterEdit();
+        } else if (control->IsPlaying() && !stale.play) {
+            control->Play();
         }
     }
 }

@@ -175,6 +175,22 @@ TEST_F(UndoPresenterTest, UndoAndRedoRenderAgainAndPushesLeaveItToTheirBuilder) 
     control->set_params_ready(true);
 }
 
+// While the song plays, an edit pushed by the piano roll leaves the engine
+// singing what it rendered before the edit: the singing is asked for again,
+// unless the edit also pauses playback.
+TEST_F(UndoPresenterTest, AnEditPushedWhilePlayingIsSungAgain) {
+    control->SetPlayState(true);
+    RenderingRequests bus;
+    Push(new CountingCmd(true, false));
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 0}));
+    Push(new CountingCmd(false, false));
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 0}));
+    Push(new CountingCmd(true, true));
+    EXPECT_EQ(bus.Types(), (QList<int>{4, 0, 4}));
+    control->SetPlayState(false);
+    control->set_params_ready(true);
+}
+
 TEST_F(UndoPresenterTest, UndoAndRedoWaitWhileTheFacadeBlocksEditingButPushesNever) {
     auto* first = new CountingCmd(false, false);
     Push(first);
