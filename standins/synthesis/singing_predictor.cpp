@@ -19,8 +19,11 @@ constexpr int kSilencePhone = 3;
 constexpr int kBreathPhone = 4;
 // How long a consonant lasts before its vowel when nothing else decides.
 constexpr int kConsonantFrames = 8;
-// Where in a syllable its last phone (the final's tail) starts.
+// Where in a syllable its last phone (the final's tail) starts: a short
+// syllable gives the tail its last 30 %; a long one holds its vowel and
+// closes on the tail in the last kLongestTailFrames only, as a singer does.
 constexpr float kTailShare = 0.7f;
+constexpr float kLongestTailFrames = 30.0f;
 constexpr float kSungEnergy = 0.6f;
 
 struct Span {
@@ -67,7 +70,8 @@ void PredictPhones(const std::vector<Span>& spans, float origin,
             consonant_start = std::max(span.start - kConsonantFrames, std::min(last_phone + 1, span.start));
         }
         const float length = std::max(span.end - span.start, 1.0f);
-        const float tail_start = std::round(span.start + std::max(1.0f, length * kTailShare));
+        const float tail_start =
+            std::round(span.start + std::max({1.0f, length * kTailShare, length - kLongestTailFrames}));
         AddPhone(consonant, seconds(consonant_start), phones);
         AddPhone(vowel, seconds(span.start), phones);
         AddPhone(tail, seconds(tail_start), phones);

@@ -137,6 +137,26 @@ TEST_F(SynthesisStandinTest, PredictsPhonesAndPitchFromTheScore) {
     EXPECT_GT(addition.energy(260), 0.5f);
 }
 
+// A singer holds a long note on its vowel and closes on the coda only at its
+// end; a short note is shared between them.
+TEST_F(SynthesisStandinTest, ALongNoteHoldsItsVowelAndClosesOnItsCodaAtTheEnd) {
+    Start();
+    struct Row {
+        int frames;       // from the vowel to the tail silence
+        int tail_offset;  // expected start of the coda after the vowel
+    };
+    for (const Row& row : {Row{60, 42}, Row{100, 70}, Row{200, 170}, Row{800, 770}, Row{2000, 1970}}) {
+        SCOPED_TRACE(row.frames);
+        const auto fragment = MakeFragment(100, {{260, 69, {20, 30, 31}}}, 260 + row.frames);
+        QV::Singing::MetadataReply reply;
+        auto context = Context();
+        ASSERT_TRUE(stub_->FetchBaseMetadataInput(context.get(), BaseRequest(fragment), &reply).ok());
+        ASSERT_EQ(reply.predictedphones_size(), 5);
+        EXPECT_EQ(reply.predictedphones(3).phonename(), "31");
+        EXPECT_NEAR(reply.predictedphones(3).starttimeinsec(), (160 + row.tail_offset) / 200.0, 1e-4);
+    }
+}
+
 TEST_F(SynthesisStandinTest, PredictsRapWithOnePhoneForABreath) {
     Start();
     QV::Singing::RapMetadataRequest request;
