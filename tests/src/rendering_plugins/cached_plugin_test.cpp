@@ -134,6 +134,29 @@ TEST_F(CachedPluginTest, RefusedWaveIsReportedAndHandedOverAgainNextTime) {
     EXPECT_EQ(model.base_applied, 1);
 }
 
+// A wave the service sent that the engine refused (bytes no decoder reads) is
+// not kept: the fragment is queued again, so its wave is asked for anew and a
+// second refusal is reported by the task, instead of the fragment counting as
+// complete and staying silent.
+TEST_F(CachedPluginTest, AWaveTheEngineRefusedIsQueuedToBeFetchedAgain) {
+    fragment->base_reply = base;
+    fragment->addition_reply = addition;
+    fragment->wave_reply = wave;
+    engine.refuse = true;
+    plugin.LoadCache(cache, *fragment, kCacheId, error);
+    EXPECT_EQ(error, WRDeliveryTaskPlugin::kAudioRefusedError);
+    EXPECT_FALSE(fragment->IsWaveReady());
+    EXPECT_EQ(fragment->wave_reply, nullptr);
+    EXPECT_FALSE(WREnqueueTaskPlugin::IsComplete(*fragment));
+    WREnqueueTaskPlugin enqueue;
+    WaitingQueues waiting;
+    RunningSets running;
+    enqueue.EmitFragmentToTaskQueue(0, waiting, running, fragment);
+    ASSERT_EQ(waiting[0].size(), 1);
+    EXPECT_EQ(fragment->base_reply, base);
+    EXPECT_EQ(fragment->addition_reply, addition);
+}
+
 TEST_F(CachedPluginTest, ClosedEngineTakesNoWave) {
     FillCache();
     engine.closed = true;

@@ -37,6 +37,10 @@ void WRCachedPlugin::LoadCache(ReplyCache& cache, FragmentFeature& fragment, std
     const std::int64_t audio_id = delivery_.DeliverWaveToAudio(fragment, delivery_code);
     if (delivery_code != 0) {
         error_code = delivery_code;
+        // Kept, the refused wave would make the fragment look complete and it
+        // would stay silent for good; without it the fragment is queued, and
+        // its wave comes again from the cache or from the service.
+        fragment.wave_reply = nullptr;
         return;
     }
     fragment.SetWaveReady(true);
