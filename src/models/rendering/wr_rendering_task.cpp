@@ -5,6 +5,7 @@
 #include "models/rendering/plugins/wr_request_addition_meta_data_plugin.h"
 #include "models/rendering/plugins/wr_request_base_meta_data_plugin.h"
 #include "models/rendering/plugins/wr_request_rap_meta_data_plugin.h"
+#include "models/rendering/plugins/wr_request_wave_data_plugin.h"
 #include "models/rendering/work_rendering_request_event.h"
 #include "models/rendering/work_rendering_response_event.h"
 #include "util/singleton.h"
@@ -110,10 +111,27 @@ bool WRRenderingTask::RequestMetaData(RunValues& values) {
     return ReportError(values);
 }
 
+void WRRenderingTask::DropRepliesThatFailedABuild(int error_code) {
+    const bool addition_build = error_code == WRRequestAdditionMetaDataPlugin::kBuildFailure;
+    const bool wave_build = error_code == WRRequestWaveDataPlugin::kBuildFailure;
+    if (!addition_build && !wave_build) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(state_.lock);
+    fragment_->rap_reply = nullptr;
+    fragment_->base_reply = nullptr;
+    fragment_->SetBaseReady(false);
+    if (wave_build) {
+        fragment_->addition_reply = nullptr;
+        fragment_->SetAdditionReady(false);
+    }
+}
+
 bool WRRenderingTask::ReportError(const RunValues& values) {
     if (values.error_code == 0) {
         return true;
     }
+    DropRepliesThatFailedABuild(values.error_code);
     // After a release or at the provider's end the failure is the call we
     // cancelled, and so is a call that cancelled itself because work had
     // stopped. Any other failure is reported, also once work has stopped: the

@@ -54,6 +54,10 @@ protected:
         StoreFetchedReplies(before, *working_);
     }
     FragmentPtr CopyFragment() const;
+    // A reply the next request could not be built on (too few phones for the
+    // syllables) would fail that build on every later play: the fragment lets
+    // it go, so that the next request asks the service for it again.
+    void DropRepliesThatFailedABuild(int error_code);
     void StoreFetchedReplies(const ReplySlots& before, const FragmentFeature& after);
     // The stub of a stub-table entry, and how its next call meets a channel that
     // is not connected (see SynthesisEndpoint).

@@ -117,6 +117,28 @@ TEST_F(PipelineEndToEndTest, RetryRightAfterTheServiceReturnsRenders) {
     ASSERT_TRUE(pipeline->WaitForResponse(8));
 }
 
+// A base reply too short for its syllables fails the addition request's
+// build. Kept, it would fail every later play the same way however well the
+// service answers by then; dropped, the next play asks for it again.
+TEST_F(PipelineEndToEndTest, AReplyThatCouldNotBeBuiltOnIsAskedForAgain) {
+    AddPattern(2);
+    Start({"--malformed", "phones"});
+    SendRenderingRequest(0);
+    ASSERT_TRUE(pipeline->WaitForResponse(8));
+    EXPECT_EQ(pipeline->responses.back().message, QStringLiteral("创建请求失败，请重试"));
+    const int port = standin.Port();
+    standin.Stop();
+
+    ASSERT_TRUE(standin.StartOnPort(port));
+    pipeline->responses.clear();
+    SendRenderingRequest(0);
+    ASSERT_TRUE(pipeline->WaitUntil([&] { return pipeline->Count(6) + pipeline->Count(8) > 0; }));
+    EXPECT_EQ(pipeline->Count(8), 0);
+    EXPECT_EQ(pipeline->Count(6), 1);
+    EXPECT_EQ(Calls("FetchBaseMetadataInput"), 1);
+    EXPECT_EQ(Calls("FetchWave"), 1);
+}
+
 struct StatusCase {
     int status;
     const char* message;
