@@ -54,6 +54,22 @@ PianoRollWidget::PianoRollWidget(PianoState* controller, QWidget* parent) : QWid
         }
         update();
     });
+    connect(transport, &AudioControl::PosChanged, this, &PianoRollWidget::FollowPlayheadKey);
+}
+
+QString PianoRollWidget::KeyAtPlayhead() const {
+    const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork();
+    if (work == nullptr) {
+        return QStringLiteral("-");
+    }
+    const std::shared_ptr<Tone> tone = work->ToneAt(work->TimeToTick(Singleton<AudioControl>::Instance()->play_pos()));
+    return tone != nullptr ? tone->text() : QStringLiteral("-");
+}
+
+void PianoRollWidget::FollowPlayheadKey() {
+    if (!note_name_mode_ && KeyAtPlayhead() != painted_key_) {
+        update();
+    }
 }
 
 double PianoRollWidget::RowHeight() const { return controller_->y_axis()->UnitPixels(); }
@@ -210,14 +226,8 @@ void PianoRollWidget::PaintSolfege(QPainter& painter) {
     painter.setFont(font);
     const double h = RowHeight();
     const double wk = h * 12 / 7;
-    QString key_text = QStringLiteral("-");
-    if (const std::shared_ptr<Work> work = ScaledXAxis::CurrentWork()) {
-        const std::shared_ptr<Tone> tone =
-            work->ToneAt(work->TimeToTick(Singleton<AudioControl>::Instance()->play_pos()));
-        if (tone) {
-            key_text = tone->text();
-        }
-    }
+    const QString key_text = KeyAtPlayhead();
+    painted_key_ = key_text;
     const int tonic = TonicIndex(key_text);
     const QPen key_pen = painter.pen();
     PaintWhiteKeys(painter, [&](int pitch, const QRectF& r, bool) {

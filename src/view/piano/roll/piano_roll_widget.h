@@ -27,6 +27,8 @@ public:
     void SetHoverKey(int key) { hover_key_ = key; }
     bool is_note_name_mode() const { return note_name_mode_; }
     const QList<int>& held_keys() const { return held_keys_; }
+    // The key whose degrees the last paint showed; empty before one in degree mode.
+    const QString& painted_key() const { return painted_key_; }
 
     static bool IsBlackKey(int pitch);
     static int WhiteKeyPitch(int index);
@@ -55,12 +57,16 @@ private:
     void PaintNoteNames(QPainter& painter);
     void PaintSolfege(QPainter& painter);
     void PreviewHoverKey() const;
+    QString KeyAtPlayhead() const;
+    // Degrees show the key at the playhead: a playhead that crossed a key change repaints.
+    void FollowPlayheadKey();
 
     PianoState* controller_;
     int hover_key_ = 0;
     bool note_name_mode_ = true;
     bool pressed_ = false;
     QList<int> held_keys_;
+    QString painted_key_;
 };
 
 }  // namespace quorvel

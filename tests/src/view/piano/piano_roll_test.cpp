@@ -816,6 +816,31 @@ TEST_F(PianoRollTest, KeyStripFollowsVerticalScrolling) {
     EXPECT_EQ(view()->key_strip()->y(), view()->time_scale()->height() - view()->verticalScrollBar()->value());
 }
 
+// The scale degrees are those of the key at the playhead: a seek or playback
+// across a key change shows the new key's degrees at once, nothing else needed.
+TEST_F(PianoRollTest, ScaleDegreesFollowTheKeyAtThePlayhead) {
+    work->AddTone(0, QStringLiteral("-"));
+    work->AddTone(1, QStringLiteral("D大调"));  // from 2 s (2 s a bar)
+    // Both playhead positions in sight, so the view follows without scrolling.
+    ASSERT_LT(MapSceneXToView(view(), 2400 * TickPx()), viewport()->width());
+    PianoRollWidget* strip = view()->key_strip();
+    const QPoint on_strip(20, strip->height() / 2);
+    QTest::mouseClick(strip, Qt::RightButton, Qt::NoModifier, on_strip);
+    auto* menu = strip->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    menu->actions().at(1)->trigger();  // "显示唱名"
+    menu->close();
+    ASSERT_FALSE(strip->is_note_name_mode());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->painted_key() == QStringLiteral("-"); }, 2000));
+
+    AudioControl* transport = Singleton<AudioControl>::Instance();
+    transport->SetPlayPosition(2.5, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->painted_key() == QStringLiteral("D大调"); }, 2000));
+    transport->UpdatePosition(1.0);  // as playback reports it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->painted_key() == QStringLiteral("-"); }, 2000));
+    transport->SetPlayPosition(0.0, true);
+}
+
 // Zoomed far out the plain bars are filled by the scene, not by their items;
 // what shows must still follow every change of a bar: selection, a move, the
 // hover that explains an invalid note.
