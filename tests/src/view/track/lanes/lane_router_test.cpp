@@ -151,7 +151,7 @@ TEST_F(LaneRouterTest, OpeningAnimatesTheTopOffsetAndMovesTheRows) {
 
     settings->SetSetting("preferences", "preferences_control_area", true);
     emit state->SnOpenControlArea(true);
-    QTRY_COMPARE_WITH_TIMEOUT(state->y_axis()->offset_y(), 130.0f, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->y_axis()->offset_y() == 130.0f; }, 1000)) << state->y_axis()->offset_y();
     EXPECT_EQ(area->height(), 130);
     EXPECT_EQ(state->FindPatternItem(pattern)->pos().y(), 130.0);
 }
@@ -167,7 +167,7 @@ TEST_F(LaneRouterTest, HidingTheOnlyShownLaneClosesTheArea) {
     area->ToggleLane(1, {true, true, true, true});
     EXPECT_EQ(relayouts.count(), 1);
     EXPECT_FALSE(settings->GetBoolSetting("preferences", "preferences_tempo_track", true));
-    QTRY_COMPARE_WITH_TIMEOUT(state->y_axis()->offset_y(), 98.0f, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->y_axis()->offset_y() == 98.0f; }, 1000)) << state->y_axis()->offset_y();
     EXPECT_EQ(router()->beat_op()->top(), 34);
 }
 

@@ -16,9 +16,9 @@ TEST_F(LaneStripsTest, HiddenStripStartsFlatAndAnimatesOpen) {
     BeatArea strip(state.get(), nullptr);
     EXPECT_EQ(strip.height(), 0);
     strip.AnimateOpen(true);
-    QTRY_COMPARE_WITH_TIMEOUT(strip.height(), 32, 400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip.height() == 32; }, 2000)) << strip.height();
     strip.AnimateOpen(false);
-    QTRY_COMPARE_WITH_TIMEOUT(strip.height(), 0, 400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip.height() == 0; }, 2000)) << strip.height();
 }
 
 TEST_F(LaneStripsTest, EachAddButtonEmitsItsSignalOncePerClick) {

@@ -262,7 +262,7 @@ TEST_F(TempoLanesTest, CustomTimeSignatureDialogPushesOneCommand) {
     ASSERT_NE(menu, nullptr);
     menu->actions().last()->trigger();  // "自定义"
     menu->close();
-    QTRY_COMPARE(stack()->count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack()->count() == 1; })) << stack()->count();
     EXPECT_EQ(stack()->text(0), "编辑拍号(4/4,5/8)");
     Undo();
     EXPECT_EQ(work->GetBeat(1)->numerator(), 4);
