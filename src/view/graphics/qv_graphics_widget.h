@@ -52,12 +52,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A release with no item under it moves the playhead, unless a view's own
+    // scene takes it for something else.
+    virtual bool IsClickIntoEmptySpace(QMouseEvent* event) const;
 
 private:
     // Following pauses after a wheel scroll and comes back 1800 ms later while
     // playing.
     void PauseFollowing();
-    bool IsClickIntoEmptySpace(QMouseEvent* event) const;
 
     ScaledXAxis* x_axis_ = nullptr;
     TimeScaleWidget* time_scale_ = nullptr;

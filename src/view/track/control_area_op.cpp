@@ -1,5 +1,7 @@
 #include "view/track/control_area_op.h"
 
+#include <algorithm>
+
 #include "models/provider/model_provider.h"
 #include "models/service/track_module_service.h"
 #include "models/works/user_work_center.h"
@@ -111,6 +113,15 @@ void ControlAreaOp::MouseMove(QGraphicsSceneMouseEvent* event) {
 
 void ControlAreaOp::MouseRelease(QGraphicsSceneMouseEvent* event) {
     Route([event](ControlOp* lane) { lane->MouseRelease(event); });
+}
+
+bool ControlAreaOp::TakesRelease(const QPointF& scene_pos, Qt::MouseButton button) const {
+    if (!open_ || Singleton<AudioControl>::Instance()->IsPlaying()) {
+        return false;
+    }
+    const QList<ControlOp*> lanes = RoutedLanes();
+    return std::any_of(lanes.cbegin(), lanes.cend(),
+                       [&](const ControlOp* lane) { return lane->TakesRelease(scene_pos, button); });
 }
 
 void ControlAreaOp::MouseDoubleClick(QGraphicsSceneMouseEvent* event) {

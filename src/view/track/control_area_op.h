@@ -29,6 +29,7 @@ public:
     void MouseMove(QGraphicsSceneMouseEvent* event) override;
     void MouseRelease(QGraphicsSceneMouseEvent* event) override;
     void MouseDoubleClick(QGraphicsSceneMouseEvent* event) override;
+    bool TakesRelease(const QPointF& scene_pos, Qt::MouseButton button) const override;
 
     MarkAreaOp* mark_op() const { return mark_op_; }
     TempoAreaOp* tempo_op() const { return tempo_op_; }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 
@@ -37,6 +38,14 @@ public:
     virtual void MouseMove(QGraphicsSceneMouseEvent* event) = 0;
     virtual void MouseRelease(QGraphicsSceneMouseEvent* event) = 0;
     virtual void MouseDoubleClick(QGraphicsSceneMouseEvent* event) = 0;
+    // Whether a release at this scene point, about to be handed over, works on an
+    // entry of the lane (ends a drag, opens an editor or a menu) rather than being
+    // a plain click into the lane.
+    virtual bool TakesRelease(const QPointF& scene_pos, Qt::MouseButton button) const {
+        Q_UNUSED(scene_pos);
+        Q_UNUSED(button);
+        return false;
+    }
 
     // Scene y of the band; bottom is exclusive.
     int top() const { return top_; }

@@ -138,6 +138,15 @@ void ListLaneOp::MouseRelease(QGraphicsSceneMouseEvent* event) {
     UnsetViewCursor();
 }
 
+bool ListLaneOp::TakesRelease(const QPointF& scene_pos, Qt::MouseButton button) const {
+    // The branches of MouseRelease that act, and any drag that moved.
+    if (hover_index_ < 0) {
+        return false;
+    }
+    return hover_part_ == kHoverLaneSpecific || (button == Qt::RightButton && InBand(scene_pos.y())) ||
+           (dragging_ && scene_pos.x() != press_x_);
+}
+
 void ListLaneOp::CommitDrag(Work& work) {
     // Two entries on one position would lose one of them when the command
     // rebuilds the list, so such a drop is refused.

@@ -29,6 +29,7 @@ public:
     void MouseMove(QGraphicsSceneMouseEvent* event) override;
     void MouseRelease(QGraphicsSceneMouseEvent* event) override;
     void MouseDoubleClick(QGraphicsSceneMouseEvent* event) override;
+    bool TakesRelease(const QPointF& scene_pos, Qt::MouseButton button) const override;
 
     int drag_target() const { return drag_target_; }
 

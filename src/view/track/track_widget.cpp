@@ -15,6 +15,7 @@
 #include "view/graphics/track_scale_y_axis.h"
 #include "view/graphics/view_mapping.h"
 #include "view/track/control_area_height.h"
+#include "view/track/control_op.h"
 #include "view/track/item/base_pattern_item.h"
 #include "view/track/item/device_layer_cache.h"
 #include "view/track/track_scene.h"
@@ -85,6 +86,16 @@ void TrackWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QvGraphicsWidget::mouseReleaseEvent(event);
+}
+
+bool TrackWidget::IsClickIntoEmptySpace(QMouseEvent* event) const {
+    // A drag of a lane entry, or the click that opens its editor or menu, works
+    // on the entry: the playhead stays.
+    const ControlOp* lanes = scene_ != nullptr ? scene_->control_area_op() : nullptr;
+    if (lanes != nullptr && lanes->TakesRelease(mapToScene(event->position().toPoint()), event->button())) {
+        return false;
+    }
+    return QvGraphicsWidget::IsClickIntoEmptySpace(event);
 }
 
 void TrackWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -48,6 +48,7 @@ protected:
     // Every change of the background the items are painted over passes here.
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    bool IsClickIntoEmptySpace(QMouseEvent* event) const override;
 
 private:
     void BeginZoomDrag(int anchor);

@@ -123,6 +123,37 @@ TEST_F(TempoLanesTest, DragOntoAnotherEntryIsRefused) {
     EXPECT_EQ(ToastLevel(), kToastError);
 }
 
+// Dragging an entry, opening its value editor and its delete menu work on the
+// entry: the playhead stays where it was. A plain click on a lane still moves it.
+TEST_F(TempoLanesTest, WorkingOnAnEntryLeavesThePlayheadWhereItWas) {
+    AddTempoAt960();
+    control->SetPlayPosition(0.25, true);
+    DragLane(At(100, kTempoY), At(160, kTempoY));
+    EXPECT_EQ(TempoTicks(), QList<int>({0, 1440}));
+    EXPECT_EQ(control->play_pos(), 0.25);
+
+    DialogSeams::Get().create_bpm_dialog = [] {
+        auto* dialog = new QDialog();
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto* edit = new QLineEdit(QStringLiteral("90"), dialog);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return DialogSeams::BpmDialog{dialog, edit, [] {}};
+    };
+    Paint();
+    MoveTo(At(164, kTempoY));
+    ClickApart(Qt::LeftButton, Qt::NoModifier, At(164, kTempoY));  // its label
+    EXPECT_EQ(control->play_pos(), 0.25);
+
+    DeleteAt(At(200, kTempoY));
+    EXPECT_EQ(TempoTicks(), QList<int>({0}));
+    EXPECT_EQ(control->play_pos(), 0.25);
+
+    Paint();
+    MoveTo(At(300, kTempoY));
+    ClickApart(Qt::LeftButton, Qt::NoModifier, At(300, kTempoY));
+    EXPECT_NE(control->play_pos(), 0.25);
+}
+
 TEST_F(TempoLanesTest, DeleteMenuRemovesTheEntryAsOneCommand) {
     AddTempoAt960();
     RenderingRequests renders;
