@@ -86,6 +86,10 @@ void BeatAreaOp::OpenCustomBeatDialog(const std::shared_ptr<Beat>& beat) {
     if (parts.dialog == nullptr) {
         return;
     }
+    // The fields show the signature being edited, so confirming them untouched keeps it.
+    parts.numerator_edit->setText(QString::number(beat->numerator()));
+    parts.denominator_edit->setText(QString::number(beat->denominator()));
+    parts.numerator_edit->selectAll();
     connect(parts.dialog, &QDialog::accepted, this, [this, parts, beat] {
         parts.snap_numerator();
         beat->set_numerator(parts.numerator_edit->text().toInt());

@@ -66,6 +66,11 @@ void TempoAreaOp::EditTempo(int index) {
     if (parts.dialog == nullptr) {
         return;
     }
+    // The field shows the tempo being edited, so confirming it untouched keeps it.
+    if (const std::shared_ptr<Work> work = CurrentWork(); work != nullptr && index >= 0 && index < Count(*work)) {
+        parts.bpm_edit->setText(Label(*work, index));
+        parts.bpm_edit->selectAll();
+    }
     connect(parts.dialog, &QDialog::accepted, this, [this, parts, index] {
         const std::shared_ptr<Work> work = CurrentWork();
         if (work == nullptr) {

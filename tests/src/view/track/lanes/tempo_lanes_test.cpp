@@ -190,9 +190,13 @@ TEST_F(TempoLanesTest, LabelClickEditsTheTempoInItsDialog) {
     DialogSeams::Get().create_bpm_dialog = [&opened] {
         auto* dialog = new QDialog();
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* edit = new QLineEdit(QStringLiteral("500"), dialog);
+        auto* edit = new QLineEdit(dialog);
         opened = dialog;
-        QTimer::singleShot(0, dialog, &QDialog::accept);
+        // The user types over the shown tempo, then confirms.
+        QTimer::singleShot(0, dialog, [dialog, edit] {
+            edit->setText(QStringLiteral("500"));
+            dialog->accept();
+        });
         return DialogSeams::BpmDialog{dialog, edit, [edit] { edit->setText(QStringLiteral("400.0")); }};
     };
     // 20 px right of the start: the label zone.
@@ -228,7 +232,7 @@ TEST_F(TempoLanesTest, TempoTypedInTheRealDialogIsOneUndoStep) {
     Paint();
     MoveTo(At(116, kTempoY));
     ClickApart(Qt::LeftButton, Qt::NoModifier, At(116, kTempoY));
-    EXPECT_EQ(shown, QStringLiteral("120.0"));
+    EXPECT_EQ(shown, QStringLiteral("100.0"));  // the tempo being edited, not the preferred one
     EXPECT_EQ(work->GetTempo(1)->bpm(), 96.0f);
     ASSERT_EQ(stack()->count(), 1);
     EXPECT_EQ(stack()->text(0), "编辑速度(120,96)");
@@ -279,9 +283,13 @@ TEST_F(TempoLanesTest, CustomTimeSignatureDialogPushesOneCommand) {
     DialogSeams::Get().create_time_signature_dialog = [](QWidget* parent) {
         auto* dialog = new QDialog(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* numerator = new QLineEdit(QStringLiteral("5"), dialog);
-        auto* denominator = new QLineEdit(QStringLiteral("7"), dialog);
-        QTimer::singleShot(0, dialog, &QDialog::accept);
+        auto* numerator = new QLineEdit(dialog);
+        auto* denominator = new QLineEdit(dialog);
+        QTimer::singleShot(0, dialog, [dialog, numerator, denominator] {
+            numerator->setText(QStringLiteral("5"));
+            denominator->setText(QStringLiteral("7"));
+            dialog->accept();
+        });
         return DialogSeams::TimeSignatureDialog{dialog, numerator, denominator, [] {},
                                                 [denominator] { denominator->setText(QStringLiteral("8")); }};
     };
@@ -298,6 +306,40 @@ TEST_F(TempoLanesTest, CustomTimeSignatureDialogPushesOneCommand) {
     Undo();
     EXPECT_EQ(work->GetBeat(1)->numerator(), 4);
     EXPECT_EQ(work->GetBeat(1)->denominator(), 4);
+}
+
+// The custom time-signature dialog shows the signature it edits; confirming it
+// untouched leaves the entry and adds no step.
+TEST_F(TempoLanesTest, CustomTimeSignatureDialogStartsAtTheEntrysSignature) {
+    work->AddBeat(2, 3, 8);
+    DialogSeams::Reset();
+    QString shown;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&answer, &shown, this] {
+        auto* dialog = widget->findChild<QDialog*>(QStringLiteral("quorvel__TimeSignatureSettingDialog"));
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        answer.stop();
+        shown = dialog->findChild<QLineEdit*>(QStringLiteral("ts1_et_"))->text() + QLatin1Char('/') +
+                dialog->findChild<QLineEdit*>(QStringLiteral("ts2_et_"))->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton);
+    });
+    Paint();
+    const QPoint label = At(work->BarToTick(2) * 0.1 + 20, kBeatY);
+    MoveTo(label);
+    ClickApart(Qt::LeftButton, Qt::NoModifier, label);
+    auto* menu = widget->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    answer.start();
+    menu->actions().last()->trigger();  // "自定义"
+    menu->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000));
+    EXPECT_EQ(shown, QStringLiteral("3/8"));
+    EXPECT_EQ(work->GetBeat(1)->numerator(), 3);
+    EXPECT_EQ(work->GetBeat(1)->denominator(), 8);
+    EXPECT_EQ(stack()->count(), 0);
 }
 
 TEST_F(TempoLanesTest, KeyDraggedPastTheStartAimsAtBarZero) {
@@ -346,8 +388,11 @@ TEST_F(TempoLanesTest, AValueEditorConfirmedOnTheHeldValueIsNoStep) {
     DialogSeams::Get().create_bpm_dialog = [&typed_bpm] {
         auto* dialog = new QDialog();
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* edit = new QLineEdit(typed_bpm, dialog);
-        QTimer::singleShot(0, dialog, &QDialog::accept);
+        auto* edit = new QLineEdit(dialog);
+        QTimer::singleShot(0, dialog, [dialog, edit, typed_bpm] {
+            edit->setText(typed_bpm);
+            dialog->accept();
+        });
         return DialogSeams::BpmDialog{dialog, edit, [] {}};
     };
     // Opens the entry's value editor by its label; a menu is answered with `value`.
