@@ -10,6 +10,7 @@
 #include "resources/img/image_resources.h"
 #include "ui_manual_speed_test_dialog.h"
 #include "util/singleton.h"
+#include "view/edit/audio/audio_control.h"
 #include "view/common/popup_key_holder.h"
 #include "view/dialog/manual_speed_ing_dialog.h"
 #include "view/undo/command/song/song_tempo_edit_command.h"
@@ -80,6 +81,12 @@ ManualSpeedTestDialog::ManualSpeedTestDialog(QWidget* parent)
     connect(ui_->speed_start_button, &QPushButton::clicked, this, &ManualSpeedTestDialog::StartMeasuring);
     connect(ui_->post_bt, &QPushButton::clicked, this, &ManualSpeedTestDialog::Apply);
     connect(ui_->cancel_bt, &QPushButton::clicked, this, &ManualSpeedTestDialog::Cancel);
+    // Modeless: the loop can be switched behind the dialog.
+    connect(Singleton<AudioControl>::Instance(), &AudioControl::StateChanged, this, [this] {
+        if (follows_loop_) {
+            UpdateSelectStartOption();
+        }
+    });
 }
 
 ManualSpeedTestDialog::~ManualSpeedTestDialog() = default;
@@ -96,6 +103,7 @@ void ManualSpeedTestDialog::SpeedChanged(float speed) {
 }
 
 void ManualSpeedTestDialog::UpdateSelectStartOption() {
+    follows_loop_ = true;
     const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
     const bool offered = work != nullptr && work->is_loop();
     if (!offered && ui_->select_start_pos->isChecked()) {

@@ -18,7 +18,8 @@ public:
     explicit ManualSpeedTestDialog(QWidget* parent = nullptr);
     ~ManualSpeedTestDialog() override;
 
-    // Offers the selected area's start only while the current work loops.
+    // Offers the selected area's start only while the current work loops, from
+    // now on also when the loop is switched while the dialog is open.
     void UpdateSelectStartOption();
     // The pad opened last by "开始测速", null when none is open.
     ManualSpeedIngDialog* speed_pad() const { return pad_; }
@@ -39,6 +40,7 @@ private:
 
     std::unique_ptr<Ui_ManualSpeedTestDialog> ui_;
     bool at_project_start_ = true;
+    bool follows_loop_ = false;
     float tempo_ = 60.0f;
     ManualSpeedIngDialog* pad_ = nullptr;
 };

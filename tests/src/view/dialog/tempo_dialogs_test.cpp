@@ -20,6 +20,7 @@
 #include "view/dialog/manual_speed_ing_dialog.h"
 #include "view/dialog/manual_speed_test_dialog.h"
 #include "view/dialog/time_signature_setting_dialog.h"
+#include "view/edit/audio/audio_control.h"
 #include "works/bean/work.h"
 
 namespace quorvel {
@@ -476,6 +477,27 @@ TEST_F(SpeedTestDialogTest, SelectedAreaIsOfferedOnlyWhileTheWorkLoops) {
     EXPECT_TRUE(selected->isCheckable());
     QTest::mouseClick(selected, Qt::LeftButton);
     EXPECT_TRUE(selected->isChecked());
+}
+
+// The dialog is modeless: a loop switched on or off behind it (the transport's
+// loop button) offers or withdraws the selected area's start at once. Opened
+// from the menu, without that check, the choice stays offered.
+TEST_F(SpeedTestDialogTest, SelectedAreaFollowsTheLoopSwitchedWhileOpen) {
+    auto* project = Child<QRadioButton>(dialog, "project_start_pos");
+    auto* selected = Child<QRadioButton>(dialog, "select_start_pos");
+    AudioControl* transport = Singleton<AudioControl>::Instance();
+    transport->SetLoop(false);
+    EXPECT_TRUE(selected->isCheckable());
+
+    dialog->UpdateSelectStartOption();
+    ASSERT_FALSE(selected->isCheckable());
+    transport->SetLoop(true);
+    EXPECT_TRUE(selected->isCheckable());
+    QTest::mouseClick(selected, Qt::LeftButton);
+    EXPECT_TRUE(selected->isChecked());
+    transport->SetLoop(false);
+    EXPECT_FALSE(selected->isCheckable());
+    EXPECT_TRUE(project->isChecked());
 }
 
 }  // namespace
