@@ -13,6 +13,7 @@
 #include <cmath>
 #include <utility>
 
+#include "util/constants.h"
 #include "util/singleton.h"
 #include "view/edit/audio/audio_control.h"
 #include "view/graphics/scaled_x_axis.h"
@@ -466,7 +467,9 @@ void BasePatternItem::CommitEdit(bool with_texts, QUndoCommand* parent) {
             removal->SetIsDelete(true);
             new PatternChangedCmd(state_, TrackState::CurrentWork()->GetTrack(edit_track_index_), pattern_, parent);
         }
-        if (edit_name_ != pattern_->name()) {
+        // An empty name reads as an unnamed pattern's: giving it to one changes nothing.
+        const QString& shown_name = edit_name_.isEmpty() ? untitled_pattern_name : edit_name_;
+        if (shown_name != pattern_->name()) {
             if (with_texts) {
                 parent->setText(QStringLiteral("分片名称修改"));
             }

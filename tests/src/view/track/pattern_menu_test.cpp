@@ -240,6 +240,33 @@ TEST_F(PatternMenuTest, RenameSimplifiesCutsAndSharesTheName) {
     EXPECT_EQ(stack()->count(), 2);
 }
 
+// A rename that leaves the name shown as it was is no undo step: spaces on an
+// unnamed pattern still read 未命名, and a name typed again with spaces around it
+// is the same name.
+TEST_F(PatternMenuTest, RenameToTheShownNameIsNoStep) {
+    const auto track = NewSingTrack();
+    const auto unnamed = AddSingPattern(track, 0, 1920);
+    const auto named = AddSingPattern(track, 3840, 1920);
+    named->set_name(QStringLiteral("主歌"));
+    const struct {
+        std::shared_ptr<SingPattern> pattern;
+        const char* typed;
+        const char* shown;
+    } renames[] = {
+        {unnamed, "   ", "未命名"},
+        {unnamed, " 未命名 ", "未命名"},
+        {named, "  主歌 ", "主歌"},
+    };
+    for (const auto& rename : renames) {
+        const int steps = stack()->count();
+        Select({rename.pattern});
+        Choose(rename.pattern, QStringLiteral("重命名"));
+        ConfirmName(QString::fromUtf8(rename.typed));
+        EXPECT_EQ(rename.pattern->name(), QString::fromUtf8(rename.shown)) << rename.typed;
+        EXPECT_EQ(stack()->count(), steps) << rename.typed;
+    }
+}
+
 // Return in the name entry confirms what was typed, simplified, rather than
 // breaking the line.
 TEST_F(PatternMenuTest, ReturnConfirmsTheTypedNameSimplified) {
