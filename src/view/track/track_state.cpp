@@ -275,33 +275,52 @@ void TrackState::SyncAllTrackToScene(bool is_new_works) {
     if (scene_ == nullptr) {
         return;
     }
-    pattern_items_.clear();
-    scene_->clear();
-    const std::shared_ptr<Work> work = CurrentWork();
-    if (work != nullptr) {
-        for (const std::shared_ptr<Track>& track : work->tracks()) {
-            SyncTrackToScene(track, false);
-        }
-    }
-    if (is_new_works) {
-        x_axis_->set_scale_factor(1.0);
-        if (view_ != nullptr) {
-            view_->ScrollTickToViewX(0, 0);
-            // From its first track too: the rows the last work was scrolled to
-            // would hide the new work's first tracks.
-            view_->verticalScrollBar()->setValue(0);
-        }
-        emit SnSyncTracksToSingerList();
-        // The item first in stacking order opens in the piano roll when it sings.
-        const QList<QGraphicsItem*> items = scene_->items(Qt::AscendingOrder);
-        auto* first = items.isEmpty() ? nullptr : dynamic_cast<BasePatternItem*>(items.first());
-        if (first != nullptr) {
-            if (first->track()->type() == Track::kSing) {
-                first->setSelected(true);
-                emit Singleton<PianoModuleService>::Instance()->SwitchPattern(
-                    std::static_pointer_cast<SingTrack>(first->track()),
-                    std::static_pointer_cast<SingPattern>(first->pattern()));
+    const auto rebuild = [this] {
+        pattern_items_.clear();
+        scene_->clear();
+        const std::shared_ptr<Work> work = CurrentWork();
+        if (work != nullptr) {
+            for (const std::shared_ptr<Track>& track : work->tracks()) {
+                SyncTrackToScene(track, false);
             }
+        }
+    };
+    if (!is_new_works) {
+        // The same work with its rows in another order: the new items keep the
+        // selection of the old ones, and the piano roll the pattern it shows.
+        QList<std::shared_ptr<Pattern>> selected;
+        for (BasePatternItem* item : SelectedPatternItems()) {
+            selected.append(item->pattern());
+        }
+        KeepPianoWhile([&] {
+            rebuild();
+            for (const std::shared_ptr<Pattern>& pattern : selected) {
+                if (BasePatternItem* item = FindPatternItem(pattern)) {
+                    item->setSelected(true);
+                }
+            }
+        });
+        ResizeView();
+        return;
+    }
+    rebuild();
+    x_axis_->set_scale_factor(1.0);
+    if (view_ != nullptr) {
+        view_->ScrollTickToViewX(0, 0);
+        // From its first track too: the rows the last work was scrolled to
+        // would hide the new work's first tracks.
+        view_->verticalScrollBar()->setValue(0);
+    }
+    emit SnSyncTracksToSingerList();
+    // The item first in stacking order opens in the piano roll when it sings.
+    const QList<QGraphicsItem*> items = scene_->items(Qt::AscendingOrder);
+    auto* first = items.isEmpty() ? nullptr : dynamic_cast<BasePatternItem*>(items.first());
+    if (first != nullptr) {
+        if (first->track()->type() == Track::kSing) {
+            first->setSelected(true);
+            emit Singleton<PianoModuleService>::Instance()->SwitchPattern(
+                std::static_pointer_cast<SingTrack>(first->track()),
+                std::static_pointer_cast<SingPattern>(first->pattern()));
         }
     }
     ResizeView();

@@ -95,6 +95,38 @@ TEST_F(TrackListTest, AReorderDropLeavesNoHoverOnTheTitleItMovedAway) {
     EXPECT_FALSE(rested->underMouse());
 }
 
+// Moving a track to another row, and undoing it, leaves the pattern being
+// edited selected and open in the piano roll: the rows' items are made anew,
+// and the roll was emptied with the old ones.
+TEST_F(TrackListTest, AReorderKeepsTheSelectedPatternOpen) {
+    for (int i = 0; i < 3; ++i) {
+        AddSingTrack(QStringLiteral("singer"))->set_name(QStringLiteral("t%1").arg(i));
+    }
+    const auto edited = std::make_shared<SingPattern>(0, 1920);
+    std::static_pointer_cast<SingTrack>(work->GetTrack(1))->AddPattern(edited);
+    std::static_pointer_cast<SingTrack>(work->GetTrack(2))->AddPattern(std::make_shared<SingPattern>(0, 1920));
+    for (const auto& track : work->tracks()) {
+        bridge->AddTrack(track, true);
+    }
+    OpenWork();
+    state()->SelectOnlyPatternItem(edited);
+    QSignalSpy switched(Singleton<PianoModuleService>::Instance(), &PianoModuleService::SwitchPattern);
+    const auto only_edited_selected = [this, edited] {
+        const QList<BasePatternItem*> items = state()->SelectedPatternItems();
+        return items.size() == 1 && items.first()->pattern() == edited;
+    };
+
+    DragHead(0, 2, 0.75);
+    ASSERT_EQ(TrackNames(), (QStringList{QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t0")}));
+    EXPECT_TRUE(only_edited_selected());
+    Undo();
+    ASSERT_EQ(TrackNames(), (QStringList{QStringLiteral("t0"), QStringLiteral("t1"), QStringLiteral("t2")}));
+    EXPECT_TRUE(only_edited_selected());
+    for (const QList<QVariant>& call : switched) {
+        EXPECT_TRUE(call.at(1).value<std::shared_ptr<SingPattern>>() == edited);
+    }
+}
+
 TEST_F(TrackListTest, ReorderDropsFromElsewhereAreIgnored) {
     OpenSingTracks(3);
     const QPoint onto(RowRect(2).x() + 8, RowRect(2).bottom() - 5);
