@@ -258,13 +258,17 @@ bool QvClipBoard::PasteTracks(TrackStateInterface* controller) {
     auto* parent = new QUndoCommand(QStringLiteral("粘贴轨道"));
     QList<int>& selected = controller->selected_track_indexes();
     selected.clear();
-    int index = work->track_count();
+    const int first = work->track_count();
+    int index = first;
     for (const std::shared_ptr<Track>& stored : *tracks) {
         auto* command = new TrackChangedCmd(controller, CloneTrack(stored), parent);
-        command->SetValues(false, index);
-        selected.append(index++);
+        command->SetValues(false, index++);
     }
     PushUndoCommand(parent);
+    // Once they are in: the rows an insertion makes move the selection along.
+    for (int row = first; row < index; ++row) {
+        selected.append(row);
+    }
     emit controller->SnSelectedTrackIndexChanged();
     work->UpdateAllRapPitches();
     return true;

@@ -6,6 +6,8 @@
 #include <QUndoCommand>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "models/provider/model_provider.h"
 #include "models/rendering/work_rendering_request_event.h"
@@ -37,6 +39,22 @@ namespace {
 // A rendered fragment arrived: the patterns show their new state.
 constexpr int kFragmentDelivered = 4;
 
+// Gives every selected row its new number (-1: the row is gone); true when any changed.
+bool RenumberRows(QList<int>& rows, const std::function<int(int)>& renumber) {
+    QList<int> renumbered;
+    for (int row : rows) {
+        const int now = renumber(row);
+        if (now >= 0) {
+            renumbered.append(now);
+        }
+    }
+    if (renumbered == rows) {
+        return false;
+    }
+    rows = renumbered;
+    return true;
+}
+
 }  // namespace
 
 bool PatternByIdentity::operator()(const std::shared_ptr<Pattern>& a, const std::shared_ptr<Pattern>& b) const {
@@ -57,6 +75,34 @@ TrackState::TrackState(QObject* parent) : TrackStateInterface(parent) {
     connect(transport, &AudioControl::ImportMidi, this, [this, transport] {
         emit transport->ForcePause();
         ImportMidiForFileSelectDialog(nullptr, 0);
+    });
+    // The selected rows name tracks: a track put in, taken out or moved by a
+    // command leaves the selection on the tracks it was on.
+    const auto follow = [this](const std::function<int(int)>& renumber) {
+        if (RenumberRows(selected_track_indexes_, renumber)) {
+            emit SnSelectedTrackIndexChanged();
+        }
+    };
+    connect(this, &TrackState::AddSingerToList, this, [follow](int index, const std::shared_ptr<Track>&) {
+        follow([index](int row) { return row >= index ? row + 1 : row; });
+    });
+    // Told before the work lets the track go; the scene's sync comes after.
+    connect(this, &TrackState::RemoveSingerToList, this, [this](int index, const std::shared_ptr<Track>&) {
+        rows_renumbered_ = RenumberRows(selected_track_indexes_, [index](int row) {
+                               return row == index ? -1 : (row > index ? row - 1 : row);
+                           }) ||
+                           rows_renumbered_;
+    });
+    connect(this, &TrackState::SnChangeTrackSingerIndex, this, [follow](int before, int after) {
+        follow([before, after](int row) {
+            if (row == before) {
+                return after;
+            }
+            if (before < row && row <= after) {
+                return row - 1;
+            }
+            return after <= row && row < before ? row + 1 : row;
+        });
     });
     connect(Singleton<ModelProvider>::Instance(), &ModelProvider::SnRepRenderingByWorkRendering, this,
             [this](const WorkRenderingResponseEvent& response) {
@@ -332,6 +378,9 @@ void TrackState::SyncTrackToScene(const std::shared_ptr<Track>& track, bool is_d
         for (const std::shared_ptr<Pattern>& pattern : holder->patterns()) {
             SyncPatternToScene(track, pattern, is_delete, false);
         }
+    }
+    if (std::exchange(rows_renumbered_, false)) {
+        emit SnSelectedTrackIndexChanged();
     }
     // The tracks below moved a row: their items follow.
     RefreshAllPatternItems();

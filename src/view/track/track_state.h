@@ -168,6 +168,9 @@ private:
     TrackScaleYAxis* y_axis_ = nullptr;
     ScaledXAxis* x_axis_ = nullptr;
     QList<int> selected_track_indexes_;
+    // A removed track's rows were renumbered while the work still held it: the
+    // heads read the selection once it is gone.
+    bool rows_renumbered_ = false;
     PatternItemMap pattern_items_;
     bool sync_piano_on_select_ = true;
 };

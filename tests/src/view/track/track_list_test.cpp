@@ -127,6 +127,46 @@ TEST_F(TrackListTest, AReorderKeepsTheSelectedPatternOpen) {
     }
 }
 
+// The selected rows name tracks: a track that an undo or redo puts back, takes
+// away or moves above the selected one leaves that track selected, where the
+// selection stayed on the row number and passed to another track.
+TEST_F(TrackListTest, UndoAndRedoLeaveTheSelectionOnItsTrack) {
+    OpenSingTracks(3);
+    const auto t1 = work->GetTrack(1);
+    const auto t2 = work->GetTrack(2);
+    const auto selected = [this] {
+        QList<std::shared_ptr<Track>> tracks;
+        for (int row : state()->selected_track_indexes()) {
+            tracks.append(work->GetTrack(row));
+        }
+        for (int i = 0; i < work->track_count(); ++i) {
+            const SingerHeadItem* head = Head(i);
+            if (head->background()->IsSelected() != tracks.contains(head->track())) {
+                tracks.append(nullptr);  // a head that shows otherwise
+            }
+        }
+        return tracks;
+    };
+    QTest::mouseClick(Head(0), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    state()->HandleTrackClipOperate(kClipTracks, kClipDelete);
+    ASSERT_EQ(work->track_count(), 2);
+    QTest::mouseClick(Head(1), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    ASSERT_EQ(selected(), QList<std::shared_ptr<Track>>{t2});
+
+    Undo();  // the deleted track is back above
+    EXPECT_EQ(selected(), QList<std::shared_ptr<Track>>{t2});
+    Redo();  // and gone again
+    EXPECT_EQ(selected(), QList<std::shared_ptr<Track>>{t2});
+    Undo();
+    QTest::mouseClick(Head(1), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    DragHead(0, 2, 0.75);  // t0 below t2: the dropped track is selected
+    Undo();
+    EXPECT_EQ(selected(), QList<std::shared_ptr<Track>>{work->GetTrack(0)});
+    QTest::mouseClick(Head(1), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    Redo();  // t1 moves up a row
+    EXPECT_EQ(selected(), QList<std::shared_ptr<Track>>{t1});
+}
+
 TEST_F(TrackListTest, ReorderDropsFromElsewhereAreIgnored) {
     OpenSingTracks(3);
     const QPoint onto(RowRect(2).x() + 8, RowRect(2).bottom() - 5);
