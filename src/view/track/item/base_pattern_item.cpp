@@ -340,6 +340,9 @@ void BasePatternItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
         return;
     }
     if (event->button() == Qt::RightButton) {
+        if (IsLeftDragAlongside(event)) {
+            return;
+        }
         // A selected item keeps the whole selection for the menu.
         if (!isSelected()) {
             scene()->clearSelection();
@@ -361,6 +364,10 @@ void BasePatternItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
         item->press_real_pos_ = item->pattern_->real_pos();
         item->press_scene_pos_ = event->scenePos();
     }
+}
+
+bool BasePatternItem::IsLeftDragAlongside(const QGraphicsSceneMouseEvent* event) const {
+    return (event->buttons() & Qt::LeftButton) && drag_mode_ != kDragNone;
 }
 
 void BasePatternItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
@@ -395,6 +402,9 @@ void BasePatternItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
         return;
     }
     QGraphicsItem::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton && IsLeftDragAlongside(event)) {
+        return;  // the left button's drag ends with its own release
+    }
     AudioControl* transport = Singleton<AudioControl>::Instance();
     if (event->button() == Qt::LeftButton && !transport->IsPlaying()) {
         transport->LocateToTick(state_->x_axis()->PixelToTick(event->scenePos().x()));

@@ -110,6 +110,8 @@ private:
 
     // Which drag a press at this item x starts.
     int DragModeAt(double x) const;
+    // A right press or release while the left button holds this item's drag.
+    bool IsLeftDragAlongside(const QGraphicsSceneMouseEvent* event) const;
     // Body (unless drawn already), selection, content, name and the muted or
     // refused marks.
     void PaintFace(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget, const QRectF& body,

@@ -1,3 +1,4 @@
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -190,6 +191,39 @@ TEST_F(TrackDragTest, ScrollBarGripsZoomAroundTheOppositeEdge) {
                       Qt::NoButton, Qt::ControlModifier | Qt::ShiftModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport(), &wheel);
     EXPECT_DOUBLE_EQ(state->y_axis()->scale_factor(), 1.0);
+}
+
+
+// A right click while the left button drags patterns leaves the drag to its own
+// release: it committed the drag half way and opened the menu under the held
+// button, and the rest of the drag then moved only the playhead.
+TEST_F(TrackDragTest, RightClickDuringADragLeavesTheDragToItsRelease) {
+    const auto track = NewSingTrack();
+    const auto pattern = AddSingPattern(track, 0, 1920);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, PointAt(960, 0));
+    QTest::mouseMove(viewport(), PointAt(1920, 0));
+    QTest::mouseMove(viewport(), PointAt(2880, 0));
+    const QPoint at = PointAt(2880, 0);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton | Qt::RightButton
+                                                                       : Qt::MouseButtons(Qt::LeftButton);
+        QMouseEvent right(type, at, viewport()->mapToGlobal(at), Qt::RightButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &right);
+    }
+    QCoreApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu*>(top) != nullptr && top->isVisible()) {
+            ADD_FAILURE() << "the pattern menu opened during the drag";
+            top->close();
+        }
+    }
+    EXPECT_EQ(pattern->real_pos(), 0);
+    EXPECT_EQ(stack()->count(), 0);
+
+    QTest::mouseMove(viewport(), PointAt(4800, 0));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, PointAt(4800, 0));
+    EXPECT_EQ(pattern->real_pos(), 3840);
+    EXPECT_EQ(stack()->count(), 1);
 }
 
 }  // namespace
