@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
         std::move(recorder));
     server.routes().SetAutoScanAfter(parser.value(auto_scan).toInt());
     server.routes().SetSynthesisEndpoint(parser.value(synthesis));
+    // Before the port is printed: a launcher may stop the stand-in as soon as
+    // it reads it, and a TERM before this would end it without its cleanup.
+    QuitOnStopSignals(app);
     if (!server.Listen(tls, static_cast<quint16>(parser.value(port).toUInt()), error)) {
         return Fail(error);
     }
@@ -122,6 +125,5 @@ int main(int argc, char** argv) {
                          [&idle_timer, idle_seconds] { idle_timer.start(idle_seconds * 1000); });
         idle_timer.start(idle_seconds * 1000);
     }
-    QuitOnStopSignals(app);
     return app.exec();
 }
