@@ -1,5 +1,6 @@
 #include "view/dialog/export_audio_progress_dialog.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -136,11 +137,21 @@ void ExportAudioProgressDialog::keyPressEvent(QKeyEvent* event) {
         QDialog::keyPressEvent(event);
         return;
     }
-    // While the files are written there is no 取消 to give.
+    CancelIfOffered();
+    event->accept();
+}
+
+void ExportAudioProgressDialog::closeEvent(QCloseEvent* event) {
+    // The owner closes the strip for good through accept and reject, which send
+    // no close event here.
+    CancelIfOffered();
+    event->ignore();
+}
+
+void ExportAudioProgressDialog::CancelIfOffered() {
     if (ui_->shut_down_label->isVisible()) {
         CancelExport();
     }
-    event->accept();
 }
 
 }  // namespace quorvel

@@ -35,11 +35,15 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
-    // Escape is the strip's 取消: a rejected strip would be gone for the exports after.
+    // Escape and the window's close (Alt+F4) are the strip's 取消: a rejected
+    // strip would be gone, and the export dialog with it could export no more.
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ShowExportingText();
+    // 取消 where it is offered; while the files are written there is none to give.
+    void CancelIfOffered();
 
     std::unique_ptr<Ui_ExportAudioProgressDialog> ui_;
     std::unique_ptr<QImage> state_image_;

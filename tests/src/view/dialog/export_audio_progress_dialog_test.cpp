@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -77,6 +78,15 @@ TEST_F(ExportAudioProgressDialogTest, CancelInterruptsRenderingAndKeepsTheStripH
     QTest::keyClick(strip, Qt::Key_Escape);
     EXPECT_TRUE(strip->isVisible());
     EXPECT_FALSE(strip->IsCanceled());
+    // Nor does closing it as a window: the files are being finished.
+    strip->close();
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_FALSE(strip->IsCanceled());
+    // The owner still closes it for good.
+    const QPointer<ExportAudioProgressDialog> closed(strip);
+    strip->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "../../core/support/text_fit_check.h"
 #include "dialog_test_support.h"
 #include "models/export/app_config_center.h"
@@ -483,27 +487,37 @@ TEST_F(ExportFlowTest, AFolderGoneDuringTheRenderingIsNamedWhenTheFilesWouldBeOp
     QFile::remove(out.path());
 }
 
-// Escape on the strip is its 取消: the export stops and 确认 starts it again,
-// where Escape closed the strip for good and left 确认 doing nothing.
-TEST_F(ExportFlowTest, EscapeOnTheStripCancelsAndConfirmStartsAgain) {
-    Click("post_bt");
-    ASSERT_NE(dialog->progress_dialog(), nullptr);
-    ASSERT_TRUE(dialog->progress_dialog()->isVisible());
-    const int before = bus.requests.size();
-    QTest::keyClick(dialog->progress_dialog(), Qt::Key_Escape);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_NE(dialog->progress_dialog(), nullptr);
-    EXPECT_TRUE(dialog->progress_dialog()->IsCanceled());
-    EXPECT_TRUE(dialog->progress_dialog()->isHidden());
-    ASSERT_EQ(bus.requests.size(), before + 1);
-    EXPECT_EQ(bus.requests.last().type, 4);
-    test::ExportBus::AnswerRendering(6);
-    EXPECT_TRUE(bus.submissions.isEmpty());
+// Escape on the strip, and closing it as a window (Alt+F4, the window system's
+// close), are its 取消: the export stops and 确认 starts it again, where either
+// closed the strip for good and left 确认 doing nothing, without a word.
+TEST_F(ExportFlowTest, EscapeOrClosingTheStripCancelsAndConfirmStartsAgain) {
+    const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> ways = {
+        {"Escape", [](QWidget* strip) { QTest::keyClick(strip, Qt::Key_Escape); }},
+        {"close", [](QWidget* strip) { strip->close(); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        SCOPED_TRACE(way);
+        Click("post_bt");
+        ASSERT_NE(dialog->progress_dialog(), nullptr);
+        ASSERT_TRUE(dialog->progress_dialog()->isVisible());
+        const int before = bus.requests.size();
+        const int submitted = bus.submissions.size();
+        leave(dialog->progress_dialog());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NE(dialog->progress_dialog(), nullptr);
+        EXPECT_TRUE(dialog->progress_dialog()->IsCanceled());
+        EXPECT_TRUE(dialog->progress_dialog()->isHidden());
+        ASSERT_EQ(bus.requests.size(), before + 1);
+        EXPECT_EQ(bus.requests.last().type, 4);
+        test::ExportBus::AnswerRendering(6);
+        EXPECT_EQ(bus.submissions.size(), submitted);
 
-    Click("post_bt");
-    EXPECT_EQ(StripText(), QStringLiteral("正在准备导出......"));
-    test::ExportBus::AnswerRendering(6);
-    EXPECT_EQ(bus.submissions.size(), 1);
+        Click("post_bt");
+        EXPECT_EQ(StripText(), QStringLiteral("正在准备导出......"));
+        test::ExportBus::AnswerRendering(6);
+        EXPECT_EQ(bus.submissions.size(), submitted + 1);
+        dialog->progress_dialog()->CancelExport();
+    }
 }
 
 TEST_F(ExportFlowTest, AfterACancelNothingIsSubmittedOrExported) {
