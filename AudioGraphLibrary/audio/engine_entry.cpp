@@ -127,6 +127,10 @@ bool ExportAudioSeparately(std::vector<int>&& track_ids, std::vector<std::string
 
 void cancelExport() { Context().cancelExport(); }
 
+std::vector<std::string> UnwrittenExportFiles() {
+    return Closed() ? std::vector<std::string>() : Context().unwrittenExportFiles();
+}
+
 double GetAudioFileDuration(const std::string& path, int* sample_rate) {
     AVFormatContext* format = nullptr;
     if (media::FFmpeg().avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {

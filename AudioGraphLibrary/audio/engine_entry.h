@@ -88,6 +88,8 @@ bool ExportAudioSeparately(std::vector<int>&& track_ids, std::vector<std::string
                            std::map<std::string, std::string> tags, int channels, int sample_rate, int bits,
                            double start, double duration);
 void cancelExport();
+// The files of the last export that did not reach their place (a full disk).
+std::vector<std::string> UnwrittenExportFiles();
 // Seconds; 0 for a file that does not open. The stream's rate goes to *sample_rate.
 double GetAudioFileDuration(const std::string& path, int* sample_rate = nullptr);
 // finish runs on each complete result, under its temporary name, before it

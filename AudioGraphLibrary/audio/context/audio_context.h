@@ -169,6 +169,9 @@ public:
     void cancelExport();
     void exportEnd();
     bool isExporting() const { return exporting; }
+    // The files of the last export that could not be finished and put in place
+    // (a full disk): whatever was at those paths before is still there.
+    const std::vector<std::string>& unwrittenExportFiles() const { return unwrittenFiles; }
 
     // For tests and benchmarks.
     juce::AudioProcessorGraph* getGraph() { return graph.get(); }
@@ -254,6 +257,7 @@ private:
     bool metronomeOnBeforeExport = false;
     // Counts exports, so a completion queued by an earlier one is ignored.
     int exportGeneration = 0;
+    std::vector<std::string> unwrittenFiles;
     bool started = false;
     bool playing = false;
     int trackBatchDepth = 0;

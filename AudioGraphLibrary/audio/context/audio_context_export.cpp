@@ -11,6 +11,8 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
+
 namespace audio {
 
 namespace {
@@ -74,6 +76,7 @@ bool AudioContext::exportAudio(const std::string& path, const std::map<std::stri
     }
     exporting = true;
     ++exportGeneration;
+    unwrittenFiles.clear();
     // The writer renders the chains itself, from the play position on.
     aheadRenderer->SetEnabled(false);
     // The writer outruns the clock: the audio tracks read their files themselves.
@@ -161,9 +164,16 @@ void AudioContext::exportEnd() {
     }
     stopBeat();
     exportWriter->stop();
+    // The end may come twice (the writer's, then a cancel): each file counts once.
+    const auto unwritten = [this](const std::string& path) {
+        if (!path.empty() && std::find(unwrittenFiles.begin(), unwrittenFiles.end(), path) == unwrittenFiles.end()) {
+            unwrittenFiles.push_back(path);
+        }
+    };
+    unwritten(exportWriter->unplacedFile());
     for (std::map<int, TrackEntry>* tracks : {&aiSingerTracks, &rawAudioTracks}) {
         for (auto& [id, entry] : *tracks) {
-            dynamic_cast<PanoramaNode*>(entry.chain.back()->getProcessor())->closeTrackEncoder();
+            unwritten(dynamic_cast<PanoramaNode*>(entry.chain.back()->getProcessor())->closeTrackEncoder());
         }
     }
     getLimiter()->resetLimiterStages();

@@ -55,6 +55,7 @@ bool FileWriterNode::start() {
     }
     state.store(kStarting);
     cancelled.store(false);
+    unplaced.clear();
     begin = written.load();
     if (graph != nullptr) {
         graph->setPlayConfigDetails(0, 2, inputFormat.sampleRate, kBlockSize);
@@ -146,6 +147,9 @@ void FileWriterNode::stop() {
     }
     if (encode && encoder->isOpened()) {
         encoder->stop();
+        if (!encoder->fileInPlace()) {
+            unplaced = encoder->target();
+        }
     }
     written.store(0);
     end.store(0);

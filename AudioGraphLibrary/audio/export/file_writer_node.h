@@ -76,6 +76,9 @@ public:
     void stop();
     // The thread ends at its next block; the export file is dropped.
     void cancel();
+    // The file of this export that stop() could not finish and put in place
+    // (a full disk), empty when there is none.
+    const std::string& unplacedFile() const { return unplaced; }
 
     int getState() const { return state.load(); }
     int64_t getWritten() const { return written.load(); }
@@ -105,6 +108,7 @@ private:
     std::atomic<int> state{kIdle};
     std::thread thread;
     bool encode = false;
+    std::string unplaced;
     std::atomic<bool> cancelled{false};
     std::function<void()> onFinished;
     std::vector<std::shared_ptr<ChainPrerender>> chains;

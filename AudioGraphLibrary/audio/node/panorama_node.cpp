@@ -39,12 +39,13 @@ bool PanoramaNode::openTrackEncoder(const std::string& path, const std::map<std:
     return true;
 }
 
-void PanoramaNode::closeTrackEncoder() {
+std::string PanoramaNode::closeTrackEncoder() {
     if (!encoderActive.exchange(false)) {
-        return;
+        return std::string();
     }
     encoder->write(nullptr, 0, true);
     encoder->stop();
+    return encoder->fileInPlace() ? std::string() : encoder->target();
 }
 
 void PanoramaNode::cancelTrackEncoder() {

@@ -35,7 +35,9 @@ public:
     bool openTrackEncoder(const std::string& path, const std::map<std::string, std::string>& tags,
                           int channels, int sample_rate, int bits, int engine_rate = 0);
     // Drains the encoder and closes its file; nothing without an open encoder.
-    void closeTrackEncoder();
+    // Gives the path of an open file that did not reach its place (a full
+    // disk, a cancel), empty otherwise.
+    std::string closeTrackEncoder();
     // Drops this track's export file unfinished (a cancelled export).
     void cancelTrackEncoder();
 

@@ -35,6 +35,7 @@ FFmpegAudioEncoder::~FFmpegAudioEncoder() { stop(); }
 bool FFmpegAudioEncoder::open(const std::string& path, const AudioFormat& input,
                               const AudioFormat& output) {
   stop();
+  inPlace = false;
   inputFormat = input;
   outputFormat = output;
   targetPath = path;
@@ -304,7 +305,8 @@ void FFmpegAudioEncoder::stop() {
   if (!temporaryPath.empty()) {
     // Only a complete file replaces the target, once on the disk; anything
     // else is removed.
-    if (!complete || !ReplaceDurably(temporaryPath, targetPath)) {
+    inPlace = complete && ReplaceDurably(temporaryPath, targetPath);
+    if (!inPlace) {
       if (complete) LOG(ERROR) << "Could not move " << temporaryPath << " to " << targetPath;
       std::remove(temporaryPath.c_str());
     }

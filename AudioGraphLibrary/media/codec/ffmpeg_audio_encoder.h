@@ -51,6 +51,10 @@ class FFmpegAudioEncoder {
   void finish();
   int frameSize() const;
   bool isOpened() const { return opened; }
+  // The last stop() moved a complete file to the target; a write that failed
+  // (a full disk) leaves whatever was there before.
+  bool fileInPlace() const { return inPlace; }
+  const std::string& target() const { return targetPath; }
 
   // Set by the owner before open (MP3, M4A).
   int bitRate = 192000;
@@ -84,6 +88,7 @@ class FFmpegAudioEncoder {
   std::string targetPath;
   std::string temporaryPath;
   bool trailerWritten = false;
+  bool inPlace = false;
 };
 
 }  // namespace media

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 #include "media/codec/export_formats.h"
 #include "models/network/bean_convert_utils.h"
 #include "models/export/app_config_center.h"
@@ -370,6 +372,7 @@ void ExportAudioSettingDialog::SlSubmitTagInfoFailByNet(QString error, bool is_e
 
 void ExportAudioSettingDialog::StartAudioExport() {
     exported_files_.clear();
+    unwritten_files_.clear();
     QDir().mkpath(settings_.savePath);
     // Rendering and labelling take a while: the folder checked on 确认 may have
     // gone or turned read-only since, and the engine's refusal would not say so.
@@ -417,7 +420,20 @@ void ExportAudioSettingDialog::SlExportSuccess() {
     SaveExportSettings();
     phase_ = Phase::kWriting;
     progress_->SetState(ExportAudioProgressDialog::kWriting);
+    // A file the engine could not finish never replaced what was at its path:
+    // the clip and the label would go into that old file.
+    unwritten_files_ = Singleton<AudioControl>::Instance()->UnwrittenExportFiles();
+    exported_files_.erase(std::remove_if(exported_files_.begin(), exported_files_.end(),
+                                         [this](const std::string& path) {
+                                             return std::find(unwritten_files_.cbegin(), unwritten_files_.cend(),
+                                                              path) != unwritten_files_.cend();
+                                         }),
+                          exported_files_.end());
     const AudioFileTags tags{{"AIGC", ai_tag_result_.toUtf8().toStdString()}};
+    if (exported_files_.empty()) {
+        FinishExport({});
+        return;
+    }
     if (!explicit_label_) {
         FinishExport(TagExportedFiles(exported_files_, tags));
         return;
@@ -432,6 +448,11 @@ void ExportAudioSettingDialog::SlExportSuccess() {
 }
 
 void ExportAudioSettingDialog::FinishExport(const ExportLabelFailures& failures) {
+    if (!unwritten_files_.empty()) {
+        QV_WARNING(LOG_CAT_RENDERING) << "export files not written: " << JoinPaths(unwritten_files_);
+        Fail(tr("导出失败：文件未能完整写入，请检查磁盘空间"));
+        return;
+    }
     const std::vector<std::string>& clip_failures = failures.clip;
     const std::vector<std::string>& tag_failures = failures.tags;
     if (!clip_failures.empty() || !tag_failures.empty()) {

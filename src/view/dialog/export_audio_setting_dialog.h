@@ -90,6 +90,8 @@ private:
     // The label choice the service has recorded for this dialog's submission.
     bool submitted_label_ = true;
     std::vector<std::string> exported_files_;
+    // Files the engine could not finish (a full disk): what was there stays.
+    std::vector<std::string> unwritten_files_;
     bool explicit_label_ = true;
     Phase phase_ = Phase::kChoosing;
 };

@@ -395,6 +395,10 @@ void AudioControl::CancelExport() {
     }
 }
 
+std::vector<std::string> AudioControl::UnwrittenExportFiles() const {
+    return EngineOpen() ? audio::UnwrittenExportFiles() : std::vector<std::string>();
+}
+
 int AudioControl::ExportMasterNodeId() const {
     return EngineOpen() ? Singleton<AudioBridge>::Instance()->MasterNodeId() : 0;
 }

@@ -136,6 +136,9 @@ public:
     // Ends a running export at once; its end is not reported. Nothing while the
     // engine is closed.
     void CancelExport();
+    // The files of the last export the engine could not finish and put in place
+    // (a full disk); what was at those paths before is untouched.
+    std::vector<std::string> UnwrittenExportFiles() const;
     // The id a merged export is asked for: the master node, 0 while the engine is closed.
     int ExportMasterNodeId() const;
     // Puts the clip in front of each file in place (UTF-8 paths); true when every

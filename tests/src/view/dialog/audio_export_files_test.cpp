@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "../../audio_facade/facade_fixture.h"
 #include "dialog_test_support.h"
 #include "models/export/app_config_center.h"
@@ -43,6 +47,32 @@ Probe ProbeFile(const QString& path) {
     probe.bit_rate = stream.value(QStringLiteral("bit_rate")).toString().toDouble();
     probe.duration = root.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     return probe;
+}
+
+// A disk that fills up under the export, as RLIMIT_FSIZE plays it: writes past
+// the limit fail (and raise no signal while the test holds it).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        signal_before_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_before_);
+    }
+
+private:
+    rlimit before_{};
+    void (*signal_before_)(int) = SIG_DFL;
+};
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A 10 s work with one audio track, exported through the dialog on the running
@@ -170,6 +200,33 @@ TEST_F(AudioExportFilesTest, AClipThatDoesNotDecodeLeavesTheDialogOpenAndFailed)
     const QString path = out + QStringLiteral("/歌.wav");
     EXPECT_NEAR(ProbeFile(path).duration, kSongSeconds, 0.1);
     EXPECT_EQ(test::TagValues(path, "AIGC"), QStringList{test::kLabelRecord});
+}
+
+// An export the disk cannot hold ends as a failure in words, and the file it
+// was to replace stays as it was: the engine's end came all the same, so the
+// announcing clip and the label went into the old file and 导出成功 was shown.
+TEST_F(AudioExportFilesTest, AFileTheDiskCannotHoldLeavesTheOldFileAsItWasAndSaysSo) {
+    const QString path = out + QStringLiteral("/歌.wav");
+    ASSERT_TRUE(QFile::copy(MakeTone(QStringLiteral("old.wav"), 0.2), path));
+    const QByteArray before = Contents(path);
+    Choose(2, 1, 1, 1);  // 10 s of 24-bit stereo at 48 kHz: close to 3 MB
+    {
+        const FileSizeLimit full(2 * 1024 * 1024);
+        EXPECT_FALSE(Confirm(clip));
+    }
+    EXPECT_EQ(seams.overwrite_asked, 1);
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("歌.wav")});
+    ASSERT_FALSE(seams.toasts.isEmpty());
+    EXPECT_EQ(seams.toasts.last(), qMakePair(3, QStringLiteral("导出失败：文件未能完整写入，请检查磁盘空间")));
+    EXPECT_EQ(StripText(), QStringLiteral("导出失败，请重新尝试"));
+
+    // With room again the same dialog exports.
+    ASSERT_FALSE(dialog.isNull());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton);
+    test::ExportBus::AnswerRendering(6);
+    ASSERT_TRUE(test::WaitUntil([&] { return dialog.isNull(); }, 60000)) << StripText().toStdString();
+    EXPECT_NEAR(ProbeFile(path).duration, kSongSeconds + ClipSeconds(), 0.1);
 }
 
 TEST_F(AudioExportFilesTest, CancelWhileEncodingStopsTheEngineAndNothingFollows) {
