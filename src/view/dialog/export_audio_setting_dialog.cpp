@@ -327,6 +327,7 @@ void ExportAudioSettingDialog::StartExport() {
     if (progress_ == nullptr) {
         return;
     }
+    confirmed_ = settings_;
     progress_->open();
     progress_->SetState(ExportAudioProgressDialog::kPreparing);
     phase_ = Phase::kRendering;
@@ -373,10 +374,10 @@ void ExportAudioSettingDialog::SlSubmitTagInfoFailByNet(QString error, bool is_e
 void ExportAudioSettingDialog::StartAudioExport() {
     exported_files_.clear();
     unwritten_files_.clear();
-    QDir().mkpath(settings_.savePath);
+    QDir().mkpath(confirmed_.savePath);
     // Rendering and labelling take a while: the folder checked on 确认 may have
     // gone or turned read-only since, and the engine's refusal would not say so.
-    if (const QString problem = ExportFolder::Problem(settings_.savePath); !problem.isEmpty()) {
+    if (const QString problem = ExportFolder::Problem(confirmed_.savePath); !problem.isEmpty()) {
         Fail(problem);
         return;
     }
@@ -386,7 +387,7 @@ void ExportAudioSettingDialog::StartAudioExport() {
         return;
     }
     AudioExportJob job =
-        BuildAudioExportJob(*work, settings_, Singleton<AudioControl>::Instance()->ExportMasterNodeId());
+        BuildAudioExportJob(*work, confirmed_, Singleton<AudioControl>::Instance()->ExportMasterNodeId());
     exported_files_ = job.paths;
     const std::map<std::string, std::string> tags = BeanConvertUtils::JStr2AiTagInfo(ai_tag_result_);
     const bool started = Singleton<AudioControl>::Instance()->ExportAudio(
@@ -467,7 +468,7 @@ void ExportAudioSettingDialog::FinishExport(const ExportLabelFailures& failures)
     }
     // Both dialogs close now: the toast says where the files went.
     const QString folder = exported_files_.empty()
-                               ? settings_.savePath
+                               ? confirmed_.savePath
                                : QFileInfo(QString::fromStdString(exported_files_.front())).absolutePath();
     DialogSeams::Get().toast(kToastSuccessAlt, ExportDoneText(folder));
     if (progress_ != nullptr) {

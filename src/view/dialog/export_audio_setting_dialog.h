@@ -81,6 +81,9 @@ private:
     bool Waiting(Phase phase) const;
 
     ExportSettings settings_;
+    // The choices 确认 was pressed for: the files go there, whatever is changed
+    // while the strip is closed and the export on its way.
+    ExportSettings confirmed_;
     std::unique_ptr<Ui_ExportAudioSettingDialog> ui_;
     QPointer<ExportAudioProgressDialog> progress_;
     QString ai_tag_id_;

@@ -487,6 +487,30 @@ TEST_F(ExportFlowTest, AFolderGoneDuringTheRenderingIsNamedWhenTheFilesWouldBeOp
     QFile::remove(out.path());
 }
 
+// The files go where 确认 was pressed for: a name typed while the strip was
+// closed and the singing still rendered went unasked over a file of that name.
+TEST_F(ExportFlowTest, ChoicesChangedWhileTheExportIsOnItsWayDoNotRedirectIt) {
+    QFile existing(out.path() + QStringLiteral("/other.mp3"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("the user's own");
+    existing.close();
+    Click("post_bt");
+    QTest::mouseClick(dialog->progress_dialog()->findChild<QPushButton*>(QStringLiteral("close_bt")), Qt::LeftButton);
+    ASSERT_TRUE(dialog->progress_dialog()->isHidden());
+    QLineEdit* name = Child<QLineEdit>("file_name_edit");
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("other"));
+    test::ExportBus::AnswerRendering(6);
+    test::ExportBus::AnswerSubmission(true);
+    EXPECT_EQ(seams.overwrite_asked, 0);
+    EXPECT_EQ(dialog->exported_files(), std::vector<std::string>{(out.path() + "/song.mp3").toStdString()});
+
+    // The next 确认 takes the new choices, and asks before replacing the file.
+    seams.overwrite_answer = 0;
+    Click("post_bt");
+    EXPECT_EQ(seams.overwrite_asked, 1);
+}
+
 // Escape on the strip, and closing it as a window (Alt+F4, the window system's
 // close), are its 取消: the export stops and 确认 starts it again, where either
 // closed the strip for good and left 确认 doing nothing, without a word.
