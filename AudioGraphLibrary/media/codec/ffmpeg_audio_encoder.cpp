@@ -90,6 +90,10 @@ bool FFmpegAudioEncoder::open(const std::string& path, const AudioFormat& input,
                             static_cast<AVSampleFormat>(inputFormat.sampleFormat),
                             inputFormat.sampleRate, 0, nullptr);
   FFmpeg().av_channel_layout_uninit(&inputLayout);
+  // A mono export averages the two sides: left alone, the resampler sums them
+  // at -3 dB each into float formats (3 dB up, clipping a limited mix) while it
+  // averages them into integer ones.
+  if (ret >= 0) ret = FFmpeg().av_opt_set(resampler, "rematrix_maxval", "1", 0);
   if (ret >= 0) ret = FFmpeg().swr_init(resampler);
   if (ret < 0)
     return fail("Failed to initialize the resample context, error " + std::to_string(ret));

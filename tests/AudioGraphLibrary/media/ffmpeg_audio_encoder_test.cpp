@@ -137,6 +137,30 @@ TEST(FFmpegAudioEncoderTest, Mp3TakesTheEncodersOwnSampleFormat) {
   EXPECT_NEAR(media_test::ProbeDuration(path), 1.0, 0.06);
 }
 
+// A mono export is the mix's two sides averaged, as its 16- and 24-bit WAV
+// was: the float formats (MP3, M4A, 32-bit WAV) summed them at -3 dB each, so a
+// centred voice came out 3 dB louder and a limited mix clipped.
+TEST(FFmpegAudioEncoderTest, MonoIsTheAverageOfBothSidesInEveryFormat) {
+  struct Case {
+    const char* file;
+    int sampleFormat;
+    double tolerance;
+  };
+  // The tone: 0.5 left and 0.25 right, so the average is a 0.375 sine.
+  const double expected = 0.375 / std::sqrt(2.0);
+  for (const Case& c : {Case{"mono16.wav", 1, 0.002}, Case{"mono24.wav", 2, 0.002}, Case{"mono32.wav", 3, 0.002},
+                        Case{"mono.mp3", 3, 0.05}, Case{"mono.m4a", 3, 0.05}}) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    const std::string path = dir.File(c.file);
+    ASSERT_TRUE(Export(path, {1, kRate, c.sampleFormat}));
+    const std::vector<float> samples = media_test::ReferenceSamples(path, kRate, 1);
+    ASSERT_GT(samples.size(), size_t(kRate / 2));
+    // The middle of the second, clear of the codecs' priming and tail.
+    EXPECT_NEAR(media_test::Rms(samples.data(), kRate / 4, kRate / 2), expected, expected * c.tolerance);
+  }
+}
+
 TEST(FFmpegAudioEncoderTest, MonoM4aOpens) {
   TempDir dir;
   const std::string path = dir.File("mono.m4a");
