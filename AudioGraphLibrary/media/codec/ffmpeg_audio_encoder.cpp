@@ -111,6 +111,7 @@ bool FFmpegAudioEncoder::open(const std::string& path, const AudioFormat& input,
   }
   nextPts = 0;
   trailerWritten = false;
+  resamplerDrained = false;
   FFmpeg().av_dump_format(formatContext, 0, path.c_str(), 1);
   opened = true;
   return true;
@@ -169,33 +170,44 @@ void FFmpegAudioEncoder::write(const juce::AudioBuffer<float>& block, bool flush
   write(block.getArrayOfReadPointers(), block.getNumSamples(), flush);
 }
 
+bool FFmpegAudioEncoder::convertIntoFifo(const uint8_t** data, int numSamples) {
+  const int needed = static_cast<int>(
+      FFmpeg().av_rescale_rnd(FFmpeg().swr_get_delay(resampler, inputFormat.sampleRate) + numSamples,
+                     outputFormat.sampleRate, inputFormat.sampleRate, AV_ROUND_UP));
+  if (needed <= 0) return true;
+  if (!conversionBuffer.Reserve(codecContext->ch_layout.nb_channels, needed, codecContext->sample_fmt)) {
+    LOG(ERROR) << "Could not allocate converted input samples";
+    return false;
+  }
+  const int converted =
+      FFmpeg().swr_convert(resampler, conversionBuffer.planes(), conversionBuffer.capacity(), data, numSamples);
+  if (converted < 0) {
+    LOG(ERROR) << "Error while converting, ret " << converted;
+    return false;
+  }
+  if (FFmpeg().av_audio_fifo_realloc(fifo, FFmpeg().av_audio_fifo_size(fifo) + converted) < 0) {
+    std::cerr << "Could not reallocate FIFO" << std::endl;
+    return false;
+  }
+  if (FFmpeg().av_audio_fifo_write(fifo, reinterpret_cast<void**>(conversionBuffer.planes()), converted) <
+      converted) {
+    std::cerr << "Could not write data to FIFO" << std::endl;
+    return false;
+  }
+  return true;
+}
+
 void FFmpegAudioEncoder::write(const float* const* data, int numSamples, bool flush) {
   if (!opened) return;
-  if (numSamples > 0) {
-    const int needed = static_cast<int>(
-        FFmpeg().av_rescale_rnd(FFmpeg().swr_get_delay(resampler, inputFormat.sampleRate) + numSamples,
-                       outputFormat.sampleRate, inputFormat.sampleRate, AV_ROUND_UP));
-    if (!conversionBuffer.Reserve(codecContext->ch_layout.nb_channels, needed,
-                                  codecContext->sample_fmt)) {
-      LOG(ERROR) << "Could not allocate converted input samples";
-      return;
-    }
-    const int converted =
-        FFmpeg().swr_convert(resampler, conversionBuffer.planes(), conversionBuffer.capacity(),
-                    reinterpret_cast<const uint8_t**>(const_cast<const float**>(data)), numSamples);
-    if (converted < 0) {
-      LOG(ERROR) << "Error while converting, ret " << converted;
-      return;
-    }
-    if (FFmpeg().av_audio_fifo_realloc(fifo, FFmpeg().av_audio_fifo_size(fifo) + converted) < 0) {
-      std::cerr << "Could not reallocate FIFO" << std::endl;
-      return;
-    }
-    if (FFmpeg().av_audio_fifo_write(fifo, reinterpret_cast<void**>(conversionBuffer.planes()), converted) <
-        converted) {
-      std::cerr << "Could not write data to FIFO" << std::endl;
-      return;
-    }
+  if (numSamples > 0 &&
+      !convertIntoFifo(reinterpret_cast<const uint8_t**>(const_cast<const float**>(data)), numSamples)) {
+    return;
+  }
+  // At another rate than the input's, the resampler still holds the last few
+  // samples of the range: the file would end short.
+  if (flush && !resamplerDrained) {
+    resamplerDrained = true;
+    if (!convertIntoFifo(nullptr, 0)) return;
   }
   const int length = codecContext->frame_size > 0 ? codecContext->frame_size : 1024;
   while (true) {

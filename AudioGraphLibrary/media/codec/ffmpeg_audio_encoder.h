@@ -66,6 +66,8 @@ class FFmpegAudioEncoder {
  private:
   bool chooseEncoder(const std::string& extension);
   bool encodeFrame(int samples);
+  // Resamples into the FIFO; no data drains what the resampler still holds.
+  bool convertIntoFifo(const uint8_t** data, int numSamples);
   // Writes every packet the encoder has ready; false on a failure.
   bool writePackets();
   bool writeTrailer();
@@ -89,6 +91,7 @@ class FFmpegAudioEncoder {
   std::string temporaryPath;
   bool trailerWritten = false;
   bool inPlace = false;
+  bool resamplerDrained = false;
 };
 
 }  // namespace media

@@ -31,6 +31,24 @@ TEST_F(ExportTest, MixEndsExactlyAtTheRequestedEnd) {
     EXPECT_TRUE(std::is_sorted(progress_values.begin(), progress_values.end()));
 }
 
+// At another rate than the engine's the file still holds the whole range: the
+// resampler's last few samples were left in it, a 48 kHz file ending short.
+TEST_F(ExportTest, AnExportAtAnotherRateHoldsTheWholeRange) {
+    for (const char* name : {"mix48.wav", "mix48.m4a"}) {
+        SCOPED_TRACE(name);
+        ends = 0;
+        const std::string path = dir.File(name);
+        ASSERT_TRUE(context->exportTracksSeparately({context->getMasterNodeId()}, {path}, {}, 2, 48000,
+                                                    std::string(name).back() == 'v' ? 16 : 128000, 0.0, 2.0));
+        ASSERT_TRUE(WaitForEnd());
+        if (std::string(name).back() == 'v') {
+            EXPECT_EQ(Probe(path, "stream=duration_ts"), "96000");
+        } else {
+            EXPECT_NEAR(media_test::ProbeDuration(path), 2.0, 0.03);
+        }
+    }
+}
+
 TEST_F(ExportTest, LaterStartCountsProgressFromTheStartAndWrites24Bit) {
     const std::string path = dir.File("late.wav");
     ASSERT_TRUE(ExportMix(path, 24, 10.0, 2.0));
