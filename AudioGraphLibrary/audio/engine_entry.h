@@ -83,6 +83,9 @@ void SetVolumeCurve(int track_id, int64_t pattern_id, int index, std::vector<flo
 int64_t addAISingerFragment(int track_id, int64_t pattern_id, std::shared_ptr<Fragment> fragment);
 bool removeAISingerFragment(int track_id, int64_t pattern_id, int64_t fragment_id);
 
+// The longest export, and the latest start of one, in seconds.
+constexpr double kLongestExportSeconds = 3600.0;
+
 // Takes over both vectors.
 bool ExportAudioSeparately(std::vector<int>&& track_ids, std::vector<std::string>&& paths,
                            std::map<std::string, std::string> tags, int channels, int sample_rate, int bits,

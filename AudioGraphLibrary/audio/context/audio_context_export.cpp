@@ -2,6 +2,7 @@
 #include "audio/context/audio_context.h"
 
 #include "audio/audio/audio_read_ahead.h"
+#include "audio/engine_entry.h"
 #include "audio/engine_hooks.h"
 #include "audio/export/chain_prerender.h"
 #include "audio/limiter/peak_limiter_node.h"
@@ -14,12 +15,6 @@
 #include <algorithm>
 
 namespace audio {
-
-namespace {
-
-constexpr double kLongestExportSeconds = 3600.0;
-
-}  // namespace
 
 bool AudioContext::exportTracksSeparately(const std::vector<int>& track_ids, const std::vector<std::string>& paths,
                                           const std::map<std::string, std::string>& tags, int channels,

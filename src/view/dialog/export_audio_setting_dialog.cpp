@@ -293,10 +293,19 @@ void ExportAudioSettingDialog::onPost() {
     }
     // Every track silenced leaves a file per track nothing to hold; the engine would
     // refuse only after the rendering and the label, with no word of why.
-    if (settings_.isSubTrack == 1) {
-        const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork();
-        if (work != nullptr && BuildAudioExportJob(*work, settings_, 0).paths.empty()) {
+    if (const std::shared_ptr<Work> work = Singleton<UserWorkCenter>::Instance()->CurrentWork(); work != nullptr) {
+        const AudioExportJob job = BuildAudioExportJob(*work, settings_, 0);
+        if (settings_.isSubTrack == 1 && job.paths.empty()) {
             seams.toast(kToastError, tr("没有可导出的轨道，请取消静音后再导出"));
+            return;
+        }
+        // Likewise a work without a pattern, or a range the engine does not take.
+        if (!(job.duration > 0.0)) {
+            seams.toast(kToastError, tr("没有可导出的内容，请先添加音频或歌声"));
+            return;
+        }
+        if (!AudioControl::ExportRangeFits(job.start, job.duration)) {
+            seams.toast(kToastError, tr("导出时长不能超过60分钟"));
             return;
         }
     }

@@ -399,6 +399,11 @@ std::vector<std::string> AudioControl::UnwrittenExportFiles() const {
     return EngineOpen() ? audio::UnwrittenExportFiles() : std::vector<std::string>();
 }
 
+bool AudioControl::ExportRangeFits(double start, double duration) {
+    return start >= 0.0 && start <= audio::kLongestExportSeconds && duration > 0.0 &&
+           duration <= audio::kLongestExportSeconds;
+}
+
 int AudioControl::ExportMasterNodeId() const {
     return EngineOpen() ? Singleton<AudioBridge>::Instance()->MasterNodeId() : 0;
 }

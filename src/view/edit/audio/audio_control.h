@@ -139,6 +139,8 @@ public:
     // The files of the last export the engine could not finish and put in place
     // (a full disk); what was at those paths before is untouched.
     std::vector<std::string> UnwrittenExportFiles() const;
+    // Whether the engine takes an export of this range (seconds of song time).
+    static bool ExportRangeFits(double start, double duration);
     // The id a merged export is asked for: the master node, 0 while the engine is closed.
     int ExportMasterNodeId() const;
     // Puts the clip in front of each file in place (UTF-8 paths); true when every

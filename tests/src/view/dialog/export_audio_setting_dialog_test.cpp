@@ -216,6 +216,7 @@ TEST_F(ExportDialogTest, ChoicesFollowTheUserAndReachTheNextDialogAndTheSettings
 TEST_F(ExportDialogTest, ConfirmChecksTheNameAndAsksBeforeOverwritingAMergedFile) {
     test::ScriptedSeams seams;
     test::ExportBus bus;
+    AddAudioTrack(*work, QStringLiteral("A"), 0, 5);
     Open();
     Click("post_bt");
     EXPECT_EQ(seams.toasts, (QList<QPair<int, QString>>{{kToastError, QStringLiteral("路径或文件名不能为空哦")}}));
@@ -233,7 +234,6 @@ TEST_F(ExportDialogTest, ConfirmChecksTheNameAndAsksBeforeOverwritingAMergedFile
     EXPECT_TRUE(dialog->isVisible());
 
     // One file per track overwrites without a question.
-    AddAudioTrack(*work, QStringLiteral("A"), 0, 5);
     Click("cb2_2_bt");
     Click("post_bt");
     EXPECT_EQ(seams.overwrite_asked, 1);
@@ -285,6 +285,52 @@ TEST_F(ExportDialogTest, PerTrackExportWithEveryTrackSilencedIsRefusedInWordsAtO
     Click("post_bt");
     EXPECT_EQ(seams.hint_asked, 1);
     EXPECT_EQ(bus.requests.size(), 1);
+}
+
+// A work without a pattern, or a range beyond the engine's hour, is refused in
+// words at once: the engine refused it only after the rendering and the label
+// submission, with "AudioSDK导出返回失败", and the strip said to try again.
+TEST_F(ExportDialogTest, AnExportTheEngineCannotTakeIsRefusedInWordsAtOnce) {
+    test::ScriptedSeams seams;
+    test::ExportBus bus;
+    work->set_duration(4000 * kTicksPerSecond);
+    struct Case {
+        const char* what;
+        int from_s, to_s;  // the one pattern; no pattern when equal
+        int range;
+        const char* toast;
+    };
+    for (const Case& c : {Case{"no pattern", 0, 0, 0, "没有可导出的内容，请先添加音频或歌声"},
+                          Case{"over an hour", 0, 3601, 0, "导出时长不能超过60分钟"},
+                          Case{"range after an hour", 3602, 3700, 1, "导出时长不能超过60分钟"}}) {
+        SCOPED_TRACE(c.what);
+        while (!work->tracks().isEmpty()) {
+            work->RemoveTrack(work->tracks().first());
+        }
+        if (c.to_s > c.from_s) {
+            AddAudioTrack(*work, QStringLiteral("A"), c.from_s, c.to_s);
+        }
+        work->set_loop_start(c.from_s * kTicksPerSecond);
+        work->set_loop_end(c.to_s * kTicksPerSecond);
+        seams.toasts.clear();
+        Open();
+        QTest::keyClicks(Child<QLineEdit>("file_name_edit"), QStringLiteral("x"));
+        Click(c.range == 1 ? "cb1_2_bt" : "cb1_1_bt");
+        Click("post_bt");
+        EXPECT_EQ(seams.toasts, (QList<QPair<int, QString>>{{kToastError, QString::fromUtf8(c.toast)}}));
+        EXPECT_EQ(seams.hint_asked, 0);
+        EXPECT_TRUE(bus.requests.isEmpty());
+    }
+    // An hour exactly is the engine's and goes on.
+    while (!work->tracks().isEmpty()) {
+        work->RemoveTrack(work->tracks().first());
+    }
+    AddAudioTrack(*work, QStringLiteral("A"), 0, 3600);
+    Open();
+    QTest::keyClicks(Child<QLineEdit>("file_name_edit"), QStringLiteral("x"));
+    Click("cb1_1_bt");
+    Click("post_bt");
+    EXPECT_EQ(seams.hint_asked, 1);
 }
 
 TEST(AudioExportJobTest, RangesPathsAndFormatComeFromTheChoicesAndTheWork) {
@@ -409,6 +455,7 @@ protected:
         ExportDialogTest::SetUp();
         auto track = std::make_shared<SingTrack>(QStringLiteral("#ff0000"), QStringLiteral("s"));
         work->AddTrack(track);
+        AddAudioTrack(*work, QStringLiteral("a"), 0, 4);
         Open();
         QTest::keyClicks(Child<QLineEdit>("file_name_edit"), QStringLiteral("song"));
     }
