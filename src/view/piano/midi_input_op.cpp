@@ -44,6 +44,21 @@ void MidiInputOp::SetNoteSender(NoteSender sender) {
 
 void MidiInputOp::Send(int node_id, int key, bool is_on) const { sender_(node_id, key, is_on); }
 
+// No step is pushed for it: the switch may come from an undo or redo under way
+// (a click in the history list), into which a push would cut, and the note
+// would land in whatever pattern that leaves shown.
+void MidiInputOp::DropHeldNote() {
+    if (current_item_ == nullptr) {
+        return;
+    }
+    Send(CurrentNode(), pitch_, false);
+    if (current_item_->scene() != nullptr) {
+        current_item_->scene()->removeItem(current_item_);
+    }
+    delete current_item_;
+    current_item_ = nullptr;
+}
+
 void MidiInputOp::OnRecordStatus(AudioControl::MidiRecordType type) {
     switch (type) {
         case AudioControl::kCountInStarted:

@@ -36,6 +36,9 @@ public:
     ~MidiInputOp() override;
 
     void SetNoteSender(NoteSender sender);
+    // The roll is about to show another pattern and clear its items, the held
+    // note's among them: the note stops sounding and is left out of the take.
+    void DropHeldNote();
     bool take() const { return take_; }
     SingNoteItem* current_item() const { return current_item_; }
     const QList<std::shared_ptr<Note>>& recorded() const { return recorded_; }

@@ -110,6 +110,9 @@ void PianoState::AlignPitchToY(double pitch, double y) {
 }
 
 void PianoState::SwitchPattern(const std::shared_ptr<SingTrack>& track, const std::shared_ptr<SingPattern>& pattern) {
+    if ((track != track_ || pattern != pattern_) && midi_input_ != nullptr) {
+        midi_input_->DropHeldNote();
+    }
     const bool changed = track != track_ || pattern != pattern_;
     track_ = track;
     pattern_ = pattern;

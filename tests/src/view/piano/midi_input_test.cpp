@@ -236,6 +236,39 @@ TEST_F(MidiInputTest, RoadCountInTwoKeysStopAndUndo) {
     EXPECT_EQ(Notes(), QStringList{QStringLiteral("960+480 64 啦/la")});
 }
 
+// A click in the history list during a take undoes a step of another pattern,
+// which the roll then shows, clearing its items: the held note, the one item
+// there not in a pattern, stops sounding and is left out; the take goes on.
+TEST_F(MidiInputTest, AHeldNoteIsDroppedWhenAnUndoShowsAnotherPattern) {
+    const auto played_in = ShowPattern(0);
+    auto other = std::make_shared<SingPattern>(30000, 21120);
+    track->AddPattern(other);
+    emit Singleton<PianoModuleService>::Instance()->SwitchPattern(track, other);
+    auto edited = std::make_shared<Note>(0, 480, 60);
+    emit Singleton<UndoModuleService>::Instance()->PushCommand(new NoteChangedCmd(controller(), edited));
+    emit Singleton<PianoModuleService>::Instance()->SwitchPattern(track, played_in);
+    ASSERT_EQ(stack.count(), 1);
+
+    StartTake(track);
+    MoveTo(1000);
+    emit control->MidiInput(64, true);
+    MoveTo(1500);
+    sent.clear();
+    stack.setIndex(0);
+    EXPECT_EQ(controller()->CurrentPattern(), other);
+    EXPECT_EQ(op()->current_item(), nullptr);
+    EXPECT_EQ(sent, QStringList{QStringLiteral("off 7 64")});
+    MoveTo(1800);
+    emit control->MidiInput(64, false);
+    EXPECT_TRUE(played_in->notes().isEmpty());
+    EXPECT_EQ(stack.count(), 1);
+
+    Key(67, 31000, 31500);
+    EXPECT_EQ(Notes(), QStringList{QStringLiteral("31000+500 67 啦/la")});
+    EXPECT_EQ(stack.count(), 1);  // the undone step gave way to the note's
+    EXPECT_EQ(stack.command(0)->text(), QStringLiteral("录制音符"));
+}
+
 // Through the facade's own preview: the key reaches the record track's singer node.
 TEST_F(MidiInputTest, ARecordedKeySoundsOnTheTracksSingerNode) {
     bridge()->AddTrack(track, true);
