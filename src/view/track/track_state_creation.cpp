@@ -148,10 +148,16 @@ void TrackState::ChangePatternGeometryByMidiRecord(QUndoCommand* parent_cmd, std
         new_play_pos = start - real_pos;
         new_play_dur = play_end - start;
     }
-    // A recording past the visible end widens content and window by a new pattern's length.
+    // A recording past the visible end widens content and window by a new pattern's
+    // length, as many times as the note needs: a take begun far right of the
+    // pattern would otherwise leave its note outside, unseen and unsung.
     if (play_end < end) {
         new_real_dur = real_dur + UserWorkCenter::kNewPatternLength;
         new_play_dur = play_dur + UserWorkCenter::kNewPatternLength;
+        while (real_pos + new_play_pos + new_play_dur < end) {
+            new_real_dur += UserWorkCenter::kNewPatternLength;
+            new_play_dur += UserWorkCenter::kNewPatternLength;
+        }
     }
     if (new_real_dur == real_dur && new_play_pos == play_pos && new_play_dur == play_dur) {
         return;

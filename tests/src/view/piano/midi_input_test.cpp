@@ -189,6 +189,22 @@ TEST_F(MidiInputTest, AHeldNotePastTheEndWidensThePatternAndTheStopCommitsIt) {
     EXPECT_EQ(controller()->CurrentPattern()->play_dur(), 21120);
 }
 
+// A key played more than a new pattern's length past the end (a take started
+// far right of the pattern the roll shows) still lands inside the pattern.
+TEST_F(MidiInputTest, ANoteFarPastTheEndWidensThePatternUntilItHoldsTheNote) {
+    ShowPattern(0);
+    StartTake(track);
+    Key(64, 50000, 51000);
+    ASSERT_EQ(Notes(), QStringList{QStringLiteral("50000+1000 64 啦/la")});
+    const auto shown = controller()->CurrentPattern();
+    EXPECT_EQ(shown->play_dur(), 21120 * 3);
+    EXPECT_EQ(shown->real_dur(), 21120 * 3);
+    ASSERT_EQ(stack.count(), 1);
+    stack.undo();
+    EXPECT_EQ(shown->play_dur(), 21120);
+    EXPECT_EQ(shown->real_dur(), 21120);
+}
+
 TEST_F(MidiInputTest, WithoutASingingRecordTrackTheTakeRecordsNothing) {
     ShowPattern(0);
     auto audio = std::make_shared<AudioTrack>();
