@@ -179,7 +179,7 @@ bool AudioContext::create() {
         return false;
     }
     refreshMidiInputList();
-    const juce::Array<juce::MidiDeviceInfo> available = juce::MidiInput::getAvailableDevices();
+    const juce::Array<juce::MidiDeviceInfo> available = offeredMidiInputs();
     for (const juce::MidiDeviceInfo& info : available) {
         LOG(INFO) << "MIDI " << info.name.toStdString();
     }

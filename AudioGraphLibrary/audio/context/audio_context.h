@@ -149,6 +149,11 @@ public:
     // MIDI, live notes and the piano.
     std::vector<std::string> getMidiInputNames();
     void SetMIDIInput(int index);
+    // The MIDI inputs the system offers now (JUCE's list when empty); tests offer
+    // their own devices.
+    std::function<juce::Array<juce::MidiDeviceInfo>()> midiInputsOnOffer;
+    // The identifiers of the context's MIDI input list, in its order.
+    std::vector<std::string> midiInputListIdentifiers() const;
     // MIDI input thread (JUCE's callback; tests feed it directly).
     void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;
     void handleNoteOn(juce::MidiKeyboardState* state, int channel, int note, float velocity) override;
@@ -198,6 +203,7 @@ private:
     void logDeviceInfo();
     // The current type's output names, default first; rescan forces a fresh scan.
     std::vector<std::string> OutputDeviceNames(bool rescan);
+    juce::Array<juce::MidiDeviceInfo> offeredMidiInputs() const;
     void refreshMidiInputList();
     void attachToDevice();
     NodePtr addSubMixer();

@@ -198,8 +198,20 @@ void AudioContext::SetMetronomeSignatures(SignatureList signatures) {
     }
 }
 
+juce::Array<juce::MidiDeviceInfo> AudioContext::offeredMidiInputs() const {
+    return midiInputsOnOffer ? midiInputsOnOffer() : juce::MidiInput::getAvailableDevices();
+}
+
+std::vector<std::string> AudioContext::midiInputListIdentifiers() const {
+    std::vector<std::string> identifiers;
+    for (const MidiDeviceListEntry* entry : midiInputs) {
+        identifiers.push_back(entry->deviceInfo.identifier.toStdString());
+    }
+    return identifiers;
+}
+
 void AudioContext::refreshMidiInputList() {
-    const juce::Array<juce::MidiDeviceInfo> available = juce::MidiInput::getAvailableDevices();
+    const juce::Array<juce::MidiDeviceInfo> available = offeredMidiInputs();
     bool changed = available.size() != midiInputs.size();
     for (int i = 0; !changed && i < available.size(); ++i) {
         changed = !(midiInputs[i]->deviceInfo == available[i]);
@@ -228,7 +240,7 @@ void AudioContext::refreshMidiInputList() {
 
 std::vector<std::string> AudioContext::getMidiInputNames() {
     std::vector<std::string> names;
-    for (const juce::MidiDeviceInfo& info : juce::MidiInput::getAvailableDevices()) {
+    for (const juce::MidiDeviceInfo& info : offeredMidiInputs()) {
         names.push_back(info.name.toStdString());
     }
     return names;
@@ -236,7 +248,11 @@ std::vector<std::string> AudioContext::getMidiInputNames() {
 
 void AudioContext::SetMIDIInput(int index) {
     LOG(INFO) << "audio::AudioContext::SetMIDIInput" << ", index " << index;
-    const juce::Array<juce::MidiDeviceInfo> available = juce::MidiInput::getAvailableDevices();
+    // The list was made at start: a keyboard plugged in since, or unplugged and
+    // back under another identifier, is in it only after a refresh. Inputs still
+    // offered keep their entries, and those opened stay open.
+    refreshMidiInputList();
+    const juce::Array<juce::MidiDeviceInfo> available = offeredMidiInputs();
     if (index < 0 || index >= available.size() || index >= midiInputs.size()) {
         return;
     }

@@ -219,6 +219,28 @@ TEST_F(EngineTest, MidiInputGivesNotesAndMachineControl) {
     context->SetMIDIInput(1000);
 }
 
+// A keyboard plugged in after the engine started, chosen in the preferences,
+// opens: choosing an input looks at the inputs offered now.
+TEST_F(EngineTest, ChoosingAMidiInputSeesKeyboardsPluggedInSinceTheStart) {
+    juce::Array<juce::MidiDeviceInfo> offered;
+    context->midiInputsOnOffer = [&] { return offered; };
+    context->SetMIDIInput(0);
+    EXPECT_TRUE(context->midiInputListIdentifiers().empty());
+
+    offered.add(juce::MidiDeviceInfo("Keys", "test-keys"));
+    EXPECT_EQ(context->getMidiInputNames(), std::vector<std::string>{"Keys"});
+    context->SetMIDIInput(0);
+    EXPECT_EQ(context->midiInputListIdentifiers(), std::vector<std::string>{"test-keys"});
+
+    // Unplugged, and back under another identifier beside a second device.
+    offered = {juce::MidiDeviceInfo("Pads", "test-pads"), juce::MidiDeviceInfo("Keys", "test-keys-2")};
+    context->SetMIDIInput(1);
+    EXPECT_EQ(context->midiInputListIdentifiers(), (std::vector<std::string>{"test-pads", "test-keys-2"}));
+
+    context->midiInputsOnOffer = nullptr;
+    context->SetMIDIInput(-1);
+}
+
 TEST_F(EngineTest, PianoSamplesMustDecode) {
     media_test::TempDir dir;
     const std::string wav = dir.File("key.wav");
