@@ -26,6 +26,9 @@ public:
     UndoPresenter* presenter() const { return presenter_; }
     Ui_UndoWidget* form() const { return ui_.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::unique_ptr<Ui_UndoWidget> ui_;
     UndoPresenter* presenter_;

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "undo_fixture.h"
+#include "view/edit/audio/audio_control.h"
 #include "view/undo/command/qv_undo_cmd.h"
 #include "view/undo/undo_widget.h"
 #include "ui_undo_widget.h"
@@ -86,6 +87,35 @@ TEST_F(UndoWidgetTest, ClickingAnEntryMovesTheStackThereAndReadsTheStepsItCrosse
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, c_row.center());
     EXPECT_EQ(log.mid(3), (QStringList{QStringLiteral("redo a"), QStringLiteral("redo b"), QStringLiteral("redo c")}));
     EXPECT_EQ(bus.Types(), (QList<int>{4, 1, 4, 1, 4, 1}));
+}
+
+
+// During a MIDI take (or whenever the undo keys wait) the list holds its place:
+// a click or an arrow key on it would undo steps beneath the recording.
+TEST_F(UndoWidgetTest, TheListHoldsItsPlaceWhileEditingWaits) {
+    UndoWidget widget;
+    widget.InitView();
+    widget.resize(250, 400);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    QUndoView* view = widget.form()->undo_view;
+    QStringList log;
+    Push(new LoggedCmd(QStringLiteral("a"), &log, false));
+    Push(new LoggedCmd(QStringLiteral("b"), &log, false));
+    log.clear();
+
+    AudioControl* control = Singleton<AudioControl>::Instance();
+    control->set_recording(true);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(widget.presenter()->stack()->index(), 2);
+    EXPECT_TRUE(log.isEmpty());
+
+    control->set_recording(false);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    EXPECT_EQ(widget.presenter()->stack()->index(), 1);
+    EXPECT_EQ(log, QStringList{QStringLiteral("undo b")});
 }
 
 }  // namespace
