@@ -388,8 +388,11 @@ void PianoState::InitPianoOperate() {
     QShortcut* enter = shortcut(QKeySequence(), [this] { EditFirstSelectedLyric(); });
     // Every binding of the standard key: Return as well as the keypad's Enter.
     enter->setKeys(QKeySequence::InsertParagraphSeparator);
-    connect(LyricEntry(), &EditWordManager::EditModeChanged, enter,
-            [enter] { enter->setEnabled(!LyricEntry()->IsEditMode()); });
+    connect(LyricEntry(), &EditWordManager::EditModeChanged, enter, [enter] {
+        enter->setEnabled(!LyricEntry()->IsEditMode());
+        // The edit menu's note entries follow the probe below.
+        emit ClipBoard()->RefreshOperateCanUse();
+    });
     note_mover_ = std::make_unique<NoteMoveOp>(this);
 
     QShortcut* quantize = shortcut(QKeySequence(Qt::Key_K), [this] { QuanTizeSelectedNotes(); });
@@ -413,8 +416,10 @@ void PianoState::InitPianoOperate() {
             [quantize] { quantize->setEnabled(Transport()->IsMidiIdle()); });
 
     QvClipBoard* clipboard = ClipBoard();
+    // While a lyric is typed the keys are the text's: a key of the edit menu the
+    // text box leaves alone (Ctrl+D, Ctrl+E) must not clone or split its notes.
     clipboard->SetNoteSelectionProbe(
-        [this] { return HasSelectedItem() && !pitch_mode_; });
+        [this] { return HasSelectedItem() && !pitch_mode_ && !LyricEntry()->IsEditMode(); });
     connect(clipboard, &QvClipBoard::ExcuteOperate, this, &PianoState::HandleNoteOperation);
     connect(clipboard, &QvClipBoard::FocusChanged, this, [this](int type) {
         if (type != kClipNotes) {

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QTextEdit>
 
 #include "../common/toast_watch.h"
@@ -452,6 +453,39 @@ TEST_F(NoteClipTest, ShortcutsNeedFocusSelectionAndNoLyricEntry) {
         lyric_entry->SetEditMode(false);
         view()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+TEST_F(NoteClipTest, ClipboardKeysLeaveTheNotesAloneWhileALyricIsTyped) {
+    ShowPattern(3);
+    SelectOnly({1});
+    Seek(720);  // inside the selected note: a split could cut it
+    // The edit menu's keys live on the window, as in the editor.
+    QAction clone_key;
+    clone_key.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    QObject::connect(&clone_key, &QAction::triggered, Clip(), &QvClipBoard::Clone);
+    view()->window()->addAction(&clone_key);
+    QSignalSpy refreshes(Clip(), &QvClipBoard::RefreshOperateCanUse);
+
+    Key(Qt::Key_Return);
+    EditWordManager* lyric_entry = Singleton<EditWordManager>::Instance();
+    ASSERT_TRUE(lyric_entry->IsEditMode());
+    EXPECT_GE(refreshes.count(), 1);  // the edit menu greys its note entries
+    EXPECT_FALSE(Clip()->CanCopy());
+    EXPECT_FALSE(Clip()->CanSplit());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+    Clip()->Split();
+    Clip()->Delete();
+    Clip()->Cut();
+    EXPECT_EQ(pattern->notes().size(), 3);
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(lyric_entry->current_item(), ItemAt(1)->lyric_label());
+
+    lyric_entry->SetEditMode(false);
+    view()->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(Clip()->CanCopy());
+    Key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(pattern->notes().size(), 4);
+    view()->window()->removeAction(&clone_key);
 }
 
 TEST_F(NoteClipTest, OctaveUpStopsWhereTheHighestKeyReaches127) {
