@@ -498,6 +498,14 @@ void PianoState::NudgeSelectedNotes(int tick_delta, int key_delta, bool snap) {
     if (LyricEntry()->IsEditMode() || note_mover_ == nullptr) {
         return;
     }
+    if (IsRhythmRap()) {
+        // These notes sit on the key's reference row: a key step would shift
+        // only their hidden keys and the pitch curve under them.
+        key_delta = 0;
+    }
+    if (tick_delta == 0 && key_delta == 0) {
+        return;
+    }
     note_mover_->MoveSelected(tick_delta, key_delta, snap);
     CommitNoteEdits(true, true, nullptr, true);
 }

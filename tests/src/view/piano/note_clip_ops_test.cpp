@@ -488,6 +488,29 @@ TEST_F(NoteClipTest, ClipboardKeysLeaveTheNotesAloneWhileALyricIsTyped) {
     view()->window()->removeAction(&clone_key);
 }
 
+TEST_F(NoteClipTest, KeyStepsOnRhythmRapNotesChangeNothingAndPushNothing) {
+    // Rhythm-rap notes sit on the key's reference row: a key step would shift
+    // only hidden keys and the pitch curve under them.
+    ShowPattern(2, 480, 0, SingPattern::kRapRhythm);
+    (*pattern->curves()->GetCurve(0))[100] = 60.5f;
+    SelectOnly({0, 1});
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    controller()->NudgeSelectedNotes(0, 12, true);  // the menu's "升八度"
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(ItemAt(0)->note()->key_index(), 60);
+    EXPECT_EQ(ItemAt(1)->note()->key_index(), 60);
+    EXPECT_FLOAT_EQ(pattern->curves()->GetCurve(0)->at(100), 60.5f);
+    Key(Qt::Key_Right);  // the grid-cell move still moves
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(Starts(), (QList<int>{120, 600}));
+
+    ShowPattern(1, 480, 0, SingPattern::kRapFree);  // rhythm and pitch: keys count
+    SelectOnly({0});
+    Key(Qt::Key_Up);
+    EXPECT_EQ(ItemAt(0)->note()->key_index(), 61);
+}
+
 TEST_F(NoteClipTest, OctaveUpStopsWhereTheHighestKeyReaches127) {
     ShowPattern(2);
     ItemAt(1)->note()->set_key_index(120);
