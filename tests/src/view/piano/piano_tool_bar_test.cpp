@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QTest>
 #include <QTimer>
@@ -175,6 +176,29 @@ TEST_F(PianoToolBarTest, GridMenuShowsItsChoiceBeforeTheCommandRuns) {
     EXPECT_EQ(work->piano_cells(), 32);
     EXPECT_EQ(stack.count(), 1);
     menu->close();
+}
+
+TEST_F(PianoToolBarTest, ClickedBarButtonsLeaveTheKeysWithTheRoll) {
+    ShowPattern(2);
+    QList<QAbstractButton*> buttons = bar->findChildren<QAbstractButton*>();
+    buttons.append(view()->left_widget()->quantize_btn());
+    for (QAbstractButton* button : std::as_const(buttons)) {
+        if (!button->isVisibleTo(window.get()) || !button->isEnabled()) {
+            continue;
+        }
+        view()->setFocus(Qt::OtherFocusReason);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        for (QWidget* popup = QApplication::activePopupWidget(); popup != nullptr;
+             popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        EXPECT_EQ(QApplication::focusWidget(), view()) << button->objectName().toStdString();
+    }
+    // A semitone step right after a click on the bar reaches the notes.
+    ItemAt(0)->setSelected(true);
+    QTest::mouseClick(ui->adsorb_btn, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(pattern->notes().first()->key_index(), 61);
 }
 
 TEST_F(PianoToolBarTest, SnapAndTripletsChangeTheWorkWithoutUndo) {
