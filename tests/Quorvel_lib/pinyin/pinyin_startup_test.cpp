@@ -3,6 +3,7 @@
 // ThreadSanitizer too.
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,10 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
-
+#include "../files/file_size_limit.h"
 #include "util/pinyin/pinyin.h"
 
 namespace quorvel {
@@ -68,22 +66,14 @@ TEST(PinyinStartup, ReloadingPublishesWholeDictionaries) {
 class TemporaryFolderScope {
 public:
     explicit TemporaryFolderScope(const QByteArray& folder, bool full)
-        : old_(qgetenv("TMPDIR")), had_(qEnvironmentVariableIsSet("TMPDIR")), full_(full) {
+        : old_(qgetenv("TMPDIR")), had_(qEnvironmentVariableIsSet("TMPDIR")) {
         qputenv("TMPDIR", folder);
-        if (full_) {
-            // No file may grow: every write fails as on a full disk.
-            getrlimit(RLIMIT_FSIZE, &limit_);
-            old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit none = limit_;
-            none.rlim_cur = 0;
-            setrlimit(RLIMIT_FSIZE, &none);
+        if (full) {
+            full_disk_.emplace(0);  // no file may grow: every write fails as on a full disk
         }
     }
     ~TemporaryFolderScope() {
-        if (full_) {
-            setrlimit(RLIMIT_FSIZE, &limit_);
-            std::signal(SIGXFSZ, old_handler_);
-        }
+        full_disk_.reset();
         if (had_) {
             qputenv("TMPDIR", old_);
         } else {
@@ -94,9 +84,7 @@ public:
 private:
     QByteArray old_;
     bool had_;
-    bool full_;
-    rlimit limit_{};
-    void (*old_handler_)(int) = SIG_DFL;
+    std::optional<test::FileSizeLimit> full_disk_;
 };
 
 TEST(PinyinStartup, TheDictionaryLoadsWhateverTheTemporaryFolderIs) {

@@ -8,10 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
+#include "../../../Quorvel_lib/files/file_size_limit.h"
 #include "../../audio_facade/facade_fixture.h"
 #include "dialog_test_support.h"
 #include "models/export/app_config_center.h"
@@ -48,27 +45,6 @@ Probe ProbeFile(const QString& path) {
     probe.duration = root.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     return probe;
 }
-
-// A disk that fills up under the export, as RLIMIT_FSIZE plays it: writes past
-// the limit fail (and raise no signal while the test holds it).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &before_);
-        signal_before_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = before_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, signal_before_);
-    }
-
-private:
-    rlimit before_{};
-    void (*signal_before_)(int) = SIG_DFL;
-};
 
 QByteArray Contents(const QString& path) {
     QFile file(path);
@@ -211,7 +187,7 @@ TEST_F(AudioExportFilesTest, AFileTheDiskCannotHoldLeavesTheOldFileAsItWasAndSay
     const QByteArray before = Contents(path);
     Choose(2, 1, 1, 1);  // 10 s of 24-bit stereo at 48 kHz: close to 3 MB
     {
-        const FileSizeLimit full(2 * 1024 * 1024);
+        const test::FileSizeLimit full(2 * 1024 * 1024);  // a disk that fills under the export
         EXPECT_FALSE(Confirm(clip));
     }
     EXPECT_EQ(seams.overwrite_asked, 1);
