@@ -34,6 +34,16 @@ protected:
         pattern.is_dirty = true;
     }
 
+    // The stand-in back on its address, a play renders whole at once.
+    void RenderOnceTheServiceIsBackOn(int port) {
+        ASSERT_TRUE(standin.StartOnPort(port));
+        pipeline->responses.clear();
+        SendRenderingRequest(0);
+        ASSERT_TRUE(pipeline->WaitUntil([&] { return pipeline->Count(6) + pipeline->Count(8) > 0; }));
+        EXPECT_EQ(pipeline->Count(8), 0);
+        EXPECT_EQ(pipeline->Count(6), 1);
+    }
+
     standin::SynthesisStandin standin;
     std::unique_ptr<RunningPipeline> pipeline;
 };
@@ -100,12 +110,7 @@ TEST_F(PipelineEndToEndTest, RetryRightAfterTheServiceReturnsRenders) {
     SendRenderingRequest(0);
     ASSERT_TRUE(pipeline->WaitForResponse(8));
 
-    ASSERT_TRUE(standin.StartOnPort(port));
-    pipeline->responses.clear();
-    SendRenderingRequest(0);
-    ASSERT_TRUE(pipeline->WaitUntil([&] { return pipeline->Count(6) + pipeline->Count(8) > 0; }));
-    EXPECT_EQ(pipeline->Count(8), 0);
-    EXPECT_EQ(pipeline->Count(6), 1);
+    RenderOnceTheServiceIsBackOn(port);
     EXPECT_EQ(Calls("FetchWave"), 1);
 
     // Connected again, the calls fail fast once more: a later drop is reported
@@ -129,12 +134,7 @@ TEST_F(PipelineEndToEndTest, AReplyThatCouldNotBeBuiltOnIsAskedForAgain) {
     const int port = standin.Port();
     standin.Stop();
 
-    ASSERT_TRUE(standin.StartOnPort(port));
-    pipeline->responses.clear();
-    SendRenderingRequest(0);
-    ASSERT_TRUE(pipeline->WaitUntil([&] { return pipeline->Count(6) + pipeline->Count(8) > 0; }));
-    EXPECT_EQ(pipeline->Count(8), 0);
-    EXPECT_EQ(pipeline->Count(6), 1);
+    RenderOnceTheServiceIsBackOn(port);
     EXPECT_EQ(Calls("FetchBaseMetadataInput"), 1);
     EXPECT_EQ(Calls("FetchWave"), 1);
 }

@@ -34,6 +34,14 @@ protected:
         PressApart(Qt::RightButton, Qt::NoModifier, at);
         QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, at);
     }
+    // Clicks the time signature at the bar's start; the menu it opens.
+    QMenu* OpenSignatureMenuOfBar(int bar) {
+        Paint();
+        const QPoint label = At(work->BarToTick(bar) * 0.1 + 20, kBeatY);
+        MoveTo(label);
+        ClickApart(Qt::LeftButton, Qt::NoModifier, label);
+        return widget->findChild<QMenu*>();
+    }
     QList<int> TempoTicks() const {
         QList<int> ticks;
         for (int i = 0; i < work->tempo_count(); ++i) {
@@ -242,11 +250,7 @@ TEST_F(TempoLanesTest, TempoTypedInTheRealDialogIsOneUndoStep) {
 
 TEST_F(TempoLanesTest, PresetChosenFromTheMenuSetsTheTimeSignature) {
     work->AddBeat(2, 4, 4);
-    Paint();
-    const QPoint label = At(work->BarToTick(2) * 0.1 + 20, kBeatY);
-    MoveTo(label);
-    ClickApart(Qt::LeftButton, Qt::NoModifier, label);
-    auto* menu = widget->findChild<QMenu*>();
+    QMenu* menu = OpenSignatureMenuOfBar(2);
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
         if (action->text() == "12/8") {
@@ -293,11 +297,7 @@ TEST_F(TempoLanesTest, CustomTimeSignatureDialogPushesOneCommand) {
         return DialogSeams::TimeSignatureDialog{dialog, numerator, denominator, [] {},
                                                 [denominator] { denominator->setText(QStringLiteral("8")); }};
     };
-    Paint();
-    const QPoint label = At(work->BarToTick(2) * 0.1 + 20, kBeatY);
-    MoveTo(label);
-    ClickApart(Qt::LeftButton, Qt::NoModifier, label);
-    auto* menu = widget->findChild<QMenu*>();
+    QMenu* menu = OpenSignatureMenuOfBar(2);
     ASSERT_NE(menu, nullptr);
     menu->actions().last()->trigger();  // "自定义"
     menu->close();
@@ -326,11 +326,7 @@ TEST_F(TempoLanesTest, CustomTimeSignatureDialogStartsAtTheEntrysSignature) {
                 dialog->findChild<QLineEdit*>(QStringLiteral("ts2_et_"))->text();
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("post_bt")), Qt::LeftButton);
     });
-    Paint();
-    const QPoint label = At(work->BarToTick(2) * 0.1 + 20, kBeatY);
-    MoveTo(label);
-    ClickApart(Qt::LeftButton, Qt::NoModifier, label);
-    auto* menu = widget->findChild<QMenu*>();
+    QMenu* menu = OpenSignatureMenuOfBar(2);
     ASSERT_NE(menu, nullptr);
     answer.start();
     menu->actions().last()->trigger();  // "自定义"
