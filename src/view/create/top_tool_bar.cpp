@@ -390,11 +390,13 @@ void TopToolBar::RefreshBpm() {
     const std::shared_ptr<Work> work = Current();
     const std::shared_ptr<Tempo> tempo = work != nullptr ? work->TempoAt(Control()->CurrentTick()) : nullptr;
     if (!ui_->bpm_edit->hasFocus()) {
-        ui_->bpm_edit->setText(QString::number(tempo != nullptr ? tempo->bpm() : 120.0, 'f', 1));
+        ui_->bpm_edit->setText(BpmText(tempo != nullptr ? tempo->bpm() : 120.0));
     }
     // Playback keeps it disabled as RefreshPlayState set it.
     ui_->bpm_edit->setEnabled(work != nullptr && work->tempo_count() == 1 && !Control()->IsPlaying());
 }
+
+QString TopToolBar::BpmText(double bpm) { return QString::number(bpm, 'f', 1); }
 
 void TopToolBar::RefreshBeat() {
     if (ui_->beat_edit->hasFocus()) {

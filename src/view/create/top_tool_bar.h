@@ -87,6 +87,8 @@ private:
     // The bar|beat read-out of a tick: the bar (1-based) in the milliseconds
     // field, the beat (0-based) in the seconds field.
     static QTime BeatControlTime(const Work& work, int tick);
+    // The tempo as the tempo field shows it: one decimal.
+    static QString BpmText(double bpm);
     static std::shared_ptr<Work> Current();
     static AudioControl* Control();
 

@@ -104,8 +104,10 @@ void TopToolBar::CommitTempo() {
     const std::shared_ptr<Tempo> first = work != nullptr ? work->GetTempo(0) : nullptr;
     bool ok = false;
     const double typed = ui_->bpm_edit->text().toDouble(&ok);
-    // A cleared field keeps the tempo rather than dropping it to the minimum.
-    if (first != nullptr && ok) {
+    // A cleared field keeps the tempo rather than dropping it to the minimum;
+    // a field still reading what it showed is no edit, though the tempo may
+    // have a finer value than its one decimal.
+    if (first != nullptr && ok && ui_->bpm_edit->text() != BpmText(first->bpm())) {
         const double v = std::clamp<double>(typed, LoadLimits::kMinBpm, LoadLimits::kMaxBpm);
         if (!qFuzzyCompare(static_cast<float>(v), first->bpm())) {
             PushSongListEdit<SongTempoEditCommand>(&SongTempoEditCommand::CaptureTempos,

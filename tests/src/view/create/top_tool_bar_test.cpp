@@ -146,6 +146,38 @@ TEST_F(TopToolBarTest, TempoFieldClampsAndPushesOneCommandPerChange) {
     EXPECT_EQ(pushed.size(), 2u);
 }
 
+// A tempo finer than the field's one decimal (typed in the tap-tempo dialog, or
+// read from a file) stays as it is when the field is only visited: Enter, a
+// click elsewhere or the play button leave it without a step.
+TEST_F(TopToolBarTest, VisitingTheTempoFieldKeepsAFinerTempo) {
+    work->ModifyTempo(0, 128.25f);
+    bar->RefreshBpm();
+    QLineEdit* bpm = Edit("bpm_edit");
+    ASSERT_EQ(bpm->text(), QStringLiteral("128.3"));
+    const std::function<void()> leaves[] = {
+        [bpm] { QTest::keyClick(bpm, Qt::Key_Return); },
+        [this] { TimeEdit("time_control_")->setFocus(); },
+        [this] {
+            QTest::mouseClick(Button("play_or_pause_btn_"), Qt::LeftButton);
+            QTest::mouseClick(Button("play_or_pause_btn_"), Qt::LeftButton);
+        },
+    };
+    for (const auto& leave : leaves) {
+        QTest::mouseClick(bpm, Qt::LeftButton);
+        ASSERT_TRUE(bpm->hasFocus());
+        leave();
+        EXPECT_FALSE(bpm->hasFocus());
+        EXPECT_FLOAT_EQ(work->GetTempo(0)->bpm(), 128.25f);
+        EXPECT_EQ(bpm->text(), QStringLiteral("128.3"));
+    }
+    EXPECT_TRUE(pushed.empty());
+    // A typed tempo is still taken.
+    Type(bpm, QStringLiteral("128.5"));
+    QTest::keyClick(bpm, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(work->GetTempo(0)->bpm(), 128.5f);
+    EXPECT_EQ(PushedOf<SongTempoEditCommand>(), 1);
+}
+
 // Escape in any typed field: the value it showed, no step and no seek, and the
 // window's own Escape (取消选择) does not act meanwhile.
 TEST_F(TopToolBarTest, EscapeInAFieldKeepsItsValueWithoutAStepOrASeek) {
