@@ -176,6 +176,20 @@ void TopToolBar::ConnectHubs() {
     connect(ui_->material_btn, &QPushButton::clicked, this, [this] {
         emit Singleton<CreateModuleService>::Instance()->SnShowOrHideMaterialDock(ui_->material_btn->isChecked());
     });
+    // May come from a worker thread: the tool bar as context queues it then.
+    connect(Singleton<UserWorkCenter>::Instance(), &UserWorkCenter::SnCurrentWorkIdChanged, this,
+            &TopToolBar::FollowAnotherWork);
+}
+
+void TopToolBar::FollowAnotherWork() {
+    // What was being typed was meant for the work it was typed in.
+    for (QWidget* editor : std::initializer_list<QWidget*>{ui_->bpm_edit, ui_->time_control_, ui_->beat_control,
+                                                           ui_->beat_edit}) {
+        if (editor->hasFocus()) {
+            CancelEditor(editor);
+        }
+    }
+    RefreshTime();
 }
 
 void TopToolBar::ClearEditorsFocus() {

@@ -79,6 +79,8 @@ private:
     // Escape in a typed editor: its focus goes without a commit and it shows
     // the value it had.
     void CancelEditor(QWidget* editor);
+    // Another work became current: its values replace the shown ones.
+    void FollowAnotherWork();
     void CommitTimeControl();
     void CommitBeatControl();
     void ShowBeatMenu();

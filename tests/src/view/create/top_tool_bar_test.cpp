@@ -8,6 +8,7 @@
 #include "audio/engine_hooks.h"
 #include "models/service/create_module_service.h"
 #include "models/service/top_bar_module_service.h"
+#include "models/works/user_work_center.h"
 #include "view/common/menu_set_beat.h"
 #include "view/common/menu_set_tone.h"
 #include "view/common/qv_toast.h"
@@ -176,6 +177,40 @@ TEST_F(TopToolBarTest, VisitingTheTempoFieldKeepsAFinerTempo) {
     QTest::keyClick(bpm, Qt::Key_Return);
     EXPECT_FLOAT_EQ(work->GetTempo(0)->bpm(), 128.5f);
     EXPECT_EQ(PushedOf<SongTempoEditCommand>(), 1);
+}
+
+// A value being typed when another work opens (Ctrl+N takes no focus) was meant
+// for the work it was typed in: the fields drop it and show the new work's
+// values, and leaving them afterwards changes nothing.
+TEST_F(TopToolBarTest, AnotherWorkOpenedDropsWhatWasBeingTyped) {
+    const auto open_work = [this](float bpm) {
+        work = std::make_shared<Work>();
+        work->AddTempo(0, bpm);
+        work->AddBeat(0, 3, 4);
+        work->AddTone(0, QStringLiteral("C"));
+        Singleton<UserWorkCenter>::Instance()->SetCurrentWork(next_work_id++, work);
+        QCoreApplication::processEvents();
+    };
+    QLineEdit* bpm = Edit("bpm_edit");
+    Type(bpm, QStringLiteral("90"));
+    open_work(100.0f);
+    EXPECT_FALSE(bpm->hasFocus());
+    EXPECT_EQ(bpm->text(), QStringLiteral("100.0"));
+    EXPECT_EQ(Edit("beat_edit")->text(), QStringLiteral("3/4"));
+
+    QLineEdit* beat = Edit("beat_edit");
+    StartCustomBeat();
+    ASSERT_TRUE(beat->hasFocus());
+    Type(beat, QStringLiteral("5/8"));
+    open_work(110.0f);
+    EXPECT_FALSE(beat->hasFocus());
+    EXPECT_FALSE(beat->isEnabled());
+    EXPECT_EQ(beat->text(), QStringLiteral("3/4"));
+
+    TimeEdit("time_control_")->setFocus();
+    EXPECT_FLOAT_EQ(work->GetTempo(0)->bpm(), 110.0f);
+    EXPECT_EQ(work->GetBeat(0)->numerator(), 3);
+    EXPECT_TRUE(pushed.empty());
 }
 
 // Escape in any typed field: the value it showed, no step and no seek, and the
