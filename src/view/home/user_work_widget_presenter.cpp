@@ -86,6 +86,42 @@ void UserWorkWidgetPresenter::RenameWork(int id, const QString& new_name) {
     }
     Center()->UpdateWorkInfoPath(id, new_file);
     view_->UpdateWorkName(id, new_file);
+    FollowRename(id, FileUtil::AbsolutePath(path), new_file);
+}
+
+void UserWorkWidgetPresenter::FollowRename(int id, const QString& old_folder, const QString& new_file) {
+    // One form for comparing: records may hold native separators.
+    const auto same_form = [](const QString& path) { return QDir::cleanPath(QDir::fromNativeSeparators(path)); };
+    const QString new_folder = same_form(QFileInfo(new_file).absolutePath());
+    const QString from = same_form(old_folder) + QLatin1Char('/');
+    QList<int> renamed{id};
+    QStringList claimed{same_form(new_file)};
+    // The folder moved: works saved beside the project moved with it.
+    if (from != new_folder + QLatin1Char('/')) {
+        for (const std::shared_ptr<UserWorkInfo>& info : Center()->WorkInfos()) {
+            const QString current = same_form(info->path);
+            if (info->id == id || !current.startsWith(from)) {
+                continue;
+            }
+            const QString moved = QDir::toNativeSeparators(new_folder + QLatin1Char('/') + current.mid(from.size()));
+            Center()->UpdateWorkInfoPath(info->id, moved);
+            view_->UpdateWorkName(info->id, moved);
+            renamed.append(info->id);
+            claimed.append(same_form(moved));
+        }
+    }
+    // A record of a work removed outside the editor that named one of these paths
+    // now names another work's file: one file, one record.
+    QList<int> stale;
+    for (const std::shared_ptr<UserWorkInfo>& info : Center()->WorkInfos()) {
+        if (!renamed.contains(info->id) && claimed.contains(same_form(info->path))) {
+            stale.append(info->id);
+        }
+    }
+    if (!stale.isEmpty()) {
+        Center()->DeleteWorkInfos(stale);
+        view_->RemoveWorks(stale);
+    }
 }
 
 QString UserWorkWidgetPresenter::RenameProjectFiles(const QString& path, const QString& new_name) {

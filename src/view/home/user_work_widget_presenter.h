@@ -31,6 +31,10 @@ private:
     // Renames the project file (and its own folder) to `new_name`; the new file
     // path, or an empty text after the failure toast.
     QString RenameProjectFiles(const QString& path, const QString& new_name);
+    // Keeps the other records true to the files after the work `id` became
+    // `new_file`: those in its moved folder follow it, and one that named the
+    // new place of a file gives way.
+    void FollowRename(int id, const QString& old_folder, const QString& new_file);
     void Fail(const QString& text);
 
     UserWorkWidgetContract::ViewInterface* view_;

@@ -386,6 +386,39 @@ TEST_F(WorksPanelTest, RenameOutsideTheProjectsOwnFolderRenamesOnlyTheFile) {
     EXPECT_FALSE(QFile::exists(Root() + "/E"));
 }
 
+// Renaming a project's own folder takes the other works saved in it along: their
+// rows keep opening their files, at the folder's new place.
+TEST_F(WorksPanelTest, RenameCarriesTheOtherWorksOfTheFolderAlong) {
+    QSignalSpy path_updates(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqUpdateUserWorkInfoPathByDB);
+    const QDateTime now = QDateTime::currentDateTime();
+    Deliver({Info(3, MakeProject("A/A.qvp3"), now), Info(4, MakeProject("A/take2.qvp3"), now.addSecs(-1)),
+             Info(5, MakeProject("AB/AB.qvp3"), now.addSecs(-2))});
+    RenameRow(0, QStringLiteral("B"));
+    const QString take2 = QDir::toNativeSeparators(Root() + "/B/take2.qvp3");
+    EXPECT_EQ(Center()->FindWorkInfo(4)->path, take2);
+    EXPECT_TRUE(path_updates.contains(QVariantList({4, take2})));
+    EXPECT_EQ(Center()->FindWorkInfo(5)->path, Root() + "/AB/AB.qvp3");  // a folder that only starts alike
+    EXPECT_EQ(RecentNames(), (QStringList{"B", "take2", "AB"}));
+    ClickRecentRow(1);
+    ASSERT_EQ(jumps_.size(), 1);
+    EXPECT_EQ(jumps_[0], (QStringList{"0", "4", take2}));
+}
+
+// A work renamed to the name of a listed work whose files were removed outside
+// the editor takes that place: one row and one record for the file, not two
+// rows of which deleting either with its file would trash the other's.
+TEST_F(WorksPanelTest, RenameOntoTheRecordOfARemovedWorkLeavesOneRowForTheFile) {
+    QSignalSpy deletes(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqDeleteUserWorkInfoListByDB);
+    const QDateTime now = QDateTime::currentDateTime();
+    Deliver({Info(3, MakeProject("A/A.qvp3"), now), Info(7, Root() + "/B/B.qvp3", now.addSecs(-1))});
+    RenameRow(0, QStringLiteral("B"));
+    EXPECT_EQ(Center()->FindWorkInfo(3)->path, QDir::toNativeSeparators(Root() + "/B/B.qvp3"));
+    EXPECT_EQ(Center()->FindWorkInfo(7), nullptr);
+    ASSERT_EQ(deletes.count(), 1);
+    EXPECT_EQ(deletes[0].at(0).value<QList<int>>(), QList<int>{7});
+    EXPECT_EQ(RecentNames(), QStringList{"B"});
+}
+
 // Escape gives up the rename: a work whose file has gone says nothing then; a
 // name typed and confirmed is told why it cannot be.
 TEST_F(WorksPanelTest, EscapeOnAWorkWhoseFileHasGoneSaysNothing) {
