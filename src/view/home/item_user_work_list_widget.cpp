@@ -70,6 +70,8 @@ void ItemUserWorkListWidget::StartRename() {
     renaming_ = true;
     rename_edit_->StartEdit(item_proj_name_lb_->text());
     rename_edit_->raise();
+    // The editor is see-through: the old name under it would show through the typed one.
+    item_proj_name_lb_->hide();
 }
 
 void ItemUserWorkListWidget::SlOnEditingFinished() {
@@ -77,6 +79,7 @@ void ItemUserWorkListWidget::SlOnEditingFinished() {
         return;
     }
     renaming_ = false;
+    item_proj_name_lb_->show();
     if (rename_edit_->isVisible()) {
         rename_edit_->lower();
         rename_edit_->FinishEdit();

@@ -419,6 +419,27 @@ TEST_F(WorksPanelTest, RenameOntoTheRecordOfARemovedWorkLeavesOneRowForTheFile) 
     EXPECT_EQ(RecentNames(), QStringList{"B"});
 }
 
+// The editor is see-through: while it is open the name under it steps aside, so
+// the typed name is not drawn over the old one; it is back once the edit ends,
+// by Return or by Escape.
+TEST_F(WorksPanelTest, TheNameStepsAsideWhileTheRenameEditorIsOpen) {
+    Deliver({Info(3, MakeProject("A/A.qvp3"), QDateTime::currentDateTime())});
+    const auto name_label = [this] {
+        return Recent()->RowAt(0)->findChild<QLabel*>(QStringLiteral("item_proj_name_lb_"));
+    };
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        ChooseFromMenu(0, QStringLiteral("重命名"));
+        RenameLineEdit* editor = Recent()->RowAt(0)->rename_editor();
+        ASSERT_TRUE(WaitUntil([editor] { return editor->isVisible(); }, 1000));
+        EXPECT_FALSE(name_label()->isVisible()) << key;
+        QTest::keyClicks(editor, QStringLiteral("B"));
+        QTest::keyClick(editor, key);
+        EXPECT_FALSE(editor->isVisible()) << key;
+        EXPECT_TRUE(name_label()->isVisible()) << key;
+        EXPECT_EQ(name_label()->text(), key == Qt::Key_Escape ? "A" : "B") << key;
+    }
+}
+
 // Escape gives up the rename: a work whose file has gone says nothing then; a
 // name typed and confirmed is told why it cannot be.
 TEST_F(WorksPanelTest, EscapeOnAWorkWhoseFileHasGoneSaysNothing) {
