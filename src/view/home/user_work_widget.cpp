@@ -207,6 +207,9 @@ void UserWorkWidget::OnShowContextMenu(QPoint pos) {
     if (renaming_ || list()->count() == 0) {
         return;
     }
+    // The entries act on the row under the pointer; on the empty space under the
+    // rows on none, not on whichever row was current before.
+    list()->setCurrentItem(list()->itemAt(pos));
     auto* menu = new QvMenu(list(), kWorkMenuStyle);
     const bool multi = IsMultiSelecting();
     if (!multi) {

@@ -564,6 +564,46 @@ TEST_F(WorksPanelTest, ALongListMakesRowWidgetsAsTheyComeIntoView) {
     EXPECT_LT(made(), 40);
 }
 
+// The menu opened on the empty space under the rows points at no work: deleting
+// from it takes away nothing, however the row last right-clicked is remembered.
+TEST_F(WorksPanelTest, TheMenuOnTheEmptySpaceUnderTheRowsDeletesNoWork) {
+    QSignalSpy deletes(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqDeleteUserWorkInfoListByDB);
+    const QString project = MakeProject("Kept/Kept.qvp3");
+    Deliver({Info(1, project, QDateTime::currentDateTime())});
+    QListWidget* list = Recent()->list();
+    list->setCurrentRow(0);  // as a right-click on the row left it
+    const QPoint blank(list->viewport()->width() / 2, list->viewport()->height() - 5);
+    ASSERT_EQ(list->itemAt(blank), nullptr);
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+        QTimer::singleShot(20, list, [&chosen] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>{}) {
+                if (action->text() == QStringLiteral("删除")) {
+                    chosen = true;
+                    menu->close();
+                    action->trigger();
+                    return;
+                }
+            }
+            if (menu != nullptr) {
+                menu->close();
+            }
+        });
+        emit list->customContextMenuRequested(blank);
+        WaitUntil([] { return false; }, 40);
+    }
+    ASSERT_TRUE(chosen);
+    DeleteWorkDialog* dialog = test::OpenDialog<DeleteWorkDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QCheckBox*>(QStringLiteral("delete_cbx_"))->setChecked(true);
+    ASSERT_TRUE(test::ClickChild(dialog, "ok_btn_"));
+    ASSERT_EQ(deletes.count(), 1);
+    EXPECT_TRUE(deletes[0].at(0).value<QList<int>>().isEmpty());
+    EXPECT_EQ(RecentNames(), QStringList{"Kept"});
+    EXPECT_TRUE(QFile::exists(project));
+}
+
 TEST_F(WorksPanelTest, ShowFileAsksTheFileManagerOrSaysTheFileIsGone) {
     const QString project = MakeProject("Show/Show.qvp3");
     Deliver({Info(9, project, QDateTime::currentDateTime())});
