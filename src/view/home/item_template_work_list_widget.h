@@ -11,6 +11,8 @@ class QLabel;
 
 namespace quorvel {
 
+class ElidedLabelText;
+
 // One row of the template works: name (its folder's), singers, duration, styles.
 class ItemTemplateWorkListWidget : public QWidget {
     Q_OBJECT
@@ -30,6 +32,10 @@ private:
     QLabel* item_proj_singers_lb_ = nullptr;
     QLabel* item_proj_dur_lb_ = nullptr;
     QLabel* item_proj_key_points_lb_ = nullptr;
+    // Long texts are shortened to their columns, whole in these.
+    ElidedLabelText* name_text_ = nullptr;
+    ElidedLabelText* singers_text_ = nullptr;
+    ElidedLabelText* styles_text_ = nullptr;
 };
 
 }  // namespace quorvel

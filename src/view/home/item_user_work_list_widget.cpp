@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "util/file_util.h"
+#include "view/common/elided_label_text.h"
 #include "view/common/rename_line_edit.h"
 #include "view/common/work_texts.h"
 #include "view/home/works_list_frame.h"
@@ -25,6 +26,8 @@ ItemUserWorkListWidget::ItemUserWorkListWidget(const std::shared_ptr<UserWorkInf
     WorksListFrame::PlaceColumns(
         {item_proj_name_lb_, item_proj_singers_lb_, item_proj_dur_lb_, item_proj_lst_mdf_time_lb_},
         WorksListFrame::kRowHeight);
+    name_text_ = new ElidedLabelText(item_proj_name_lb_, Qt::ElideRight);
+    singers_text_ = new ElidedLabelText(item_proj_singers_lb_, Qt::ElideRight);
 
     SetName(info_->path);
     SetSingers(info_->singers);
@@ -37,9 +40,9 @@ bool ItemUserWorkListWidget::IsChecked() const { return item_proj_cb_->isChecked
 
 void ItemUserWorkListWidget::SetChecked(bool checked) { item_proj_cb_->setChecked(checked); }
 
-void ItemUserWorkListWidget::SetName(const QString& path) { item_proj_name_lb_->setText(FileUtil::FileBaseName(path)); }
+void ItemUserWorkListWidget::SetName(const QString& path) { name_text_->SetText(FileUtil::FileBaseName(path)); }
 
-void ItemUserWorkListWidget::SetSingers(const QStringList& singers) { item_proj_singers_lb_->setText(SingersText(singers)); }
+void ItemUserWorkListWidget::SetSingers(const QStringList& singers) { singers_text_->SetText(SingersText(singers)); }
 
 void ItemUserWorkListWidget::SetDuration(int seconds) { item_proj_dur_lb_->setText(FormatDuration(seconds)); }
 
@@ -48,8 +51,8 @@ void ItemUserWorkListWidget::SetLastModified(const QString& text) {
     item_proj_lst_mdf_time_lb_->setText(text);
 }
 
-QString ItemUserWorkListWidget::name_text() const { return item_proj_name_lb_->text(); }
-QString ItemUserWorkListWidget::singers_text() const { return item_proj_singers_lb_->text(); }
+QString ItemUserWorkListWidget::name_text() const { return name_text_->text(); }
+QString ItemUserWorkListWidget::singers_text() const { return singers_text_->text(); }
 QString ItemUserWorkListWidget::duration_text() const { return item_proj_dur_lb_->text(); }
 
 RenameLineEdit* ItemUserWorkListWidget::rename_editor() {
@@ -68,7 +71,8 @@ RenameLineEdit* ItemUserWorkListWidget::rename_editor() {
 void ItemUserWorkListWidget::StartRename() {
     rename_editor();
     renaming_ = true;
-    rename_edit_->StartEdit(item_proj_name_lb_->text());
+    // The whole name, not what its column shows of it.
+    rename_edit_->StartEdit(name_text_->text());
     rename_edit_->raise();
     // The editor is see-through: the old name under it would show through the typed one.
     item_proj_name_lb_->hide();

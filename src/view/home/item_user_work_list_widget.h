@@ -13,6 +13,7 @@ class QLabel;
 
 namespace quorvel {
 
+class ElidedLabelText;
 class RenameLineEdit;
 
 // One row of the recent works: check box, name, singers, duration and when it
@@ -61,6 +62,9 @@ private:
     QLabel* item_proj_singers_lb_ = nullptr;
     QLabel* item_proj_dur_lb_ = nullptr;
     QLabel* item_proj_lst_mdf_time_lb_ = nullptr;
+    // A long name or singer list is shortened to its column, whole in these.
+    ElidedLabelText* name_text_ = nullptr;
+    ElidedLabelText* singers_text_ = nullptr;
     RenameLineEdit* rename_edit_ = nullptr;
     // From StartRename until the edit ends one way or another (Return, focus
     // loss, Escape), so the end is reported exactly once.

@@ -306,8 +306,14 @@ TEST_F(WorksPanelTest, RowsShowTheirTextsAndKeepTheNewestFirst) {
 TEST_F(WorksPanelTest, EveryTextFitsItsColumn) {
     const test::ScopedProgramFont font;
     const QDateTime now = QDateTime::currentDateTime();
+    const QString long_name = QStringLiteral("一首名字很长很长很长很长很长很长很长很长很长很长的新歌");
     Deliver({Info(1, MakeProject("一首名字很长很长很长很长的新歌/一首名字很长很长很长很长的新歌.qvp3"), now,
-                  {"Stand-in singer", "Another singer"})});
+                  {"Stand-in singer", "Another singer"}),
+             Info(2, MakeProject(long_name + "/" + long_name + ".qvp3"), now.addSecs(-1),
+                  {"Stand-in singer", "Another singer", "A third singer", "A fourth"})});
+    emit Singleton<ModelProvider>::Instance()->SnRepLoadTemplateWorksSuccessByResource(
+        {Template(MakeProject(long_name + "模版/" + long_name + "模版.qvp3"),
+                  {"Stand-in singer", "Another singer", "A third singer"}, {"流行", "民谣", "摇滚", "爵士", "电子", "古风"})});
     panel_->resize(panel_->sizeHint());
     QCoreApplication::processEvents();
     for (QWidget* list : {static_cast<QWidget*>(Recent()), static_cast<QWidget*>(Templates())}) {
@@ -318,6 +324,19 @@ TEST_F(WorksPanelTest, EveryTextFitsItsColumn) {
     }
     const QStringList tabs = test::TextFitCheck::Overflows(panel_.get());
     EXPECT_TRUE(tabs.isEmpty()) << tabs.join(QLatin1Char('\n')).toStdString();
+
+    // A shortened name is still the whole name to the rename: Return on it changes nothing.
+    QSignalSpy path_updates(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqUpdateUserWorkInfoPathByDB);
+    QTest::mouseClick(panel_->recent_tab(), Qt::LeftButton);
+    EXPECT_EQ(Recent()->RowAt(1)->name_text(), long_name);
+    ChooseFromMenu(1, QStringLiteral("重命名"));
+    RenameLineEdit* editor = Recent()->RowAt(1)->rename_editor();
+    ASSERT_TRUE(WaitUntil([editor] { return editor->isVisible(); }, 1000));
+    EXPECT_EQ(editor->text(), long_name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(path_updates.count(), 0);
+    EXPECT_TRUE(toasts_.toasts.isEmpty());
+    EXPECT_EQ(Recent()->RowAt(1)->name_text(), long_name);
 }
 
 TEST_F(WorksPanelTest, RenameMovesTheProjectsFolderAndFileOrRefuses) {
