@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPair>
+
+#include <algorithm>
 
 #include "models/works/user_work_center.h"
 #include "platform/platform_integration.h"
@@ -84,8 +87,6 @@ void UserWorkWidgetPresenter::RenameWork(int id, const QString& new_name) {
     if (new_file.isEmpty()) {
         return;
     }
-    Center()->UpdateWorkInfoPath(id, new_file);
-    view_->UpdateWorkName(id, new_file);
     FollowRename(id, FileUtil::AbsolutePath(path), new_file);
 }
 
@@ -94,33 +95,35 @@ void UserWorkWidgetPresenter::FollowRename(int id, const QString& old_folder, co
     const auto same_form = [](const QString& path) { return QDir::cleanPath(QDir::fromNativeSeparators(path)); };
     const QString new_folder = same_form(QFileInfo(new_file).absolutePath());
     const QString from = same_form(old_folder) + QLatin1Char('/');
-    QList<int> renamed{id};
-    QStringList claimed{same_form(new_file)};
+    QList<QPair<int, QString>> moves{{id, new_file}};
     // The folder moved: works saved beside the project moved with it.
     if (from != new_folder + QLatin1Char('/')) {
         for (const std::shared_ptr<UserWorkInfo>& info : Center()->WorkInfos()) {
             const QString current = same_form(info->path);
-            if (info->id == id || !current.startsWith(from)) {
-                continue;
+            if (info->id != id && current.startsWith(from)) {
+                moves.append({info->id, QDir::toNativeSeparators(new_folder + QLatin1Char('/') + current.mid(from.size()))});
             }
-            const QString moved = QDir::toNativeSeparators(new_folder + QLatin1Char('/') + current.mid(from.size()));
-            Center()->UpdateWorkInfoPath(info->id, moved);
-            view_->UpdateWorkName(info->id, moved);
-            renamed.append(info->id);
-            claimed.append(same_form(moved));
         }
     }
-    // A record of a work removed outside the editor that named one of these paths
-    // now names another work's file: one file, one record.
+    // A record of a work removed outside the editor that named one of the new
+    // paths now names another work's file: one file, one record. It goes first,
+    // as the database takes each path once.
     QList<int> stale;
     for (const std::shared_ptr<UserWorkInfo>& info : Center()->WorkInfos()) {
-        if (!renamed.contains(info->id) && claimed.contains(same_form(info->path))) {
+        const bool moving = std::any_of(moves.begin(), moves.end(), [&](const auto& move) { return move.first == info->id; });
+        const bool taken = std::any_of(moves.begin(), moves.end(),
+                                       [&](const auto& move) { return same_form(move.second) == same_form(info->path); });
+        if (!moving && taken) {
             stale.append(info->id);
         }
     }
     if (!stale.isEmpty()) {
         Center()->DeleteWorkInfos(stale);
         view_->RemoveWorks(stale);
+    }
+    for (const auto& [moved_id, moved_path] : moves) {
+        Center()->UpdateWorkInfoPath(moved_id, moved_path);
+        view_->UpdateWorkName(moved_id, moved_path);
     }
 }
 

@@ -428,9 +428,21 @@ TEST_F(WorksPanelTest, RenameCarriesTheOtherWorksOfTheFolderAlong) {
 // rows of which deleting either with its file would trash the other's.
 TEST_F(WorksPanelTest, RenameOntoTheRecordOfARemovedWorkLeavesOneRowForTheFile) {
     QSignalSpy deletes(Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqDeleteUserWorkInfoListByDB);
+    // The database holds each path once: the record giving way goes before the
+    // renamed one takes its path, or the new path is refused there.
+    QStringList requests;
+    const QMetaObject::Connection on_delete = QObject::connect(
+        Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqDeleteUserWorkInfoListByDB,
+        [&requests](const QList<int>&) { requests << QStringLiteral("delete"); });
+    const QMetaObject::Connection on_path = QObject::connect(
+        Singleton<ModelProvider>::Instance(), &ModelProvider::SnReqUpdateUserWorkInfoPathByDB,
+        [&requests](int, const QString&) { requests << QStringLiteral("path"); });
     const QDateTime now = QDateTime::currentDateTime();
     Deliver({Info(3, MakeProject("A/A.qvp3"), now), Info(7, Root() + "/B/B.qvp3", now.addSecs(-1))});
     RenameRow(0, QStringLiteral("B"));
+    QObject::disconnect(on_delete);
+    QObject::disconnect(on_path);
+    EXPECT_EQ(requests, (QStringList{"delete", "path"}));
     EXPECT_EQ(Center()->FindWorkInfo(3)->path, QDir::toNativeSeparators(Root() + "/B/B.qvp3"));
     EXPECT_EQ(Center()->FindWorkInfo(7), nullptr);
     ASSERT_EQ(deletes.count(), 1);
