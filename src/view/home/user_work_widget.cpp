@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <optional>
+
 #include "view/common/qv_menu.h"
 #include "view/common/qv_toast.h"
 #include "view/common/work_texts.h"
@@ -70,6 +72,15 @@ ItemUserWorkListWidget* UserWorkWidget::RowOf(QListWidgetItem* item) const {
 ItemUserWorkListWidget* UserWorkWidget::RowAt(int row) const { return RowOf(list()->item(row)); }
 
 ItemUserWorkListWidget* UserWorkWidget::CurrentRow() const { return RowOf(list()->currentItem()); }
+
+QListWidgetItem* UserWorkWidget::ItemOfWork(int id) const {
+    for (int row = 0; row < list()->count(); ++row) {
+        if (const Entry* entry = EntryAt(row); entry != nullptr && entry->info()->id == id) {
+            return list()->item(row);
+        }
+    }
+    return nullptr;
+}
 
 bool UserWorkWidget::IsMultiSelecting() const { return all_check_cb_->isChecked(); }
 
@@ -207,19 +218,33 @@ void UserWorkWidget::OnShowContextMenu(QPoint pos) {
     if (renaming_ || list()->count() == 0) {
         return;
     }
-    // The entries act on the row under the pointer; on the empty space under the
-    // rows on none, not on whichever row was current before.
-    list()->setCurrentItem(list()->itemAt(pos));
+    // The entries act on the row under the pointer, on the empty space under the
+    // rows on none: the menu's closing gives the list back the focus, which makes
+    // its first row current when none is, so the row is pointed at again as an
+    // entry is chosen. Found by its work, should the list change meanwhile.
+    const Entry* pointed = static_cast<Entry*>(RowData(list()->itemAt(pos)));
+    const std::optional<int> target_id =
+        pointed != nullptr ? std::optional<int>(pointed->info()->id) : std::nullopt;
+    const auto point_at_target = [this, target_id] {
+        list()->setCurrentItem(target_id.has_value() ? ItemOfWork(*target_id) : nullptr);
+    };
+    const auto acting_on_target = [this, point_at_target](void (UserWorkWidget::*action)()) {
+        return [this, point_at_target, action] {
+            point_at_target();
+            (this->*action)();
+        };
+    };
+    point_at_target();
     auto* menu = new QvMenu(list(), kWorkMenuStyle);
     const bool multi = IsMultiSelecting();
     if (!multi) {
-        menu->addAction(QStringLiteral("重命名"), this, &UserWorkWidget::OnRenameWorkAction);
+        menu->addAction(QStringLiteral("重命名"), this, acting_on_target(&UserWorkWidget::OnRenameWorkAction));
         menu->addSeparator();
     }
-    menu->addAction(QStringLiteral("删除"), this, &UserWorkWidget::OnDeleteWorksAction);
+    menu->addAction(QStringLiteral("删除"), this, acting_on_target(&UserWorkWidget::OnDeleteWorksAction));
     if (!multi) {
         menu->addSeparator();
-        menu->addAction(QStringLiteral("查看文件"), this, &UserWorkWidget::OnDetailExploreAction);
+        menu->addAction(QStringLiteral("查看文件"), this, acting_on_target(&UserWorkWidget::OnDetailExploreAction));
     }
     menu->exec(list()->mapToGlobal(pos));
     menu->deleteLater();

@@ -69,6 +69,8 @@ private:
     void SetAllChecked(bool checked);
     ItemUserWorkListWidget* RowOf(QListWidgetItem* item) const;
     ItemUserWorkListWidget* CurrentRow() const;
+    // The list item of the work `id`, or none.
+    QListWidgetItem* ItemOfWork(int id) const;
     bool IsMultiSelecting() const;
 
     UserWorkWidgetPresenter* presenter_ = nullptr;

@@ -607,12 +607,16 @@ TEST_F(WorksPanelTest, TheMenuOnTheEmptySpaceUnderTheRowsDeletesNoWork) {
     ASSERT_EQ(list->itemAt(blank), nullptr);
     bool chosen = false;
     for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
-        QTimer::singleShot(20, list, [&chosen] {
+        QTimer::singleShot(20, list, [&chosen, list] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>{}) {
                 if (action->text() == QStringLiteral("删除")) {
                     chosen = true;
                     menu->close();
+                    // As on a screen: the closing menu gives the focus back to
+                    // the list, which then makes its first row current.
+                    QFocusEvent focus_back(QEvent::FocusIn, Qt::PopupFocusReason);
+                    QApplication::sendEvent(list, &focus_back);
                     action->trigger();
                     return;
                 }
