@@ -1,6 +1,7 @@
 #include "view/singer/item_singer_list_widget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDrag>
 #include <QIcon>
 #include <QMimeData>
@@ -127,6 +128,16 @@ void ItemSingerListWidget::StopAudition() {
     update();
 }
 
+void ItemSingerListWidget::SetAuditionPlaying(bool play) {
+    if (ui_->audition_box_->isChecked() == play) {
+        // Nothing for the toggle to change: the request still goes out (a play
+        // starts the sample again).
+        emit PlayStatus(this, play);
+    } else {
+        ui_->audition_box_->setChecked(play);  // reports through the toggle
+    }
+}
+
 void ItemSingerListWidget::OnStarBoxStateChanged(int state) {
     if (state == Qt::Checked) {
         singer_->set_is_collected(true);
@@ -150,9 +161,15 @@ void ItemSingerListWidget::ShowSingerIntroDialog() {
     }
     intro_pending_ = false;
     auto* intro = new SingerIntroWidget(singer_, this);
-    connect(intro, &SingerIntroWidget::SlSingerIntroPlay, this, [this] { emit PlayStatus(this, true); });
-    connect(intro, &SingerIntroWidget::SlSingerIntroStop, this, [this] { emit PlayStatus(this, false); });
+    connect(intro, &SingerIntroWidget::SlSingerIntroPlay, this, [this] { SetAuditionPlaying(true); });
+    connect(intro, &SingerIntroWidget::SlSingerIntroStop, this, [this] { SetAuditionPlaying(false); });
     connect(this, &ItemSingerListWidget::SlPlayFinished, intro, &SingerIntroWidget::StStop);
+    // A stop from the card's own toggle shows on the introduction card too.
+    connect(ui_->audition_box_, &QCheckBox::toggled, intro, [intro](bool on) {
+        if (!on) {
+            intro->StStop();
+        }
+    });
     // Beside the click, not under it: the second click of a slow double click
     // must land on this card, which the open card hands it back to.
     intro->installEventFilter(this);

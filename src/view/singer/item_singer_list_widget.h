@@ -65,6 +65,8 @@ private:
     void StartDrag(const QPoint& at);
     // The double click: closes the card its first click opened, adds the track.
     void AddTrack();
+    // The introduction card's play button: the preview toggle shows it.
+    void SetAuditionPlaying(bool play);
 
     std::unique_ptr<Ui_ItemSingerListWidget> ui_;
     std::shared_ptr<AISinger> singer_;

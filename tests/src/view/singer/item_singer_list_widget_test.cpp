@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -172,6 +173,43 @@ TEST_F(ItemSingerListWidgetTest, AClickOpensTheCardUnlessADoubleClickAddsATrack)
     ASSERT_EQ(added.count(), 1);
     EXPECT_FALSE(added.at(0).at(0).toBool());
     EXPECT_EQ(added.at(0).at(1).toString(), QStringLiteral("click"));
+}
+
+// The introduction card's play button plays the card's own preview: the card's
+// toggle shows it, and a click on that toggle then stops what is playing.
+TEST_F(ItemSingerListWidgetTest, TheIntroductionCardsPlayButtonShowsOnTheCardsToggle) {
+    ItemSingerListWidget* card = Card(MakeSinger(QStringLiteral("intro-play")));
+    auto* toggle = card->findChild<QCheckBox*>(QStringLiteral("audition_box_"));
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 30));
+    Wait(ItemSingerListWidget::kIntroDelayMs + 100);
+    auto* intro = card->findChild<SingerIntroWidget*>();
+    ASSERT_NE(intro, nullptr);
+    auto* play = intro->findChild<QPushButton*>(QStringLiteral("play_button"));
+    QSignalSpy plays(card, &ItemSingerListWidget::PlayStatus);
+
+    play->click();
+    EXPECT_TRUE(toggle->isChecked()) << "the card shows play while its preview plays";
+    play->click();
+    EXPECT_FALSE(toggle->isChecked());
+    play->click();
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked());
+    play->click();  // the card's button shows the stop, so this plays again
+    EXPECT_TRUE(toggle->isChecked());
+    ASSERT_EQ(plays.count(), 5);
+    const QList<bool> expected{true, false, true, false, true};
+    for (int i = 0; i < plays.count(); ++i) {
+        EXPECT_EQ(plays.at(i).at(1).toBool(), expected[i]) << i;
+    }
+
+    // Already playing: the card's play button starts the sample again, as it
+    // did, and the toggle stays on.
+    plays.clear();
+    intro->StStop();
+    play->click();
+    EXPECT_TRUE(toggle->isChecked());
+    ASSERT_EQ(plays.count(), 1);
+    EXPECT_TRUE(plays.at(0).at(1).toBool());
 }
 
 // A person's double click, through the platform's own way in (double click
