@@ -332,7 +332,10 @@ void SingerHeadItem::DropSinger(QDropEvent* event) {
     singer_command->SetOldValues(sing->ai_singer_id());
     singer_command->SetNewValues(id);
     QString new_name = track_->name();
-    if (const std::shared_ptr<AISinger> old_singer = registry->FindSinger(sing->ai_singer_id())) {
+    // A nameless singer renames nothing: an empty name would be put between every
+    // character, or cut the old name out of the track's.
+    const std::shared_ptr<AISinger> old_singer = registry->FindSinger(sing->ai_singer_id());
+    if (old_singer != nullptr && !old_singer->name().isEmpty() && !singer->name().isEmpty()) {
         new_name.replace(old_singer->name(), singer->name(), Qt::CaseSensitive);
     }
     auto* name_command = new TrackNameCmd(owner_, track_, parent);

@@ -328,6 +328,33 @@ TEST_F(TrackHeadTest, SingerDropChecksTheSingerAndReplacesSingerAndNameInOneStep
     EXPECT_FALSE(SendDrag(Head(0), text.get(), QPoint(100, 30), false));
 }
 
+// A singer record without a name (the catalogue may leave it out) renames
+// nothing: the track keeps its name, whichever side of the swap is nameless.
+TEST_F(TrackHeadTest, ASingerWithoutANameLeavesTheTrackNameAsItWas) {
+    RegisterSinger(QStringLiteral("named"), QStringLiteral("Ann"), true, false);
+    RegisterSinger(QStringLiteral("nameless"), QString(), true, false);
+    AddSingTrack(QStringLiteral("nameless"))->set_name(QStringLiteral("Lead"));
+    AddSingTrack(QStringLiteral("named"))->set_name(QStringLiteral("Ann lead"));
+    OpenWork();
+    struct Case {
+        int head;
+        const char* singer;
+        const char* name;
+    };
+    const Case drops[] = {
+        {0, "named", "Lead"},
+        {1, "nameless", "Ann lead"},
+    };
+    for (const Case& c : drops) {
+        std::unique_ptr<QMimeData> mime(Mime(SingerHeadItem::kSingerMime, QByteArray(c.singer)));
+        SendDrag(Head(c.head), mime.get(), QPoint(100, 30));
+        const auto track = std::static_pointer_cast<SingTrack>(work->GetTrack(c.head));
+        EXPECT_EQ(track->ai_singer_id(), QString::fromUtf8(c.singer));
+        EXPECT_EQ(track->name(), QString::fromUtf8(c.name)) << c.singer;
+        EXPECT_EQ(Head(c.head)->title_edit()->text(), QString::fromUtf8(c.name)) << c.singer;
+    }
+}
+
 // Files dragged over a head's name are no name: the field keeps the track's
 // name, no step is recorded and the drop is refused.
 TEST_F(TrackHeadTest, FilesAndTextDroppedOnTheNameLeaveTheName) {
