@@ -200,6 +200,15 @@ void MarkAreaOp::MouseRelease(QGraphicsSceneMouseEvent* event) {
     UnsetViewCursor();
 }
 
+bool MarkAreaOp::TakesRelease(const QPointF& scene_pos, Qt::MouseButton button) const {
+    // The branches of MouseRelease that act: the click that opens the editor, the
+    // menu, and any drag that moved.
+    const double dx = std::abs(scene_pos.x() - press_x_);
+    return (button == Qt::LeftButton && left_pressed_ && dx < kClickDistance) ||
+           (button == Qt::RightButton && InBand(scene_pos.y())) ||
+           (dragging_ && hover_part_ == kHoverHandle && scene_pos.x() != press_x_);
+}
+
 void MarkAreaOp::CommitDrag() {
     const std::shared_ptr<Work> work = CurrentWork();
     // The command rebuilds the list by position, which would drop one of two

@@ -21,6 +21,7 @@ public:
     void MouseMove(QGraphicsSceneMouseEvent* event) override;
     void MouseRelease(QGraphicsSceneMouseEvent* event) override;
     void MouseDoubleClick(QGraphicsSceneMouseEvent* event) override;
+    bool TakesRelease(const QPointF& scene_pos, Qt::MouseButton button) const override;
 
     // An empty name is "未命名" at the playhead; a given name goes to tick 0.
     void InsertMark(const QString& name);

@@ -202,6 +202,36 @@ TEST_F(MarkLaneTest, DragMovesTheMarkWithoutSnappingAndStopsAtTheStart) {
     EXPECT_EQ(stack()->count(), 2);
 }
 
+// Dragging a mark, clicking its tag for the editor and right-clicking it for
+// its menu work on the mark: the playhead stays where it was. A plain click on
+// the lane away from any tag still moves it.
+TEST_F(MarkLaneTest, WorkingOnAMarkLeavesThePlayheadWhereItWas) {
+    work->AddMark(960, QStringLiteral("A"));
+    control->SetPlayPosition(0.25, true);
+    DragLane(At(106, kMarkY), At(143, kMarkY));
+    ASSERT_EQ(Marks(), QStringList({"1330:A"}));
+    EXPECT_EQ(control->play_pos(), 0.25);
+
+    ClickTag(1330);
+    ASSERT_TRUE(editor()->isVisible());
+    EXPECT_EQ(control->play_pos(), 0.25);
+    QTest::keyClick(editor_text(), Qt::Key_Escape);
+
+    const QPoint tag = At(1330 * 0.1 + 10, kMarkY);
+    Paint();
+    MoveTo(tag);
+    OnNextMenu([](QMenu* menu) { menu->actions().first()->trigger(); });
+    PressApart(Qt::RightButton, Qt::NoModifier, tag);
+    QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, tag);
+    EXPECT_EQ(Marks(), QStringList());
+    EXPECT_EQ(control->play_pos(), 0.25);
+
+    Paint();
+    MoveTo(At(300, kMarkY));
+    ClickApart(Qt::LeftButton, Qt::NoModifier, At(300, kMarkY));
+    EXPECT_NE(control->play_pos(), 0.25);
+}
+
 TEST_F(MarkLaneTest, DragOntoAnotherMarkIsRefused) {
     work->AddMark(960, QStringLiteral("A"));
     work->AddMark(3840, QStringLiteral("B"));
