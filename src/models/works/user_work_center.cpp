@@ -460,9 +460,10 @@ std::shared_ptr<Work> UserWorkCenter::CreateDefaultWork() {
 
     const QString singer_id = QLatin1String(kDefaultSingerId);
     auto track = std::make_shared<SingTrack>(Singleton<ColorPalette>::Instance()->NextColor(-1), singer_id);
-    if (const std::shared_ptr<AISinger> singer = Singleton<SingerRegistry>::Instance()->FindSinger(singer_id)) {
-        track->set_name(singer->name());
-    }
+    // Before the singer list has come the singer is unknown: the track is named
+    // as a track added for an unknown singer is, never left without a name.
+    const std::shared_ptr<AISinger> singer = Singleton<SingerRegistry>::Instance()->FindSinger(singer_id);
+    track->set_name(singer != nullptr ? singer->name() : QStringLiteral("未命名"));
     track->AddPattern(std::make_shared<SingPattern>(0, kNewPatternLength));
     work->AddTrack(track);
     return work;

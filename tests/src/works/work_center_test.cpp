@@ -52,6 +52,17 @@ TEST_F(WorkCenterStateTest, NewWorkStartsFromTheDefaults) {
     EXPECT_FALSE(center_.HasBackupTimer(first_id));
 }
 
+// A new work made before the singer list has come (offline, or a slow
+// answer) still names its track, as a track added later would be named,
+// instead of showing an empty name in its head.
+TEST_F(WorkCenterStateTest, NewWorkTrackOfAnUnknownSingerIsUnnamed) {
+    ASSERT_FALSE(Singleton<SingerRegistry>::Instance()->Contains(QLatin1String(UserWorkCenter::kDefaultSingerId)));
+    const std::shared_ptr<Work> work = Open(OpenType::New);
+    ASSERT_NE(work, nullptr);
+    ASSERT_EQ(work->track_count(), 1);
+    EXPECT_EQ(work->GetTrack(0)->name(), QStringLiteral("未命名"));
+}
+
 TEST_F(WorkCenterStateTest, NewWorkDefaultsComeFromTheSettingsWithinRange) {
     struct Case {
         QVariant bpm;
