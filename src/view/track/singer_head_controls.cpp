@@ -65,6 +65,8 @@ void SingerHeadItem::SetColourChooser(ColourChooser chooser) {
 
 void SingerHeadItem::CommitName(const QString& name) {
     if (name == track_->name()) {
+        // Nothing to record, but the field scrolled while it was typed into.
+        ShowName();
         return;
     }
     auto* command = new TrackNameCmd(owner_, track_);

@@ -159,7 +159,7 @@ void SingerHeadItem::Initialise() {
     ui_->title_edit->show();
     connect(ui_->title_edit, &FocusClearLineEdit::CommitValue, this, &SingerHeadItem::CommitName);
     connect(ui_->title_edit, &FocusClearLineEdit::CancelValue, this,
-            [this] { ui_->title_edit->setText(track_->name()); });
+            [this] { ShowName(); });
 
     connect(owner_, &TrackState::SoloChanged, this, [this](const std::shared_ptr<Track>& track) {
         if (track == track_) {
@@ -208,10 +208,19 @@ void SingerHeadItem::SetTrack(std::shared_ptr<Track> track) {
     ShowTrack();
 }
 
+void SingerHeadItem::ShowName() {
+    ui_->title_edit->setText(track_->name());
+    // Setting the text puts the cursor at its end, and the field scrolls to
+    // it: a name longer than the field would show its tail, cut mid-word.
+    if (!ui_->title_edit->hasFocus()) {
+        ui_->title_edit->setCursorPosition(0);
+    }
+}
+
 void SingerHeadItem::ShowTrack() {
     ui_->item_head_->SetTrack(track_);
     ui_->item_bg->SetRapTrack(IsRapTrack());
-    ui_->title_edit->setText(track_->name());
+    ShowName();
     ui_->pan_set->SetValue(track_->pan() / 10.0f);
     volume_->update();
     const bool sings = sing_track() != nullptr;

@@ -98,6 +98,8 @@ private:
     void Initialise();
     // Everything the head shows of its track, read afresh.
     void ShowTrack();
+    // The track's name in the title, from its start when it is not being typed.
+    void ShowName();
     void ConnectReverb();
     void RefreshReverb();
     void RefreshSoloMute();

@@ -355,6 +355,33 @@ TEST_F(TrackHeadTest, ASingerWithoutANameLeavesTheTrackNameAsItWas) {
     }
 }
 
+// A name longer than its field shows from its start whenever it is not being
+// typed: as shown, after Escape restored it, and after Return kept it or stored it.
+TEST_F(TrackHeadTest, ALongNameShowsItsStartOutsideTyping) {
+    OpenSingTracks(1);
+    SingerHeadItem* head = Head(0);
+    FocusClearLineEdit* title = head->title_edit();
+    const QString name = QStringLiteral("Alpha Beta Gamma Delta Epsilo");
+    work->GetTrack(0)->set_name(name);
+    emit state()->SnTrackParamsUpdate(work->GetTrack(0));
+    ASSERT_GT(title->fontMetrics().horizontalAdvance(name), title->width());
+    EXPECT_EQ(title->cursorPosition(), 0);
+
+    const auto type_then = [&](const QString& typed, Qt::Key key) {
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_End);
+        QTest::keyClicks(title, typed);
+        QTest::keyClick(title, key);
+        EXPECT_FALSE(title->hasFocus()) << typed.toStdString();
+        EXPECT_EQ(title->cursorPosition(), 0) << typed.toStdString();
+    };
+    type_then(QStringLiteral("x"), Qt::Key_Escape);
+    EXPECT_EQ(title->text(), name);
+    type_then(QString(), Qt::Key_Return);
+    type_then(QStringLiteral("!"), Qt::Key_Return);
+    EXPECT_EQ(work->GetTrack(0)->name(), name + QStringLiteral("!"));
+}
+
 // Files dragged over a head's name are no name: the field keeps the track's
 // name, no step is recorded and the drop is refused.
 TEST_F(TrackHeadTest, FilesAndTextDroppedOnTheNameLeaveTheName) {
